@@ -1,7 +1,10 @@
 #include "devicecontext.h"
 
 #include <QFontMetrics>
+#include <QPolygon>
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace chart {
 
@@ -44,6 +47,7 @@ DeviceContext::~DeviceContext() = default;
 
 void DeviceContext::SelectPen(const QPen& pen)
 {
+    if (pen != pen_) styleStep_ = 0;
     pen_ = pen;
     p_.setPen(pen_);
 }
@@ -66,11 +70,85 @@ void DeviceContext::MoveTo(int x, int y)
     cy_ = y;
 }
 
+namespace {
+
+// On/off run lengths of the one-unit styled pens.
+const std::vector<int>& stylePattern(Qt::PenStyle style)
+{
+    static const std::vector<int> solid;
+    static const std::vector<int> dash{18, 6};
+    static const std::vector<int> dot{3, 3};
+    static const std::vector<int> dashDot{9, 6, 3, 6};
+    static const std::vector<int> dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case Qt::DashLine: return dash;
+    case Qt::DotLine: return dot;
+    case Qt::DashDotLine: return dashDot;
+    case Qt::DashDotDotLine: return dashDotDot;
+    default: return solid;
+    }
+}
+
+}  // namespace
+
 void DeviceContext::LineTo(int x, int y)
 {
-    if (pen_.style() != Qt::NoPen && (x != cx_ || y != cy_)) p_.drawLine(cx_, cy_, x, y);
+    if (pen_.style() != Qt::NoPen && (x != cx_ || y != cy_)) {
+        if (pen_.width() <= 1 && p_.worldTransform().type() <= QTransform::TxTranslate)
+            pixelLine(cx_, cy_, x, y);
+        else
+            p_.drawLine(cx_, cy_, x, y);
+    }
     cx_ = x;
     cy_ = y;
+}
+
+void DeviceContext::pixelLine(int x0, int y0, int x1, int y1)
+{
+    // One-unit lines on a pixel device: every pixel from the start up to,
+    // not including, the end point, the style pattern running on from the
+    // previous line of the same pen.
+    const std::vector<int>& pattern = stylePattern(pen_.style());
+    int period = 0;
+    for (int n : pattern) period += n;
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const int steps = std::max(dx, dy);
+    QPolygon pts;
+    pts.reserve(steps);
+    int err = (dx > dy ? dx : -dy) / 2;
+    int x = x0, y = y0;
+    for (int i = 0; i < steps; ++i) {
+        bool on = true;
+        if (period > 0) {
+            int pos = styleStep_ % period;
+            for (std::size_t k = 0; k < pattern.size(); ++k) {
+                if (pos < pattern[k]) {
+                    on = (k % 2) == 0;
+                    break;
+                }
+                pos -= pattern[k];
+            }
+            ++styleStep_;
+        }
+        if (on) pts.append(QPoint(x, y));
+        const int e2 = err;
+        if (e2 > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dy) {
+            err += dx;
+            y += sy;
+        }
+    }
+    if (pts.isEmpty()) return;
+    QPen dotPen(pen_.color());
+    dotPen.setWidth(1);
+    dotPen.setCapStyle(Qt::SquareCap);
+    p_.setPen(dotPen);
+    p_.drawPoints(pts);
+    p_.setPen(pen_);
 }
 
 void DeviceContext::Rectangle(int l, int t, int r, int b)

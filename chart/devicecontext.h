@@ -77,6 +77,8 @@ public:
     void SetBkModeTransparent(bool transparent) { transparent_ = transparent; }
 
 private:
+    void pixelLine(int x0, int y0, int x1, int y1);
+
     QPainter& p_;
     QTransform base_;
     QPen pen_;
@@ -86,6 +88,7 @@ private:
     int cy_ = 0;
     unsigned align_ = TaLeft | TaTop;
     bool transparent_ = false;
+    long styleStep_ = 0;
 };
 
 }  // namespace chart
