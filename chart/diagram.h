@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devicecontext.h"
@@ -98,6 +99,8 @@ struct DiagramPoint {
 
 struct DiagramSeries {
     std::vector<DiagramPoint> points;  // ascending X; no two with equal X
+    // The points widened once for painting (exact: a Real fits a double).
+    std::vector<std::pair<double, double>> widened;
     Integer kind = KindLine;
     Integer identifier = 0;
     Integer size = 0;
