@@ -44,6 +44,9 @@ ImportSource readImportSource(const std::string& path, ImportLayout layout)
     try {
         lines = readTextLines(path);
     } catch (const FileError& e) {
+        // A text of many megabytes holds far more lines than one import takes.
+        if (e.kind() == FileErrorKind::Capacity)
+            throw ImportError(ImportError::Kind::TooLarge, path, "the file is too large to be a measurement");
         unknown(path, e.detail());
     }
     ImportSource src;
@@ -133,13 +136,18 @@ ImportMessage importErrorMessage(const ImportError& error, int languageOffset)
     case ImportError::Kind::UnknownFormat:
         m.text = de ? "Unbekanntes Datei Format!" : "Unknown File Format !";
         break;
-    case ImportError::Kind::TooLarge:
-        m.text = de ? "Die Datei enthält " + std::to_string(error.lines()) +
-                          " Messzeilen; es können höchstens " + std::to_string(ImportCapacity) +
-                          " konvertiert werden. Es wurde keine Datei geschrieben."
-                    : "The file holds " + std::to_string(error.lines()) + " measurement lines; at most " +
-                          std::to_string(ImportCapacity) + " can be converted. No file was written.";
+    case ImportError::Kind::TooLarge: {
+        // lines() is 0 when the file was too large to be counted.
+        const std::string n = error.lines() > 0 ? std::to_string(error.lines()) : std::string();
+        const std::string cap = std::to_string(ImportCapacity);
+        if (de)
+            m.text = (n.empty() ? "Die Datei enthält mehr als " + cap : "Die Datei enthält " + n) +
+                     " Messzeilen; es können höchstens " + cap + " konvertiert werden. Es wurde keine Datei geschrieben.";
+        else
+            m.text = (n.empty() ? "The file holds more than " + cap : "The file holds " + n) +
+                     " measurement lines; at most " + cap + " can be converted. No file was written.";
         break;
+    }
     case ImportError::Kind::SameFile:
         m.text = de ? "Die Datei hat schon die Endung .qzc und würde beim Konvertieren überschrieben."
                     : "The file already has the extension .qzc and would be overwritten by the conversion.";

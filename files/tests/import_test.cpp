@@ -6,6 +6,7 @@
 #include "import.h"
 #include "rawdatafile.h"
 #include "testsupport.h"
+#include "textfile.h"
 
 namespace fs = std::filesystem;
 using namespace svx::files;
@@ -127,6 +128,16 @@ TEST(Import, MoreThanTheBufferIsRefusedWithItsCount)
         EXPECT_EQ(e.lines(), ImportCapacity + 2);
         EXPECT_EQ(importErrorMessage(e, 0).text,
                   "The file holds 3502 measurement lines; at most 3500 can be converted. No file was written.");
+    }
+    EXPECT_FALSE(fs::exists(dir.file("long.qzc")));
+    // A text of many megabytes is refused without being counted.
+    svxtest::writeText(src, std::string(MaxTextBytes + 1, ' '));
+    try {
+        importMeasurement(src, ImportLayout::Ascii);
+        ADD_FAILURE();
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.kind(), ImportError::Kind::TooLarge);
+        EXPECT_EQ(importErrorMessage(e, 0).text.rfind("The file holds more than 3500 measurement lines", 0), 0u);
     }
     EXPECT_FALSE(fs::exists(dir.file("long.qzc")));
 }
