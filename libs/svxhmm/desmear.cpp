@@ -1,20 +1,17 @@
 #include "desmear.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
-#include <system_error>
 
+#include "calibrationfile.h"
+#include "family.h"
+#include "recordfile.h"
 #include "scitext.h"
 #include "svxstat1.h"
 #include "svxstatus.h"
-
-namespace fs = std::filesystem;
+#include "textfile.h"
 
 namespace svx::hmm {
 
@@ -23,65 +20,6 @@ namespace {
 [[noreturn]] void fail(int code, const std::string& text) { throw LibError(code, text); }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
-
-std::string lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// Reads a whole file; throws a file-open error when it cannot be read.
-std::string readWholeFile(const std::string& path, const char* what)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f) fail(SVX_ERR_FILE_OPEN, std::string("cannot open the ") + what + " " + quoted(path));
-    std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    if (f.bad()) fail(SVX_ERR_FILE_READ, std::string("cannot read the ") + what + " " + quoted(path));
-    return text;
-}
-
-// Splits text into lines; CR LF, LF and a lone CR end a line.  A last line
-// without a line end counts; an empty last line after the final line end does
-// not.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
-bool blankLine(std::string_view line)
-{
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\x1a'; });
-}
-
-// A text line read as "number, one character, number": the first number after
-// leading blanks, exactly one character of any kind, then the second number
-// (leading blanks skipped).  The rest of the line is not read.  Both numbers
-// must lie on this line.
-bool readPair(std::string_view line, long double& a, long double& b)
-{
-    std::size_t pos = 0;
-    if (!readNumber(line, pos, a)) return false;
-    if (pos >= line.size()) return false;
-    ++pos;
-    return readNumber(line, pos, b);
-}
-
-Real storeReal(long double v, const std::string& where)
-{
-    Real r;
-    if (!Real::tryFrom(v, &r)) fail(SVX_ERR_REAL_RANGE, where + ": value out of the range of a real number");
-    return r;
-}
 
 // Turns a failure reported by SVXSTAT1 into a library error.
 void checkStat1(const std::string& what)
@@ -117,93 +55,43 @@ long double objectiveLog(long double x)
 
 // ---------------------------------------------------------------- files
 
-std::string siblingName(const std::string& inFile, const std::string& ext)
-{
-    const fs::path p(inFile);
-    const std::string name = p.filename().string();
-    const auto dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    return (p.parent_path() / (stem + ext)).string();
-}
-
-std::string findCompanion(const std::string& inFile, const std::string& ext)
-{
-    const std::string wanted = siblingName(inFile, ext);
-    std::error_code ec;
-    if (fs::exists(wanted, ec)) return wanted;
-    const fs::path wp(wanted);
-    const std::string file = wp.filename().string();
-    const std::string stem = file.substr(0, file.size() - ext.size());
-    const std::string lext = lower(ext);
-    const fs::path dir = wp.parent_path().empty() ? fs::path(".") : wp.parent_path();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string cand = it->path().filename().string();
-        if (cand.size() == file.size() && cand.compare(0, stem.size(), stem) == 0 &&
-            lower(cand.substr(stem.size())) == lext)
-            return (wp.parent_path() / cand).string();
-    }
-    return wanted;
-}
-
 std::vector<SignalData> readQzz(const std::string& path)
 {
-    const std::string bytes = readWholeFile(path, "combined trace file");
-    constexpr std::size_t rec = sizeof(SignalData);
-    if (bytes.size() % rec != 0)
-        fail(SVX_ERR_FILE_READ, "the combined trace file " + quoted(path) + " ends inside a record (" +
-                                    std::to_string(bytes.size()) + " bytes are not a whole number of " +
-                                    std::to_string(rec) + "-byte records)");
-    const std::size_t count = bytes.size() / rec;
-    if (count > std::size_t(kMaxQzzRecords))
-        fail(SVX_ERR_CAPACITY, "the combined trace file " + quoted(path) + " holds " + std::to_string(count) +
-                                   " records; at most " + std::to_string(kMaxQzzRecords) + " can be desmeared");
-    if (count < std::size_t(kMinQzzRecords))
-        fail(SVX_ERR_FILE_READ, "the combined trace file " + quoted(path) + " holds " + std::to_string(count) +
+    const std::vector<SignalData> data = files::readRecords<SignalData>(path, std::size_t(kMaxQzzRecords));
+    if (data.size() < std::size_t(kMinQzzRecords))
+        fail(SVX_ERR_FILE_READ, quoted(path) + ": the combined trace file holds " + std::to_string(data.size()) +
                                     " records; desmearing needs at least " + std::to_string(kMinQzzRecords));
-    std::vector<SignalData> data(count);
-    std::memcpy(data.data(), bytes.data(), bytes.size());
     return data;
 }
 
 void checkQzw(const std::string& path)
 {
-    const std::string text = readWholeFile(path, "concentration result file");
-    const auto lines = splitLines(text);
+    const std::vector<std::string> lines = files::readTextLines(path);
     long double a = 0, b = 0;
-    if (lines.size() < 3 || !readPair(lines[2], a, b))
-        fail(SVX_ERR_FILE_READ, "the concentration result file " + quoted(path) +
-                                    " has no third line with two numbers");
+    if (lines.size() < 3 || !files::readNumberCharNumber(lines[2], a, b))
+        fail(SVX_ERR_FILE_READ, quoted(path) + ": the concentration result file has no third line with two numbers");
 }
 
 Calibration ps_standard_calibration(const std::string& kalFile)
 {
-    const std::string text = readWholeFile(kalFile, "calibration file");
-    auto lines = splitLines(text);
-    // Blank lines after the last point (an editor's trailing line ends) end
-    // the file; a blank line between points is malformed.
-    while (!lines.empty() && blankLine(lines.back())) lines.pop_back();
-    if (lines.size() > std::size_t(kMaxCalibrationLines))
-        fail(SVX_ERR_CAPACITY, "the calibration file " + quoted(kalFile) + " holds more than " +
-                                   std::to_string(kMaxCalibrationLines) + " lines");
-    if (lines.size() < 3)
-        fail(SVX_ERR_FILE_READ, "the calibration file " + quoted(kalFile) + " holds " +
-                                    std::to_string(lines.size()) + " lines; the calibration line needs at least 3");
+    const std::vector<files::CalibrationPoint> points = files::readCalibrationFile(kalFile);
+    if (points.size() < 3)
+        fail(SVX_ERR_FILE_READ, quoted(kalFile) + ": the calibration file holds " + std::to_string(points.size()) +
+                                    " points; the calibration line needs at least 3");
     auto x = std::make_unique<Mess>();
     auto y = std::make_unique<Mess>();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        long double a = 0, b = 0;
-        const std::string where = "line " + std::to_string(i + 1) + " of the calibration file " + quoted(kalFile);
-        if (!readPair(lines[i], a, b)) fail(SVX_ERR_FILE_READ, where + " does not hold two numbers");
-        (*x)[long(i + 1)] = storeReal(a, where);
-        (*y)[long(i + 1)] = storeReal(b, where);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        (*x)[long(i + 1)] = points[i].volume;
+        (*y)[long(i + 1)] = points[i].lgMp;
     }
-    // All lines but the last one take part in the fit.
-    const int m = int(lines.size()) - 1;
+    // All points but the last one take part in the fit.
+    const int m = int(points.size()) - 1;
     bool distinct = false;
     for (int i = 2; i <= m && !distinct; ++i) distinct = (*x)[i].value() != (*x)[1].value();
     if (!distinct)
-        fail(SVX_ERR_ZERO_DIVISOR, "the calibration file " + quoted(kalFile) +
-                                       " has one elution volume for all fitted points; no line can be fitted");
+        fail(SVX_ERR_ZERO_DIVISOR, quoted(kalFile) +
+                                       ": the calibration file has one elution volume for all fitted points; "
+                                       "no line can be fitted");
     const Real slope = K_BER(x->first(), y->first(), Integer(m));
     checkStat1("calibration slope");
     const Real intercept = D_BER(x->first(), y->first(), Integer(m), slope);
@@ -446,47 +334,18 @@ std::string pkaLine(Real D, Real K, Real sigma)
     return formatSci(D) + " " + formatSci(K) + " " + formatSci(sigma);
 }
 
-namespace {
-
-// Writes text to path whole: a temporary file beside it, renamed over the old
-// file only once it is complete.
-void writeFileWhole(const std::string& path, const std::string& text)
-{
-    const std::string tmp = path + ".tmp~";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) fail(SVX_ERR_FILE_OPEN, "cannot create the peak file " + quoted(path));
-        out.write(text.data(), std::streamsize(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            fail(SVX_ERR_FILE_WRITE, "cannot write the peak file " + quoted(path));
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ec2;
-        fs::remove(tmp, ec2);
-        fail(SVX_ERR_FILE_WRITE, "cannot replace the peak file " + quoted(path) + ": " + ec.message());
-    }
-}
-
-}  // namespace
-
 Result desmear_sample(const std::string& inFile, const std::string& kalFile, PMess v1, PMess ev, PMess grev)
 {
     if (!v1 || !ev || !grev) fail(SVX_ERR_ARGUMENT, "an array argument is missing");
 
     // Names of the sibling files.
-    const std::string qzzName = findCompanion(inFile, ".qzz");
-    const std::string pkaName = findCompanion(inFile, ".pka");
+    const std::string qzzName = files::existingCompanion(inFile, files::ext::DesmearTrace);
+    const std::string qzwName = files::existingCompanion(inFile, files::ext::ConcResults);
+    const std::string pkaName = files::companionPath(inFile, files::ext::PeakLine);
 
     // All input is read and checked before the caller's arrays are touched.
     const std::vector<SignalData> data = readQzz(qzzName);
-    if constexpr (!kSecondBuild) checkQzw(findCompanion(inFile, ".qzw"));
+    if constexpr (!kSecondBuild) checkQzw(qzwName);
     const Calibration cal = ps_standard_calibration(kalFile);
     const int used = int(data.size()) - 16;  // records that take part in the fit
     for (int i = 1; i < used; ++i)
@@ -558,7 +417,7 @@ Result desmear_sample(const std::string& inFile, const std::string& kalFile, PMe
     // The correction factors replace the eluogram.
     extrapolate_sample(s, sigma.value(), E);
 
-    writeFileWhole(pkaName, pkaLine(cal.D, cal.K, sigma) + "\r\n");
+    files::writeTextLines(pkaName, {pkaLine(cal.D, cal.K, sigma)});
     return r;
 }
 

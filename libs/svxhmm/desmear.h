@@ -55,13 +55,6 @@ long double lg(long double x);
 // SVXHMM1 (which refuses a non-positive argument).
 long double objectiveLog(long double x);
 
-// Sibling names: directory and name of InFile (the name is the last path
-// element up to its last dot) joined with ext (".qzz").
-std::string siblingName(const std::string& inFile, const std::string& ext);
-// The existing companion with this extension, found without regard to the
-// case of the extension on disk; the lower-case name when none exists.
-std::string findCompanion(const std::string& inFile, const std::string& ext);
-
 // Reads every record of a ".qzz" file (at most kMaxQzzRecords, at least
 // kMinQzzRecords).
 std::vector<SignalData> readQzz(const std::string& path);

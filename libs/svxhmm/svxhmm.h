@@ -42,10 +42,13 @@
 #define ELVANO_SVXHMM_H
 
 #include "svxabi.h"
+
+#ifdef __cplusplus
 #include "svxtypes.h"
+#endif
 
 SVX_API void DESMEAR_SAMPLE(const char* InFile, const char* KalFile, PMess* v1, PMess* ev, PMess* grev,
-                            Integer* anz1);
+                            int16_t* anz1);
 SVX_API int16_t SVXHMM_LASTERROR(void);
 SVX_API const char* SVXHMM_LASTERRORTEXT(void);
 

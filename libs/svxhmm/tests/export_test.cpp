@@ -11,6 +11,8 @@
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
+
+extern "C" int desmearFromC(const char* inFile, const char* kalFile, int16_t* n, double* firstVolumeBytes0);
 using svxtest::TempDir;
 
 namespace {
@@ -119,6 +121,23 @@ TEST(DesmearSample, CompanionsWithUpperCaseExtensions)
     EXPECT_TRUE(fs::exists(dir.file("RUN.pka")));
 }
 
+TEST(DesmearSample, SamplesWhoseNamesDifferAfterADotKeepTheirOwnFiles)
+{
+    TempDir dir;
+    hmmtest::writeSample(dir.path().string(), "run.1", smeared());
+    hmmtest::writeKal(dir.file("ps.kal"), kD, kK, {12, 15, 18, 21});
+    Arrays a;
+    a.call(dir.file("run.1.qzc"), dir.file("ps.kal"));
+    ASSERT_EQ(SVXHMM_LASTERROR(), SVX_OK) << SVXHMM_LASTERRORTEXT();
+    EXPECT_TRUE(fs::exists(dir.file("run.1.pka")));
+    EXPECT_FALSE(fs::exists(dir.file("run.pka")));
+    // "run.2" has no files of its own: it does not borrow those of "run.1".
+    Arrays b;
+    b.call(dir.file("run.2.qzc"), dir.file("ps.kal"));
+    EXPECT_EQ(SVXHMM_LASTERROR(), SVX_ERR_FILE_OPEN);
+    EXPECT_FALSE(fs::exists(dir.file("run.2.pka")));
+}
+
 TEST(DesmearSample, ThousandRecordsAreReadInFull)
 {
     TempDir dir;
@@ -221,4 +240,16 @@ TEST(DesmearSample, MissingArgumentsAndRecovery)
     a.call(s.in, s.kal);
     EXPECT_EQ(SVXHMM_LASTERROR(), SVX_OK);
     EXPECT_STREQ(SVXHMM_LASTERRORTEXT(), "");
+}
+
+TEST(DesmearSample, PlainCCaller)
+{
+    Sample s;
+    int16_t n = -1;
+    double exponent = -1;
+    EXPECT_EQ(desmearFromC(s.in.c_str(), s.kal.c_str(), &n, &exponent), SVX_OK);
+    EXPECT_EQ(n, 184);
+    EXPECT_EQ(exponent, Real(s.trace.v[0]).b[0]);
+    EXPECT_EQ(desmearFromC(s.dir.file("other.qzc").c_str(), s.kal.c_str(), &n, &exponent), SVX_ERR_FILE_OPEN);
+    EXPECT_EQ(exponent, 0);
 }
