@@ -385,13 +385,13 @@ Result desmear_sample(const std::string& inFile, const std::string& kalFile, PMe
     spline(s.v, s.G, s.n, kNaturalEnd, kNaturalEnd, s.G2);
 
     const Objective objective = [&s](const Vertex& x) { return func(s, x[1].value()); };
-    Real sigma;
+    // The simplex of the fit: SVXHMM sets it up with start_simplex(); the
+    // second build builds it here, in work arrays of this call.
+    auto work = std::make_unique<Simplex>();
+    auto values = std::make_unique<Values>();
+    Simplex& p = *work;
+    Values& y = *values;
     if constexpr (kSecondBuild) {
-        // The start simplex and its values in work arrays of this call.
-        auto work = std::make_unique<Simplex>();
-        auto values = std::make_unique<Values>();
-        Simplex& p = *work;
-        Values& y = *values;
         const long double sig0[kVertices + 1] = {0, 0.1L, 0.2L, 0.3L, 0.4L};
         const long double off[kVertices + 1] = {0, -0.5L, 0.5L, -0.2L, 0.2L};
         for (int i = 1; i <= kVertices; ++i) {
@@ -399,19 +399,14 @@ Result desmear_sample(const std::string& inFile, const std::string& kalFile, PMe
             p[i][2] = cal.D.value() + off[i];
             p[i][3] = cal.K.value() + off[i];
         }
-        for (int i = 1; i <= kVertices; ++i) y[i] = objective(p[i]);
-        r.startValues = y;
-        r.evaluations = amoeba(p, y, simplexTolerance().value(), objective);
-        sigma = p[4][1];
     } else {
-        Simplex p{};
-        Values y{};
         start_simplex(cal.D, cal.K, p);
-        for (int i = 1; i <= kVertices; ++i) y[i] = objective(p[i]);
-        r.startValues = y;
-        r.evaluations = amoeba(p, y, simplexTolerance().value(), objective);
-        sigma = p[4][1];
     }
+    for (int i = 1; i <= kVertices; ++i) y[i] = objective(p[i]);
+    r.startValues = y;
+    r.evaluations = amoeba(p, y, simplexTolerance().value(), objective);
+    // Sigma is the first coordinate of vertex 4 of the final simplex.
+    const Real sigma = p[4][1];
     r.sigma = sigma;
 
     // The correction factors replace the eluogram.
