@@ -11,4 +11,6 @@ function(svxhmm_build name second)
   target_compile_definitions(${name}_objects PUBLIC SVXHMM_SECOND_BUILD=${second} SVXHMM_LIBRARY=${upper})
   target_link_libraries(${name}_objects PUBLIC svxtypes svxstat1 elvano_files)
   elvano_add_library(${name} SOURCES $<TARGET_OBJECTS:${name}_objects> LIBS svxstat1 elvano_files)
+  # Plain numerical code: nothing for the Qt meta-object compiler.
+  set_target_properties(${name}_objects ${name} PROPERTIES AUTOMOC OFF)
 endfunction()
