@@ -90,7 +90,7 @@ long double massStep(long double dv, long double diff, long i)
 
 }  // namespace
 
-SVX_API void ELUATION_VOLUME(PMess* t, Real factor, Integer n, Real offset)
+SVX_API void ELUATION_VOLUME(PMess* t, Real factor, int16_t n, Real offset)
 {
     svx::guarded(SVXSIGNA_status(), "ELUATION_VOLUME", [&] {
         requireCount("ELUATION_VOLUME", n, 0);
@@ -102,7 +102,7 @@ SVX_API void ELUATION_VOLUME(PMess* t, Real factor, Integer n, Real offset)
     });
 }
 
-SVX_API void MASSEN_NORMIERUNG(PMess* y, Real mass, Integer n)
+SVX_API void MASSEN_NORMIERUNG(PMess* y, Real mass, int16_t n)
 {
     svx::guarded(SVXSIGNA_status(), "MASSEN_NORMIERUNG", [&] {
         requireCount("MASSEN_NORMIERUNG", n, 0);
@@ -115,7 +115,7 @@ SVX_API void MASSEN_NORMIERUNG(PMess* y, Real mass, Integer n)
     });
 }
 
-SVX_API void INTEGRATION(PMess x, PMess y, Real a, Real b, Real* result, Integer n)
+SVX_API void INTEGRATION(PMess x, PMess y, Real a, Real b, Real* result, int16_t n)
 {
     svx::guarded(SVXSIGNA_status(), "INTEGRATION", [&] {
         Real* out = resultArgument(result, "result");
@@ -135,7 +135,7 @@ SVX_API void UNIVERSAL_CALIBRATION(Real* D, Real* K, const char* calibrationFile
 }
 
 SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* masses, PMess* distribution,
-                           Integer n, Real /*injectedMass*/, Real /*flowRate*/, Real /*scaledLag*/, Real vA,
+                           int16_t n, Real /*injectedMass*/, Real /*flowRate*/, Real /*scaledLag*/, Real vA,
                            Real vB, Real* Mn, Real* Mw, Real* Mz, const char* calibrationFile,
                            const char* qzxFile)
 {
@@ -200,7 +200,7 @@ SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* mass
     });
 }
 
-SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, Integer n, Real /*flowRate*/,
+SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, int16_t n, Real /*flowRate*/,
                              Real /*scaledLag*/, Real c, Real a, Real b, Real* integral, const char* qzyFile,
                              Real G0, Real att, Real refIndex, Real dndc, Real A2, Real angle, Real sigmaL)
 {
@@ -257,7 +257,7 @@ SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, Integer 
     });
 }
 
-SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* distribution, Integer n, Real vA,
+SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* distribution, int16_t n, Real vA,
                               Real vB, Real* Mn, Real* Mw, Real* Mz, const char* calibrationFile,
                               const char* /*otherFile*/)
 {

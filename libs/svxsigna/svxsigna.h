@@ -8,10 +8,12 @@
  *
  * Calling convention of svxabi.h.  "array reference" parameters are PMess*
  * (the address of the caller's PMess variable), "array pointer" parameters
- * are PMess.  Arrays are 1-based Mess blocks owned by the caller; only
+ * are PMess; counts are 16-bit (Integer).  The header is usable from C (the C
+ * view of Real and PMess is in svxabi.h).  Arrays are 1-based Mess blocks owned by the caller; only
  * elements 1..n are read or written.
  *
- * Export order (the ordinals of the library's definition file):
+ * Exports in the order of their ordinals (1 is the library's exit entry,
+ * which has no work of its own; ELF libraries are linked by name only):
  *   2 ELUATION_VOLUME, 3 E_V_BERECHNEN, 4 INTEGRATION, 5 UNIVERSAL_CALIBRATION,
  *   6 MASSEN_NORMIERUNG, 7 LALLS_BERECHNEN, 8 EXTRAPOLATED_MMD, 9 MWD_BERECHNEN.
  *
@@ -50,10 +52,13 @@
 #define ELVANO_SVXSIGNA_H
 
 #include "svxabi.h"
+
+#ifdef __cplusplus
 #include "svxtypes.h"
+#endif
 
 /* t[i] := t[i]*factor + offset for i = 1..n. */
-SVX_API void ELUATION_VOLUME(PMess* t, Real factor, Integer n, Real offset);
+SVX_API void ELUATION_VOLUME(PMess* t, Real factor, int16_t n, Real offset);
 
 /* The calibration-path evaluation.  E(v) := |signal - baseline| normalised to
  * unit area between vA and vB (written to qzxFile as n EV records), molar
@@ -62,14 +67,14 @@ SVX_API void ELUATION_VOLUME(PMess* t, Real factor, Integer n, Real offset);
  * averages over the points 2..n with vA <= v <= vB.  injectedMass, flowRate
  * and scaledLag are accepted and not used.  n <= 1000. */
 SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* masses,
-                           PMess* distribution, Integer n, Real injectedMass, Real flowRate,
+                           PMess* distribution, int16_t n, Real injectedMass, Real flowRate,
                            Real scaledLag, Real vA, Real vB, Real* Mn, Real* Mw, Real* Mz,
                            const char* calibrationFile, const char* qzxFile);
 
 /* result := the integral from a to b of the natural cubic spline through
  * (x[i], y[i]), i = 1..n (Simpson's rule, at most 20 passes, relative
  * tolerance 0.001).  x must increase strictly; n >= 2. */
-SVX_API void INTEGRATION(PMess x, PMess y, Real a, Real b, Real* result, Integer n);
+SVX_API void INTEGRATION(PMess x, PMess y, Real a, Real b, Real* result, int16_t n);
 
 /* The calibration line ln M = D - K*v from a calibration file: the straight
  * line through all lines but the last, K = |slope|*2.302585,
@@ -77,7 +82,7 @@ SVX_API void INTEGRATION(PMess x, PMess y, Real a, Real b, Real* result, Integer
 SVX_API void UNIVERSAL_CALIBRATION(Real* D, Real* K, const char* calibrationFile);
 
 /* y[i] := y[i] / mass for i = 1..n. */
-SVX_API void MASSEN_NORMIERUNG(PMess* y, Real mass, Integer n);
+SVX_API void MASSEN_NORMIERUNG(PMess* y, Real mass, int16_t n);
 
 /* Light-scattering molar mass values M[i] = R[i] / (c*(K - 2*A2*R[i])) with
  * R[i] = att*sigmaL*|scatter[i] - scatterBase[i]| / G0 and
@@ -86,7 +91,7 @@ SVX_API void MASSEN_NORMIERUNG(PMess* y, Real mass, Integer n);
  * them).  Writes qzyFile (n Lalls records, n <= 1000) and integral := the
  * area of M between a and b over the first n - 1 points (n >= 3).
  * flowRate and scaledLag are accepted and not used. */
-SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, Integer n, Real flowRate,
+SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, int16_t n, Real flowRate,
                              Real scaledLag, Real c, Real a, Real b, Real* integral,
                              const char* qzyFile, Real G0, Real att, Real refIndex, Real dndc,
                              Real A2, Real angle, Real sigmaL);
@@ -96,7 +101,7 @@ SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, Integer 
  * for i = 2..n, and the averages over the points 2..n with vA <= v <= vB.
  * otherFile is accepted and not used. */
 SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* distribution,
-                              Integer n, Real vA, Real vB, Real* Mn, Real* Mw, Real* Mz,
+                              int16_t n, Real vA, Real vB, Real* Mn, Real* Mw, Real* Mz,
                               const char* calibrationFile, const char* otherFile);
 
 /* The light-scattering distribution: reads the ".qzy" and ".qzx" siblings of

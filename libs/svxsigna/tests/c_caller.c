@@ -3,7 +3,7 @@
  * evaluation through a calibration file) on a synthetic sample whose weight
  * distribution over ln M is normal, and compares Mn, Mw and Mz with their
  * closed forms.  The 6-byte Real is encoded and decoded here from its
- * documented layout.  Usage: svxsigna_c_caller WORKDIR.  Exit status 0 on
+ * documented layout, independently of the library's own conversion.  Usage: svxsigna_c_caller WORKDIR.  Exit status 0 on
  * success. */
 #include <dlfcn.h>
 #include <errno.h>
@@ -13,10 +13,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
-typedef struct {
-    uint8_t b[6];
-} Real6;
-typedef Real6 *PMess;
+#include "svxsigna.h"
+
+/* The library's C view of Real; the encoding below follows its layout. */
+typedef Real Real6;
 
 static Real6 toReal(double x)
 {
@@ -47,12 +47,13 @@ static double fromReal(Real6 r)
     return (r.b[5] & 0x80) ? -v : v;
 }
 
-typedef void (*EluationVolumeFn)(PMess *, Real6, int16_t, Real6);
-typedef void (*MassNormFn)(PMess *, Real6, int16_t);
-typedef void (*EvFn)(PMess *, PMess *, PMess *, PMess *, PMess *, int16_t, Real6, Real6, Real6, Real6, Real6,
-                     Real6 *, Real6 *, Real6 *, const char *, const char *);
-typedef int16_t (*LastErrorFn)(void);
-typedef const char *(*LastErrorTextFn)(void);
+/* Pointer types of the exports, taken from the header's declarations (the
+ * program does not link the library; it only loads it). */
+typedef __typeof__(&ELUATION_VOLUME) EluationVolumeFn;
+typedef __typeof__(&MASSEN_NORMIERUNG) MassNormFn;
+typedef __typeof__(&E_V_BERECHNEN) EvFn;
+typedef __typeof__(&SVXSIGNA_LASTERROR) LastErrorFn;
+typedef __typeof__(&SVXSIGNA_LASTERRORTEXT) LastErrorTextFn;
 
 static Real6 t[5000], y[5000], base[5000], masses[5000], dist[5000];
 
