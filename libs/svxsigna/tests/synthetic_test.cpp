@@ -66,9 +66,9 @@ TEST(SyntheticSample, ConcentrationPathRecoversTheLogNormalAverages)
     run.run(dir.file("line.kal"), dir.file("sample.qzx"));
     EXPECT_SIGNA_OK();
     const signatest::Moments truth = run.s.truth();
-    EXPECT_NEAR_REL(run.mn.value(), truth.mn, 1e-5L);
-    EXPECT_NEAR_REL(run.mw.value(), truth.mw, 1e-5L);
-    EXPECT_NEAR_REL(run.mz.value(), truth.mz, 1e-5L);
+    EXPECT_NEAR_REL(run.mn.value(), truth.mn, 1e-6L);
+    EXPECT_NEAR_REL(run.mw.value(), truth.mw, 1e-6L);
+    EXPECT_NEAR_REL(run.mz.value(), truth.mz, 1e-6L);
 
     // The eluogram file holds E(v): it matches the true density and has unit area.
     const auto qzx = readPairs(dir.file("sample.qzx"));
@@ -120,15 +120,15 @@ TEST(SyntheticSample, LightScatteringPathRecoversTheLogNormalAverages)
     EXPECT_SIGNA_OK();
     const signatest::Moments truth = s.truth();
     // The values are E(v)*M(v), whose area is Mw.
-    EXPECT_NEAR_REL(integral.value(), truth.mw, 1e-3L);
+    EXPECT_NEAR_REL(integral.value(), truth.mw, 1e-5L);
 
     Real mn, mw, mz, flow = conc.flow;
     Real vA = s.vA, vB = s.vB;
     MWD_BERECHNEN(&mn, &mw, &mz, &vA, &vB, &flow, dir.file("sample.qzy").c_str());
     EXPECT_SIGNA_OK();
-    EXPECT_NEAR_REL(mn.value(), truth.mn, 1e-3L);
-    EXPECT_NEAR_REL(mw.value(), truth.mw, 1e-3L);
-    EXPECT_NEAR_REL(mz.value(), truth.mz, 1e-3L);
+    EXPECT_NEAR_REL(mn.value(), truth.mn, 1e-5L);
+    EXPECT_NEAR_REL(mw.value(), truth.mw, 1e-5L);
+    EXPECT_NEAR_REL(mz.value(), truth.mz, 1e-5L);
 
     // The fitted line is the calibration line ln M = D - K v.
     const std::string pka = svxtest::readText(dir.file("sample.pka"));
