@@ -41,7 +41,9 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent)
     mdi_->setBackground(palette().brush(QPalette::Dark));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        // The Window commands apply while there is a child to arrange.
+        enableCommands({24336, 24337, 24335, 24338}, !mdi_->subWindowList().isEmpty());
         if (!w) return;
         if (auto* c = qobject_cast<MdiChild*>(w->widget())) c->activated();
     });
@@ -64,6 +66,9 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent)
 
 FrameWindow::~FrameWindow()
 {
+    // The MDI client outlives this part of the object; its signals must not
+    // reach a half-destroyed frame.
+    mdi_->disconnect(this);
     if (g_locked && (g_locked == this || isAncestorOf(g_locked))) g_locked = nullptr;
 }
 
@@ -85,16 +90,20 @@ void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, int languageOffse
         case MenuItem::Command: {
             QAction* a = menu->addAction(item.text.get(languageOffset));
             a->setData(item.command);
-            a->setCheckable(true);
+            // Only a ticked item is checkable, so that unticked items show no
+            // indicator at all.
+            a->setCheckable(item.checked);
             a->setChecked(item.checked);
             a->setEnabled(!item.grey);
             const int cmd = item.command;
             QObject::connect(a, &QAction::triggered, menu, [a, cmd, onCommand] {
                 // A triggered checkable action toggles itself; the tick is
                 // the handler's business, so put it back.
-                a->blockSignals(true);
-                a->setChecked(!a->isChecked());
-                a->blockSignals(false);
+                if (a->isCheckable()) {
+                    a->blockSignals(true);
+                    a->setChecked(!a->isChecked());
+                    a->blockSignals(false);
+                }
                 onCommand(cmd);
             });
             if (actions) actions->insert(cmd, a);
@@ -182,7 +191,10 @@ bool FrameWindow::isCommandEnabled(int command) const
 
 void FrameWindow::checkCommand(int command, bool checked)
 {
-    for (QAction* a : actions_.values(command)) a->setChecked(checked);
+    for (QAction* a : actions_.values(command)) {
+        a->setCheckable(checked);
+        a->setChecked(checked);
+    }
 }
 
 bool FrameWindow::isCommandChecked(int command) const
