@@ -85,16 +85,20 @@ void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, int languageOffse
         case MenuItem::Command: {
             QAction* a = menu->addAction(item.text.get(languageOffset));
             a->setData(item.command);
-            a->setCheckable(true);
+            // Only a ticked item is checkable, so that unticked items show no
+            // indicator at all.
+            a->setCheckable(item.checked);
             a->setChecked(item.checked);
             a->setEnabled(!item.grey);
             const int cmd = item.command;
             QObject::connect(a, &QAction::triggered, menu, [a, cmd, onCommand] {
                 // A triggered checkable action toggles itself; the tick is
                 // the handler's business, so put it back.
-                a->blockSignals(true);
-                a->setChecked(!a->isChecked());
-                a->blockSignals(false);
+                if (a->isCheckable()) {
+                    a->blockSignals(true);
+                    a->setChecked(!a->isChecked());
+                    a->blockSignals(false);
+                }
                 onCommand(cmd);
             });
             if (actions) actions->insert(cmd, a);
@@ -182,7 +186,10 @@ bool FrameWindow::isCommandEnabled(int command) const
 
 void FrameWindow::checkCommand(int command, bool checked)
 {
-    for (QAction* a : actions_.values(command)) a->setChecked(checked);
+    for (QAction* a : actions_.values(command)) {
+        a->setCheckable(checked);
+        a->setChecked(checked);
+    }
 }
 
 bool FrameWindow::isCommandChecked(int command) const

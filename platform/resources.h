@@ -103,8 +103,10 @@ struct DialogTemplate {
     int id = 0;  // English resource number; German is id + 100
     Tr caption;
     std::vector<ControlTemplate> controls;
+    // A dialog that exists in one language only keeps its number.
+    bool monolingual = false;
     // Buttons are placed in a row below the grid when their row is -1.
-    int germanId() const { return id + 100; }
+    int germanId() const { return monolingual ? id : id + 100; }
     int idFor(int languageOffset) const { return languageOffset == 100 ? germanId() : id; }
 };
 
