@@ -13,6 +13,7 @@
 #include "shell_dialogs.h"
 #include "statusstrip.h"
 #include "helptexts.h"
+#include "importcommands.h"
 #include "bitmaps.h"
 
 namespace shell {
@@ -92,6 +93,7 @@ void SvxFrame::installCommands()
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(1021, [this] { switchLanguage(platform::German); });
+    svx::files::ui::installImportCommands(*this);
 }
 
 void SvxFrame::afterFrameCommand(int)
