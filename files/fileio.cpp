@@ -157,7 +157,10 @@ void writeFileAtomically(const std::string& path, const void* data, std::size_t 
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = parts.directory + "." + parts.name + parts.extension + ".~" + std::to_string(rd()) + ".tmp";
+        // Beside the target (so that the rename stays on one file system),
+        // hidden, and short enough for any target name.
+        temp = parts.directory + "." + (parts.name + parts.extension).substr(0, 40) + ".~" + std::to_string(rd()) +
+               ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

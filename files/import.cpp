@@ -65,9 +65,13 @@ ImportSource readImportSource(const std::string& path, ImportLayout layout)
                                   std::to_string(ImportCapacity) + " can be converted",
                               total);
         }
-        src.time.push_back(v[0]);
-        src.conc.push_back(v[1]);
-        src.lalls.push_back(v[2]);
+        Real r[3];
+        for (int k = 0; k < 3; ++k)
+            if (!Real::tryFrom(v[k], &r[k]))
+                unknown(path, "line " + std::to_string(i + 1) + " holds a number out of range");
+        src.time.push_back(r[0]);
+        src.conc.push_back(r[1]);
+        src.lalls.push_back(r[2]);
     }
     if (src.time.empty()) unknown(path, "the file holds no measurement lines");
     return src;
@@ -86,7 +90,8 @@ std::vector<SignalData> convertImport(const ImportSource& source)
     out.reserve(source.time.size());
     for (std::size_t i = 0; i < source.time.size(); ++i) {
         SignalData r;
-        if (!Real::tryFrom(source.time[i], &r.x) || !Real::tryFrom(importVolts(source.conc[i], offC), &r.y) ||
+        r.x = source.time[i];
+        if (!Real::tryFrom(importVolts(source.conc[i], offC), &r.y) ||
             !Real::tryFrom(importVolts(source.lalls[i], offL), &r.z))
             throw ImportError(ImportError::Kind::UnknownFormat, "",
                               "measurement line " + std::to_string(i + 1) + " holds a number out of range");

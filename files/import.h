@@ -27,8 +27,10 @@ enum class ImportLayout { Ascii, OldSvx };
 // Sampling instants one import converts at most (the output buffer).
 constexpr std::size_t ImportCapacity = 3500;
 
+// The three columns as read (signals in millivolts), each value stored as a
+// Real as the measurement arrays hold it.
 struct ImportSource {
-    std::vector<long double> time, conc, lalls;  // as read, in millivolts
+    std::vector<Real> time, conc, lalls;
 };
 
 class ImportError : public std::runtime_error {

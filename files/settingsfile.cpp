@@ -45,9 +45,10 @@ void pair(const std::vector<std::string>& lines, std::size_t n, std::size_t need
 
 }  // namespace
 
-ConcentrationSettings readConcentrationSettings(const std::string& path)
+namespace {
+
+ConcentrationSettings concentrationFrom(const std::vector<std::string>& lines, const std::string& path)
 {
-    const std::vector<std::string> lines = readTextLines(path);
     ConcentrationSettings s;
     s.flowRate = first(lines, 6, 9, path);
     s.loopVolume = first(lines, 7, 9, path);
@@ -56,18 +57,35 @@ ConcentrationSettings readConcentrationSettings(const std::string& path)
     return s;
 }
 
+DetectorSettings detectorFrom(const std::vector<std::string>& lines, const std::string& path)
+{
+    DetectorSettings s;
+    pair(lines, 3, 12, path, nullptr, &s.G0);
+    pair(lines, 4, 12, path, nullptr, &s.attenuation);
+    pair(lines, 6, 12, path, nullptr, &s.refractiveIndex);
+    pair(lines, 7, 12, path, nullptr, &s.dndc);
+    pair(lines, 8, 12, path, nullptr, &s.A2);
+    pair(lines, 11, 12, path, nullptr, &s.angle);
+    pair(lines, 12, 12, path, nullptr, &s.sigmaL);
+    return s;
+}
+
+}  // namespace
+
+ConcentrationSettings readConcentrationSettings(const std::string& path)
+{
+    return concentrationFrom(readTextLines(path), path);
+}
+
+DetectorSettings readDetectorSettings(const std::string& path) { return detectorFrom(readTextLines(path), path); }
+
 RunSettings readRunSettings(const std::string& path)
 {
     const std::vector<std::string> lines = readTextLines(path);
+    if (lines.size() < 12) lineOf(lines, lines.size() + 1, 12, path);  // throws
     RunSettings s;
-    pair(lines, 3, 12, path, nullptr, &s.G0);
-    pair(lines, 4, 12, path, nullptr, &s.attenuation);
-    pair(lines, 6, 12, path, &s.conc.flowRate, &s.refractiveIndex);
-    pair(lines, 7, 12, path, &s.conc.loopVolume, &s.dndc);
-    pair(lines, 8, 12, path, &s.conc.concentration, &s.A2);
-    pair(lines, 9, 12, path, nullptr, &s.conc.detectorLag);
-    pair(lines, 11, 12, path, nullptr, &s.angle);
-    pair(lines, 12, 12, path, nullptr, &s.sigmaL);
+    s.detector = detectorFrom(lines, path);
+    s.conc = concentrationFrom(lines, path);
     return s;
 }
 

@@ -29,10 +29,9 @@ struct ConcentrationSettings {
     Real detectorLag;    // ul
 };
 
-// Every value the program uses (a file of at least twelve lines, each used
-// line holding both numbers).
-struct RunSettings {
-    ConcentrationSettings conc;
+// What the light-scattering evaluation needs: the second numbers of lines 3,
+// 4, 6, 7, 8, 11 and 12 (a file of at least twelve lines).
+struct DetectorSettings {
     Real G0;               // mV
     Real attenuation;      // attenuation constant
     Real refractiveIndex;  // of the solvent
@@ -42,10 +41,17 @@ struct RunSettings {
     Real sigmaL;           // 1 / (sigma' L')
 };
 
+// Both sets.
+struct RunSettings {
+    ConcentrationSettings conc;
+    DetectorSettings detector;
+};
+
 // Throw FileError: Open for a missing file; Format for a file with fewer
 // lines than needed or a used line that does not hold its numbers (the
-// message names the line).
+// message names the line).  Lines not listed for a read are not looked at.
 ConcentrationSettings readConcentrationSettings(const std::string& path);
+DetectorSettings readDetectorSettings(const std::string& path);
 RunSettings readRunSettings(const std::string& path);
 
 }  // namespace svx::files

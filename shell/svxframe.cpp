@@ -13,6 +13,7 @@
 #include "shell_dialogs.h"
 #include "statusstrip.h"
 #include "helptexts.h"
+#include "importcommands.h"
 #include "bitmaps.h"
 #include "mdichild.h"
 #include "toolbar.h"
@@ -146,6 +147,7 @@ void SvxFrame::installCommands()
     onCommand(5001, [desktop] { desktop(true); });
     onCommand(5002, [desktop] { desktop(false); });
     onCommand(1021, [this] { switchLanguage(platform::German); });
+    svx::files::ui::installImportCommands(*this);
 }
 
 void SvxFrame::afterFrameCommand(int)

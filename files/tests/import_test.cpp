@@ -82,7 +82,7 @@ TEST(Import, OldLayoutReadsNumbersOneCharacterApart)
 TEST(Import, AWordGivesUnknownFormatAndNoFile)
 {
     svxtest::TempDir dir;
-    for (const char* text : {"0 1 2\r\n0.05 abc 2\r\n", "0 1\r\n", "", "\r\n\r\n", "0 1 2x\r\n"}) {
+    for (const char* text : {"0 1 2\r\n0.05 abc 2\r\n", "0 1\r\n", "", "\r\n\r\n", "0 1 2x\r\n", "0 1e39 2\r\n"}) {
         const std::string src = dir.file("w.txt");
         svxtest::writeText(src, text);
         EXPECT_EQ(failureKind(src, ImportLayout::Ascii), ImportError::Kind::UnknownFormat) << text;

@@ -155,6 +155,10 @@ TEST(Records, AWriteReplacesTheFileWholeAndAFailedWriteKeepsTheOldOne)
     writeEvFile(path, std::vector<EV>(10));
     writeEvFile(path, std::vector<EV>(2));
     EXPECT_EQ(fs::file_size(path), 24u);  // truncated, not overwritten in place
+    // A name as long as the file system allows still gets its temporary file.
+    const std::string longName = dir.file(std::string(250, 'n') + ".qzx");
+    writeEvFile(longName, std::vector<EV>(1));
+    EXPECT_EQ(fs::file_size(longName), 12u);
 
     // A directory that cannot be written: the old file stays and no
     // temporary file is left.

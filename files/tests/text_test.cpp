@@ -46,20 +46,21 @@ TEST(Settings, FullFileGivesEveryValue)
     svxtest::TempDir dir;
     svxtest::writeText(dir.file("s.set"), kFullSettings);
     const RunSettings s = readRunSettings(dir.file("s.set"));
-    EXPECT_EQ(s.G0.value(), Real(1250.5).value());
-    EXPECT_EQ(s.attenuation.value(), Real(0.000012345678L).value());
+    EXPECT_EQ(s.detector.G0.value(), Real(1250.5).value());
+    EXPECT_EQ(s.detector.attenuation.value(), Real(0.000012345678L).value());
     EXPECT_EQ(s.conc.flowRate.value(), Real(0.75).value());
-    EXPECT_EQ(s.refractiveIndex.value(), Real(1.496L).value());
+    EXPECT_EQ(s.detector.refractiveIndex.value(), Real(1.496L).value());
     EXPECT_EQ(s.conc.loopVolume.value(), 100.0L);
-    EXPECT_EQ(s.dndc.value(), Real(0.185L).value());
+    EXPECT_EQ(s.detector.dndc.value(), Real(0.185L).value());
     EXPECT_EQ(s.conc.concentration.value(), 2.5L);
-    EXPECT_EQ(s.A2.value(), Real(0.0004L).value());
+    EXPECT_EQ(s.detector.A2.value(), Real(0.0004L).value());
     EXPECT_EQ(s.conc.detectorLag.value(), 12.5L);
-    EXPECT_EQ(s.angle.value(), 6.5L);
-    EXPECT_EQ(s.sigmaL.value(), Real(0.0001835L).value());
+    EXPECT_EQ(s.detector.angle.value(), 6.5L);
+    EXPECT_EQ(s.detector.sigmaL.value(), Real(0.0001835L).value());
     const ConcentrationSettings c = readConcentrationSettings(dir.file("s.set"));
     EXPECT_EQ(c.flowRate.value(), Real(0.75).value());
     EXPECT_EQ(c.detectorLag.value(), 12.5L);
+    EXPECT_EQ(readDetectorSettings(dir.file("s.set")).sigmaL.value(), s.detector.sigmaL.value());
 }
 
 TEST(Settings, SeparatorIsAnyOneCharacterAndLineEndsMayBeBare)
@@ -67,10 +68,10 @@ TEST(Settings, SeparatorIsAnyOneCharacterAndLineEndsMayBeBare)
     svxtest::TempDir dir;
     svxtest::writeText(dir.file("s.set"), "x\n\n 1 -2\n3;4\n\n0.5\t7\n1 8\n2 9\n1 -3.5E+0001\n\n0 0\n0 1e-4\n");
     const RunSettings s = readRunSettings(dir.file("s.set"));
-    EXPECT_EQ(s.G0.value(), -2.0L);
-    EXPECT_EQ(s.attenuation.value(), 4.0L);
+    EXPECT_EQ(s.detector.G0.value(), -2.0L);
+    EXPECT_EQ(s.detector.attenuation.value(), 4.0L);
     EXPECT_EQ(s.conc.flowRate.value(), 0.5L);
-    EXPECT_EQ(s.refractiveIndex.value(), 7.0L);
+    EXPECT_EQ(s.detector.refractiveIndex.value(), 7.0L);
     EXPECT_EQ(s.conc.detectorLag.value(), -35.0L);
 }
 
@@ -104,6 +105,13 @@ TEST(Settings, MissingShortAndMalformedFilesAreClearErrors)
               "line 7 does not hold two numbers separated by one character");
     EXPECT_EQ(formatError([&] { readConcentrationSettings(dir.file("bad.set")); }),
               "line 7 does not start with a number");
+    // The light-scattering values do not look at the lines they do not use.
+    std::string lagless = kFullSettings;
+    lagless.replace(lagless.find("0,12.5"), 6, "lag");
+    svxtest::writeText(dir.file("lagless.set"), lagless);
+    EXPECT_EQ(readDetectorSettings(dir.file("lagless.set")).G0.value(), 1250.5L);
+    EXPECT_EQ(formatError([&] { readConcentrationSettings(dir.file("lagless.set")); }),
+              "line 9 does not hold two numbers separated by one character");
     // A line with one number only, where two are needed.
     std::string one = kFullSettings;
     one.replace(one.find("0,6.5"), 5, "6.5");

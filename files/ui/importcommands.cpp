@@ -1,5 +1,6 @@
 #include "importcommands.h"
 
+#include "files_dialogs.h"
 #include "frame.h"
 #include "language.h"
 #include "programfiledialog.h"
@@ -8,16 +9,6 @@
 namespace svx::files::ui {
 
 using namespace platform;
-
-DialogTemplate doneDialogTemplate()
-{
-    DialogTemplate t;
-    t.id = 110;
-    t.caption = {"Done", "Beendet"};
-    t.controls = {control(-1, ControlKind::Icon, 0, 0), text(0, 1, {"Conversion done...", "Konvertierung beendet..."}),
-                  button(IDOK, "OK", true)};
-    return t;
-}
 
 QString importFile(QWidget* owner, const QString& source, ImportLayout layout)
 {
@@ -30,14 +21,14 @@ QString importFile(QWidget* owner, const QString& source, ImportLayout layout)
         messageBox(owner, QString::fromStdString(m.text), QString::fromStdString(m.caption), mb::IconStop);
         return QString();
     }
-    Dialog done(owner, doneDialogTemplate(), lang);
+    Dialog done(owner, res::importDoneDialog(), lang);
     execDialog(done);
     return QString::fromStdString(written);
 }
 
 void runImportCommand(QWidget* owner, ImportLayout layout)
 {
-    const std::optional<QString> source = chooseProgramFile(owner, conversionDialogTemplate(), QStringLiteral("*."));
+    const std::optional<QString> source = chooseProgramFile(owner, res::conversionDialog(), QStringLiteral("*."));
     if (!source) return;
     importFile(owner, *source, layout);
 }

@@ -20,9 +20,6 @@ namespace svx::files::ui {
 constexpr int CmdImportOld = 10010;
 constexpr int CmdImportAscii = 7;
 
-// "Done" / "Beendet": the text "Conversion done..." and OK.
-platform::DialogTemplate doneDialogTemplate();  // 110 / 210
-
 // Converts one named source (no file dialog), then shows the Done dialog or
 // the message of the failure.  Returns the path written, or empty.  The
 // frame's ASCII import calls this for a file named elsewhere.

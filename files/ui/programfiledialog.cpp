@@ -13,33 +13,6 @@ using namespace platform;
 
 namespace {
 
-DialogTemplate fileDialogTemplate(int id, Tr caption)
-{
-    DialogTemplate t;
-    t.id = id;
-    t.caption = std::move(caption);
-    ControlTemplate name = control(IdFileName, ControlKind::Edit, 0, 1, Tr(), 2);
-    name.width = 40;
-    ControlTemplate files = control(IdFileList, ControlKind::ListBox, 3, 0, Tr(), 2);
-    files.width = 24;
-    ControlTemplate dirs = control(IdDirectoryList, ControlKind::ListBox, 3, 2);
-    dirs.width = 20;
-    t.controls = {
-        text(0, 0, {"File&name:", "Datei&name:"}),
-        name,
-        text(1, 0, {"Directory:", "Verzeichnis:"}),
-        control(IdDirectory, ControlKind::Static, 1, 1, Tr(), 2),
-        text(2, 0, {"&Files:", "&Dateien:"}, 2),
-        text(2, 2, {"&Directories:", "&Verzeichnisse:"}),
-        files,
-        dirs,
-        button(IDOK, "OK", true),
-        button(IDCANCEL, {"Cancel", "Abbrechen"}),
-        button(IDHELP, {"&Help", "&Hilfe"}),
-    };
-    return t;
-}
-
 QString& rememberedDirectory()
 {
     static QString dir;
@@ -60,9 +33,6 @@ QRegularExpression globPart(const QString& part)
 }
 
 }  // namespace
-
-DialogTemplate filesDialogTemplate() { return fileDialogTemplate(100, {"Files", "Dateien"}); }
-DialogTemplate conversionDialogTemplate() { return fileDialogTemplate(101, {"Select File for Conversion", "Import"}); }
 
 bool matchesMask(const QString& fileName, const QString& mask)
 {

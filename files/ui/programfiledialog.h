@@ -16,16 +16,15 @@
 #include <optional>
 
 #include "dialog.h"
+#include "files_dialogs.h"
 
 namespace svx::files::ui {
 
-constexpr int IdFileName = 100;
-constexpr int IdDirectory = 101;
-constexpr int IdFileList = 102;
-constexpr int IdDirectoryList = 103;
-
-platform::DialogTemplate filesDialogTemplate();       // 100 / 200
-platform::DialogTemplate conversionDialogTemplate();  // 101 / 201
+// The templates are res::filesDialog() and res::conversionDialog().
+constexpr int IdFileName = res::FileDlgName;
+constexpr int IdDirectory = res::FileDlgPath;
+constexpr int IdFileList = res::FileDlgFiles;
+constexpr int IdDirectoryList = res::FileDlgDirectories;
 
 // Whether a file name matches a mask in the manner of the program's masks:
 // "*" and "?" as wildcards; a mask with a dot matches name and extension

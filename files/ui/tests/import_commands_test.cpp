@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ProgramFileDialogTest, ListsTheMaskAndReturnsAPickedFile)
 {
-    ProgramFileDialog d(nullptr, conversionDialogTemplate(), English, QStringLiteral("*."), q(dir.path().string()));
+    ProgramFileDialog d(nullptr, res::conversionDialog(), English, QStringLiteral("*."), q(dir.path().string()));
     services.onDialog(101, [&](Dialog& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Select File for Conversion"));
         EXPECT_EQ(dlg.text(IdFileName), QStringLiteral("*."));
@@ -77,7 +77,7 @@ TEST_F(ProgramFileDialogTest, ListsTheMaskAndReturnsAPickedFile)
 
 TEST_F(ProgramFileDialogTest, DirectoriesAreEnteredAndHelpShowsItsMessage)
 {
-    ProgramFileDialog d(nullptr, filesDialogTemplate(), German, QStringLiteral("*."), q(dir.path().string()));
+    ProgramFileDialog d(nullptr, res::filesDialog(), German, QStringLiteral("*."), q(dir.path().string()));
     services.onDialog(200, [&](Dialog& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Dateien"));
         EXPECT_FALSE(dlg.press(IDHELP));
