@@ -27,9 +27,19 @@ std::vector<std::string> Destinations::names() const
 
 cups_dest_t* Destinations::defaultDest() const
 {
-    for (int i = 0; i < count_; ++i)
-        if (dests_[i].is_default) return &dests_[i];
-    return nullptr;
+    // The destination lp and every other client print to when given none
+    // (the user's choice, else the scheduler's default).  The list's own
+    // mark is not enough: libcups leaves it unset when the user's lpoptions
+    // names no default of its own.
+    cups_dest_t* found = nullptr;
+    if (cups_dest_t* named = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
+        const std::string name = fullName(named);
+        cupsFreeDests(1, named);
+        found = findExact(name);
+    }
+    for (int i = 0; !found && i < count_; ++i)
+        if (dests_[i].is_default) found = &dests_[i];
+    return found;
 }
 
 cups_dest_t* Destinations::findExact(const std::string& name) const

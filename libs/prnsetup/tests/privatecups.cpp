@@ -255,9 +255,13 @@ std::vector<SeenDest> seenDestinations()
 
 std::string seenDefault()
 {
-    for (const auto& d : seenDestinations())
-        if (d.isDefault) return d.name;
-    return {};
+    // The destination lp prints to when it is given none.
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) return {};
+    std::string name = dest->name;
+    if (dest->instance) name += std::string("/") + dest->instance;
+    cupsFreeDests(1, dest);
+    return name;
 }
 
 std::string seenOption(const std::string& dest, const std::string& key)

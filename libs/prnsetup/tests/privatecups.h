@@ -67,7 +67,7 @@ struct SeenDest {
     std::vector<std::pair<std::string, std::string>> options;
 };
 std::vector<SeenDest> seenDestinations();
-std::string seenDefault();  // "" when there is none
+std::string seenDefault();  // the default destination, "" when there is none
 std::string seenOption(const std::string& dest, const std::string& key);
 
 }  // namespace prnsetuptest

@@ -286,4 +286,39 @@ TEST_F(PrnSetupCups, SavedOptionsOfOtherPrintersAreKept)
     EXPECT_EQ(seenOption("lab", "orientation-requested"), "");
 }
 
+TEST_F(PrnSetupCups, ADestinationThatDoesNotAnswerIsReported)
+{
+    // The user's options send the default printer's requests to a queue the
+    // scheduler does not have.
+    fs::create_directories(userOptionsFile().parent_path());
+    svxtest::writeText(userOptionsFile().string(),
+                       "Dest office printer-uri-supported=ipp://localhost/printers/gone\n");
+    ASSERT_EQ(seenDefault(), "office");
+    ASSERT_EQ(seenOption("office", "printer-uri-supported"), "ipp://localhost/printers/gone");
+    const std::string before = userOptions();
+    for (const auto& f : {std::function<void()>([] { LANDSCAPE(nullptr); }),
+                          std::function<void()>([] { SETPRINTERCOPIES(nullptr, 9, 1); }),
+                          std::function<void()>([] { setPrinterAs(1, "office"); })}) {
+        const Outcome o = call(f);
+        EXPECT_EQ(o.messages, "Error: Failed to load driver\n");
+        EXPECT_EQ(o.code, SVX_ERR_FILE_OPEN);
+        EXPECT_EQ(userOptions(), before);
+    }
+}
+
+TEST_F(PrnSetupCups, SavedOptionsWithoutAUserDefaultKeepTheSchedulersDefault)
+{
+    // lpoptions with settings of another printer but no default of the user's.
+    fs::create_directories(userOptionsFile().parent_path());
+    svxtest::writeText(userOptionsFile().string(), "Dest lab copies=3\n");
+    ASSERT_EQ(seenDefault(), "office");
+    const Outcome o = call([] { LANDSCAPE(nullptr); });
+    EXPECT_EQ(o.messages, "");
+    EXPECT_EQ(o.code, SVX_OK) << PRNSETUP_LASTERRORTEXT();
+    EXPECT_EQ(seenOption("office", "orientation-requested"), "4");
+    EXPECT_EQ(seenOption("lab", "orientation-requested"), "");
+    EXPECT_EQ(seenOption("lab", "copies"), "3");
+    EXPECT_EQ(seenDefault(), "office");
+}
+
 }  // namespace
