@@ -306,6 +306,20 @@ TEST_F(PrnSetupCups, ADestinationThatDoesNotAnswerIsReported)
     }
 }
 
+TEST_F(PrnSetupCups, ADefaultPrinterWithoutDriverOrPortIsNoPrinter)
+{
+    for (const char* item : {"printer-make-and-model", "device-uri"}) {
+        SCOPED_TRACE(item);
+        fs::create_directories(userOptionsFile().parent_path());
+        svxtest::writeText(userOptionsFile().string(), std::string("Dest office ") + item + "=''\n");
+        ASSERT_EQ(seenOption("office", item), "");
+        const std::string before = userOptions();
+        EXPECT_EQ(call([] { PORTRAIT(nullptr); }).messages, kNoPrinter);
+        EXPECT_EQ(call([] { SETPRINTERCOPIES(nullptr, 2, 0); }).messages, kNoPrinter);
+        EXPECT_EQ(userOptions(), before);
+    }
+}
+
 TEST_F(PrnSetupCups, SavedOptionsWithoutAUserDefaultKeepTheSchedulersDefault)
 {
     // lpoptions with settings of another printer but no default of the user's.
