@@ -206,10 +206,11 @@ TEST(Kstwo, DistanceAndProbabilityAgainstTheEmpiricalDistributions)
         const long double want = bruteForceD(c.a, c.b);
         EXPECT_NEAR(d.value(), want, 1e-11L);
         const long double lambda = std::sqrt((long double)n1 * n2 / (n1 + n2)) * want;
-        if (lambda < 0.05L)
+        if (lambda < 0.05L) {
             EXPECT_EQ(prob.value(), 1.0L);
-        else
+        } else {
             EXPECT_NEAR_REL(prob.value(), oracle::ksQ(lambda), kAlgorithmTolerance);
+        }
         // Both samples come back sorted ascending, element 0 untouched.
         auto sa = c.a, sb = c.b;
         std::sort(sa.begin(), sa.end());
