@@ -42,7 +42,7 @@ protected:
     }
 };
 
-// The raw bytes of record k (1-based) in a table file of spec s.
+// The raw bytes of record k (1-based) in a table file described by s.
 std::string recordBytes(const std::vector<std::uint8_t>& file, const TableSpec& s, int k)
 {
     const std::size_t at = headerSize(s) + std::size_t(k - 1) * recordSize(s);
