@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "calvalues.h"
+#include "databasewindow.h"
 #include "dialog.h"
 #include "inifile.h"
 #include "helpviewer.h"
@@ -90,6 +91,7 @@ void SvxFrame::installCommands()
         platform::execDialog(about);
     });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(1021, [this] { switchLanguage(platform::German); });
 }
