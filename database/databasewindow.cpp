@@ -1,5 +1,6 @@
 #include "databasewindow.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -100,6 +101,11 @@ DatabaseWindow::DatabaseWindow(platform::FrameWindow* frame, std::unique_ptr<elv
     installCommands();
     resize(640, 400);
     refresh();
+    // The focus coming into the window from elsewhere counts as the window
+    // getting the focus, as an edit inside it takes the focus at once.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && isAncestorOf(now) && !(old && (old == this || isAncestorOf(old)))) applyMenuRules();
+    });
 }
 
 DatabaseWindow::~DatabaseWindow() { session_.table().Close(); }
@@ -226,6 +232,13 @@ void DatabaseWindow::focusInEvent(QFocusEvent* e)
     platform::MdiChild::focusInEvent(e);
     applyMenuRules();
     // The window passes the focus on to its current field.
+    view_->focusCurrentField();
+}
+
+void DatabaseWindow::showEvent(QShowEvent* e)
+{
+    platform::MdiChild::showEvent(e);
+    // Shown again after being restored from an icon.
     view_->focusCurrentField();
 }
 

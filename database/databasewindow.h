@@ -69,6 +69,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void installCommands();

@@ -489,6 +489,17 @@ TEST_F(DatabaseWindowTest, AcceleratorKeysWinOverTheEditsOwnKeys)
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
     QLineEdit* e = w->recordView()->edit(1);
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    // Through the frame's accelerator table: Tab, Ctrl+N, Ctrl+V, Ctrl+D.
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_EQ(w->recordView()->currentField(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(status(w), "  Set 2 of 3   deleted");
     for (auto [key, mods] : {std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_Right, Qt::ControlModifier},
                              std::pair{Qt::Key_A, Qt::ControlModifier}, std::pair{Qt::Key_Tab, Qt::NoModifier}}) {
         QKeyEvent ev(QEvent::ShortcutOverride, key, mods);
@@ -507,8 +518,20 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     ASSERT_TRUE(w);
     // The frame greys the data commands while no data window is open; the
     // database window puts its own items back when it is activated.
+    struct Spy : QObject {
+        int toolbarMessages = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == platform::MessageEvent::eventType() && static_cast<platform::MessageEvent*>(e)->message == 999)
+                ++toolbarMessages;
+            return false;
+        }
+    } spy;
+    frame->installEventFilter(&spy);
     frame->greyDataCommands();
     w->activated();
+    QApplication::processEvents();
+    EXPECT_GE(spy.toolbarMessages, 1);
     for (int c : {1201, 1205, 1212, 102, 24320, 24325}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
     for (int c : {717, 45, 10, 103, 105, 10010, 31, 1010, 1014, 500, 501}) EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     EXPECT_EQ(QApplication::focusWidget(), w->recordView()->edit(1));
