@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -383,6 +384,15 @@ void Dialog::showModeless()
     prepare();
     setModal(false);
     show();
+}
+
+void Dialog::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        onCommand(IDHELP);
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void Dialog::showEvent(QShowEvent* e)

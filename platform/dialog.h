@@ -85,6 +85,8 @@ protected:
     void done(int r) override;
     void reject() override;
     void showEvent(QShowEvent* e) override;
+    // F1 sends the Help button's command (998) to the dialog.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();

@@ -41,7 +41,9 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent)
     mdi_->setBackground(palette().brush(QPalette::Dark));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        // The Window commands apply while there is a child to arrange.
+        enableCommands({24336, 24337, 24335, 24338}, !mdi_->subWindowList().isEmpty());
         if (!w) return;
         if (auto* c = qobject_cast<MdiChild*>(w->widget())) c->activated();
     });
@@ -64,6 +66,9 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent)
 
 FrameWindow::~FrameWindow()
 {
+    // The MDI client outlives this part of the object; its signals must not
+    // reach a half-destroyed frame.
+    mdi_->disconnect(this);
     if (g_locked && (g_locked == this || isAncestorOf(g_locked))) g_locked = nullptr;
 }
 

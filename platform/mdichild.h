@@ -29,6 +29,9 @@ public:
     // The window became the active child (it got the focus).
     virtual void activated() {}
 
+    // The handbook topic of this window ("" for the index).
+    virtual QString helpTopic() const { return QString(); }
+
     bool onMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
 
     // Closes the window as its close box does (asking canClose()).

@@ -14,7 +14,12 @@
 #include "shell_dialogs.h"
 #include "statusstrip.h"
 #include "helptexts.h"
+#include "importcommands.h"
 #include "bitmaps.h"
+#include "mdichild.h"
+#include "toolbar.h"
+#include "desktop.h"
+#include <QDir>
 
 namespace shell {
 
@@ -43,8 +48,38 @@ SvxFrame::SvxFrame(const QString& workDir) : workDir_(workDir)
         highlightedPopup_ = popup;
         platform::postMessage(this, StatusUpdateMessage);
     });
+    setToolbar(new Toolbar(this, QStringLiteral("Toolbar_1"), Toolbar::Horizontal));
     installCommands();
     greyDataCommands();
+}
+
+void SvxFrame::setToolbar(Toolbar* toolbar)
+{
+    if (toolbar_) {
+        removeBand(toolbar_);
+        delete toolbar_;
+    }
+    toolbar_ = toolbar;
+    if (toolbar_) {
+        addBand(toolbar_, toolbar_);
+        checkCommand(210, toolbar_->orientation() == Toolbar::Horizontal);
+        checkCommand(212, toolbar_->orientation() == Toolbar::Left);
+        checkCommand(211, toolbar_->orientation() == Toolbar::Right);
+    }
+}
+
+void SvxFrame::setToolbarOrientation(int orientation)
+{
+    if (!toolbar_ || toolbar_->orientation() == orientation) return;
+    platform::lockWindowUpdate(this);
+    toolbar_->hide();
+    toolbar_->setOrientation(orientation);
+    relayout();
+    toolbar_->show();
+    platform::lockWindowUpdate(nullptr);
+    checkCommand(210, orientation == Toolbar::Horizontal);
+    checkCommand(212, orientation == Toolbar::Left);
+    checkCommand(211, orientation == Toolbar::Right);
 }
 
 SvxFrame::~SvxFrame() = default;
@@ -93,7 +128,28 @@ void SvxFrame::installCommands()
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
     onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
+    onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
+    onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });
+    onCommand(211, [this] { setToolbarOrientation(Toolbar::Right); });
+    // The toolbar's question mark opens the handbook at the active window's
+    // topic; its "M" button starts the evaluation of the active signal window.
+    onCommand(998, [this] {
+        platform::MdiChild* c = activeChild();
+        platform::services().help->showHandbook(this, c ? c->helpTopic() : QString());
+    });
+    onCommand(1, [this] { sendCommand(10); });
+    const auto desktop = [this](bool save) {
+        const QString path = QDir(workDir_).filePath(QStringLiteral("ELVANO.DSK"));
+        const DesktopResult r = save ? saveDesktop(*this, path) : restoreDesktop(*this, path);
+        if (r != DesktopResult::Ok)
+            platform::messageBox(this, desktopMessage(r, languageOffset()),
+                                 languageOffset() == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Disk error"),
+                                 platform::mb::IconExclamation);
+    };
+    onCommand(5001, [desktop] { desktop(true); });
+    onCommand(5002, [desktop] { desktop(false); });
     onCommand(1021, [this] { switchLanguage(platform::German); });
+    svx::files::ui::installImportCommands(*this);
 }
 
 void SvxFrame::afterFrameCommand(int)
@@ -134,7 +190,18 @@ bool SvxFrame::onMessage(int message, std::intptr_t, std::intptr_t)
     case StatusUpdateMessage: showHighlightText(); return true;
     case platform::DataWindowsClosedMessage: greyDataCommands(); return true;
     case ToolbarLayout1:
-    case ToolbarLayout2: return true;  // the toolbar follows these messages
+    case ToolbarLayout2:
+        if (toolbar_) {
+            toolbar_->hide();
+            toolbar_->loadLayout(message == ToolbarLayout1 ? QStringLiteral("ToolBar_1") : QStringLiteral("ToolBar_2"));
+            // Dock the new layout at once rather than at the next resize.
+            if (QWidget* c = centralWidget()) {
+                QRect r = c->rect();
+                toolbar_->layoutBand(r);
+            }
+            toolbar_->show();
+        }
+        return true;
     default: return false;
     }
 }

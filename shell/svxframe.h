@@ -12,6 +12,7 @@
 namespace shell {
 
 class StatusStrip;
+class Toolbar;
 
 class SvxFrame : public platform::FrameWindow {
     Q_OBJECT
@@ -28,6 +29,11 @@ public:
     void greyDataCommands();
 
     StatusStrip* statusStrip() const { return status_; }
+    Toolbar* toolbar() const { return toolbar_; }
+    // Replaces the toolbar (the desktop file brings its own); the frame owns it.
+    void setToolbar(Toolbar* toolbar);
+    // Docks the toolbar: 1 top, 2 left, 4 right; ticks the matching item.
+    void setToolbarOrientation(int orientation);
     const QString& workDir() const { return workDir_; }
 
     // Opens a measurement as File, Open with both data sets does (the
@@ -53,6 +59,7 @@ private:
 
     QString workDir_;
     StatusStrip* status_ = nullptr;
+    Toolbar* toolbar_ = nullptr;
     int highlighted_ = 0;
     bool highlightedPopup_ = false;
 };

@@ -45,6 +45,19 @@
 
 #define SVX_API SVX_EXTERN_C SVX_EXPORT
 
+#ifndef __cplusplus
+/* The C view of the shared types (C++ callers get them from svxtypes.h).  A
+ * Real is six bytes and travels by value exactly like the C++ struct, which
+ * has the same layout and is trivially copyable. */
+#ifndef SVX_C_TYPES_DEFINED
+#define SVX_C_TYPES_DEFINED
+typedef struct Real {
+    uint8_t b[6];
+} Real;
+typedef Real *PMess;
+#endif
+#endif
+
 enum SvxErrorCode {
     SVX_OK = 0,
     SVX_ERR_FILE_OPEN = 1,     /* a file could not be opened or created */

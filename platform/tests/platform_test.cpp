@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QSettings>
 
 #include "dialog.h"
@@ -282,6 +283,50 @@ TEST(WindowUpdateLock, FreezesAndReleases)
     EXPECT_FALSE(w.updatesEnabled());
     lockWindowUpdate(nullptr);
     EXPECT_TRUE(w.updatesEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Frame, WindowCommandsFollowTheChildren)
+{
+    FrameWindow frame;
+    MenuTemplate m;
+    m.popups = {MenuItem::popup("&Window", {MenuItem::cmd(24336, "&Tile", true), MenuItem::cmd(24338, "Close &all", true)})};
+    frame.setMenuTemplate(m, English);
+    frame.show();
+    EXPECT_FALSE(frame.isCommandEnabled(24336));
+    auto* c = new Child(&frame);
+    frame.addChild(c);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.isCommandEnabled(24336));
+    EXPECT_TRUE(frame.isCommandEnabled(24338));
+    frame.sendCommand(24338);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.isCommandEnabled(24338));
+}
+
+class HelpDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+    int helps = 0;
+
+protected:
+    void onCommand(int id) override
+    {
+        if (id == IDHELP) ++helps;
+        Dialog::onCommand(id);
+    }
+};
+
+TEST(Dialogs, F1SendsTheHelpCommand)
+{
+    HelpDialog d(nullptr, numberDialog(), English);
+    d.show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&d, &press);
+    EXPECT_EQ(d.helps, 1);
 }
 
 }  // namespace
