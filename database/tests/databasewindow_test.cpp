@@ -23,9 +23,9 @@ using namespace dbftest;
 
 namespace {
 
-TableSpec proben()
+TableDef proben()
 {
-    TableSpec s;
+    TableDef s;
     s.fields = {{"PROBE", 'C', 12}, {"DATUM", 'D', 8}, {"OK", 'L', 1}, {"MW", 'N', 8, 2}, {"NOTIZ", 'M', 10}};
     s.records = {
         {false, {"PS-1", "19960305", "T", "12.50", "3"}},
@@ -53,7 +53,7 @@ protected:
     void TearDown() override { frame.reset(); }
 
     // Opens the table through Load Database (301).
-    DatabaseWindow* open(const TableSpec& s, int language = 0)
+    DatabaseWindow* open(const TableDef& s, int language = 0)
     {
         svxtest::writeBytes(path, tableBytes(s));
         if (language == 100) frame->switchLanguage(100);
@@ -65,7 +65,7 @@ protected:
     }
     static QString status(DatabaseWindow* w) { return w->statusLine()->text(); }
     static QString field(DatabaseWindow* w, int i) { return w->recordView()->edit(i)->text(); }
-    std::string fieldBytes(const TableSpec& s, int record, int i) const
+    std::string fieldBytes(const TableDef& s, int record, int i) const
     {
         const auto b = svxtest::readBytes(path);
         std::size_t at = headerSize(s) + std::size_t(record - 1) * recordSize(s) + 1;
@@ -141,7 +141,7 @@ TEST_F(DatabaseWindowTest, ATableAlreadyOpenBeepsAndGetsTheFocus)
 
 TEST_F(DatabaseWindowTest, EmptyTableShowsItsStatusAndSaveOnlyBeeps)
 {
-    TableSpec s = proben();
+    TableDef s = proben();
     s.records.clear();
     DatabaseWindow* w = open(s);
     ASSERT_TRUE(w);
@@ -161,7 +161,7 @@ TEST_F(DatabaseWindowTest, EmptyTableShowsItsStatusAndSaveOnlyBeeps)
 
 TEST_F(DatabaseWindowTest, GermanStatusLinesAndButtonLabels)
 {
-    TableSpec s = proben();
+    TableDef s = proben();
     s.records.clear();
     DatabaseWindow* w = open(s, 100);
     ASSERT_TRUE(w);
@@ -298,7 +298,7 @@ TEST_F(DatabaseWindowTest, FindShowsTheMatchOrLeavesTheLastRecord)
 
 TEST_F(DatabaseWindowTest, SaveWritesEveryFieldThatPassesItsCheck)
 {
-    const TableSpec s = proben();
+    const TableDef s = proben();
     DatabaseWindow* w = open(s);
     ASSERT_TRUE(w);
     database::RecordView* v = w->recordView();
@@ -348,7 +348,7 @@ TEST_F(DatabaseWindowTest, EditsCheckWhatIsTyped)
 
 TEST_F(DatabaseWindowTest, PackAsksFirst)
 {
-    const TableSpec s = proben();
+    const TableDef s = proben();
     DatabaseWindow* w = open(s);
     ASSERT_TRUE(w);
     frame->sendCommand(1203);  // record 1 marked
@@ -363,7 +363,7 @@ TEST_F(DatabaseWindowTest, PackAsksFirst)
     frame->sendCommand(1204);
     EXPECT_EQ(status(w), "  Set 1 of 2");
     EXPECT_EQ(field(w, 1), QString::fromUtf8("Größe"));
-    TableSpec packed = s;
+    TableDef packed = s;
     packed.records.erase(packed.records.begin());
     EXPECT_EQ(svxtest::readBytes(path), tableBytes(packed));
     EXPECT_EQ(listDir(dir.path().string()), (std::vector<std::string>{"proben.qzd"}));
@@ -557,8 +557,8 @@ TEST_F(DatabaseWindowTest, InsertAddsABlankRecordAfterTheCurrentOne)
     EXPECT_EQ(field(w, 1), "");
     w->recordView()->edit(1)->setText("neu");
     frame->sendCommand(1205);
-    TableSpec expected = proben();
-    expected.records.insert(expected.records.begin() + 1, RecordSpec{false, {"neu"}});
+    TableDef expected = proben();
+    expected.records.insert(expected.records.begin() + 1, RecordDef{false, {"neu"}});
     EXPECT_EQ(svxtest::readBytes(path), tableBytes(expected));
 }
 

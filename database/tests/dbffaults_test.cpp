@@ -18,9 +18,9 @@ using namespace dbftest;
 
 namespace {
 
-TableSpec spec()
+TableDef def()
 {
-    TableSpec s;
+    TableDef s;
     s.fields = {{"NAME", 'C', 6}, {"WERT", 'N', 6, 1}};
     s.records = {{false, {"A", "1.0"}}, {true, {"B", "2.0"}}, {false, {"C", "3.0"}}, {true, {"D", "4.0"}}};
     return s;
@@ -56,7 +56,7 @@ TEST_P(DbfFaults, EveryFailingStepLeavesTheTableAsItWas)
         {
             svxtest::TempDir dir;
             const std::string path = dir.file("t.qzd");
-            svxtest::writeBytes(path, tableBytes(spec()));
+            svxtest::writeBytes(path, tableBytes(def()));
             auto fs = std::make_shared<FaultyFileSystem>();
             fs->kind = kind;
             DbfTable t(fs);
@@ -72,7 +72,7 @@ TEST_P(DbfFaults, EveryFailingStepLeavesTheTableAsItWas)
             SCOPED_TRACE(std::string(op.name) + ", failing operation " + std::to_string(k) + " of " + std::to_string(total));
             svxtest::TempDir dir;
             const std::string path = dir.file("t.qzd");
-            svxtest::writeBytes(path, tableBytes(spec()));
+            svxtest::writeBytes(path, tableBytes(def()));
             const auto before = svxtest::readBytes(path);
             auto fs = std::make_shared<FaultyFileSystem>();
             fs->kind = kind;
@@ -127,7 +127,7 @@ TEST(DbfPackFaults, TemporaryFileThatCannotBeCreatedLeavesTheTableIntact)
     // A directory stands where the temporary file would go.
     svxtest::TempDir dir;
     const std::string path = dir.file("t.qzd");
-    svxtest::writeBytes(path, tableBytes(spec()));
+    svxtest::writeBytes(path, tableBytes(def()));
     std::filesystem::create_directory(dir.file("t.$$$"));
     const auto before = svxtest::readBytes(path);
     DbfTable t;
@@ -149,7 +149,7 @@ TEST(DbfPackFaults, ReadOnlyDirectory)
     const auto sub = dir.path() / "ro";
     std::filesystem::create_directory(sub);
     const std::string path = (sub / "t.qzd").string();
-    svxtest::writeBytes(path, tableBytes(spec()));
+    svxtest::writeBytes(path, tableBytes(def()));
     const auto before = svxtest::readBytes(path);
     std::filesystem::permissions(sub, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     DbfTable t;
@@ -166,7 +166,7 @@ TEST(DbfCloseFaults, FailedDateStampIsReported)
 {
     svxtest::TempDir dir;
     const std::string path = dir.file("t.qzd");
-    svxtest::writeBytes(path, tableBytes(spec()));
+    svxtest::writeBytes(path, tableBytes(def()));
     auto fs = std::make_shared<FaultyFileSystem>();
     DbfTable t(fs);
     ASSERT_TRUE(t.Open(path));

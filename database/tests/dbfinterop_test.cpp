@@ -81,7 +81,7 @@ TEST(DbfInterop, TableWrittenByTheEngineReadsInDbfread)
     if (py.isEmpty()) GTEST_SKIP() << "python3-dbfread is not installed";
     svxtest::TempDir dir;
     const std::string path = dir.file("proben.qzd");
-    TableSpec s;
+    TableDef s;
     s.fields = {{"PROBE", 'C', 12}, {"DATUM", 'D', 8}, {"OK", 'L', 1}, {"MW", 'N', 10, 2}, {"ANZAHL", 'N', 5}};
     s.records = {{false, {"alt", "19900101", "F", "1.00", "1"}}};
     svxtest::writeBytes(path, tableBytes(s));

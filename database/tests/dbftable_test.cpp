@@ -16,9 +16,9 @@ using namespace dbftest;
 
 namespace {
 
-TableSpec sampleSpec()
+TableDef sampleTable()
 {
-    TableSpec s;
+    TableDef s;
     s.fields = {{"PROBE", 'C', 10}, {"DATUM", 'D', 8}, {"OK", 'L', 1}, {"MW", 'N', 8, 2}, {"NOTIZ", 'M', 10}};
     s.records = {
         {false, {"PS-1", "19960305", "T", "12.50", "1"}},
@@ -33,17 +33,17 @@ protected:
     svxtest::TempDir dir;
     std::string path = dir.file("messung.qzd");
 
-    void write(const TableSpec& s) { svxtest::writeBytes(path, tableBytes(s)); }
+    void write(const TableDef& s) { svxtest::writeBytes(path, tableBytes(s)); }
     std::vector<std::uint8_t> bytes() const { return svxtest::readBytes(path); }
     void openSample(DbfTable& t)
     {
-        write(sampleSpec());
+        write(sampleTable());
         ASSERT_TRUE(t.Open(path)) << t.ErrorText();
     }
 };
 
 // The raw bytes of record k (1-based) in a table file described by s.
-std::string recordBytes(const std::vector<std::uint8_t>& file, const TableSpec& s, int k)
+std::string recordBytes(const std::vector<std::uint8_t>& file, const TableDef& s, int k)
 {
     const std::size_t at = headerSize(s) + std::size_t(k - 1) * recordSize(s);
     return std::string(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + recordSize(s)));
@@ -106,7 +106,7 @@ TEST_F(DbfTableTest, BadFieldNumbersSetError)
 
 TEST_F(DbfTableTest, OpenRefusesWhatIsNotAPlainDbaseThreeTable)
 {
-    const auto good = tableBytes(sampleSpec());
+    const auto good = tableBytes(sampleTable());
     struct Case {
         const char* what;
         std::vector<std::uint8_t> file;
@@ -124,31 +124,31 @@ TEST_F(DbfTableTest, OpenRefusesWhatIsNotAPlainDbaseThreeTable)
     {
         // A later variant: 263 more header bytes after the terminator, sizes consistent.
         auto v = good;
-        const std::uint16_t hs = std::uint16_t(headerSize(sampleSpec()) + 263);
-        v.insert(v.begin() + headerSize(sampleSpec()), 263, 0);
+        const std::uint16_t hs = std::uint16_t(headerSize(sampleTable()) + 263);
+        v.insert(v.begin() + headerSize(sampleTable()), 263, 0);
         v[8] = std::uint8_t(hs & 0xFF);
         v[9] = std::uint8_t(hs >> 8);
         cases.push_back({"header with a backlink", v, "header size"});
     }
     {
-        TableSpec s = sampleSpec();
+        TableDef s = sampleTable();
         s.fields[3].type = 'F';
         cases.push_back({"float field", tableBytes(s), "type"});
     }
     {
-        TableSpec s = sampleSpec();
+        TableDef s = sampleTable();
         s.fields[1].length = 6;
         for (auto& r : s.records) r.values[1] = "199601";
         cases.push_back({"date of length 6", tableBytes(s), "date"});
     }
     {
         auto v = good;
-        v[headerSize(sampleSpec()) - 1] = 0x00;
+        v[headerSize(sampleTable()) - 1] = 0x00;
         cases.push_back({"no terminator", v, "terminator"});
     }
     {
         // Record size one larger than the fields, file size matching it.
-        TableSpec s = sampleSpec();
+        TableDef s = sampleTable();
         s.records.clear();
         auto v = tableBytes(s);
         v[10] = std::uint8_t(recordSize(s) + 1);
@@ -208,7 +208,7 @@ TEST_F(DbfTableTest, MovingThroughTheRecords)
 
 TEST_F(DbfTableTest, EmptyTable)
 {
-    TableSpec s = sampleSpec();
+    TableDef s = sampleTable();
     s.records.clear();
     write(s);
     const auto before = bytes();
@@ -249,7 +249,7 @@ TEST_F(DbfTableTest, AppendWritesABlankRecordAndTheCountAtOnce)
     EXPECT_EQ(t.RecordCount(), 4u);
     EXPECT_EQ(t.RecordNumber(), 4u);
     EXPECT_EQ(t.GetField(1), std::string(10, ' '));
-    TableSpec expected = sampleSpec();
+    TableDef expected = sampleTable();
     expected.records.push_back({false, {}});
     // Already before Close the file is a complete table of four records.
     EXPECT_EQ(bytes(), tableBytes(expected));
@@ -265,7 +265,7 @@ TEST_F(DbfTableTest, AppendWritesABlankRecordAndTheCountAtOnce)
 
 TEST_F(DbfTableTest, InsertPutsABlankRecordAfterTheCurrentOne)
 {
-    const TableSpec base = sampleSpec();
+    const TableDef base = sampleTable();
     for (int current = 1; current <= 3; ++current) {
         SCOPED_TRACE(current);
         write(base);
@@ -277,13 +277,13 @@ TEST_F(DbfTableTest, InsertPutsABlankRecordAfterTheCurrentOne)
         EXPECT_EQ(t.RecordCount(), 4u);
         EXPECT_EQ(t.RecordNumber(), std::uint32_t(current + 1));
         EXPECT_EQ(t.GetField(1), std::string(10, ' '));
-        TableSpec expected = base;
-        expected.records.insert(expected.records.begin() + current, RecordSpec{false, {}});
+        TableDef expected = base;
+        expected.records.insert(expected.records.begin() + current, RecordDef{false, {}});
         EXPECT_EQ(bytes(), tableBytes(expected));
         t.Close();
     }
     // In an empty table the blank record becomes record 1.
-    TableSpec empty = base;
+    TableDef empty = base;
     empty.records.clear();
     write(empty);
     DbfTable t;
@@ -303,7 +303,7 @@ TEST_F(DbfTableTest, DeleteAndRecallMarkInPlace)
     t.Delete();
     EXPECT_FALSE(t.Error());
     EXPECT_TRUE(t.IsDeleted());
-    TableSpec expected = sampleSpec();
+    TableDef expected = sampleTable();
     expected.records[1].deleted = true;
     EXPECT_EQ(bytes(), tableBytes(expected));
     // A second Delete changes nothing and succeeds.
@@ -318,7 +318,7 @@ TEST_F(DbfTableTest, DeleteAndRecallMarkInPlace)
     t.Recall();
     EXPECT_FALSE(t.Error());
     EXPECT_FALSE(t.IsDeleted());
-    EXPECT_EQ(bytes(), tableBytes(sampleSpec()));
+    EXPECT_EQ(bytes(), tableBytes(sampleTable()));
     t.Recall();
     EXPECT_FALSE(t.Error());
 }
@@ -337,7 +337,7 @@ TEST_F(DbfTableTest, PackRemovesMarkedRecords)
     EXPECT_EQ(t.RecordCount(), 1u);
     EXPECT_EQ(t.RecordNumber(), 1u);
     EXPECT_EQ(TrimRight(t.GetField(1)), "PMMA-2");
-    TableSpec expected = sampleSpec();
+    TableDef expected = sampleTable();
     expected.records = {expected.records[1]};
     EXPECT_EQ(bytes(), tableBytes(expected));
     EXPECT_EQ(listDir(dir.path().string()), std::vector<std::string>{"messung.qzd"});
@@ -345,7 +345,7 @@ TEST_F(DbfTableTest, PackRemovesMarkedRecords)
 
 TEST_F(DbfTableTest, PackOfAnAllDeletedTableLeavesAnEmptyTable)
 {
-    TableSpec s = sampleSpec();
+    TableDef s = sampleTable();
     for (auto& r : s.records) r.deleted = true;
     write(s);
     DbfTable t;
@@ -365,7 +365,7 @@ TEST_F(DbfTableTest, PackOfAnAllDeletedTableLeavesAnEmptyTable)
 
 TEST_F(DbfTableTest, PackKeepsUnusualBytesAndTheFilePermissions)
 {
-    TableSpec s = sampleSpec();
+    TableDef s = sampleTable();
     s.version = 0x83;
     write(s);
     auto file = bytes();
@@ -384,7 +384,7 @@ TEST_F(DbfTableTest, PackKeepsUnusualBytesAndTheFilePermissions)
 
 TEST_F(DbfTableTest, PackThroughASymbolicLinkReplacesTheTableItself)
 {
-    write(sampleSpec());
+    write(sampleTable());
     const std::string link = dir.file("link.qzd");
     std::filesystem::create_symlink(path, link);
     DbfTable t;
@@ -395,7 +395,7 @@ TEST_F(DbfTableTest, PackThroughASymbolicLinkReplacesTheTableItself)
     EXPECT_FALSE(t.Error()) << t.ErrorText();
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(t.RecordCount(), 2u);
-    EXPECT_EQ(bytes().size(), std::size_t(headerSize(sampleSpec())) + 2u * recordSize(sampleSpec()) + 1);
+    EXPECT_EQ(bytes().size(), std::size_t(headerSize(sampleTable())) + 2u * recordSize(sampleTable()) + 1);
 }
 
 struct PutCase {
@@ -445,7 +445,7 @@ TEST_F(DbfTableTest, PutFieldChecksAndFormatsByType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " <- \"" + c.text + "\"");
-        write(sampleSpec());
+        write(sampleTable());
         const auto before = bytes();
         DbfTable t;
         ASSERT_TRUE(t.Open(path));
@@ -454,7 +454,7 @@ TEST_F(DbfTableTest, PutFieldChecksAndFormatsByType)
         EXPECT_EQ(t.Modified(), c.ok);
         auto expected = before;
         if (c.ok) {
-            TableSpec s = sampleSpec();
+            TableDef s = sampleTable();
             std::size_t at = headerSize(s) + 1;
             for (int i = 1; i < c.field; ++i) at += std::size_t(s.fields[std::size_t(i - 1)].length);
             const std::string stored = c.stored;
@@ -473,7 +473,7 @@ TEST_F(DbfTableTest, DateTypedAsDayMonthYearRoundTrips)
     // The window turns 31.12.1999 into 19991231 before PutField.
     t.PutField(2, "19991231");
     EXPECT_FALSE(t.Error());
-    EXPECT_EQ(recordBytes(bytes(), sampleSpec(), 1).substr(11, 8), "19991231");
+    EXPECT_EQ(recordBytes(bytes(), sampleTable(), 1).substr(11, 8), "19991231");
     t.GoTo(1);
     EXPECT_EQ(t.GetField(2), "31.12.1999");
 }
@@ -514,7 +514,7 @@ TEST_F(DbfTableTest, FindSearchesFromTheCurrentRecord)
 
 TEST_F(DbfTableTest, CloseStampsTheDateOnlyAfterAChange)
 {
-    write(sampleSpec());
+    write(sampleTable());
     const auto before = bytes();
     {
         DbfTable t;
@@ -546,7 +546,7 @@ TEST_F(DbfTableTest, CloseStampsTheDateOnlyAfterAChange)
 TEST_F(DbfTableTest, GermanLettersAreCodePage437InTheFile)
 {
     // "Größe Äpfel Übel" in code page 437, "ßüÖä" likewise.
-    TableSpec s = sampleSpec();
+    TableDef s = sampleTable();
     s.records[0].values[0] = "Gr\x94\xE1" "e \x8E";
     write(s);
     DbfTable t;
@@ -564,7 +564,7 @@ TEST_F(DbfTableTest, RewritingRecordsKeepsEveryByte)
 {
     // Every byte value stands in some character field; marking, unmarking
     // and inserting read records into memory and write them back.
-    TableSpec s;
+    TableDef s;
     s.fields = {{"A", 'C', 128}, {"B", 'C', 128}};
     std::string lo, hi;
     for (int c = 0; c < 128; ++c) lo.push_back(char(c));
@@ -581,8 +581,8 @@ TEST_F(DbfTableTest, RewritingRecordsKeepsEveryByte)
     t.GoTo(1);
     t.Insert();
     EXPECT_FALSE(t.Error());
-    TableSpec expected = s;
-    expected.records.insert(expected.records.begin() + 1, RecordSpec{false, {}});
+    TableDef expected = s;
+    expected.records.insert(expected.records.begin() + 1, RecordDef{false, {}});
     EXPECT_EQ(bytes(), tableBytes(expected));
 }
 

@@ -5,30 +5,30 @@
 
 namespace dbftest {
 
-std::uint16_t recordSize(const TableSpec& spec)
+std::uint16_t recordSize(const TableDef& def)
 {
     int n = 1;
-    for (const auto& f : spec.fields) n += f.length;
+    for (const auto& f : def.fields) n += f.length;
     return std::uint16_t(n);
 }
 
-std::uint16_t headerSize(const TableSpec& spec) { return std::uint16_t(32 + 32 * spec.fields.size() + 1); }
+std::uint16_t headerSize(const TableDef& def) { return std::uint16_t(32 + 32 * def.fields.size() + 1); }
 
-std::vector<std::uint8_t> tableBytes(const TableSpec& spec)
+std::vector<std::uint8_t> tableBytes(const TableDef& def)
 {
     std::vector<std::uint8_t> b(32, 0);
-    const auto n = std::uint32_t(spec.records.size());
-    const std::uint16_t hs = headerSize(spec), rs = recordSize(spec);
-    b[0] = spec.version;
-    b[1] = spec.year;
-    b[2] = spec.month;
-    b[3] = spec.day;
+    const auto n = std::uint32_t(def.records.size());
+    const std::uint16_t hs = headerSize(def), rs = recordSize(def);
+    b[0] = def.version;
+    b[1] = def.year;
+    b[2] = def.month;
+    b[3] = def.day;
     for (int k = 0; k < 4; ++k) b[4 + k] = std::uint8_t(n >> (8 * k));
     b[8] = std::uint8_t(hs & 0xFF);
     b[9] = std::uint8_t(hs >> 8);
     b[10] = std::uint8_t(rs & 0xFF);
     b[11] = std::uint8_t(rs >> 8);
-    for (const auto& f : spec.fields) {
+    for (const auto& f : def.fields) {
         std::vector<std::uint8_t> d(32, 0);
         std::copy(f.name.begin(), f.name.end(), d.begin());
         d[11] = std::uint8_t(f.type);
@@ -37,10 +37,10 @@ std::vector<std::uint8_t> tableBytes(const TableSpec& spec)
         b.insert(b.end(), d.begin(), d.end());
     }
     b.push_back(0x0D);
-    for (const auto& r : spec.records) {
+    for (const auto& r : def.records) {
         b.push_back(r.deleted ? '*' : ' ');
-        for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-            const auto& f = spec.fields[i];
+        for (std::size_t i = 0; i < def.fields.size(); ++i) {
+            const auto& f = def.fields[i];
             std::string v = i < r.values.size() ? r.values[i] : std::string();
             v = v.substr(0, std::size_t(f.length));
             const std::string pad(std::size_t(f.length) - v.size(), ' ');

@@ -12,21 +12,21 @@
 
 namespace dbftest {
 
-struct FieldSpec {
+struct FieldDef {
     std::string name;
     char type;
     int length;
     int decimals = 0;
 };
 
-struct RecordSpec {
+struct RecordDef {
     bool deleted;
     std::vector<std::string> values;  // raw file bytes of each field, padded by the writer
 };
 
-struct TableSpec {
-    std::vector<FieldSpec> fields;
-    std::vector<RecordSpec> records;
+struct TableDef {
+    std::vector<FieldDef> fields;
+    std::vector<RecordDef> records;
     std::uint8_t version = 0x03;
     std::uint8_t year = 96, month = 3, day = 5;
 };
@@ -34,9 +34,9 @@ struct TableSpec {
 // The bytes of a table: header, descriptors, terminator, records, end mark.
 // Character values are padded with blanks on the right, the others on the
 // left, to the field length.
-std::vector<std::uint8_t> tableBytes(const TableSpec& spec);
-std::uint16_t recordSize(const TableSpec& spec);
-std::uint16_t headerSize(const TableSpec& spec);
+std::vector<std::uint8_t> tableBytes(const TableDef& def);
+std::uint16_t recordSize(const TableDef& def);
+std::uint16_t headerSize(const TableDef& def);
 
 std::string bytesToString(const std::vector<std::uint8_t>& b);
 
