@@ -1,6 +1,7 @@
 #include "databasewindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -233,6 +234,16 @@ void DatabaseWindow::focusInEvent(QFocusEvent* e)
     applyMenuRules();
     // The window passes the focus on to its current field.
     view_->focusCurrentField();
+}
+
+void DatabaseWindow::closeEvent(QCloseEvent* e)
+{
+    platform::MdiChild::closeEvent(e);
+    if (!e->isAccepted() || !frame()) return;
+    // With the last database window its commands have no handler any more.
+    for (platform::MdiChild* c : frame()->childWindows())
+        if (c != this && dynamic_cast<DatabaseWindow*>(c)) return;
+    for (int c : {1201, 1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1212, 102}) frame()->enableCommand(c, false);
 }
 
 void DatabaseWindow::showEvent(QShowEvent* e)

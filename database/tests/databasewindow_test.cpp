@@ -541,6 +541,7 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     frame->sendCommand(102);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->childWindows().empty());
+    for (int c : {1201, 1205, 1212, 102}) EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     const auto b = svxtest::readBytes(path);
     EXPECT_EQ(b[1], 127);
     EXPECT_EQ(b[2], 6);
