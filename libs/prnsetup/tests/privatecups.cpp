@@ -222,9 +222,9 @@ void useServer(const std::string& server)
 std::vector<unsigned char> pascal(const std::string& s)
 {
     if (s.size() > 255) throw std::invalid_argument("a length-prefixed string holds at most 255 characters");
-    std::vector<unsigned char> out;
-    out.push_back(static_cast<unsigned char>(s.size()));
-    out.insert(out.end(), s.begin(), s.end());
+    std::vector<unsigned char> out(s.size() + 1);
+    out[0] = static_cast<unsigned char>(s.size());
+    std::copy(s.begin(), s.end(), out.begin() + 1);
     return out;
 }
 
