@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "svxrealfast.h"
 #include "svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXMATH1)
@@ -16,7 +17,7 @@ namespace {
 
 using svx::LibError;
 
-inline long double R(long double v) { return Real(v).value(); }
+inline long double R(long double v) { return svx::roundReal(v); }
 
 // 2 pi as the transforms have always used it.
 constexpr long double kTwoPi = 6.28318530718L;
@@ -27,8 +28,8 @@ constexpr int kMaxSmoothLength = 16384;
 // 1-based element access to an array of Real.
 struct Data {
     Real* p;
-    long double operator()(int i) const { return p[i - 1].value(); }
-    void set(int i, long double v) const { p[i - 1] = Real(v); }
+    long double operator()(int i) const { return svx::realValue(p[i - 1]); }
+    void set(int i, long double v) const { p[i - 1] = svx::toReal(v); }
     void swap(int i, int j) const { std::swap(p[i - 1], p[j - 1]); }
 };
 
@@ -70,12 +71,13 @@ void four1(Real* p, int count, int direction)
         for (int m = 1; m < mmax; m += 2) {
             for (int i = m; i <= n; i += istep) {
                 const int k = i + mmax;
-                const long double tempr = R(wr * d(k) - wi * d(k + 1));
-                const long double tempi = R(wr * d(k + 1) + wi * d(k));
-                d.set(k, d(i) - tempr);
-                d.set(k + 1, d(i + 1) - tempi);
-                d.set(i, d(i) + tempr);
-                d.set(i + 1, d(i + 1) + tempi);
+                const long double kr = d(k), ki = d(k + 1), ir = d(i), ii = d(i + 1);
+                const long double tempr = R(wr * kr - wi * ki);
+                const long double tempi = R(wr * ki + wi * kr);
+                d.set(k, ir - tempr);
+                d.set(k + 1, ii - tempi);
+                d.set(i, ir + tempr);
+                d.set(i + 1, ii + tempi);
             }
             advance(wr, wi, wpr, wpi);
         }
@@ -106,10 +108,11 @@ void realft(Real* p, int n, int direction)
     // maps onto itself and is already right.
     for (int i = 2; i <= n / 2; ++i) {
         const int i1 = i + i - 1, i2 = i1 + 1, i3 = n2p3 - i2, i4 = i3 + 1;
-        const long double h1r = R(c1 * (d(i1) + d(i3)));
-        const long double h1i = R(c1 * (d(i2) - d(i4)));
-        const long double h2r = R(-c2 * (d(i2) + d(i4)));
-        const long double h2i = R(c2 * (d(i1) - d(i3)));
+        const long double a1 = d(i1), a2 = d(i2), a3 = d(i3), a4 = d(i4);
+        const long double h1r = R(c1 * (a1 + a3));
+        const long double h1i = R(c1 * (a2 - a4));
+        const long double h2r = R(-c2 * (a2 + a4));
+        const long double h2i = R(c2 * (a1 - a3));
         d.set(i1, h1r + wr * h2r - wi * h2i);
         d.set(i2, h1i + wr * h2i + wi * h2r);
         d.set(i3, h1r - wr * h2r + wi * h2i);
@@ -195,7 +198,7 @@ SVX_API void SMOOFT(PMess* y, int16_t n, Real window)
         if (y == nullptr || *y == nullptr) throw LibError(SVX_ERR_ARGUMENT, "no array given");
         if (n > MessCapacity) svx::checkCount("point count", n);
         if (n < 2) throw LibError(SVX_ERR_ARGUMENT, "needs at least 2 points, got " + std::to_string(n));
-        const long double w = window.value();
+        const long double w = svx::realValue(window);
         if (w < 0.0L) throw LibError(SVX_ERR_ARGUMENT, "the window may not be negative");
         if (n + 2.0L * w > kMaxSmoothLength + 0.5L)
             throw LibError(SVX_ERR_CAPACITY, "n + 2 * window exceeds " + std::to_string(kMaxSmoothLength) + " points");

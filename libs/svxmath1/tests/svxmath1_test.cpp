@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "svxmath1.h"
+#include "alloc_counter.h"
 #include "testsupport.h"
 
 namespace {
@@ -375,6 +376,23 @@ TEST(Failures, RefusedCallsLeaveTheDataAlone)
     for (int i = 1; i <= 5000; ++i) a.set(i, std::sin(i * 0.01L));
     SMOOFT(&a.p, 5000, Real(5692));
     expectOk();
+}
+
+TEST(Smooft, TransformsInTheCallersArrayAllocateNothing)
+{
+    Array a;
+    for (int i = 1; i <= 3000; ++i) a.set(i, std::sin(0.01L * i));
+    {
+        svxtest::AllocationScope scope;
+        SMOOFT(&a.p, 3000, Real(20));  // m = 4096 fits the caller's array
+        FOUR1(&a.p, 2048, 1);
+        REALFT(&a.p, 2048, -1);
+        EXPECT_EQ(scope.count(), 0);
+    }
+    expectOk();
+    svxtest::AllocationScope scope;
+    SMOOFT(&a.p, 4500, Real(20));  // m = 8192: its own work buffer
+    EXPECT_GT(scope.count(), 0);
 }
 
 }  // namespace

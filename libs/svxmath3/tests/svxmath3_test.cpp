@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "svxmath3.h"
+#include "alloc_counter.h"
 #include "testsupport.h"
 
 namespace {
@@ -471,6 +472,31 @@ TEST(Failures, ValuesBeyondRealRangeAreReported)
     c.set({0, 1e-30L, 2e-30L}, {1e30L, -1e30L, 1e30L});
     c.spline();
     EXPECT_EQ(SVXMATH3_LASTERROR(), SVX_ERR_REAL_RANGE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplineValue, AllocatesNothing)
+{
+    Curve c;
+    std::vector<long double> xs, ys;
+    for (int i = 0; i < 5000; ++i) {
+        xs.push_back(10 + 0.05L * i);
+        ys.push_back(std::sin(0.01L * i));
+    }
+    c.set(xs, ys);
+    {
+        svxtest::AllocationScope building;
+        c.spline();
+        EXPECT_GT(building.count(), 0) << "SPLINE has its work array; the counter sees the library";
+    }
+    long double sum = 0;
+    svxtest::AllocationScope scope;
+    for (int k = 0; k < 1000; ++k) sum += c.value(10 + 0.2499L * k);
+    EXPECT_EQ(scope.count(), 0);
+    EXPECT_NE(sum, 0.0L);
 }
 
 }  // namespace
