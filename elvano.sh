@@ -6,6 +6,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/setup.sh" "$here/build" -DELVANO_TESTS=OFF
 workdir=${ELVANO_HOME:-$HOME/ELVANO}
 mkdir -p "$workdir"
+# A desktop launcher that starts ELVANO the same way (on a file, too).
+apps=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+if mkdir -p "$apps" 2>/dev/null; then
+  sed "s|@ELVANO_SH@|$here/elvano.sh|" "$here/scripts/elvano.desktop.in" > "$apps/elvano.desktop.tmp" &&
+    mv "$apps/elvano.desktop.tmp" "$apps/elvano.desktop" || true
+fi
 args=()
 for a in "$@"; do args+=("$(realpath -m -- "$a")"); done
 cd "$workdir"

@@ -1,0 +1,128 @@
+#include "calvalues.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+#include "shell_dialogs.h"
+#include "scitext.h"
+#include "services.h"
+
+namespace calibration {
+
+namespace {
+// Decimal logarithms are formed with this divisor throughout the program.
+constexpr long double Ln10 = 2.302585L;
+}  // namespace
+
+QByteArray calibrationFileText(const CalibrationValues& values)
+{
+    QByteArray out;
+    for (int i = 0; i < CalibrationRows; ++i) {
+        const long double v = values.volume[std::size_t(i)].value();
+        if (!(v > 0)) continue;
+        const Real lg(std::log(values.mass[std::size_t(i)].value()) / Ln10);
+        out += QByteArray::fromStdString(svx::formatSci(values.volume[std::size_t(i)]));
+        out += ' ';
+        out += QByteArray::fromStdString(svx::formatSci(lg));
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::optional<QString> writeCalibrationValues(const QString& path, const CalibrationValues& values)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return f.errorString();
+    const QByteArray text = calibrationFileText(values);
+    if (f.write(text) != text.size()) {
+        const QString e = f.errorString();
+        f.cancelWriting();
+        return e;
+    }
+    if (!f.commit()) return f.errorString();
+    return std::nullopt;
+}
+
+QString withKalExtension(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    return info.dir().filePath(stem + QStringLiteral(".kal"));
+}
+
+CalibrationValuesDialog::CalibrationValuesDialog(QWidget* parent, int languageOffset)
+    : platform::Dialog(parent, res::calibrationValues(), languageOffset)
+{
+}
+
+bool CalibrationValuesDialog::canClose()
+{
+    CalibrationValues read;
+    const bool de = language() == platform::German;
+    for (int row = 1; row <= CalibrationRows; ++row) {
+        long double v = 0, mp = 0;
+        if (!svx::parseNumber(text(100 + row).toStdString(), v) || !svx::parseNumber(text(200 + row).toStdString(), mp) ||
+            !Real::tryFrom(v, &read.volume[std::size_t(row - 1)]) || !Real::tryFrom(mp, &read.mass[std::size_t(row - 1)])) {
+            platform::messageBox(this, de ? QStringLiteral("Ungültiges EingabeFormat !") : QStringLiteral("Invalid Numeric Format !"),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::mb::IconExclamation);
+            return false;
+        }
+    }
+    // A row with a volume needs a molar mass that has a logarithm.
+    for (int row = 1; row <= CalibrationRows; ++row) {
+        const std::size_t i = std::size_t(row - 1);
+        if (read.volume[i].value() > 0 && !(read.mass[i].value() > 0)) {
+            platform::messageBox(
+                this,
+                de ? QStringLiteral("Zeile %1: die Molmasse Mp muss größer als 0 sein, wenn ein Volumen angegeben ist.").arg(row)
+                   : QStringLiteral("Row %1: the molar mass Mp must be greater than 0 when a volume is given.").arg(row),
+                de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::mb::IconExclamation);
+            focusControl(200 + row);
+            return false;
+        }
+    }
+    values_ = read;
+    return true;
+}
+
+void CalibrationValuesDialog::onCommand(int id)
+{
+    if (id == platform::IDHELP) {
+        platform::services().help->showHandbook(this, QStringLiteral("index"));
+        return;
+    }
+    platform::Dialog::onCommand(id);
+}
+
+QString newCalibrationFile(QWidget* owner, int languageOffset)
+{
+    CalibrationValuesDialog dlg(owner, languageOffset);
+    if (platform::execDialog(dlg) != platform::IDOK) return QString();
+    platform::FileDialogRequest req;
+    req.mode = platform::FileDialogRequest::Save;
+    req.owner = owner;
+    req.title = QStringLiteral("Calibration Files");
+    req.filters = {{QStringLiteral("Elvano 4 Windows Files"), QStringLiteral("*.kal")}};
+    req.defaultExtension = QStringLiteral("kal");
+    req.overwritePrompt = true;
+    req.mustExist = false;
+    const auto chosen = platform::fileDialog(req);
+    if (!chosen) return QString();
+    const QString path = withKalExtension(chosen->path);
+    if (auto err = writeCalibrationValues(path, dlg.values())) {
+        const bool de = languageOffset == platform::German;
+        platform::messageBox(owner,
+                             (de ? QStringLiteral("Die Datei %1 konnte nicht geschrieben werden:\n%2")
+                                 : QStringLiteral("The file %1 could not be written:\n%2"))
+                                 .arg(path, *err),
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+        return QString();
+    }
+    return path;
+}
+
+}  // namespace calibration

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calvalues.h"
+#include "scitext.h"
+#include "testing/scripted.h"
+#include "testsupport.h"
+
+using namespace calibration;
+
+namespace {
+
+TEST(CalibrationValues, FilledRowsWriteOneLineEachInRowOrder)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    s.onDialog(1001, [](platform::Dialog& d) {
+        for (int row = 1; row <= 16; ++row) EXPECT_EQ(d.text(100 + row), QStringLiteral("0.00"));
+        d.setText(203, QStringLiteral("100000"));
+        d.setText(103, QStringLiteral("18.5"));
+        d.setText(207, QStringLiteral("2000"));
+        d.setText(107, QStringLiteral("21.25"));
+        EXPECT_TRUE(d.press(platform::IDOK));
+    });
+    s.answerFile(QString::fromStdString(dir.file("standards.txt")));
+    const QString written = newCalibrationFile(nullptr, 0);
+    EXPECT_EQ(written, QString::fromStdString(dir.file("standards.kal")));
+    const std::string text = svxtest::readText(dir.file("standards.kal"));
+    const std::string lg2000 = svx::formatSci(Real(std::log(2000.0L) / 2.302585L));
+    EXPECT_EQ(text.size(), 2u * (23 + 1 + 23 + 2));
+    EXPECT_EQ(text.substr(0, 24), " 1.85000000000000E+0001 ");
+    EXPECT_EQ(text.substr(49, 24), " 2.12500000000000E+0001 ");
+    EXPECT_EQ(text.substr(73, 23), lg2000);
+    EXPECT_EQ(text.substr(47, 2), "\r\n");
+    // 100000 g/mol: the divisor 2.302585 puts lg Mp slightly above 5.
+    long double lg = 0;
+    ASSERT_TRUE(svx::parseNumber(text.substr(24, 23), lg));
+    EXPECT_GT(lg, 5.0000001L);
+    EXPECT_LT(lg, 5.0000003L);
+    ASSERT_EQ(s.fileRequests.size(), 1u);
+    EXPECT_EQ(s.fileRequests[0].title, QStringLiteral("Calibration Files"));
+    EXPECT_TRUE(s.fileRequests[0].overwritePrompt);
+}
+
+TEST(CalibrationValues, InvalidNumbersKeepTheDialogOpenWithTheMessage)
+{
+    platform::test::ScriptedServices s;
+    s.onDialog(1101, [](platform::Dialog& d) {
+        d.setText(216, QStringLiteral("viel"));
+        EXPECT_FALSE(d.press(platform::IDOK));
+        d.setText(216, QStringLiteral("0.00"));
+        d.setText(105, QStringLiteral("12"));  // a volume without a molar mass
+        EXPECT_FALSE(d.press(platform::IDOK));
+        d.press(platform::IDCANCEL);
+    });
+    EXPECT_TRUE(newCalibrationFile(nullptr, 100).isEmpty());
+    ASSERT_EQ(s.messages.size(), 2u);
+    EXPECT_EQ(s.messages[0].text, QStringLiteral("Ungültiges EingabeFormat !"));
+    EXPECT_EQ(s.messages[0].caption, QStringLiteral("Fehler"));
+    EXPECT_EQ(s.messages[0].flags, platform::mb::IconExclamation);
+    EXPECT_TRUE(s.fileRequests.empty());  // Cancel writes nothing
+}
+
+TEST(CalibrationValues, CancelInTheSaveDialogAndFailedWritesLeaveOldFilesAlone)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    const auto fillOne = [](platform::Dialog& d) {
+        d.setText(201, QStringLiteral("500"));
+        d.setText(101, QStringLiteral("20"));
+        d.press(platform::IDOK);
+    };
+    s.onDialog(1001, fillOne);
+    s.cancelFile();
+    EXPECT_TRUE(newCalibrationFile(nullptr, 0).isEmpty());
+    // A folder that does not exist: the user is told, nothing is written.
+    s.onDialog(1001, fillOne);
+    s.answerFile(QString::fromStdString(dir.file("missing/dir/a.kal")));
+    EXPECT_TRUE(newCalibrationFile(nullptr, 0).isEmpty());
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_EQ(s.messages[0].flags, platform::mb::IconStop);
+}
+
+TEST(CalibrationValues, ExtensionIsForcedToKal)
+{
+    EXPECT_EQ(withKalExtension("/a/b/run.1.txt"), QStringLiteral("/a/b/run.1.kal"));
+    EXPECT_EQ(withKalExtension("/a/b/run"), QStringLiteral("/a/b/run.kal"));
+    EXPECT_EQ(withKalExtension("/a/b.d/run.KAL"), QStringLiteral("/a/b.d/run.kal"));
+}
+
+}  // namespace

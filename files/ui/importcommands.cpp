@@ -1,0 +1,43 @@
+#include "importcommands.h"
+
+#include "files_dialogs.h"
+#include "frame.h"
+#include "language.h"
+#include "programfiledialog.h"
+#include "services.h"
+
+namespace svx::files::ui {
+
+using namespace platform;
+
+QString importFile(QWidget* owner, const QString& source, ImportLayout layout)
+{
+    const int lang = languageOffset();
+    std::string written;
+    try {
+        written = importMeasurement(source.toStdString(), layout);
+    } catch (const ImportError& e) {
+        const ImportMessage m = importErrorMessage(e, lang);
+        messageBox(owner, QString::fromStdString(m.text), QString::fromStdString(m.caption), mb::IconStop);
+        return QString();
+    }
+    Dialog done(owner, res::importDoneDialog(), lang);
+    execDialog(done);
+    return QString::fromStdString(written);
+}
+
+void runImportCommand(QWidget* owner, ImportLayout layout)
+{
+    const std::optional<QString> source = chooseProgramFile(owner, res::conversionDialog(), QStringLiteral("*."));
+    if (!source) return;
+    importFile(owner, *source, layout);
+}
+
+void installImportCommands(FrameWindow& frame)
+{
+    FrameWindow* f = &frame;
+    frame.onCommand(CmdImportOld, [f] { runImportCommand(f, ImportLayout::OldSvx); });
+    frame.onCommand(CmdImportAscii, [f] { runImportCommand(f, ImportLayout::Ascii); });
+}
+
+}  // namespace svx::files::ui

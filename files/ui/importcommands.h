@@ -1,0 +1,34 @@
+// The two import commands of the File menu: "SVX old" (10010) for the old
+// three-lines-per-block layout and "ASCII" (7) for three-column text.  Each
+// asks for the source with the program's file dialog 101/201 (mask "*."),
+// converts it into a raw-data file ".qzc" beside it and confirms with the
+// "Done" dialog 110/210; a source that cannot be converted is reported by a
+// message box and nothing is written.
+#pragma once
+
+#include <QString>
+
+#include "dialog.h"
+#include "import.h"
+
+namespace platform {
+class FrameWindow;
+}
+
+namespace svx::files::ui {
+
+constexpr int CmdImportOld = 10010;
+constexpr int CmdImportAscii = 7;
+
+// Converts one named source (no file dialog), then shows the Done dialog or
+// the message of the failure.  Returns the path written, or empty.  The
+// frame's ASCII import calls this for a file named elsewhere.
+QString importFile(QWidget* owner, const QString& source, ImportLayout layout);
+
+// The whole command: the file dialog (Cancel ends it), then importFile().
+void runImportCommand(QWidget* owner, ImportLayout layout);
+
+// Puts both commands into the frame's command table.
+void installImportCommands(platform::FrameWindow& frame);
+
+}  // namespace svx::files::ui

@@ -1,0 +1,403 @@
+// The exports of the evaluation library.  Each export computes its results
+// in work arrays of its own and hands them to the caller (arrays, reference
+// results, files) only once every step has succeeded, so a failed call
+// changes nothing the caller owns.
+#include "svxsigna.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "signa_core.h"
+#include "signa_deps.h"
+#include "signa_io.h"
+#include "svxstatus.h"
+
+SVX_DEFINE_LIBRARY_STATUS(SVXSIGNA)
+
+namespace {
+
+using svx::LibError;
+using svx::MessView;
+using namespace svx::signa;
+
+constexpr long double kOpticalConstant = 4.097E-06L;
+constexpr long double kMilli = 0.001L;
+
+PMess arrayArgument(PMess* ref, const char* name)
+{
+    if (ref == nullptr || *ref == nullptr) {
+        throw LibError(SVX_ERR_ARGUMENT, std::string("the array ") + name + " is missing (null)");
+    }
+    return *ref;
+}
+
+PMess arrayArgument(PMess p, const char* name) { return arrayArgument(&p, name); }
+
+template <class T>
+T* resultArgument(T* p, const char* name)
+{
+    if (p == nullptr) throw LibError(SVX_ERR_ARGUMENT, std::string("the result ") + name + " is missing (null)");
+    return p;
+}
+
+void requireStaged(const char* what, long n)
+{
+    if (n > kRecordBuffer) {
+        throw LibError(SVX_ERR_CAPACITY, std::string(what) + ": " + std::to_string(n) +
+                                             " points exceed the " + std::to_string(kRecordBuffer) +
+                                             " records of the file buffer");
+    }
+}
+
+std::string numberText(long double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10Lg", v);
+    return buf;
+}
+
+// The calibration line of a calibration file: all lines but the last one.
+CalibrationLine calibrationFromFile(const std::string& path)
+{
+    const CalibrationPoints points = readCalibration(path);
+    const long lines = static_cast<long>(points.volume.size());
+    if (lines - 1 < 2) {
+        throw LibError(SVX_ERR_ARGUMENT, "the calibration file " + path + " holds " + std::to_string(lines) +
+                                             " line(s); at least three are needed (the last line is not used)");
+    }
+    requireCount("the calibration file", lines, 1);
+    auto x = newWorkArray();
+    auto y = newWorkArray();
+    for (long i = 1; i <= lines; ++i) {
+        (*x)[i] = points.volume[static_cast<std::size_t>(i - 1)];
+        (*y)[i] = points.lgMass[static_cast<std::size_t>(i - 1)];
+    }
+    return fitCalibrationLine(x->first(), y->first(), lines - 1);
+}
+
+// Z-factor of the distribution rule: dv / |M[i] - M[i-1]|.
+long double massStep(long double dv, long double diff, long i)
+{
+    if (diff == 0.0L) {
+        throw LibError(SVX_ERR_ZERO_DIVISOR, "the molar masses of points " + std::to_string(i - 1) + " and " +
+                                                 std::to_string(i) + " are equal (division by zero)");
+    }
+    return dv / diff;
+}
+
+}  // namespace
+
+SVX_API void ELUATION_VOLUME(PMess* t, Real factor, int16_t n, Real offset)
+{
+    svx::guarded(SVXSIGNA_status(), "ELUATION_VOLUME", [&] {
+        requireCount("ELUATION_VOLUME", n, 0);
+        if (n == 0) return;
+        MessView tv(arrayArgument(t, "t"), "t");
+        auto work = newWorkArray();
+        for (long i = 1; i <= n; ++i) (*work)[i] = tv[i].value() * factor.value() + offset.value();
+        for (long i = 1; i <= n; ++i) tv[i] = (*work)[i];
+    });
+}
+
+SVX_API void MASSEN_NORMIERUNG(PMess* y, Real mass, int16_t n)
+{
+    svx::guarded(SVXSIGNA_status(), "MASSEN_NORMIERUNG", [&] {
+        requireCount("MASSEN_NORMIERUNG", n, 0);
+        if (n == 0) return;
+        MessView yv(arrayArgument(y, "y"), "y");
+        if (mass.value() == 0.0L) throw LibError(SVX_ERR_ZERO_DIVISOR, "the injected mass is 0 (division by zero)");
+        auto work = newWorkArray();
+        for (long i = 1; i <= n; ++i) (*work)[i] = yv[i].value() / mass.value();
+        for (long i = 1; i <= n; ++i) yv[i] = (*work)[i];
+    });
+}
+
+SVX_API void INTEGRATION(PMess x, PMess y, Real a, Real b, Real* result, int16_t n)
+{
+    svx::guarded(SVXSIGNA_status(), "INTEGRATION", [&] {
+        Real* out = resultArgument(result, "result");
+        integrateSpline(arrayArgument(x, "x"), arrayArgument(y, "y"), n, a, b, *out);
+    });
+}
+
+SVX_API void UNIVERSAL_CALIBRATION(Real* D, Real* K, const char* calibrationFile)
+{
+    svx::guarded(SVXSIGNA_status(), "UNIVERSAL_CALIBRATION", [&] {
+        Real* dOut = resultArgument(D, "D");
+        Real* kOut = resultArgument(K, "K");
+        const CalibrationLine line = calibrationFromFile(fileArgument(calibrationFile, "calibration file"));
+        *dOut = line.D;
+        *kOut = line.K;
+    });
+}
+
+SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* masses, PMess* distribution,
+                           int16_t n, Real /*injectedMass*/, Real /*flowRate*/, Real /*scaledLag*/, Real vA,
+                           Real vB, Real* Mn, Real* Mw, Real* Mz, const char* calibrationFile,
+                           const char* qzxFile)
+{
+    svx::guarded(SVXSIGNA_status(), "E_V_BERECHNEN", [&] {
+        requireCount("E_V_BERECHNEN", n, 2);
+        requireStaged("E_V_BERECHNEN", n);
+        MessView vv(arrayArgument(v, "v"), "v");
+        MessView sv(arrayArgument(signal, "signal"), "signal");
+        MessView bv(arrayArgument(baseline, "baseline"), "baseline");
+        MessView mOut(arrayArgument(masses, "masses"), "masses");
+        MessView wOut(arrayArgument(distribution, "distribution"), "distribution");
+        Real* mnOut = resultArgument(Mn, "Mn");
+        Real* mwOut = resultArgument(Mw, "Mw");
+        Real* mzOut = resultArgument(Mz, "Mz");
+        const std::string calPath = fileArgument(calibrationFile, "calibration file");
+        const std::string qzxPath = fileArgument(qzxFile, "elution volume file");
+
+        auto X = newWorkArray();
+        auto Y = newWorkArray();
+        auto Z = newWorkArray();
+        auto M = newWorkArray();
+        auto W = newWorkArray();
+        for (long i = 1; i <= n; ++i) {
+            (*X)[i] = vv[i];
+            (*Y)[i] = std::fabs(sv[i].value() - bv[i].value());
+        }
+        // E(v): the net signal normalised to unit area between the limits.
+        Real area;
+        integrateSpline(X->first(), Y->first(), n, vA, vB, area);
+        if (area.value() == 0.0L) {
+            throw LibError(SVX_ERR_ZERO_DIVISOR, "the net signal has the integral 0 between the peak limits " +
+                                                     numberText(vA) + " and " + numberText(vB) + " ml");
+        }
+        for (long i = 1; i <= n; ++i) (*Y)[i] = (*Y)[i].value() / area.value();
+        std::vector<EV> eluogram(static_cast<std::size_t>(n));
+        for (long i = 1; i <= n; ++i) eluogram[static_cast<std::size_t>(i - 1)] = EV{(*X)[i], (*Y)[i]};
+
+        const long double dv = (*X)[2].value() - (*X)[1].value();
+        const CalibrationLine line = calibrationFromFile(calPath);
+        massesFromLine(line, X->first(), n, M->first());
+
+        // A second normalisation of the normalised curve.
+        Real area2;
+        integrateSpline(X->first(), Y->first(), n, vA, vB, area2);
+        if (area2.value() == 0.0L) {
+            throw LibError(SVX_ERR_ZERO_DIVISOR, "the normalised eluogram has the integral 0 between the peak limits");
+        }
+        for (long i = 1; i <= n; ++i) (*Y)[i] = (*Y)[i].value() / area2.value();
+
+        for (long i = 2; i <= n; ++i) {
+            (*Z)[i] = massStep(dv, std::fabs((*M)[i].value() - (*M)[i - 1].value()), i);
+            (*W)[i] = (*Y)[i].value() * (*M)[i].value() * (*Z)[i].value();
+        }
+        const Averages avg = averagesOver(X->first(), M->first(), W->first(), 2, n, vA, vB);
+
+        writeEvFile(qzxPath, eluogram);
+        for (long i = 1; i <= n; ++i) mOut[i] = (*M)[i];
+        for (long i = 2; i <= n; ++i) wOut[i] = (*W)[i];
+        *mnOut = avg.mn;
+        *mwOut = avg.mw;
+        *mzOut = avg.mz;
+    });
+}
+
+SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, int16_t n, Real /*flowRate*/,
+                             Real /*scaledLag*/, Real c, Real a, Real b, Real* integral, const char* qzyFile,
+                             Real G0, Real att, Real refIndex, Real dndc, Real A2, Real angle, Real sigmaL)
+{
+    svx::guarded(SVXSIGNA_status(), "LALLS_BERECHNEN", [&] {
+        requireCount("LALLS_BERECHNEN", n, 3);
+        requireStaged("LALLS_BERECHNEN", n);
+        MessView vv(arrayArgument(v, "v"), "v");
+        MessView sv(arrayArgument(scatter, "scatter"), "scatter");
+        MessView bv(arrayArgument(scatterBase, "scatterBase"), "scatterBase");
+        Real* integralOut = resultArgument(integral, "integral");
+        const std::string qzyPath = fileArgument(qzyFile, "light-scattering file");
+
+        // The detector settings of the run replace whatever the caller passed.
+        const DetectorSettings set = readDetectorSettings(sibling(qzyPath, ".set"));
+        G0 = set.g0;
+        att = set.att;
+        refIndex = set.refIndex;
+        dndc = set.dndc;
+        A2 = set.a2;
+        angle = set.angle;  // read with the others; the low-angle relation does not use it
+        (void)angle;
+        sigmaL = set.sigmaL;
+
+        G0 = G0.value() * kMilli;  // mV to V
+        if (G0.value() == 0.0L) {
+            throw LibError(SVX_ERR_ZERO_DIVISOR, "G0 of the settings file is 0 (division by zero)");
+        }
+        const Real K = kOpticalConstant * (dndc.value() * dndc.value()) * (refIndex.value() * refIndex.value());
+
+        auto X = newWorkArray();
+        auto R = newWorkArray();
+        auto M = newWorkArray();
+        for (long i = 1; i <= n; ++i) {
+            (*X)[i] = vv[i];
+            (*R)[i] = att.value() * sigmaL.value() * std::fabs(sv[i].value() - bv[i].value()) / G0.value();
+        }
+        for (long i = 1; i <= n; ++i) {
+            const long double r = (*R)[i].value();
+            const long double denominator = c.value() * (K.value() - 2.0L * A2.value() * r);
+            if (denominator == 0.0L) {
+                throw LibError(SVX_ERR_ZERO_DIVISOR, "the light-scattering relation has the denominator 0 at point " +
+                                                         std::to_string(i) +
+                                                         " (injected mass 0, or K = 2*A2*R there)");
+            }
+            (*M)[i] = r / denominator;
+        }
+        Real area;
+        integrateSpline(X->first(), M->first(), n - 1, a, b, area);
+
+        std::vector<Lalls> records(static_cast<std::size_t>(n));
+        for (long i = 1; i <= n; ++i) records[static_cast<std::size_t>(i - 1)] = Lalls{(*X)[i], (*M)[i]};
+        writeLallsFile(qzyPath, records);
+        *integralOut = area;
+    });
+}
+
+SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* distribution, int16_t n, Real vA,
+                              Real vB, Real* Mn, Real* Mw, Real* Mz, const char* calibrationFile,
+                              const char* /*otherFile*/)
+{
+    svx::guarded(SVXSIGNA_status(), "EXTRAPOLATED_MMD", [&] {
+        requireCount("EXTRAPOLATED_MMD", n, 2);
+        MessView vv(arrayArgument(v, "v"), "v");
+        MessView sv(arrayArgument(signal, "signal"), "signal");
+        MessView mOut(arrayArgument(masses, "masses"), "masses");
+        MessView wOut(arrayArgument(distribution, "distribution"), "distribution");
+        Real* mnOut = resultArgument(Mn, "Mn");
+        Real* mwOut = resultArgument(Mw, "Mw");
+        Real* mzOut = resultArgument(Mz, "Mz");
+        const std::string calPath = fileArgument(calibrationFile, "calibration file");
+
+        auto X = newWorkArray();
+        auto M = newWorkArray();
+        auto W = newWorkArray();
+        auto Z = newWorkArray();
+        for (long i = 1; i <= n; ++i) (*X)[i] = vv[i];
+        const long double dv = vv[2].value() - vv[1].value();
+        const CalibrationLine line = calibrationFromFile(calPath);
+        massesFromLine(line, X->first(), n, M->first());
+        for (long i = 2; i <= n; ++i) {
+            (*Z)[i] = massStep(dv, (*M)[i].value() - (*M)[i - 1].value(), i);
+            (*W)[i] = std::fabs(sv[i].value() * (*M)[i].value() * (*Z)[i].value());
+        }
+        const Averages avg = averagesOver(X->first(), M->first(), W->first(), 2, n, vA, vB);
+
+        for (long i = 1; i <= n; ++i) mOut[i] = (*M)[i];
+        for (long i = 2; i <= n; ++i) wOut[i] = (*W)[i];
+        *mnOut = avg.mn;
+        *mwOut = avg.mw;
+        *mzOut = avg.mz;
+    });
+}
+
+SVX_API void MWD_BERECHNEN(Real* Mn, Real* Mw, Real* Mz, Real* vA, Real* vB, Real* /*flowRate*/,
+                           const char* sampleFile)
+{
+    svx::guarded(SVXSIGNA_status(), "MWD_BERECHNEN", [&] {
+        Real* mnOut = resultArgument(Mn, "Mn");
+        Real* mwOut = resultArgument(Mw, "Mw");
+        Real* mzOut = resultArgument(Mz, "Mz");
+        const Real lower = *resultArgument(vA, "vA");
+        const Real upper = *resultArgument(vB, "vB");
+        const std::string sample = fileArgument(sampleFile, "sample file");
+        const std::string qzyPath = sibling(sample, ".qzy");
+        const std::string qzxPath = sibling(sample, ".qzx");
+
+        const std::vector<Lalls> lalls = readLallsFile(qzyPath);
+        const std::vector<EV> eluogram = readEvFile(qzxPath);
+        const long m1 = static_cast<long>(lalls.size());
+        const long m2 = static_cast<long>(eluogram.size());
+        constexpr long kMinRecords = 20;
+        if (m1 < kMinRecords || m2 < kMinRecords) {
+            throw LibError(SVX_ERR_ARGUMENT, "the light-scattering file holds " + std::to_string(m1) +
+                                                 " and the elution volume file " + std::to_string(m2) +
+                                                 " records; both need at least 20");
+        }
+
+        auto A = newWorkArray();  // volumes of the light-scattering values
+        auto E = newWorkArray();  // light-scattering values
+        auto B = newWorkArray();  // volumes of the concentration grid
+        auto C = newWorkArray();  // E(v)
+        auto G = newWorkArray();  // spline second derivatives
+        auto D = newWorkArray();  // light-scattering values on the concentration grid
+        auto F = newWorkArray();  // ln M, later the fitted M
+        auto J = newWorkArray();  // volumes of the fit points
+        auto H = newWorkArray();  // dv / |dM|
+        auto I = newWorkArray();  // distribution
+        for (long i = 1; i <= m1; ++i) {
+            (*A)[i] = lalls[static_cast<std::size_t>(i - 1)].x;
+            (*E)[i] = lalls[static_cast<std::size_t>(i - 1)].y;
+        }
+        for (long i = 1; i <= m2; ++i) {
+            (*B)[i] = eluogram[static_cast<std::size_t>(i - 1)].x;
+            (*C)[i] = eluogram[static_cast<std::size_t>(i - 1)].y;
+        }
+        requireIncreasing("the volumes of the light-scattering file", A->first(), m1);
+        requireIncreasing("the volumes of the elution volume file", B->first(), m2);
+        const long double dv = (*B)[2].value() - (*B)[1].value();
+
+        naturalSpline(A->first(), E->first(), m1, G->first());
+        for (long i = 1; i <= m2; ++i) {
+            (*D)[i] = splineValue(A->first(), E->first(), G->first(), m1, (*B)[i]);
+            const long double ci = (*C)[i].value();
+            if (ci == 0.0L) {
+                throw LibError(SVX_ERR_ZERO_DIVISOR, "the eluogram value at point " + std::to_string(i) + " (v = " +
+                                                         numberText((*B)[i]) + " ml) is 0 (division by zero)");
+            }
+            const long double ratio = std::fabs((*D)[i].value() / ci);
+            if (ratio == 0.0L) {
+                throw LibError(SVX_ERR_REAL_RANGE, "the light-scattering value at point " + std::to_string(i) +
+                                                       " (v = " + numberText((*B)[i]) +
+                                                       " ml) is 0: its molar mass has no logarithm");
+            }
+            (*F)[i] = std::log(ratio);
+        }
+
+        const PeakMaxima peaks = peakMaxima(B->first(), C->first(), D->first(), std::min(m1, m2));
+        if (!peaks.foundD || !peaks.foundC) {
+            throw LibError(SVX_ERR_ARGUMENT, std::string("no maximum of the ") +
+                                                 (peaks.foundD ? "concentration" : "light-scattering") +
+                                                 " curve lies between point 10 and the 10th point from the end");
+        }
+
+        // Fit range: from the light-scattering maximum to the concentration maximum.
+        long iStart = 1;
+        while (iStart <= m2 && (*B)[iStart].value() < peaks.vD.value()) ++iStart;
+        long cnt = 0;
+        for (long i = iStart; i <= m2; ++i) {
+            if ((*B)[i].value() <= peaks.vC.value()) {
+                ++cnt;
+                (*J)[cnt] = (*B)[i];
+                (*F)[cnt] = (*F)[i];
+            }
+        }
+        if (cnt - 1 < 2) {
+            throw LibError(SVX_ERR_ARGUMENT, "the range from the light-scattering maximum at " + numberText(peaks.vD) +
+                                                 " ml to the concentration maximum at " + numberText(peaks.vC) +
+                                                 " ml holds " + std::to_string(cnt) +
+                                                 " point(s); the line fit needs at least three");
+        }
+        // The last selected point does not enter the fit.
+        const Real slope = lineSlope(J->first(), F->first(), cnt - 1);
+        const Real intercept = lineIntercept(J->first(), F->first(), cnt - 1, slope);
+
+        for (long i = 1; i <= m2; ++i) (*F)[i] = std::exp(slope.value() * (*B)[i].value() + intercept.value());
+        for (long i = 2; i <= m2; ++i) {
+            (*H)[i] = massStep(dv, std::fabs((*F)[i].value() - (*F)[i - 1].value()), i);
+            (*I)[i] = (*C)[i].value() * (*F)[i].value() * (*H)[i].value();
+        }
+        const Averages avg = averagesOver(B->first(), F->first(), I->first(), 1, m2, lower, upper);
+
+        std::vector<SignalData> trace(static_cast<std::size_t>(m2));
+        for (long i = 1; i <= m2; ++i) trace[static_cast<std::size_t>(i - 1)] = SignalData{(*B)[i], (*C)[i], (*D)[i]};
+        writeLineFile(sibling(sample, ".pka"), slope, intercept);
+        writeSignalFile(sibling(sample, ".qzz"), trace);
+        *mnOut = avg.mn;
+        *mwOut = avg.mw;
+        *mzOut = avg.mz;
+    });
+}

@@ -1,0 +1,43 @@
+// Command numbers and their routing.  Every menu item, accelerator and
+// toolbar button produces a command number.  It goes first to the window
+// with the keyboard focus, then up the chain of parent targets to the frame;
+// the first target whose table holds the number handles it.  Commands no
+// target handles are dropped.
+#pragma once
+
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace platform {
+
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+
+    using Handler = std::function<void()>;
+    // Adds or replaces the handler of a command number.
+    void onCommand(int command, Handler h) { table_[command] = std::move(h); }
+    void removeCommand(int command) { table_.erase(command); }
+    bool handles(int command) const { return table_.count(command) != 0; }
+
+    // Runs the handler of command if this target has one.
+    bool runCommand(int command);
+
+    // The next target up the chain (the frame for an MDI child), or null.
+    virtual CommandTarget* parentTarget() const { return nullptr; }
+
+    // Walks the chain from this target; returns the target that handled the
+    // command, or null when it was dropped.
+    CommandTarget* route(int command);
+
+private:
+    std::map<int, Handler> table_;
+};
+
+// The command target of a widget: the widget itself or its nearest ancestor
+// that is a CommandTarget, or null.
+CommandTarget* targetOf(QWidget* w);
+
+}  // namespace platform

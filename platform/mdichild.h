@@ -1,0 +1,48 @@
+// An MDI child window of the frame with its own command table.  Commands it
+// does not handle go on to the frame.
+#pragma once
+
+#include <QWidget>
+
+#include "commands.h"
+#include "messages.h"
+
+class QMdiSubWindow;
+
+namespace platform {
+
+class FrameWindow;
+
+class MdiChild : public QWidget, public CommandTarget, public MessageTarget {
+    Q_OBJECT
+public:
+    explicit MdiChild(FrameWindow* frame);
+    ~MdiChild() override;
+
+    FrameWindow* frame() const { return frame_; }
+    CommandTarget* parentTarget() const override;
+    QMdiSubWindow* subWindow() const;
+
+    // Asked before the window closes (by its close box, Close all and the
+    // end of the program); false keeps it open.
+    virtual bool canClose() { return true; }
+    // The window became the active child (it got the focus).
+    virtual void activated() {}
+
+    // The handbook topic of this window ("" for the index).
+    virtual QString helpTopic() const { return QString(); }
+
+    bool onMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
+
+    // Closes the window as its close box does (asking canClose()).
+    bool closeWindow();
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    FrameWindow* frame_;
+};
+
+}  // namespace platform

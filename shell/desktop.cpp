@@ -1,0 +1,125 @@
+#include "desktop.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+#include "frame.h"
+#include "mdichild.h"
+#include "svxframe.h"
+#include "toolbar.h"
+
+namespace shell {
+
+namespace {
+
+QByteArray signature()
+{
+    QByteArray s("ELVANO Desktop file");
+    s.append('\x1A');
+    s.append(4, '\0');
+    return s;  // 24 bytes
+}
+
+void setup(QDataStream& s)
+{
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.setVersion(QDataStream::Qt_6_0);
+}
+
+}  // namespace
+
+DesktopResult saveDesktop(SvxFrame& frame, const QString& path)
+{
+    // Data windows have no stream type: a desktop holding one cannot be saved.
+    if (!frame.childWindows().empty()) return DesktopResult::WriteFailed;
+    QByteArray data = signature();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    QDataStream out(&buffer);
+    setup(out);
+    Toolbar* bar = frame.toolbar();
+    out << quint16(bar ? 1 : 0);
+    if (bar) {
+        out << quint16(ToolbarStreamType);
+        bar->store(out);
+    }
+    out << quint16(bar ? 1 : 0);  // index of the toolbar in the child list, from 1
+    out << quint16(0);            // reserved
+    if (out.status() != QDataStream::Ok) return DesktopResult::WriteFailed;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
+        f.cancelWriting();
+        return DesktopResult::WriteFailed;
+    }
+    return f.commit() ? DesktopResult::Ok : DesktopResult::WriteFailed;
+}
+
+DesktopResult restoreDesktop(SvxFrame& frame, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return DesktopResult::OpenFailed;
+    const QByteArray head = f.read(24);
+    // Compared as a zero-terminated text.
+    if (QByteArray(head.constData(), int(qstrnlen(head.constData(), uint(head.size())))) !=
+        QByteArray(signature().constData()))
+        return DesktopResult::BadSignature;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (platform::MdiChild* c : frame.childWindows()) c->closeWindow();
+    QApplication::processEvents();
+
+    QDataStream in(&f);
+    setup(in);
+    quint16 count = 0;
+    in >> count;
+    Toolbar* newBar = nullptr;
+    bool ok = in.status() == QDataStream::Ok;
+    for (int i = 0; ok && i < count; ++i) {
+        quint16 type = 0;
+        in >> type;
+        if (type != ToolbarStreamType || newBar) {
+            ok = false;  // no other window type can be read back
+            break;
+        }
+        newBar = new Toolbar(&frame, QStringLiteral("Toolbar_1"), Toolbar::Horizontal);
+        ok = newBar->load(in);
+    }
+    quint16 index = 0, reserved = 0;
+    in >> index >> reserved;
+    ok = ok && in.status() == QDataStream::Ok && (index == 0 || (newBar && index == 1));
+    if (!ok) {
+        delete newBar;
+        QApplication::restoreOverrideCursor();
+        return DesktopResult::ReadFailed;
+    }
+    if (newBar) {
+        platform::lockWindowUpdate(&frame);
+        frame.setToolbar(newBar);
+        frame.relayout();
+        platform::lockWindowUpdate(nullptr);
+    }
+    QApplication::restoreOverrideCursor();
+    return DesktopResult::Ok;
+}
+
+QString desktopMessage(DesktopResult r, int languageOffset)
+{
+    const bool de = languageOffset == 100;
+    switch (r) {
+    case DesktopResult::WriteFailed:
+        return de ? QStringLiteral("Kann Sicherungsdatei nicht schreiben") : QStringLiteral("Unable to write desktop file.");
+    case DesktopResult::OpenFailed:
+        return de ? QString::fromUtf8("Kann Sicherungsdatei nicht öffnen.") : QStringLiteral("Unable to open desktop file.");
+    case DesktopResult::BadSignature:
+        return de ? QString::fromUtf8("Beschädigte Sicherungsdatei.") : QStringLiteral("Invalid OR corrupted desktop file.");
+    case DesktopResult::ReadFailed:
+        return de ? QStringLiteral(" Fehler beim Lesen der Sicherungsdatei.") : QStringLiteral("Error reading desktop file.");
+    case DesktopResult::Ok: break;
+    }
+    return QString();
+}
+
+}  // namespace shell

@@ -1,0 +1,27 @@
+// The status strip along the bottom of the frame: a bitmap band with
+// dividers, and the help text of the highlighted menu item.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace shell {
+
+class StatusStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusStrip(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void rebuild();
+    QPixmap strip_;
+    QString text_;
+};
+
+}  // namespace shell

@@ -1,0 +1,207 @@
+#include "svxframe.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include "calvalues.h"
+#include "dialog.h"
+#include "inifile.h"
+#include "helpviewer.h"
+#include "language.h"
+#include "menus.h"
+#include "services.h"
+#include "shell_dialogs.h"
+#include "statusstrip.h"
+#include "helptexts.h"
+#include "importcommands.h"
+#include "bitmaps.h"
+#include "mdichild.h"
+#include "toolbar.h"
+#include "desktop.h"
+#include <QDir>
+
+namespace shell {
+
+namespace {
+std::function<void(SvxFrame*, const QString&)>& opener()
+{
+    static std::function<void(SvxFrame*, const QString&)> f;
+    return f;
+}
+}  // namespace
+
+SvxFrame::SvxFrame(const QString& workDir) : workDir_(workDir)
+{
+    setWindowTitle(QStringLiteral("ELVANO 4 Windows"));
+    setWindowIcon(platform::programIcon());
+    setObjectName(QStringLiteral("SVXWindow"));
+    const int offset = readLanguageOffset(workDir_);
+    platform::setLanguageOffset(offset);
+    platform::setHandbook(res::handbookPages(offset));
+    setMenuTemplate(res::frameMenu(offset), offset);
+    setAccelerators(res::accelerators());
+    status_ = new StatusStrip;
+    setStatusStrip(status_);
+    connect(this, &platform::FrameWindow::menuHighlighted, this, [this](int command, bool popup) {
+        highlighted_ = command;
+        highlightedPopup_ = popup;
+        platform::postMessage(this, StatusUpdateMessage);
+    });
+    setToolbar(new Toolbar(this, QStringLiteral("Toolbar_1"), Toolbar::Horizontal));
+    installCommands();
+    greyDataCommands();
+}
+
+void SvxFrame::setToolbar(Toolbar* toolbar)
+{
+    if (toolbar_) {
+        removeBand(toolbar_);
+        delete toolbar_;
+    }
+    toolbar_ = toolbar;
+    if (toolbar_) {
+        addBand(toolbar_, toolbar_);
+        checkCommand(210, toolbar_->orientation() == Toolbar::Horizontal);
+        checkCommand(212, toolbar_->orientation() == Toolbar::Left);
+        checkCommand(211, toolbar_->orientation() == Toolbar::Right);
+    }
+}
+
+void SvxFrame::setToolbarOrientation(int orientation)
+{
+    if (!toolbar_ || toolbar_->orientation() == orientation) return;
+    platform::lockWindowUpdate(this);
+    toolbar_->hide();
+    toolbar_->setOrientation(orientation);
+    relayout();
+    toolbar_->show();
+    platform::lockWindowUpdate(nullptr);
+    checkCommand(210, orientation == Toolbar::Horizontal);
+    checkCommand(212, orientation == Toolbar::Left);
+    checkCommand(211, orientation == Toolbar::Right);
+}
+
+SvxFrame::~SvxFrame() = default;
+
+int SvxFrame::languageOffset() const { return isCommandChecked(1020) ? platform::English : platform::German; }
+
+void SvxFrame::switchLanguage(int offset)
+{
+    offset = offset == platform::German ? platform::German : platform::English;
+    setMenuTemplate(res::frameMenu(offset), offset);
+    platform::setLanguageOffset(offset);
+    platform::setHandbook(res::handbookPages(offset));
+    writeLanguageOffset(workDir_, offset);
+    if (hasMenu()) {
+        const bool open = platform::dataWindowCount() != 0;
+        enableCommands({717, 45, 46, 60, 44, 500, 501, 1001, 1002, 1003, 1004, 1005, 503}, open);
+        if (!open) enableCommands({1010, 1011, 1012, 1013, 1014, 503}, false);
+        enableCommand(20, true);
+    }
+}
+
+void SvxFrame::greyDataCommands()
+{
+    for (int c : res::dataCommands()) enableCommand(c, false);
+}
+
+void SvxFrame::setMeasurementOpener(std::function<void(SvxFrame*, const QString&)> f) { opener() = std::move(f); }
+
+bool SvxFrame::openMeasurement(const QString& path)
+{
+    if (!opener()) return false;
+    opener()(this, path);
+    return true;
+}
+
+void SvxFrame::installCommands()
+{
+    onCommand(100, [this] { platform::startTextEditor(this); });
+    onCommand(24340, [this] { close(); });
+    onCommand(144, [this] { platform::services().help->showUsingHelp(this); });
+    onCommand(9, [this] { platform::services().help->showHandbook(this, QString()); });
+    onCommand(145, [this] {
+        platform::Dialog about(this, res::aboutBox(), languageOffset());
+        platform::execDialog(about);
+    });
+    onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(1020, [this] { switchLanguage(platform::English); });
+    onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
+    onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });
+    onCommand(211, [this] { setToolbarOrientation(Toolbar::Right); });
+    // The toolbar's question mark opens the handbook at the active window's
+    // topic; its "M" button starts the evaluation of the active signal window.
+    onCommand(998, [this] {
+        platform::MdiChild* c = activeChild();
+        platform::services().help->showHandbook(this, c ? c->helpTopic() : QString());
+    });
+    onCommand(1, [this] { sendCommand(10); });
+    const auto desktop = [this](bool save) {
+        const QString path = QDir(workDir_).filePath(QStringLiteral("ELVANO.DSK"));
+        const DesktopResult r = save ? saveDesktop(*this, path) : restoreDesktop(*this, path);
+        if (r != DesktopResult::Ok)
+            platform::messageBox(this, desktopMessage(r, languageOffset()),
+                                 languageOffset() == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Disk error"),
+                                 platform::mb::IconExclamation);
+    };
+    onCommand(5001, [desktop] { desktop(true); });
+    onCommand(5002, [desktop] { desktop(false); });
+    onCommand(1021, [this] { switchLanguage(platform::German); });
+    svx::files::ui::installImportCommands(*this);
+}
+
+void SvxFrame::afterFrameCommand(int)
+{
+    highlighted_ = 0;
+    highlightedPopup_ = false;
+    if (status_) status_->setText(QString());
+}
+
+void SvxFrame::showHighlightText()
+{
+    if (!status_) return;
+    if (highlighted_ == 0) {
+        status_->setText(QString());
+        return;
+    }
+    const int number = res::helpTextNumber(highlighted_, highlightedPopup_);
+    if (number == 0) return;  // items without a text leave the strip as it is
+    status_->setText(res::helpText(number, languageOffset()));
+}
+
+void SvxFrame::layoutDone()
+{
+    if (platform::dataWindowCount() == 0) {
+        platform::postMessage(this, ToolbarLayout1);
+        greyDataCommands();
+    }
+}
+
+void SvxFrame::changeEvent(QEvent* e)
+{
+    platform::FrameWindow::changeEvent(e);
+}
+
+bool SvxFrame::onMessage(int message, std::intptr_t, std::intptr_t)
+{
+    switch (message) {
+    case StatusUpdateMessage: showHighlightText(); return true;
+    case platform::DataWindowsClosedMessage: greyDataCommands(); return true;
+    case ToolbarLayout1:
+    case ToolbarLayout2:
+        if (toolbar_) {
+            toolbar_->hide();
+            toolbar_->loadLayout(message == ToolbarLayout1 ? QStringLiteral("ToolBar_1") : QStringLiteral("ToolBar_2"));
+            // Dock the new layout at once rather than at the next resize.
+            if (QWidget* c = centralWidget()) {
+                QRect r = c->rect();
+                toolbar_->layoutBand(r);
+            }
+            toolbar_->show();
+        }
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace shell

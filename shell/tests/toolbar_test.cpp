@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "desktop.h"
+#include "mdichild.h"
+#include "svxframe.h"
+#include "testing/scripted.h"
+#include "testsupport.h"
+#include "toolbar.h"
+
+using namespace shell;
+
+namespace {
+
+QString dirOf(const svxtest::TempDir& d) { return QString::fromStdString(d.path().string()); }
+
+TEST(Toolbar, LayoutsHoldTheirButtonsAndGapsInOrder)
+{
+    Toolbar bar(nullptr, QStringLiteral("Toolbar_1"), Toolbar::Horizontal);
+    ASSERT_FALSE(bar.failed());
+    ASSERT_EQ(bar.tools().size(), 30u);
+    EXPECT_EQ(bar.tools()[0].command, 998);
+    EXPECT_TRUE(bar.tools()[1].gap);
+    EXPECT_EQ(bar.tools()[1].size, 8);
+    EXPECT_EQ(bar.tools()[4].command, 1);
+    EXPECT_EQ(bar.tools()[18].command, 60);
+    // Buttons are 24 pixels wide, from x = 2 with the gaps between them.
+    EXPECT_EQ(bar.tools()[0].rect, QRect(2, 2, 24, 24));
+    EXPECT_EQ(bar.tools()[2].rect.left(), 2 + 24 + 8);
+    EXPECT_EQ(bar.computedSize().height(), 24 + 8);
+    bar.setOrientation(Toolbar::Left);
+    EXPECT_EQ(bar.tools()[2].rect.top(), 2 + 24 + 8);
+    EXPECT_EQ(bar.computedSize().width(), 24 + 8);
+    // Switching layouts keeps the orientation.
+    ASSERT_TRUE(bar.loadLayout(QStringLiteral("ToolBar_2")));
+    EXPECT_EQ(bar.orientation(), Toolbar::Left);
+    EXPECT_EQ(bar.tools()[14].command, 2);
+    EXPECT_FALSE(bar.loadLayout(QStringLiteral("ToolBar_9")));
+    EXPECT_EQ(bar.tools()[14].command, 2);
+}
+
+TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
+{
+    svxtest::TempDir dir;
+    SvxFrame frame(dirOf(dir));
+    frame.resize(900, 600);
+    frame.show();
+    int opens = 0;
+    frame.onCommand(4, [&] { ++opens; });
+    Toolbar* bar = frame.toolbar();
+    const QPoint open = bar->tools()[2].rect.center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, open);
+    EXPECT_TRUE(bar->tools()[2].pressed);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, open);
+    QApplication::processEvents();
+    EXPECT_EQ(opens, 1);
+    // Press, drag off, release: nothing.
+    QTest::mousePress(bar, Qt::LeftButton, {}, open);
+    QMouseEvent move(QEvent::MouseMove, QPointF(open + QPoint(0, 200)), QPointF(bar->mapToGlobal(open + QPoint(0, 200))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    EXPECT_FALSE(bar->tools()[2].pressed);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, open + QPoint(0, 200));
+    QApplication::processEvents();
+    EXPECT_EQ(opens, 1);
+    // A disabled button neither looks pressed nor sends.
+    bar->enableTool(4, false);
+    QTest::mousePress(bar, Qt::LeftButton, {}, open);
+    EXPECT_FALSE(bar->tools()[2].pressed);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, open);
+    QApplication::processEvents();
+    EXPECT_EQ(opens, 1);
+}
+
+TEST(Toolbar, ADisabledButtonIsDrawnGreyed)
+{
+    Toolbar bar(nullptr, QStringLiteral("Toolbar_1"), Toolbar::Horizontal);
+    bar.resize(700, 40);
+    const QRect r = bar.tools()[0].rect;
+    const QImage up = bar.grab().toImage().copy(r);
+    bar.enableTool(998, false);
+    const QImage grey = bar.grab().toImage().copy(r);
+    EXPECT_NE(up, grey);
+    // Greyed: the image is masked into the button face, so no channel is
+    // brighter than the face grey and half of the pattern shows plain face.
+    int face = 0, inner = 0;
+    for (int y = 4; y < grey.height() - 4; ++y)
+        for (int x = 4; x < grey.width() - 4; ++x) {
+            const QColor c = grey.pixelColor(x, y);
+            EXPECT_LE(std::max({c.red(), c.green(), c.blue()}), 0xC0) << x << "," << y;
+            ++inner;
+            if ((grey.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0) ++face;
+        }
+    EXPECT_GE(face * 2, inner);
+}
+
+TEST(Toolbar, DocksAtTheChosenEdgeAndTicksTheMenu)
+{
+    svxtest::TempDir dir;
+    SvxFrame frame(dirOf(dir));
+    frame.resize(900, 600);
+    frame.show();
+    QApplication::processEvents();
+    Toolbar* bar = frame.toolbar();
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(bar->width(), frame.centralWidget()->width());
+    frame.sendCommand(211);
+    EXPECT_EQ(bar->orientation(), Toolbar::Right);
+    EXPECT_EQ(bar->geometry().right(), frame.centralWidget()->width() - 1);
+    EXPECT_EQ(bar->height(), frame.centralWidget()->height());
+    EXPECT_TRUE(frame.isCommandChecked(211));
+    EXPECT_FALSE(frame.isCommandChecked(210));
+    EXPECT_LT(frame.mdiArea()->geometry().right(), bar->geometry().left());
+    frame.sendCommand(212);
+    EXPECT_EQ(bar->geometry().left(), 0);
+    EXPECT_GT(frame.mdiArea()->geometry().left(), bar->geometry().right());
+    // Messages 989 and 999 switch layouts and keep the orientation.
+    platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->layoutName(), QStringLiteral("ToolBar_2"));
+    EXPECT_EQ(bar->orientation(), Toolbar::Left);
+}
+
+TEST(Desktop, ToolbarOrientationSurvivesASaveAndRestore)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    SvxFrame frame(dirOf(dir));
+    frame.show();
+    frame.sendCommand(211);
+    frame.sendCommand(5001);
+    EXPECT_TRUE(s.messages.empty());
+    const auto bytes = svxtest::readBytes(dir.file("ELVANO.DSK"));
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 20), std::string("ELVANO Desktop file\x1A"));
+    EXPECT_EQ(bytes[24] | (bytes[25] << 8), 1);                 // one child
+    EXPECT_EQ(bytes[26] | (bytes[27] << 8), ToolbarStreamType);  // the toolbar
+    frame.sendCommand(210);
+    frame.sendCommand(5002);
+    EXPECT_TRUE(s.messages.empty());
+    EXPECT_EQ(frame.toolbar()->orientation(), Toolbar::Right);
+    EXPECT_TRUE(frame.isCommandChecked(211));
+    EXPECT_FALSE(frame.isCommandChecked(210));
+}
+
+class DataChild : public platform::MdiChild {
+public:
+    using MdiChild::MdiChild;
+};
+
+TEST(Desktop, DataWindowsCannotBeSavedAndBadFilesAreRefused)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    SvxFrame frame(dirOf(dir));
+    frame.show();
+    frame.addChild(new DataChild(&frame));
+    frame.sendCommand(5001);
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to write desktop file."));
+    EXPECT_EQ(s.lastMessage().caption, QStringLiteral("Disk error"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ELVANO.DSK")));
+
+    frame.sendCommand(5002);
+    EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to open desktop file."));
+    svxtest::writeText(dir.file("ELVANO.DSK"), std::string("ELVANO Desktop fil\x1A\0\0\0\0\0", 24));
+    frame.sendCommand(5002);
+    EXPECT_EQ(s.lastMessage().text, QStringLiteral("Invalid OR corrupted desktop file."));
+    EXPECT_EQ(frame.childWindows().size(), 1u);  // nothing was closed
+    // A good signature followed by garbage: a read error, the toolbar stays.
+    std::string bad("ELVANO Desktop file\x1A\0\0\0\0", 24);
+    bad += std::string("\x01\x00\x39\x30", 4);
+    svxtest::writeText(dir.file("ELVANO.DSK"), bad);
+    Toolbar* before = frame.toolbar();
+    frame.sendCommand(5002);
+    EXPECT_EQ(s.lastMessage().text, QStringLiteral("Error reading desktop file."));
+    EXPECT_EQ(frame.toolbar(), before);
+}
+
+}  // namespace
