@@ -44,14 +44,19 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
     requireCount(n, 2);
     const svx::RealVec x(xp, "x"), y(yp, "y"), y2(y2p, "y2");
     // The abscissae are checked before anything is written, so that a
-    // rejected call leaves y2 as it was.
+    // rejected call leaves y2 as it was.  Equal neighbours would divide by
+    // zero; a change of direction makes the system meaningless.  A strictly
+    // decreasing set is accepted: its second derivatives are those of the
+    // same points in increasing order (only SPLINEVALUE needs increasing
+    // abscissae).
+    const bool rising = x(2) > x(1);
     for (int i = 1; i < n; ++i) {
         const long double lo = x(i), hi = x(i + 1);
         if (hi == lo)
             throw LibError(SVX_ERR_ZERO_DIVISOR, "abscissae " + std::to_string(i) + " and " +
                                                      std::to_string(i + 1) + " are equal");
-        if (hi < lo)
-            throw LibError(SVX_ERR_ARGUMENT, "abscissae do not increase at index " + std::to_string(i + 1));
+        if ((hi > lo) != rising)
+            throw LibError(SVX_ERR_ARGUMENT, "abscissae change direction at index " + std::to_string(i + 1));
     }
 
     std::vector<long double> u(static_cast<std::size_t>(n) + 1);

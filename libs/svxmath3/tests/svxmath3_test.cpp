@@ -430,6 +430,19 @@ TEST(Failures, ReportedAndOutputsDefined)
     c.set({0, 2, 1, 3}, {1, 2, 3, 4});
     c.spline();
     EXPECT_EQ(SVXMATH3_LASTERROR(), SVX_ERR_ARGUMENT);
+    c.set({3, 2, 1, 1.5L}, {1, 2, 3, 4});
+    c.spline();
+    EXPECT_EQ(SVXMATH3_LASTERROR(), SVX_ERR_ARGUMENT);
+
+    // A decreasing set is a valid point set: the same second derivatives
+    // as in increasing order.
+    Curve up, down;
+    up.set({0, 1, 2.5L, 3, 4.5L}, {0.3L, 1.1L, 0.2L, -0.7L, 0.9L});
+    down.set({4.5L, 3, 2.5L, 1, 0}, {0.9L, -0.7L, 0.2L, 1.1L, 0.3L});
+    up.spline();
+    down.spline();
+    expectOk("SPLINE");
+    for (int i = 1; i <= 5; ++i) EXPECT_NEAR(down.Y2(i), up.Y2(6 - i), 1e-10L) << i;
 
     c.set({0}, {1});
     c.spline();
