@@ -417,7 +417,7 @@ void DataWindow::print()
         printer_.printToPdf(QDir(pdfFolder()).filePath(name));
     }
     PrintRequest req{ranges_[0], ranges_[1], ranges_[2], ranges_[3], ranges_[4], ranges_[5]};
-    req.scaling = scaling_;
+    req.scaling = printScaling();
     req.legend = legend_;
     req.legendCount = legendCount_;
     req.addCurves = [this](PrintDiagram& d, const QPen& pen) { addPrintCurves(d, pen); };

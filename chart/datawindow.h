@@ -88,6 +88,9 @@ protected:
     // Adds every curve to the print chart with the printer pen.  The default
     // adds the main curve.
     virtual void addPrintCurves(PrintDiagram& d, const QPen& printerPen);
+    // The scaling of the print chart, in the order of SetScaling.  The
+    // default is the scaling the window applies on every resize.
+    virtual std::array<Real, 6> printScaling() const { return scaling_; }
 
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -16,6 +16,13 @@ StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent)
 void StatusStrip::setText(const QString& text)
 {
     text_ = text;
+    readout_.clear();
+    update();
+}
+
+void StatusStrip::setReadout(const QString& text)
+{
+    readout_ = text;
     update();
 }
 
@@ -43,15 +50,18 @@ void StatusStrip::paintEvent(QPaintEvent*)
     if (strip_.width() != width()) rebuild();
     QPainter p(this);
     p.drawPixmap(0, 0, strip_);
-    if (!text_.isEmpty()) {
-        const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        p.setFont(font);
-        const QFontMetrics fm(font);
-        const QRect r(210, 0, fm.horizontalAdvance(text_) + 4, 20);
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const auto draw = [&](int x, const QString& text) {
+        if (text.isEmpty()) return;
+        const QRect r(x, 0, fm.horizontalAdvance(text) + 4, 20);
         p.fillRect(r.adjusted(0, 3, 0, -3), QColor(0xC0, 0xC0, 0xC0));
         p.setPen(Qt::black);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text_);
-    }
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    draw(110, readout_);
+    draw(210, text_);
 }
 
 }  // namespace shell

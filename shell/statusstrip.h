@@ -11,8 +11,14 @@ class StatusStrip : public QWidget {
     Q_OBJECT
 public:
     explicit StatusStrip(QWidget* parent = nullptr);
+    // The help text of the highlighted menu item, at x = 210.  Drawing the
+    // strip anew also clears the readout.
     void setText(const QString& text);
     QString text() const { return text_; }
+    // A window's readout (the graphics editor's values under the mouse
+    // pointer), at x = 110.
+    void setReadout(const QString& text);
+    QString readout() const { return readout_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -22,6 +28,7 @@ private:
     void rebuild();
     QPixmap strip_;
     QString text_;
+    QString readout_;
 };
 
 }  // namespace shell

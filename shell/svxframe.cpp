@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 
 #include "calvalues.h"
 #include "databasewindow.h"
@@ -15,6 +16,7 @@
 #include "statusstrip.h"
 #include "helptexts.h"
 #include "importcommands.h"
+#include "mmdcommands.h"
 #include "bitmaps.h"
 #include "mdichild.h"
 #include "toolbar.h"
@@ -162,6 +164,9 @@ void SvxFrame::installCommands()
     onCommand(5002, [desktop] { desktop(false); });
     onCommand(1021, [this] { switchLanguage(platform::German); });
     svx::files::ui::installImportCommands(*this);
+    evaluation::installMmdCommands(*this, [strip = QPointer<StatusStrip>(status_)](const QString& text) {
+        if (strip) strip->setReadout(text);
+    });
 }
 
 void SvxFrame::afterFrameCommand(int)

@@ -1,0 +1,54 @@
+// The distribution window: one stored molar mass distribution (".qzm")
+// over lg M, normalised to unit area, with the chart commands of the data
+// windows.  Its title is the file's path; it never writes the file.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "datawindow.h"
+#include "mmdcurves.h"
+
+namespace platform {
+class FrameWindow;
+}
+
+namespace evaluation {
+
+class DistributionWindow : public chart::DataWindow {
+    Q_OBJECT
+public:
+    // Takes a curve made by loadDistribution.
+    DistributionWindow(platform::FrameWindow* frame, const QString& path, std::unique_ptr<DistributionCurve> curve);
+    ~DistributionWindow() override;
+
+    const DistributionCurve& curve() const { return *curve_; }
+    const QString& path() const { return path_; }
+
+    // The commands the window enables in the frame menu when it opens and
+    // whenever it gets the focus.
+    static const std::vector<int>& enabledCommands();
+
+protected:
+    void addMainCurvePoints(chart::Diagram& d, Integer series) override;
+    void activated() override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    void applyMenuRules();
+
+    QString path_;
+    std::unique_ptr<DistributionCurve> curve_;
+};
+
+// Opens a distribution window on a file that passed the format check:
+// reads and normalises it; a file that cannot be shown is reported by a
+// message box and opens nothing.
+DistributionWindow* openDistributionWindow(platform::FrameWindow* frame, const QString& path);
+
+// "&Load MMD..." (6): the open-file dialog for "*.qzm", the format check for
+// the distribution kind ("Input File has unknown File Format !" when it
+// fails), then the window.
+DistributionWindow* loadMmd(platform::FrameWindow* frame);
+
+}  // namespace evaluation
