@@ -8,6 +8,7 @@
 #include "language.h"
 #include "messages.h"
 #include "mmd_dialogs.h"
+#include "mmdwindow.h"
 #include "programfiledialog.h"
 #include "files_dialogs.h"
 #include "services.h"
@@ -223,6 +224,7 @@ GraphicsEditorWindow* openGraphicsEditor(platform::FrameWindow* frame, const std
     if (!load.curves) return nullptr;
     auto* w = new GraphicsEditorWindow(frame, std::move(load.curves), std::move(readout));
     frame->addChild(w);
+    sizeForChart(w);
     return w;
 }
 

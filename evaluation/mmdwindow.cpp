@@ -1,6 +1,8 @@
 #include "mmdwindow.h"
 
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "frame.h"
 #include "language.h"
@@ -87,6 +89,19 @@ void DistributionWindow::focusInEvent(QFocusEvent* e)
     applyMenuRules();
 }
 
+void sizeForChart(platform::MdiChild* window, QSize client)
+{
+    QMdiSubWindow* sub = window->subWindow();
+    if (!sub) return;
+    const QSize frameExtra = sub->size() - window->size();
+    QSize wanted = client + frameExtra;
+    if (platform::FrameWindow* f = window->frame(); f && f->mdiArea()) {
+        const QSize room = f->mdiArea()->viewport()->size();
+        if (room.width() > 0 && room.height() > 0) wanted = wanted.boundedTo(room);
+    }
+    sub->resize(wanted);
+}
+
 DistributionWindow* openDistributionWindow(platform::FrameWindow* frame, const QString& path)
 {
     std::unique_ptr<DistributionCurve> curve;
@@ -99,6 +114,7 @@ DistributionWindow* openDistributionWindow(platform::FrameWindow* frame, const Q
     }
     auto* w = new DistributionWindow(frame, path, std::move(curve));
     frame->addChild(w);
+    sizeForChart(w);
     return w;
 }
 

@@ -41,6 +41,11 @@ private:
     std::unique_ptr<DistributionCurve> curve_;
 };
 
+// Sizes the MDI frame of a window that was just added so that its client
+// area is `client` (the window's chart at 10, 10, 750, 550 needs 770 x 570),
+// but no larger than the frame's MDI client.
+void sizeForChart(platform::MdiChild* window, QSize client = QSize(770, 570));
+
 // Opens a distribution window on a file that passed the format check:
 // reads and normalises it; a file that cannot be shown is reported by a
 // message box and opens nothing.

@@ -1,0 +1,601 @@
+// The distribution window and the graphics editor driven as the user drives
+// them: frame commands, the "Files ..." dialog with the program's file
+// dialog, message boxes and file dialogs answered by scripts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSettings>
+#include <cmath>
+
+#include "files_dialogs.h"
+#include "frame.h"
+#include "grapheditor.h"
+#include "language.h"
+#include "menus.h"
+#include "mmd_dialogs.h"
+#include "mmd_fixture.h"
+#include "mmdcommands.h"
+#include "mmdwindow.h"
+#include "testing/scripted.h"
+#include "testsupport.h"
+
+using namespace evaluation;
+using platform::test::ScriptedServices;
+
+namespace {
+
+// A frame that records the messages posted to it.
+class RecordingFrame : public platform::FrameWindow {
+public:
+    std::vector<int> posted;
+    bool onMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override
+    {
+        posted.push_back(message);
+        return platform::FrameWindow::onMessage(message, wParam, lParam);
+    }
+};
+
+struct Fixture {
+    ScriptedServices s;
+    RecordingFrame frame;
+    std::vector<QString> readouts;
+    svxtest::TempDir dir;
+    Fixture()
+    {
+        platform::setLanguageOffset(platform::English);
+        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        frame.resize(1100, 900);
+        frame.show();
+        installMmdCommands(frame, [this](const QString& t) { readouts.push_back(t); });
+    }
+    ~Fixture()
+    {
+        for (platform::MdiChild* c : frame.childWindows()) c->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::setLanguageOffset(platform::English);
+    }
+    std::string file(const std::string& name) const { return dir.file(name); }
+    QString qfile(const std::string& name) const { return QString::fromStdString(dir.file(name)); }
+    template <class W>
+    std::vector<W*> windows() const
+    {
+        std::vector<W*> r;
+        for (platform::MdiChild* c : frame.childWindows())
+            if (auto* w = dynamic_cast<W*>(c)) r.push_back(w);
+        return r;
+    }
+};
+
+// A distribution over lg M whose converted points 2..n run from `bottom` to
+// `top` in steps of `step` (record q holds lg M top - (q - 2) step).
+void writeOver(const std::string& path, long double top, long double bottom, long double step,
+               long double (*w)(long double))
+{
+    const int c = static_cast<int>(std::lround((top - bottom) / step)) + 5;
+    std::vector<long double> u;
+    for (int q = 1; q <= c; ++q) u.push_back(top - (q - 2) * step);
+    mmdtest::writeQzm(path, mmdtest::recordsOver(u, w));
+}
+
+long double bell(long double u) { return 1.2L * std::exp(-(u - 5.0L) * (u - 5.0L) / 0.5L) + 0.05L; }
+
+// The Gaussian test file: 61 records over lg M 6.5 .. 3.5.
+std::string gaussFile(const Fixture& f, const std::string& name = "gauss.qzm")
+{
+    const std::string path = f.file(name);
+    mmdtest::writeQzm(path, mmdtest::recordsOver(mmdtest::descending(6.5L, 3.5L, 61), bell));
+    return path;
+}
+
+std::vector<chart::DiagramPoint> pointsOf(const chart::Diagram& d, Integer id)
+{
+    const chart::DiagramSeries* s = d.findSeries(id);
+    return s ? s->points : std::vector<chart::DiagramPoint>{};
+}
+
+bool samePoints(const std::vector<chart::DiagramPoint>& a, const std::vector<chart::DiagramPoint>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].X.value() != b[i].X.value() || a[i].Y.value() != b[i].Y.value()) return false;
+    return true;
+}
+
+// Answers the program's file dialog with a file.
+platform::test::ScriptedServices::Script pick(const QString& path)
+{
+    return [path](platform::Dialog& d) {
+        d.setText(res::FileDlgName, path);
+        d.press(platform::IDOK);
+    };
+}
+
+}  // namespace
+
+TEST(LoadMmd, OpensAWindowTitledWithThePathOnTheNormalisedCurve)
+{
+    Fixture f;
+    const std::string path = gaussFile(f);
+    const int before = platform::dataWindowCount();
+    f.s.answerFile(QString::fromStdString(path));
+    f.frame.sendCommand(6);
+    QApplication::processEvents();
+
+    ASSERT_EQ(f.s.fileRequests.size(), 1u);
+    const platform::FileDialogRequest& r = f.s.fileRequests[0];
+    EXPECT_EQ(r.mode, platform::FileDialogRequest::Open);
+    ASSERT_EQ(r.filters.size(), 1u);
+    EXPECT_EQ(r.filters[0].name, QStringLiteral("Elvano MMD Files"));
+    EXPECT_EQ(r.filters[0].pattern, QStringLiteral("*.qzm"));
+    EXPECT_EQ(r.defaultExtension, QStringLiteral("QZM"));
+    EXPECT_TRUE(f.s.messages.empty());
+
+    const auto ws = f.windows<DistributionWindow>();
+    ASSERT_EQ(ws.size(), 1u);
+    DistributionWindow* w = ws[0];
+    EXPECT_EQ(w->windowTitle(), QString::fromStdString(path));
+    EXPECT_EQ(platform::dataWindowCount(), before + 1);
+
+    // 61 records give 58 points, drawn as one blue line of width 2 in chart
+    // coordinates: lg M minus the origin, (value - Ymin) * 1000.
+    const DistributionCurve& c = w->curve();
+    ASSERT_EQ(c.n, 58);
+    const chart::Diagram& d = *w->diagram();
+    ASSERT_EQ(d.series().size(), 1u);
+    const chart::DiagramSeries& s = d.series()[0];
+    EXPECT_EQ(s.kind, chart::KindLine);
+    EXPECT_EQ(s.pen.color(), QColor(0, 0, 255));
+    EXPECT_EQ(s.pen.width(), 2);
+    ASSERT_EQ(s.points.size(), 58u);
+    for (int i = 1; i <= c.n; ++i) {
+        EXPECT_EQ(s.points[std::size_t(i - 1)].X.value(), Real(c.X[i].value() - c.scaling.xOrigin).value());
+        EXPECT_EQ(s.points[std::size_t(i - 1)].Y.value(),
+                  Real((c.Y[i].value() - c.scaling.yMin.value()) * 1000.0L).value());
+    }
+    // Labels from the origin and Trunc(Ymin * 1000); the ranges shown are
+    // those of the resize.
+    EXPECT_EQ(c.scaling.xOrigin, 3);
+    EXPECT_EQ(d.xLabelOffset(), 3.0L);
+    EXPECT_EQ(d.yLabelOffset(), static_cast<long double>(c.scaling.yFrom()));
+    EXPECT_EQ(d.xTo(), Real(c.scaling.xRange + 0.5L).value());
+    EXPECT_EQ(d.yTo(), static_cast<long double>(c.scaling.ySpan));
+    EXPECT_EQ(d.xIncrement(), 0.5L);
+    EXPECT_EQ(d.yIncrement(), 250.0L);
+    EXPECT_EQ(d.left(), 10);
+    EXPECT_EQ(d.width(), w->width() - 20);
+    EXPECT_EQ(d.height(), w->height() - 20);
+    EXPECT_GE(w->width(), 700);
+    EXPECT_EQ(d.title(), QStringLiteral("Molar Mass Distribution"));
+    EXPECT_EQ(d.xTitle(), QStringLiteral("log M(v)"));
+    EXPECT_EQ(d.yTitle(), QStringLiteral("w (log M(v)) "));
+
+    // The window resized: bounds follow the client area.
+    w->subWindow()->resize(600, 450);
+    QApplication::processEvents();
+    EXPECT_EQ(d.width(), w->width() - 20);
+    EXPECT_EQ(d.xTo(), Real(c.scaling.xRange + 0.5L).value());
+
+    w->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::dataWindowCount(), before);
+}
+
+TEST(LoadMmd, FailedFormatCheckShowsTheFormatMessageAndOpensNothing)
+{
+    Fixture f;
+    const std::string good = gaussFile(f);
+    svxtest::writeBytes(f.file("wrong.dat"), svxtest::readBytes(good));
+    std::vector<std::uint8_t> shortRecord = svxtest::readBytes(good);
+    shortRecord.resize(12 * 3 + 5);
+    svxtest::writeBytes(f.file("short.qzm"), shortRecord);
+    struct Case {
+        std::string file;
+        int language;
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"wrong.dat", 0, "Input File has unknown File Format !", "Input Error"},
+        {"short.qzm", 0, "Input File has unknown File Format !", "Input Error"},
+        {"missing.qzm", 0, "Input File has unknown File Format !", "Input Error"},
+        {"wrong.dat", 100, "Eingabe Datei besitzt unbekanntes Datei Format !", "Fehler"},
+    };
+    for (const Case& k : cases) {
+        platform::setLanguageOffset(k.language);
+        f.s.messages.clear();
+        f.s.answerFile(f.qfile(k.file));
+        f.frame.sendCommand(6);
+        ASSERT_EQ(f.s.messages.size(), 1u) << k.file;
+        EXPECT_EQ(f.s.lastMessage().text, QString::fromUtf8(k.text));
+        EXPECT_EQ(f.s.lastMessage().caption, QString::fromUtf8(k.caption));
+        EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconExclamation);
+        EXPECT_TRUE(f.frame.childWindows().empty()) << k.file;
+    }
+}
+
+TEST(LoadMmd, CancelOpensNothingAndAFileTooShortIsReportedByName)
+{
+    Fixture f;
+    f.s.cancelFile();
+    f.frame.sendCommand(6);
+    EXPECT_TRUE(f.s.messages.empty());
+    EXPECT_TRUE(f.frame.childWindows().empty());
+
+    // Three records pass the light format check but hold no curve.
+    mmdtest::writeQzm(f.file("three.qzm"), {{12, 0.1}, {11, 0.2}, {10, 0.3}});
+    const int before = platform::dataWindowCount();
+    f.s.answerFile(f.qfile("three.qzm"));
+    f.frame.sendCommand(6);
+    ASSERT_EQ(f.s.messages.size(), 1u);
+    EXPECT_TRUE(f.s.lastMessage().text.contains(f.qfile("three.qzm")));
+    EXPECT_EQ(f.s.lastMessage().caption, QStringLiteral("Error"));
+    EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconStop);
+    EXPECT_TRUE(f.frame.childWindows().empty());
+    EXPECT_EQ(platform::dataWindowCount(), before);
+}
+
+TEST(DistributionWindow, SameFileTwiceGivesTwoIdenticalWindows)
+{
+    Fixture f;
+    const QString path = QString::fromStdString(gaussFile(f));
+    DistributionWindow* a = openDistributionWindow(&f.frame, path);
+    DistributionWindow* b = openDistributionWindow(&f.frame, path);
+    ASSERT_TRUE(a && b);
+    b->subWindow()->resize(a->subWindow()->size());
+    QApplication::processEvents();
+    EXPECT_EQ(a->windowTitle(), b->windowTitle());
+    EXPECT_EQ(a->curve().area.value(), b->curve().area.value());
+    EXPECT_TRUE(samePoints(pointsOf(*a->diagram(), a->dataSeries()), pointsOf(*b->diagram(), b->dataSeries())));
+    EXPECT_EQ(a->diagram()->xTo(), b->diagram()->xTo());
+    EXPECT_EQ(a->diagram()->yTo(), b->diagram()->yTo());
+    EXPECT_EQ(a->renderChart(), b->renderChart());
+}
+
+TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
+{
+    Fixture f;
+    for (int c : DistributionWindow::enabledCommands()) f.frame.enableCommand(c, false);
+    DistributionWindow* w = openDistributionWindow(&f.frame, QString::fromStdString(gaussFile(f)));
+    ASSERT_TRUE(w);
+    for (int c : {717, 45, 46, 60, 500, 501, 1001, 1005, 503, 10, 24321, 105, 107})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    // The pen is 2 wide: no styles.
+    for (int c = 1010; c <= 1014; ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    QApplication::processEvents();
+    EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
+
+    // Save and Save as are the window's and change nothing.
+    EXPECT_EQ(f.frame.sendCommand(103), static_cast<platform::CommandTarget*>(w));
+    EXPECT_EQ(f.frame.sendCommand(104), static_cast<platform::CommandTarget*>(w));
+    EXPECT_EQ(f.frame.childWindows().size(), 1u);
+
+    // A new pen rebuilds the curve from the window's data as it was built.
+    const auto before = pointsOf(*w->diagram(), w->dataSeries());
+    f.frame.sendCommand(1001);
+    EXPECT_EQ(w->dataPen().width(), 1);
+    EXPECT_TRUE(samePoints(before, pointsOf(*w->diagram(), w->dataSeries())));
+    for (int c = 1010; c <= 1014; ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+}
+
+TEST(DistributionWindow, ValuesOfFiveAndMoreAreDrawnHereButNotInTheEditor)
+{
+    Fixture f;
+    // A flat distribution of 1.0 per unit lg M with one value of 6.0.
+    mmdtest::Records rec;
+    for (int q = 1; q <= 30; ++q) rec.emplace_back((7.0L - 0.1L * q) * mmdtest::kLn, (q == 15 ? 6.0L : 1.0L) / mmdtest::kLn);
+    mmdtest::writeQzm(f.file("peak.qzm"), rec);
+    DistributionWindow* w = openDistributionWindow(&f.frame, f.qfile("peak.qzm"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(pointsOf(*w->diagram(), w->dataSeries()).size(), 27u);
+
+    GraphicsEditorWindow* e = openGraphicsEditor(&f.frame, {f.qfile("peak.qzm")}, nullptr);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->curves().n[0], 27);
+    const auto drawn = pointsOf(*e->diagram(), e->series(0));
+    EXPECT_EQ(drawn.size(), 26u);
+    // The missing point is the one at the lg M of record 14.
+    const long double missingX = Real(Real((7.0L - 1.4L) * mmdtest::kLn).value() / mmdtest::kLn).value() -
+                                 e->curves().scaling.xOrigin;
+    for (const auto& p : drawn) EXPECT_GT(std::fabs(p.X.value() - missingX), 1e-9L);
+    // Stored values unchanged apart from lg M: 1.0 stays 1.0.
+    EXPECT_NEAR(e->curves().Y[0][1].value(), 1.0L, 1e-11L);
+}
+
+TEST(GraphicsEditor, FilesDialogAddsNamesAndOpensTheEditor)
+{
+    Fixture f;
+    writeOver(f.file("a.qzm"), 6.8L, 2.3L, 0.1L, bell);
+    writeOver(f.file("b.qzm"), 7.2L, 3.1L, 0.1L, bell);
+    const int before = platform::dataWindowCount();
+    int counterAtOk = 0;
+    QString field101, field102, field103;
+    f.s.onDialog(191, [&](platform::Dialog& d) {
+        EXPECT_EQ(d.dialogTemplate().caption.en, QStringLiteral("Files ..."));
+        d.press(res::EditorAdd);
+        d.press(res::EditorAdd);
+        field101 = d.text(101);
+        field102 = d.text(102);
+        field103 = d.text(103);
+        counterAtOk = static_cast<EditorFilesDialog&>(d).counter();
+        d.press(platform::IDOK);
+    });
+    f.s.onDialog(100, pick(f.qfile("a.qzm")));
+    f.s.onDialog(100, pick(f.qfile("b.qzm")));
+    f.frame.sendCommand(11);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.s.unexpectedDialogs.empty());
+    EXPECT_EQ(counterAtOk, 102);
+    EXPECT_EQ(field101, f.qfile("a.qzm"));
+    EXPECT_EQ(field102, f.qfile("b.qzm"));
+    EXPECT_TRUE(field103.isEmpty());
+    EXPECT_EQ(editorFileNames()[0], f.qfile("a.qzm"));
+    EXPECT_EQ(editorFileNames()[1], f.qfile("b.qzm"));
+
+    const auto es = f.windows<GraphicsEditorWindow>();
+    ASSERT_EQ(es.size(), 1u);
+    GraphicsEditorWindow* e = es[0];
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Graphics Editor"));
+    EXPECT_EQ(platform::dataWindowCount(), before + 1);
+    // lg M over 2.3..6.8 and 3.1..7.2: origin 2, range 5; after the resize
+    // the axis runs over six units, labelled from 2.
+    const chart::Diagram& d = *e->diagram();
+    EXPECT_EQ(e->curves().scaling.xOrigin, 2);
+    EXPECT_EQ(e->curves().scaling.xRange, 5);
+    EXPECT_EQ(d.xFrom(), 0.0L);
+    EXPECT_EQ(d.xTo(), 6.0L);
+    EXPECT_EQ(d.xLabelOffset(), 2.0L);
+    EXPECT_EQ(d.yIncrement(), 250.0L);
+    EXPECT_EQ(d.yTo(), static_cast<long double>(e->curves().scaling.ySpan));
+    // One series per file: kinds 5 and 6, blue and green pens 2 wide; the
+    // legend holds the names without their directory.
+    ASSERT_EQ(d.series().size(), 2u);
+    EXPECT_EQ(d.series()[0].kind, 5);
+    EXPECT_EQ(d.series()[1].kind, 6);
+    EXPECT_EQ(d.series()[0].pen.color(), QColor(0, 0, 255));
+    EXPECT_EQ(d.series()[1].pen.color(), QColor(0, 255, 0));
+    EXPECT_EQ(d.series()[1].pen.width(), 2);
+    EXPECT_EQ(d.legendCount(), 2);
+    EXPECT_EQ(d.legendEntry(1), "a.qzm");
+    EXPECT_EQ(d.legendEntry(2), "b.qzm");
+    // The stored values, not normalised: the points are (lg M - 2, (y - Ymin) * 1000).
+    const EditorCurves& c = e->curves();
+    const auto pts = pointsOf(d, e->series(1));
+    ASSERT_EQ(pts.size(), std::size_t(c.n[1]));
+    for (int m = 1; m <= c.n[1]; ++m) {
+        EXPECT_EQ(pts[std::size_t(m - 1)].X.value(), Real(c.X[1][m].value() - 2).value());
+        EXPECT_EQ(pts[std::size_t(m - 1)].Y.value(),
+                  Real((c.Y[1][m].value() - c.scaling.yMin.value()) * 1000.0L).value());
+    }
+    EXPECT_NEAR(c.Y[1][10].value(), bell(c.X[1][10].value() - 0.1L), 1e-9L);
+
+    e->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::dataWindowCount(), before);
+}
+
+TEST(GraphicsEditor, AnEleventhAddIsRefusedAndTenFilesGetTenPensAndKinds)
+{
+    Fixture f;
+    const std::string path = gaussFile(f);
+    int counter = 0;
+    f.s.onDialog(191, [&](platform::Dialog& d) {
+        for (int i = 0; i < 11; ++i) d.press(res::EditorAdd);
+        counter = static_cast<EditorFilesDialog&>(d).counter();
+        d.press(platform::IDOK);
+    });
+    for (int i = 0; i < 10; ++i) f.s.onDialog(100, pick(QString::fromStdString(path)));
+    f.frame.sendCommand(11);
+    EXPECT_EQ(counter, 110);
+    EXPECT_EQ(std::count(f.s.dialogsRun.begin(), f.s.dialogsRun.end(), 100), 10);
+    ASSERT_EQ(f.s.messages.size(), 1u);
+    EXPECT_TRUE(f.s.lastMessage().text.contains(QStringLiteral("ten")));
+    EXPECT_EQ(f.s.lastMessage().caption, QStringLiteral("Hint"));
+
+    const auto es = f.windows<GraphicsEditorWindow>();
+    ASSERT_EQ(es.size(), 1u);
+    const chart::Diagram& d = *es[0]->diagram();
+    ASSERT_EQ(d.series().size(), 10u);
+    EXPECT_EQ(d.legendCount(), 10);
+    for (int h = 0; h < 10; ++h) {
+        EXPECT_EQ(d.series()[std::size_t(h)].kind, h + 5);
+        EXPECT_EQ(d.series()[std::size_t(h)].pen.color(), GraphicsEditorWindow::penColours()[std::size_t(h)]);
+    }
+    EXPECT_EQ(GraphicsEditorWindow::penColours()[7], QColor(192, 192, 255));
+    EXPECT_EQ(GraphicsEditorWindow::penColours()[8], QColor(192, 192, 0));
+}
+
+TEST(GraphicsEditor, OkWithoutNamesAndCancelOpenNothing)
+{
+    Fixture f;
+    f.s.onDialog(191, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    f.frame.sendCommand(11);
+    // Cancel after a name was added.
+    f.s.onDialog(191, [](platform::Dialog& d) {
+        d.press(res::EditorAdd);
+        d.press(platform::IDCANCEL);
+    });
+    f.s.onDialog(100, pick(QString::fromStdString(gaussFile(f))));
+    f.frame.sendCommand(11);
+    // "Add" cancelled in the file dialog adds nothing.
+    int counter = -1;
+    f.s.onDialog(191, [&](platform::Dialog& d) {
+        d.press(res::EditorAdd);
+        counter = static_cast<EditorFilesDialog&>(d).counter();
+        d.press(platform::IDOK);
+    });
+    f.s.onDialog(100, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.frame.sendCommand(11);
+    EXPECT_EQ(counter, 100);
+    EXPECT_TRUE(f.frame.childWindows().empty());
+    EXPECT_TRUE(f.s.messages.empty());
+    EXPECT_TRUE(f.s.unexpectedDialogs.empty());
+}
+
+TEST(GraphicsEditor, AFileThatCannotBeReadIsReportedAndTheOthersOpen)
+{
+    Fixture f;
+    const QString good = QString::fromStdString(gaussFile(f));
+    mmdtest::writeQzm(f.file("two.qzm"), {{12, 0.1}, {11, 0.2}});
+    GraphicsEditorWindow* e = openGraphicsEditor(&f.frame, {f.qfile("two.qzm"), good, f.qfile("gone.qzm")}, nullptr);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(f.s.messages.size(), 2u);
+    EXPECT_TRUE(f.s.messages[0].text.contains(f.qfile("two.qzm")));
+    EXPECT_TRUE(f.s.messages[1].text.contains(f.qfile("gone.qzm")));
+    EXPECT_EQ(f.s.messages[1].flags, platform::mb::IconStop);
+    EXPECT_EQ(e->curves().k, 1);
+    EXPECT_EQ(e->diagram()->legendCount(), 1);
+    EXPECT_EQ(e->diagram()->legendEntry(1), "gauss.qzm");
+    EXPECT_EQ(e->diagram()->series().size(), 1u);
+
+    f.s.messages.clear();
+    EXPECT_EQ(openGraphicsEditor(&f.frame, {f.qfile("gone.qzm")}, nullptr), nullptr);
+    EXPECT_EQ(f.s.messages.size(), 1u);
+    EXPECT_EQ(f.windows<GraphicsEditorWindow>().size(), 1u);
+}
+
+TEST(GraphicsEditor, MouseMoveShowsTheValuesUnderThePointer)
+{
+    Fixture f;
+    writeOver(f.file("a.qzm"), 6.8L, 2.3L, 0.1L, bell);
+    GraphicsEditorWindow* e =
+        openGraphicsEditor(&f.frame, {f.qfile("a.qzm")}, [&](const QString& t) { f.readouts.push_back(t); });
+    ASSERT_TRUE(e);
+    QApplication::processEvents();
+    const chart::Diagram& d = *e->diagram();
+    ASSERT_GT(d.xScale(), 0);
+    // The pointer over lg M 4.5 and the axis value 300.
+    const int xo = e->curves().scaling.xOrigin;
+    const long double axisOffset = d.yLabelOffset();
+    const QPoint at(d.originX() + static_cast<int>(std::lround((4.5L - xo) * d.xScale())),
+                    d.originY() - static_cast<int>(std::lround((300.0L - axisOffset) * d.yScale())));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), e->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(e, &move);
+    ASSERT_FALSE(f.readouts.empty());
+    const QString text = f.readouts.back();
+    EXPECT_EQ(text, e->readout());
+    const QRegularExpression re(QStringLiteral("^X: (-?\\d+\\.\\d\\d)  Y: (-?\\d+\\.\\d\\d)$"));
+    const auto m = re.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 4.5, 1.0 / double(d.xScale()) + 0.006);
+    EXPECT_NEAR(m.captured(2).toDouble(), 300.0, 1.0 / double(d.yScale()) + 0.006);
+    EXPECT_LE(text.size(), 20);
+}
+
+TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
+{
+    Fixture f;
+    for (int c : {24320, 31, 756, 60, 717, 103}) f.frame.enableCommand(c, true);
+    GraphicsEditorWindow* e = openGraphicsEditor(&f.frame, {QString::fromStdString(gaussFile(f))}, nullptr);
+    ASSERT_TRUE(e);
+    QApplication::processEvents();
+    f.frame.posted.clear();
+    f.frame.mdiArea()->setActiveSubWindow(nullptr);
+    f.frame.mdiArea()->setActiveSubWindow(e->subWindow());
+    QApplication::processEvents();
+    EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
+    // 61..64 are no items of the menu.
+    for (int c : GraphicsEditorWindow::focusEnabledCommands())
+        if (!f.frame.commandActions(c).isEmpty()) {
+            EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+        }
+    for (int c : GraphicsEditorWindow::focusGreyedCommands()) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = 1010; c <= 1014; ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+
+    const QPen before = e->diagram()->series()[0].pen;
+    EXPECT_EQ(f.frame.sendCommand(1003), nullptr);
+    EXPECT_EQ(f.frame.sendCommand(500), nullptr);
+    EXPECT_EQ(f.frame.sendCommand(756), nullptr);
+    EXPECT_EQ(f.s.colorRequests, 0);
+    EXPECT_EQ(e->diagram()->series()[0].pen, before);
+    EXPECT_EQ(e->diagram()->series().size(), 1u);
+    // Font and background are its own.
+    EXPECT_EQ(f.frame.sendCommand(501), static_cast<platform::CommandTarget*>(e));
+    EXPECT_EQ(f.frame.sendCommand(503), static_cast<platform::CommandTarget*>(e));
+    EXPECT_EQ(f.s.fontRequests, 1);
+    EXPECT_EQ(f.s.colorRequests, 1);
+}
+
+namespace {
+
+// An editor that looks at its print chart once the curves are in.
+class PrintWatchingEditor : public GraphicsEditorWindow {
+public:
+    using GraphicsEditorWindow::GraphicsEditorWindow;
+    std::function<void(chart::PrintDiagram&)> seen;
+
+protected:
+    void addPrintCurves(chart::PrintDiagram& d, const QPen& pen) override
+    {
+        GraphicsEditorWindow::addPrintCurves(d, pen);
+        if (seen) seen(d);
+    }
+};
+
+}  // namespace
+
+TEST(GraphicsEditor, PrintUsesItsOwnScalingAndOneBlackPen)
+{
+    svxtest::TempDir out;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(out.file("settings")));
+    QSettings().setValue(QStringLiteral("pdfOutputFolder"), QString::fromStdString(out.path().string()));
+    {
+        Fixture f;
+        mmdtest::Records rec;
+        for (int q = 1; q <= 30; ++q)
+            rec.emplace_back((7.0L - 0.1L * q) * mmdtest::kLn, (q == 15 ? 6.0L : 1.0L + 0.01L * q) / mmdtest::kLn);
+        mmdtest::writeQzm(f.file("peak.qzm"), rec);
+        gaussFile(f);
+        EditorLoad load = loadEditorCurves({f.file("peak.qzm"), f.file("gauss.qzm")});
+        ASSERT_TRUE(load.curves);
+        const MmdScaling s = load.curves->scaling;
+        auto* e = new PrintWatchingEditor(&f.frame, std::move(load.curves), nullptr);
+        f.frame.addChild(e);
+        sizeForChart(e);
+        if (e->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed here";
+        bool looked = false;
+        e->seen = [&](chart::PrintDiagram& d) {
+            looked = true;
+            EXPECT_EQ(d.xTo(), static_cast<long double>(s.xRange + 1));
+            EXPECT_EQ(d.yTo(), static_cast<long double>(s.ySpan + 100));
+            EXPECT_EQ(d.xIncrement(), 0.5L);
+            EXPECT_EQ(d.yIncrement(), 250.0L);
+            EXPECT_EQ(d.xLabelOffset(), static_cast<long double>(s.xOrigin));
+            EXPECT_EQ(d.legendCount(), 2);
+            ASSERT_EQ(d.series().size(), 2u);
+            for (std::size_t h = 0; h < 2; ++h) {
+                EXPECT_EQ(d.series()[h].kind, static_cast<Integer>(h + 5));
+                EXPECT_EQ(d.series()[h].pen.color(), QColor(0, 0, 0));
+                EXPECT_EQ(d.series()[h].pen.width(), 1);
+                EXPECT_TRUE(samePoints(d.series()[h].points, pointsOf(*e->diagram(), e->series(int(h)))));
+            }
+            EXPECT_EQ(d.series()[0].points.size(), 26u);  // the value of 6.0 left out
+        };
+        f.frame.sendCommand(105);
+        EXPECT_TRUE(looked);
+        EXPECT_FALSE(e->lastPdf().isEmpty());
+        EXPECT_EQ(svxtest::readText(e->lastPdf().toStdString()).substr(0, 5), "%PDF-");
+    }
+    QSettings().remove(QStringLiteral("pdfOutputFolder"));
+}
+
+TEST(DistributionWindow, PublishedDistributionOpensWithItsAveragesInTheWindowData)
+{
+    Fixture f;
+    const mmdtest::Published p = mmdtest::readPublished("Munstedt_PSIV_wlogM.csv");
+    mmdtest::writePublishedQzm(f.file("psiv.qzm"), p);
+    f.s.answerFile(f.qfile("psiv.qzm"));
+    f.frame.sendCommand(6);
+    const auto ws = f.windows<DistributionWindow>();
+    ASSERT_EQ(ws.size(), 1u);
+    const DistributionCurve& c = ws[0]->curve();
+    ASSERT_EQ(c.n, static_cast<int>(p.M.size()));
+    const auto [mn, mw] = mmdtest::averagesOverLgM(c.X.first(), c.Y.first(), c.n);
+    EXPECT_NEAR_REL(mn / 1000, p.Mn, 0.015L);
+    EXPECT_NEAR_REL(mw / 1000, p.Mw, 0.015L);
+    EXPECT_EQ(ws[0]->diagram()->series()[0].points.size(), p.M.size());
+}

@@ -1,0 +1,105 @@
+// "&Load MMD..." and "&Graphics Editor..." in the program's frame: the
+// windows they open, the data commands while those are open, and the
+// graphics editor's readout in the status strip.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "grapheditor.h"
+#include "language.h"
+#include "mmdfile.h"
+#include "mmdwindow.h"
+#include "statusstrip.h"
+#include "svxframe.h"
+#include "testing/scripted.h"
+#include "testsupport.h"
+
+using namespace shell;
+
+namespace {
+
+// A bell over lg M 6.5 .. 3.5, stored per unit ln M in file order.
+void writeBell(const std::string& path)
+{
+    std::vector<MMD> rec;
+    for (int q = 0; q < 61; ++q) {
+        const long double u = 6.5L - 0.05L * q;
+        const long double w = std::exp(-(u - 5) * (u - 5) / 0.5L) + 0.05L;
+        rec.push_back(MMD{Real(u * 2.302585L), Real(w / 2.302585L)});
+    }
+    svx::files::writeMmdFile(path, std::span<const MMD>(rec));
+}
+
+}  // namespace
+
+TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCloses)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    SvxFrame frame(QString::fromStdString(dir.path().string()));
+    frame.resize(1000, 800);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.isCommandEnabled(105));
+
+    writeBell(dir.file("bell.qzm"));
+    s.answerFile(QString::fromStdString(dir.file("bell.qzm")));
+    frame.sendCommand(6);
+    QApplication::processEvents();
+    ASSERT_EQ(frame.childWindows().size(), 1u);
+    auto* w = dynamic_cast<evaluation::DistributionWindow*>(frame.childWindows()[0]);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->curve().n, 58);
+    for (int c : {105, 107, 24321, 500, 501, 503, 45, 60}) EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
+
+    // Save has nothing to do in this window; it must not end the program.
+    frame.sendCommand(103);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(frame.childWindows().size(), 1u);
+
+    w->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.childWindows().empty());
+    for (int c : {105, 107, 24321, 500, 45}) EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
+}
+
+TEST(MmdCommands, GraphicsEditorReadoutGoesToTheStatusStrip)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    SvxFrame frame(QString::fromStdString(dir.path().string()));
+    frame.resize(1000, 800);
+    frame.show();
+    writeBell(dir.file("bell.qzm"));
+    s.onDialog(191, [](platform::Dialog& d) {
+        d.press(327);
+        d.press(platform::IDOK);
+    });
+    s.onDialog(100, [&](platform::Dialog& d) {
+        d.setText(100, QString::fromStdString(dir.file("bell.qzm")));
+        d.press(platform::IDOK);
+    });
+    frame.sendCommand(11);
+    QApplication::processEvents();
+    ASSERT_EQ(frame.childWindows().size(), 1u);
+    auto* e = dynamic_cast<evaluation::GraphicsEditorWindow*>(frame.childWindows()[0]);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->subWindow()->windowTitle(), QStringLiteral("Graphics Editor"));
+
+    const chart::Diagram& d = *e->diagram();
+    const QPoint at(d.originX() + 100, d.originY() - 80);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), e->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(e, &move);
+    ASSERT_FALSE(e->readout().isEmpty());
+    EXPECT_TRUE(e->readout().startsWith(QStringLiteral("X: ")));
+    EXPECT_EQ(frame.statusStrip()->readout(), e->readout());
+    // A help text draws the strip anew, without the readout.
+    frame.statusStrip()->setText(QStringLiteral("help"));
+    EXPECT_TRUE(frame.statusStrip()->readout().isEmpty());
+}
