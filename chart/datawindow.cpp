@@ -424,6 +424,7 @@ void DataWindow::print()
     QWidget* owner = frame() ? static_cast<QWidget*>(frame()) : nullptr;
     req.progressDialog = [owner](PrintProgress& p) { return std::make_unique<ProgressDialog>(owner, p); };
     req.printingDialog = [owner] { return std::make_unique<PrintingDialog>(owner); };
+    adjustPrintRequest(req);
 
     update();
     printing_ = true;

@@ -14,6 +14,7 @@
 #include "shell_dialogs.h"
 #include "statusstrip.h"
 #include "helptexts.h"
+#include "hmmwindow.h"
 #include "importcommands.h"
 #include "bitmaps.h"
 #include "mdichild.h"
@@ -130,6 +131,7 @@ bool SvxFrame::openMeasurement(const QString& path)
 void SvxFrame::installCommands()
 {
     onCommand(100, [this] { platform::startTextEditor(this); });
+    onCommand(20, [this] { extrapolation::hmmExtrapolationCommand(this, languageOffset()); });
     onCommand(24340, [this] { close(); });
     onCommand(144, [this] { platform::services().help->showUsingHelp(this); });
     onCommand(9, [this] { platform::services().help->showHandbook(this, QString()); });
