@@ -18,6 +18,7 @@
 #include "mdichild.h"
 #include "toolbar.h"
 #include "desktop.h"
+#include "reportcommand.h"
 #include <QDir>
 
 namespace shell {
@@ -136,6 +137,7 @@ void SvxFrame::installCommands()
         platform::Dialog about(this, res::aboutBox(), languageOffset());
         platform::execDialog(about);
     });
+    onCommand(8, [this] { generateReport(this, languageOffset()); });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
