@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "calvalues.h"
+#include "databasewindow.h"
 #include "dialog.h"
 #include "inifile.h"
 #include "helpviewer.h"
@@ -141,6 +142,7 @@ void SvxFrame::installCommands()
     onCommand(5, [this] { finder::runFileFinder(this, workDir_, languageOffset()); });
     onCommand(8, [this] { generateReport(this, languageOffset()); });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
     onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });
