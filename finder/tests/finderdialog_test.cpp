@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 #include <filesystem>
@@ -20,6 +22,28 @@ namespace fs = std::filesystem;
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Sets the text editor to /bin/true in settings of this process's own, so
+// that tests running side by side do not see each other's setting.
+struct EditorSetting {
+    QString savedOrganization = QCoreApplication::organizationName();
+    EditorSetting()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("elvano-test-%1").arg(QCoreApplication::applicationPid()));
+        QSettings().setValue(QStringLiteral("textEditor"), QStringList{QStringLiteral("/bin/true")});
+    }
+    ~EditorSetting()
+    {
+        QString file;
+        {
+            QSettings s;
+            file = s.fileName();
+        }
+        QFile::remove(file);
+        QDir().rmdir(QFileInfo(file).absolutePath());
+        QCoreApplication::setOrganizationName(savedOrganization);
+    }
+};
 
 // A working directory with a few files, searched through "Windows Directory".
 struct Fixture {
@@ -124,7 +148,7 @@ TEST(FinderDialog, SecondStartClearsTheListAndCountsAnew)
 TEST(FinderDialog, DoubleClickCopiesThePathAndStartsTheFile)
 {
     Fixture f;
-    QSettings().setValue(QStringLiteral("textEditor"), QStringList{QStringLiteral("/bin/true")});
+    EditorSetting editor;
     FileFinderDialog d(nullptr, f.workDir(), platform::English);
     d.prepare();
     Fixture::searchWork(d, QStringLiteral("*"));
@@ -164,7 +188,6 @@ TEST(FinderDialog, DoubleClickCopiesThePathAndStartsTheFile)
     EXPECT_EQ(f.scripted.launches[2].program, QStringLiteral("/bin/true"));
     EXPECT_EQ(f.scripted.launches[2].arguments, QStringList{q(f.work.file("run1.qzc"))});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), q(f.work.file("run1.qzc")));
-    QSettings().remove(QStringLiteral("textEditor"));
 }
 
 TEST(FinderDialog, EndAsksAndCopiesTheSelection)

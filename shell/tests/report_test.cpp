@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <filesystem>
 
@@ -242,9 +246,26 @@ TEST(Report, ZeroDivisorsGiveNoNumber)
 
 // ---- the frame command
 
+// Sets the text editor to /bin/true in settings of this process's own, so
+// that tests running side by side do not see each other's setting.
 struct EditorSetting {
-    EditorSetting() { QSettings().setValue(QStringLiteral("textEditor"), QStringList{QStringLiteral("/bin/true")}); }
-    ~EditorSetting() { QSettings().remove(QStringLiteral("textEditor")); }
+    QString savedOrganization = QCoreApplication::organizationName();
+    EditorSetting()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("elvano-test-%1").arg(QCoreApplication::applicationPid()));
+        QSettings().setValue(QStringLiteral("textEditor"), QStringList{QStringLiteral("/bin/true")});
+    }
+    ~EditorSetting()
+    {
+        QString file;
+        {
+            QSettings s;
+            file = s.fileName();
+        }
+        QFile::remove(file);
+        QDir().rmdir(QFileInfo(file).absolutePath());
+        QCoreApplication::setOrganizationName(savedOrganization);
+    }
 };
 
 TEST(ReportCommand, AsksForTheSampleWritesAndOpensTheReport)
