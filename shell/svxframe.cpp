@@ -20,6 +20,8 @@
 #include "mdichild.h"
 #include "toolbar.h"
 #include "desktop.h"
+#include "reportcommand.h"
+#include "finderdialog.h"
 #include <QDir>
 
 namespace shell {
@@ -139,6 +141,8 @@ void SvxFrame::installCommands()
         platform::Dialog about(this, res::aboutBox(), languageOffset());
         platform::execDialog(about);
     });
+    onCommand(5, [this] { finder::runFileFinder(this, workDir_, languageOffset()); });
+    onCommand(8, [this] { generateReport(this, languageOffset()); });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
     onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
