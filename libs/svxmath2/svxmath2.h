@@ -21,7 +21,7 @@
  *   window is replaced; every other point keeps its input value apart from
  *   the common factor that keeps the sum.
  *
- * X and Y are the addresses of the caller's PMess variables (Real** here);
+ * X and Y are the addresses of the caller's PMess variables;
  * X^[1..n] is only read, Y^[1..n] receives the new curve.  No element
  * outside 1..n is read or written.  1 <= n <= 5000.
  *
@@ -48,19 +48,11 @@
 #include "svxabi.h"
 
 #ifdef __cplusplus
-#include "svxreal.h"
-#else
-#ifndef ELVANO_C_REAL_DEFINED
-#define ELVANO_C_REAL_DEFINED
-/* The 6-byte real of svxreal.h, seen from C. */
-typedef struct Real {
-    uint8_t b[6];
-} Real;
-#endif
+#include "svxtypes.h"
 #endif
 
-SVX_API void GAUSSIAN_FIT(Real** X, Real** Y, int16_t n, Real* median, Real* width, Real* area);
-SVX_API void LOWFRACTION_FIT(Real** X, Real** Y, int16_t n, Real* median, Real* width, Real* area);
+SVX_API void GAUSSIAN_FIT(PMess* X, PMess* Y, int16_t n, Real* median, Real* width, Real* area);
+SVX_API void LOWFRACTION_FIT(PMess* X, PMess* Y, int16_t n, Real* median, Real* width, Real* area);
 
 SVX_API int16_t SVXMATH2_LASTERROR(void);
 SVX_API const char* SVXMATH2_LASTERRORTEXT(void);

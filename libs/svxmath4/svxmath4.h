@@ -67,15 +67,7 @@
 #include "svxabi.h"
 
 #ifdef __cplusplus
-#include "svxreal.h"
-#else
-#ifndef ELVANO_C_REAL_DEFINED
-#define ELVANO_C_REAL_DEFINED
-/* The 6-byte real of svxreal.h, seen from C. */
-typedef struct Real {
-    uint8_t b[6];
-} Real;
-#endif
+#include "svxtypes.h"
 #endif
 
 SVX_API void MRQMIN(Real* x, Real* y, Real* sigma, int16_t count, Real* params, int16_t paramCount,

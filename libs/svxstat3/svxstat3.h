@@ -35,15 +35,7 @@
 #include "svxabi.h"
 
 #ifdef __cplusplus
-#include "svxreal.h"
-#else
-#ifndef ELVANO_C_REAL_DEFINED
-#define ELVANO_C_REAL_DEFINED
-/* The 6-byte real of svxreal.h, seen from C. */
-typedef struct Real {
-    uint8_t b[6];
-} Real;
-#endif
+#include "svxtypes.h"
 #endif
 
 /* freedom := classes - 1 - constraints; chiSquare := 3/4 of the sum of
