@@ -302,6 +302,7 @@ TEST(StatisticsWindow, PaintsTheMeasuredBarsInTheDiagramColour)
     ASSERT_NE(f.window, nullptr);
     f.window->resize(800, 580);
     const QImage image = f.window->grab().toImage();
+    if (const char* shot = std::getenv("ELVANO_ANALYSIS_SHOT")) image.save(QString::fromUtf8(shot));
     const chart::Diagram& d = f.window->diagram(0);
     // Class 9 holds 7 points: the middle of its bar is blue, the chart
     // background white, the window around the charts light grey.
