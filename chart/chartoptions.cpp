@@ -127,7 +127,7 @@ PrintResult printChart(Printer& printer, PrintProgress& progress, PrintProgress:
                          request.legendCount, printer, std::move(printing));
     if (request.scaling) {
         const auto& sc = *request.scaling;
-        diagram.SetScaling(sc[0], sc[1], sc[3], sc[4], sc[2], sc[5]);
+        diagram.SetScaling(sc[0], sc[1], sc[2], sc[3], sc[4], sc[5]);
     } else {
         diagram.SetScaling(request.xFrom, request.xTo, request.yFrom, request.yTo, request.xIncrement,
                            request.yIncrement);

@@ -106,8 +106,9 @@ struct PrintRequest {
     // Ranges and increments the print chart is made with; xFrom and yFrom
     // are also its label offsets.
     Real xFrom, xTo, yFrom, yTo, xIncrement, yIncrement;
-    // The window's current scaling when it differs from the ranges above
-    // (from, to, increment for X, then for Y).
+    // The window's current scaling when it differs from the ranges above,
+    // in the order of SetScaling (x from, x to, y from, y to, x increment,
+    // y increment).
     std::optional<std::array<Real, 6>> scaling;
     Integer axisKind = AxisNumeric;
     EdArray legend{};

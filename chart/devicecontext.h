@@ -7,7 +7,9 @@
 //    t..b-1: the right and bottom edges are excluded; the interior is filled
 //    with the selected brush, the outline drawn with the selected pen.
 //  - LineTo draws from the current position up to, but not including, the
-//    end point, and makes the end point the current position.
+//    end point, and makes the end point the current position.  The dash
+//    pattern of a styled pen runs on over connected lines and starts afresh
+//    at every MoveTo.
 //  - Text is placed by its reference point and the current text alignment.
 //  - Pens wider than one unit are always solid (styled pens exist only one
 //    unit wide).
@@ -20,7 +22,11 @@
 #include <QFont>
 #include <QPainter>
 #include <QPen>
+#include <QPolygon>
+#include <QRect>
+#include <QImage>
 #include <QString>
+#include <vector>
 
 namespace chart {
 
@@ -48,7 +54,17 @@ public:
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    QPainter& painter() { return p_; }
+    // The painter, with every pending line drawn.
+    QPainter& painter()
+    {
+        flush();
+        return p_;
+    }
+    // Draws the lines collected so far.  Consecutive LineTo calls are
+    // gathered and drawn together (same pixels, far fewer painter calls);
+    // every other primitive draws them first, so the order of painting is
+    // kept.
+    void flush();
 
     void SelectPen(const QPen& pen);
     void SelectBrush(const QBrush& brush);
@@ -78,6 +94,33 @@ public:
 
 private:
     void pixelLine(int x0, int y0, int x1, int y1);
+    void wideLine(int x0, int y0, int x1, int y1);
+    bool direct() const;
+    bool spriteFits(int w, int h) const;
+    void shape(bool ellipse, int l, int t, int r, int b);
+
+    struct Sprite {
+        bool ellipse;
+        int w, h;
+        QPen pen;
+        QBrush brush;
+        QImage image;
+    };
+    std::vector<Sprite> sprites_;
+    void plot(int x, int y, QRgb rgb);
+
+    QImage* image_ = nullptr;  // set when pixels can be written directly
+    QRect clip_;               // device clip of the direct writes
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    int clipL_ = 0, clipT_ = 0, clipR_ = 0, clipB_ = 0;
+    QRgb penRgb_ = 0xff000000;
+    bool penOpaque_ = true;
+    void setClipBounds();
+    int ox_ = 0, oy_ = 0;      // logical to device offset
+
+    QPolygon pendingPixels_;    // pixels of one-unit lines
+    QPolygon pendingPolyline_;  // a run of connected wide lines
 
     QPainter& p_;
     QTransform base_;

@@ -47,21 +47,20 @@ QString fromBuffer(const char* text)
 
 long roundEven(long double v)
 {
-    const long double r = std::nearbyint(v);  // default mode: ties to even
-    if (std::fabs(v - std::trunc(v)) == 0.5L) {
-        const long double down = std::floor(v);
-        return static_cast<long>(std::fmod(down, 2.0L) == 0 ? down : down + 1);
-    }
-    return static_cast<long>(r);
+    // The default rounding mode rounds to the nearest integer, ties to even.
+    return std::lrint(v);
 }
 
 std::string labelText(long double value)
 {
-    std::string s = svx::formatFixed(value, 0, 5);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    if (s.empty()) s = "0";
-    return s;
+    // The label buffer holds 20 characters; longer texts are cut before the
+    // zeros are trimmed.
+    const std::string s = svx::formatFixed(value, 0, 5);
+    std::size_t end = std::min<std::size_t>(s.size(), 20);
+    while (end > 0 && s[end - 1] == '0') --end;
+    if (end > 0 && s[end - 1] == '.') --end;
+    if (end == 0) return std::string(1, '0');
+    return s.substr(0, end);
 }
 
 SystemColours SystemColours::current()
@@ -79,16 +78,20 @@ SystemColours SystemColours::current()
 
 bool DiagramSeries::insert(const DiagramPoint& p)
 {
-    const long double x = p.X;
+    const double x = static_cast<double>(p.X.value());
+    const std::pair<double, double> w{x, static_cast<double>(p.Y.value())};
     // Points usually arrive in ascending order: try the end first.
-    if (points.empty() || static_cast<long double>(points.back().X) < x) {
+    if (widened.empty() || widened.back().first < x) {
         points.push_back(p);
+        widened.push_back(w);
         return true;
     }
-    auto it = std::lower_bound(points.begin(), points.end(), x,
-                               [](const DiagramPoint& a, long double v) { return static_cast<long double>(a.X) < v; });
-    if (it != points.end() && static_cast<long double>(it->X) == x) return false;
-    points.insert(it, p);
+    auto it = std::lower_bound(widened.begin(), widened.end(), x,
+                               [](const std::pair<double, double>& a, double v) { return a.first < v; });
+    if (it != widened.end() && it->first == x) return false;
+    const auto at = it - widened.begin();
+    points.insert(points.begin() + at, p);
+    widened.insert(it, w);
     return true;
 }
 
@@ -614,14 +617,15 @@ bool Diagram::paintSeries(DeviceContext& dc, const Style& s)
         } else {
             continue;
         }
+        const long double xs = xScale_, ys = yScale_;
         long j = 0;
-        for (const DiagramPoint& p : ser.points) {
+        for (const auto& p : ser.widened) {
             if (s.keepGoing && (j & 255) == 255 && !(*s.keepGoing)()) {
                 dc.SelectBrush(before);
                 return false;
             }
-            const int x = static_cast<int>(clampCoordinate(static_cast<long double>(p.X) * xScale_));
-            const int y = static_cast<int>(-clampCoordinate(static_cast<long double>(p.Y) * yScale_));
+            const int x = static_cast<int>(clampCoordinate(static_cast<long double>(p.first) * xs));
+            const int y = static_cast<int>(-clampCoordinate(static_cast<long double>(p.second) * ys));
             switch (kind) {
             case KindDots: dc.SetPixel(x, y, colour); break;
             case KindCross:

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devicecontext.h"
@@ -61,8 +62,9 @@ extern const char* const WeekdayNames;  // "MoTuWeThFrSaSu"
 // Rounds to the nearest integer, ties to even.
 long roundEven(long double v);
 
-// The text of an axis label: value with 5 decimals, trailing zeros and then
-// a trailing point removed, an empty result replaced by "0".
+// The text of an axis label: value with 5 decimals (at most 20
+// characters), trailing zeros and then a trailing point removed, an empty
+// result replaced by "0".
 std::string labelText(long double value);
 
 // The system colours the chart takes its pens from.
@@ -98,6 +100,8 @@ struct DiagramPoint {
 
 struct DiagramSeries {
     std::vector<DiagramPoint> points;  // ascending X; no two with equal X
+    // The points widened once for painting (exact: a Real fits a double).
+    std::vector<std::pair<double, double>> widened;
     Integer kind = KindLine;
     Integer identifier = 0;
     Integer size = 0;

@@ -4,10 +4,6 @@
 
 namespace svx::files {
 
-namespace {
-std::string count(std::size_t n, const char* what) { return std::to_string(n) + " " + what; }
-}  // namespace
-
 std::vector<std::uint8_t> readRecordBytes(const std::string& path, std::size_t recordSize, std::size_t maxRecords)
 {
     const std::size_t maxBytes = maxRecords > std::numeric_limits<std::size_t>::max() / recordSize - 1
@@ -19,8 +15,8 @@ std::vector<std::uint8_t> readRecordBytes(const std::string& path, std::size_t r
     } catch (const FileError& e) {
         if (e.kind() != FileErrorKind::Capacity) throw;
         throw FileError(FileErrorKind::Capacity, path,
-                        "the file holds more than " + count(maxRecords, "records") +
-                            ", the most that can be loaded");
+                        "the file holds more than " + std::to_string(maxRecords) +
+                            " records, the most that can be loaded");
     }
     if (bytes.size() % recordSize != 0)
         throw FileError(FileErrorKind::Read, path,

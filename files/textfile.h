@@ -1,7 +1,8 @@
 // Text members of the file family: lines ending in CR LF.
 //
-// The readers accept CR LF and bare LF line ends; a final line end does not
-// start another line, and a DOS end-of-file mark (Ctrl-Z) ends the text.
+// The readers accept CR LF, bare LF and bare CR line ends (the last from
+// older acquisition systems); a final line end does not start another line,
+// and a DOS end-of-file mark (Ctrl-Z) ends the text.
 // The writers always write CR LF and replace the file whole.
 #pragma once
 

@@ -174,6 +174,7 @@ void FrameWindow::updateWindowList(QMenu* fileMenu)
 void FrameWindow::enableCommand(int command, bool enabled)
 {
     for (QAction* a : actions_.values(command)) a->setEnabled(enabled);
+    emit commandEnabled(command, enabled);
 }
 
 void FrameWindow::enableCommands(std::initializer_list<int> commands, bool enabled)

@@ -94,6 +94,8 @@ signals:
     // The menu cursor moved onto an item (command number) or a popup (its
     // first item's number), or left the menu (0).
     void menuHighlighted(int command, bool isPopup);
+    // enableCommand() changed the state of a command's menu items.
+    void commandEnabled(int command, bool enabled);
 
 protected:
     bool event(QEvent* e) override;

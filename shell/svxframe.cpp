@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "calvalues.h"
+#include "databasewindow.h"
 #include "dialog.h"
 #include "inifile.h"
 #include "helpviewer.h"
@@ -48,6 +49,9 @@ SvxFrame::SvxFrame(const QString& workDir) : workDir_(workDir)
         platform::postMessage(this, StatusUpdateMessage);
     });
     setToolbar(new Toolbar(this, QStringLiteral("Toolbar_1"), Toolbar::Horizontal));
+    connect(this, &platform::FrameWindow::commandEnabled, this, [this](int command, bool enabled) {
+        if (toolbar_) toolbar_->enableTool(command, enabled);
+    });
     installCommands();
     greyDataCommands();
 }
@@ -64,7 +68,15 @@ void SvxFrame::setToolbar(Toolbar* toolbar)
         checkCommand(210, toolbar_->orientation() == Toolbar::Horizontal);
         checkCommand(212, toolbar_->orientation() == Toolbar::Left);
         checkCommand(211, toolbar_->orientation() == Toolbar::Right);
+        syncToolbar();
     }
+}
+
+void SvxFrame::syncToolbar()
+{
+    if (!toolbar_) return;
+    for (const Toolbar::Tool& t : toolbar_->tools())
+        if (!t.gap && !commandActions(t.command).isEmpty()) toolbar_->enableTool(t.command, isCommandEnabled(t.command));
 }
 
 void SvxFrame::setToolbarOrientation(int orientation)
@@ -92,6 +104,7 @@ void SvxFrame::switchLanguage(int offset)
     platform::setLanguageOffset(offset);
     platform::setHandbook(res::handbookPages(offset));
     writeLanguageOffset(workDir_, offset);
+    syncToolbar();
     if (hasMenu()) {
         const bool open = platform::dataWindowCount() != 0;
         enableCommands({717, 45, 46, 60, 44, 500, 501, 1001, 1002, 1003, 1004, 1005, 503}, open);
@@ -125,6 +138,7 @@ void SvxFrame::installCommands()
         platform::execDialog(about);
     });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
     onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });
@@ -192,6 +206,7 @@ bool SvxFrame::onMessage(int message, std::intptr_t, std::intptr_t)
         if (toolbar_) {
             toolbar_->hide();
             toolbar_->loadLayout(message == ToolbarLayout1 ? QStringLiteral("ToolBar_1") : QStringLiteral("ToolBar_2"));
+            syncToolbar();
             // Dock the new layout at once rather than at the next resize.
             if (QWidget* c = centralWidget()) {
                 QRect r = c->rect();

@@ -56,6 +56,8 @@ protected:
 private:
     void installCommands();
     void showHighlightText();
+    // Buttons follow the state of the menu items with the same command.
+    void syncToolbar();
 
     QString workDir_;
     StatusStrip* status_ = nullptr;

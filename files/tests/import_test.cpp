@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "import.h"
@@ -172,6 +173,51 @@ TEST(Import, AFailedWriteIsReportedAndLeavesNoFile)
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.qzc", "a.txt"}));
+}
+
+// A real refractive-index run (Empower text export, CR line ends, two header
+// lines): its data lines become a three-column source whose light-scattering
+// column is the negated signal, so both offset rules meet real values.
+TEST(Import, RealRunConvertsPointByPoint)
+{
+    const fs::path arw = svxtest::sharedData() / "gpcreader_waters_RI_PMMA" / "calib_1.arw";
+    if (!fs::exists(arw)) GTEST_SKIP() << "shared data not present";
+    const std::string raw = svxtest::readText(arw.string());
+    ASSERT_EQ(raw.find('\n'), std::string::npos);  // CR-only line ends
+    svxtest::TempDir dir;
+
+    // The export itself, with its quoted header, is no measurement.
+    svxtest::writeText(dir.file("calib_1.arw"), raw);
+    EXPECT_EQ(failureKind(dir.file("calib_1.arw"), ImportLayout::Ascii), ImportError::Kind::UnknownFormat);
+    EXPECT_FALSE(fs::exists(dir.file("calib_1.qzc")));
+
+    std::vector<std::array<long double, 3>> rows;
+    std::string source;
+    std::size_t pos = 0;
+    int line = 0;
+    while (pos < raw.size()) {
+        std::size_t end = raw.find('\r', pos);
+        if (end == std::string::npos) end = raw.size();
+        const std::string l = raw.substr(pos, end - pos);
+        pos = end + 1;
+        if (++line <= 2 || l.empty()) continue;
+        const std::size_t tab = l.find('\t');
+        ASSERT_NE(tab, std::string::npos) << l;
+        const std::string t = l.substr(0, tab), v = l.substr(tab + 1);
+        rows.push_back({std::stold(t), std::stold(v), -std::stold(v)});
+        source += t + "\t" + v + "\t" + (v[0] == '-' ? v.substr(1) : "-" + v) + "\r";
+    }
+    ASSERT_EQ(rows.size(), 1800u);
+    svxtest::writeText(dir.file("calib_1.txt"), source);
+    const auto recs = readRawData(importMeasurement(dir.file("calib_1.txt"), ImportLayout::Ascii));
+    ASSERT_EQ(recs.size(), rows.size());
+    // The first RI value is negative (offset 2000); its negation is positive (offset 0).
+    ASSERT_LT(rows[0][1], 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_NEAR_REAL(recs[i].x.value(), rows[i][0], 1) << i;
+        EXPECT_NEAR(static_cast<double>(recs[i].y.value()), static_cast<double>((rows[i][1] + 3000) / 1000), 1e-11) << i;
+        EXPECT_NEAR(static_cast<double>(recs[i].z.value()), static_cast<double>((rows[i][2] + 1000) / 1000), 1e-11) << i;
+    }
 }
 
 }  // namespace

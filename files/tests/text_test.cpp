@@ -281,6 +281,8 @@ TEST(TextLines, LineEndsAndEndOfFileMark)
 {
     EXPECT_EQ(splitTextLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(splitTextLines("a\r\n"), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(splitTextLines("a\rb\r\rc\r"), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(splitTextLines("a\n\rb"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(splitTextLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
     EXPECT_EQ(splitTextLines("a\r\nb\r\n\x1a"), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(splitTextLines("").empty());

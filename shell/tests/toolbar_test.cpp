@@ -182,3 +182,26 @@ TEST(Desktop, DataWindowsCannotBeSavedAndBadFilesAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Toolbar, ButtonsFollowTheirMenuItems)
+{
+    svxtest::TempDir dir;
+    SvxFrame frame(dirOf(dir));
+    const auto enabled = [&](int command) {
+        for (const auto& t : frame.toolbar()->tools())
+            if (!t.gap && t.command == command) return t.enabled;
+        return false;
+    };
+    EXPECT_FALSE(enabled(103));  // Save is grey while no data window is open
+    EXPECT_TRUE(enabled(4));
+    EXPECT_TRUE(enabled(998));   // no menu item: always available
+    frame.enableCommand(103, true);
+    EXPECT_TRUE(enabled(103));
+    platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
+    QApplication::processEvents();
+    EXPECT_FALSE(enabled(2));  // the F test is grey in the menu
+}
+
+}  // namespace

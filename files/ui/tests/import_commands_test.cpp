@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <filesystem>
 
 #include "frame.h"
@@ -81,6 +83,9 @@ TEST_F(ProgramFileDialogTest, DirectoriesAreEnteredAndHelpShowsItsMessage)
     services.onDialog(200, [&](Dialog& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Dateien"));
         EXPECT_FALSE(dlg.press(IDHELP));
+        // F1 asks for the same help.
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &f1);
         dlg.setCurrentIndex(IdDirectoryList, 1);
         EXPECT_EQ(dlg.text(IdFileName), QStringLiteral("sub/*."));
         EXPECT_FALSE(dlg.press(IDOK));
@@ -91,7 +96,8 @@ TEST_F(ProgramFileDialogTest, DirectoriesAreEnteredAndHelpShowsItsMessage)
     });
     EXPECT_EQ(execDialog(d), IDOK);
     EXPECT_EQ(d.path(), q(dir.file("plain")));
-    ASSERT_EQ(services.messages.size(), 1u);
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages[0].text, QStringLiteral("Call WinHelp here"));
     EXPECT_EQ(services.lastMessage().text, QStringLiteral("Call WinHelp here"));
     EXPECT_EQ(services.lastMessage().caption, QStringLiteral("Help"));
     EXPECT_EQ(services.lastMessage().flags, mb::IconInformation);
