@@ -130,7 +130,7 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
 }
 
 bool BuildBaseline(QWidget* owner, int lang, const Segment& left, const Segment& right, const grenzen& limits,
-                   BaselineChoice& choice, const Real* x, long n, Real* b)
+                   BaselineChoice& choice, const Real* x, long n, Real* b, BaselineFits* fits)
 {
     {
         WorkingIndicator working(owner, lang);
@@ -141,7 +141,8 @@ bool BuildBaseline(QWidget* owner, int lang, const Segment& left, const Segment&
     BaselineTypeDialog type(owner, lang, BaselineTypeDialog::BaselineType, choice);
     platform::execDialog(type);
     try {
-        computeBaseline(left, right, limits, choice.leftModel, choice.rightModel, x, n, b);
+        const BaselineFits f = computeBaseline(left, right, limits, choice.leftModel, choice.rightModel, x, n, b);
+        if (fits) *fits = f;
     } catch (const BaselineError& e) {
         showError(owner, fromUtf8(e.message(lang)), lang);
         return false;

@@ -49,8 +49,9 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
 // `choice` are used as they stand afterwards), then computeBaseline into
 // b[1..n] for the abscissae x[1..n].  Returns false after telling the user
 // when a segment cannot be fitted with its model or the bridge cannot be
-// built; b is then unspecified.
+// built; b is then unspecified.  fits, when given, receives the two fitted
+// models.
 bool BuildBaseline(QWidget* owner, int languageOffset, const Segment& left, const Segment& right, const grenzen& limits,
-                   BaselineChoice& choice, const Real* x, long n, Real* b);
+                   BaselineChoice& choice, const Real* x, long n, Real* b, BaselineFits* fits = nullptr);
 
 }  // namespace analysis
