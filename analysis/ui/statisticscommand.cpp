@@ -10,7 +10,9 @@
 #include "histogramfile.h"
 #include "language.h"
 #include "limitsfile.h"
+#include "mdichild.h"
 #include "services.h"
+#include "statisticswindow.h"
 
 namespace analysis {
 
@@ -127,6 +129,21 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
 
     if (window) window->route(44);
     return StatisticsOutcome::Written;
+}
+
+void installStatisticsCommands(platform::MdiChild& window, std::function<SignalWindowData()> data,
+                               StatisticsSettings& settings, BaselineChoice& choice,
+                               std::function<void(StatisticsOutcome)> outcome)
+{
+    platform::MdiChild* w = &window;
+    window.onCommand(CmStatisticsCalculation, [w, data, &settings, &choice, outcome] {
+        const StatisticsOutcome o = runStatisticsCalculation(w, w, data(), frameLanguage(w->frame()), settings, choice);
+        if (outcome) outcome(o);
+    });
+    window.onCommand(CmShowNoiseStatistics, [w, data] {
+        const SignalWindowData d = data();
+        openNoiseStatistics(w->frame(), d.sampleFile, d.kind);
+    });
 }
 
 bool BuildBaseline(QWidget* owner, int lang, const Segment& left, const Segment& right, const grenzen& limits,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "baseline.h"
 #include "baselinedialogs.h"
@@ -12,7 +13,8 @@ class QWidget;
 
 namespace platform {
 class CommandTarget;
-}
+class MdiChild;
+}  // namespace platform
 
 namespace analysis {
 
@@ -43,6 +45,16 @@ enum class StatisticsOutcome {
 // histogram file is changed.
 StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarget* window, const SignalWindowData& data,
                                            int languageOffset, StatisticsSettings& settings, BaselineChoice& choice);
+
+// Installs both noise statistics commands on a signal window: 46 runs
+// runStatisticsCalculation on the data the window gives at that moment, in
+// the frame menu's language, and 44 opens the statistics window on the
+// window's sample (openNoiseStatistics).  settings and choice are fields of
+// the window and must live as long as it; outcome, when given, learns how
+// each run of command 46 ended.
+void installStatisticsCommands(platform::MdiChild& window, std::function<SignalWindowData()> data,
+                               StatisticsSettings& settings, BaselineChoice& choice,
+                               std::function<void(StatisticsOutcome)> outcome = nullptr);
 
 // The baseline of the eluogram calculation: the survey of both segments
 // with 50 classes (with "Working..."), "Select Baseline Type" (the models in
