@@ -35,25 +35,32 @@ QString writeFailedText(const svx::files::FileError& e, int lang)
                : QStringLiteral("The Noise Statistics file %1 could not be written: %2").arg(name, detail);
 }
 
-// The old content of a file, to put back when its partner cannot be written.
-std::optional<std::vector<std::uint8_t>> oldContent(const std::string& path)
+// The old state of a file, to put back when its partner cannot be written.
+struct OldFile {
+    bool existed = false;
+    std::optional<std::vector<std::uint8_t>> bytes;  // empty when it could not be read
+};
+
+OldFile oldContent(const std::string& path)
 {
+    OldFile old;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    old.existed = std::filesystem::exists(path, ec);
+    if (!old.existed) return old;
     try {
-        return svx::files::readWholeFile(path, std::size_t(1) << 20);
+        old.bytes = svx::files::readWholeFile(path, std::size_t(1) << 20);
     } catch (const svx::files::FileError&) {
-        return std::nullopt;
     }
+    return old;
 }
 
-void restore(const std::string& path, const std::optional<std::vector<std::uint8_t>>& old)
+void restore(const std::string& path, const OldFile& old)
 {
     try {
-        if (old)
-            svx::files::writeFileAtomically(path, old->data(), old->size());
-        else
+        if (!old.existed)
             std::filesystem::remove(path);
+        else if (old.bytes)
+            svx::files::writeFileAtomically(path, old.bytes->data(), old.bytes->size());
     } catch (...) {
         // The write failure is reported; the partner file is left as it is.
     }

@@ -234,6 +234,16 @@ TEST(StatisticsCommand, HistogramThatCannotBeWrittenIsReportedAndNoWindowOpens)
     // The left file is put back as it was, so the pair stays consistent.
     EXPECT_EQ(svxtest::readBytes(f.files.leftHistogram), (std::vector<std::uint8_t>{9, 9}));
     EXPECT_TRUE(statisticsWindows(*f.frame).empty());
+
+    // A left file that did not exist before does not remain either.
+    Fixture g;
+    writeLimits(g.files.limits, 1, 13, 27, 39);
+    std::filesystem::create_directory(g.files.rightHistogram);
+    g.options(5556, 5562);
+    g.methods(102, 122);
+    g.window->route(CmStatisticsCalculation);
+    EXPECT_EQ(g.window->lastOutcome, StatisticsOutcome::WriteFailed);
+    EXPECT_FALSE(g.exists(g.files.leftHistogram));
 }
 
 TEST(ShowNoiseStatistics, MissingOrUnreadableFilesAreReportedAndNoWindowIsMade)
