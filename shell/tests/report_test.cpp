@@ -317,7 +317,11 @@ TEST(ReportCommand, IncompleteOrMissingResultsOpenNoEditor)
     shell::generateReport(nullptr, platform::English);
     EXPECT_EQ(scripted.fileRequests.size(), 3u);
     EXPECT_TRUE(scripted.launches.empty());
-    EXPECT_TRUE(scripted.messages.empty());
+    // The user is told why no report opened; a cancelled dialog says nothing.
+    ASSERT_EQ(scripted.messages.size(), 2u);
+    EXPECT_TRUE(scripted.messages[0].text.contains(QStringLiteral("(.qzr)")));
+    EXPECT_TRUE(scripted.messages[1].text.contains(QStringLiteral("(.qzw)")));
+    EXPECT_EQ(scripted.messages[1].flags, platform::mb::IconInformation);
 }
 
 TEST(ReportCommand, FailedWriteIsReportedAndOpensNothing)
