@@ -24,7 +24,9 @@
 //      selections, curveEdited() to hear of every change of the data.
 // A window that shows the commands but does nothing with them registers
 // empty handlers for 45 and 60 itself.  A window that overrides the mouse
-// handlers calls the base's so that the zoom selection keeps working.
+// handlers or onMessage() calls the base's so that the zoom selection and
+// the merge keep working.  The zoom window (zoomwindow.h) is itself a window
+// of this base with smoothing only.
 #pragma once
 
 #include <QImage>

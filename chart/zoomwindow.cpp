@@ -117,7 +117,7 @@ void ZoomWindow::closeEvent(QCloseEvent* e)
     if (e->isAccepted()) finish(true);
 }
 
-void ZoomWindow::finish(bool report)
+void ZoomWindow::finish(bool interactive)
 {
     if (finished_) return;
     finished_ = true;
@@ -129,7 +129,7 @@ void ZoomWindow::finish(bool report)
                 platform::postMessage(notify_, EditedDataMessage);
             }
         } catch (const std::exception& e) {
-            if (report)
+            if (interactive)
                 platform::messageBox(this,
                                      QString::fromUtf8(language_ == platform::German
                                                            ? "Die geänderten Daten konnten nicht geschrieben werden.\n%1"
@@ -140,7 +140,9 @@ void ZoomWindow::finish(bool report)
         }
     }
     open_ = false;
-    platform::FrameWindow* f = frame();
+    // Destroyed without being closed (the frame going away with it): the
+    // frame may be half gone, so its menu is left alone.
+    platform::FrameWindow* f = interactive ? frame() : nullptr;
     if (f && f->hasMenu()) {
         f->enableCommands({103, 104, 107, 10010, 31}, true);
         f->enableCommand(105, false);

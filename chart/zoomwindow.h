@@ -43,8 +43,10 @@ protected:
 
 private:
     // Writes the temporary file when the data were smoothed and tells the
-    // notify window; report says whether failures are shown to the user.
-    void finish(bool report);
+    // notify window.  interactive: closed by the user or the program (a
+    // failure is shown, the frame's menu is updated); otherwise destroyed
+    // without a close.
+    void finish(bool interactive);
 
     Mess x_{}, y_{};
     Integer n_ = 0;
