@@ -33,6 +33,22 @@ void showError(QWidget* owner, int language, const QString& text)
 const QColor Green(0, 255, 0);
 const QColor Red(255, 0, 0);
 
+// Deletes the temporary file; a failure is reported.
+bool removeEditedFile(QWidget* owner, int language, const std::string& path, bool dataKept)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (!ec) return true;
+    QString text = lang2(language, "The temporary file \"%1\" could not be deleted: %2",
+                         "Die temporäre Datei \"%1\" konnte nicht gelöscht werden: %2")
+                       .arg(QString::fromStdString(path), QString::fromStdString(ec.message()));
+    if (dataKept)
+        text += lang2(language, "\nThe data of this window stay as they are.",
+                      "\nDie Daten dieses Fensters bleiben unverändert.");
+    showError(owner, language, text);
+    return false;
+}
+
 Integer toDevice(int v) { return static_cast<Integer>(std::clamp(v, -32768, 32767)); }
 
 }  // namespace
@@ -219,17 +235,13 @@ std::optional<EditedData> DataWindow::takeEditedData()
                       .arg(QString::fromUtf8(e.what())));
         return std::nullopt;
     }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    if (ec) {
-        showError(this, language,
-                  lang2(language, "The temporary file \"%1\" could not be deleted: %2\nThe data of this window stay as they are.",
-                     "Die temporäre Datei \"%1\" konnte nicht gelöscht werden: %2\nDie Daten dieses Fensters bleiben "
-                     "unverändert.")
-                      .arg(QString::fromStdString(path), QString::fromStdString(ec.message())));
-        return std::nullopt;
-    }
+    if (!removeEditedFile(this, language, path, true)) return std::nullopt;
     return data;
+}
+
+bool DataWindow::discardEditedData()
+{
+    return removeEditedFile(this, commandLanguage(), editedDataPath(), false);
 }
 
 void DataWindow::mergeEditedData()

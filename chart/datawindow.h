@@ -19,8 +19,8 @@
 //      toChart() (data point to chart point; addMainCurvePoints() uses it
 //      too) and fromChartX() (chart abscissa back to a data abscissa);
 //   4. where its own rules differ: mergeEditedData() for its own merge
-//      (built from ownEditedDataFile(), askAcceptChanges() and
-//      takeEditedData()), zoomSpanFactor() for the refusal of flat
+//      (built from ownEditedDataFile(), askAcceptChanges(), takeEditedData()
+//      and discardEditedData()), zoomSpanFactor() for the refusal of flat
 //      selections, curveEdited() to hear of every change of the data.
 // A window that shows the commands but does nothing with them registers
 // empty handlers for 45 and 60 itself.  A window that overrides the mouse
@@ -175,6 +175,8 @@ protected:
     // Reads the temporary file and deletes it; a failure is reported and
     // gives nullopt (the window's data stay as they are).
     std::optional<EditedData> takeEditedData();
+    // Deletes the temporary file without reading it; a failure is reported.
+    bool discardEditedData();
     // Adds a curve of the editable data with pen, in chart coordinates, and
     // draws the chart.
     Integer addEditedCurve(const QPen& pen);

@@ -763,3 +763,62 @@ TEST(ZoomWindow, AFileLeftByAClosedWindowIsNotTakenByAnother)
     EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{112, 112, 116}));
     EXPECT_NE(curve(f.w->signal, f.w->n), before);
 }
+
+// ---- a window with its own variants, built from the pieces of the base
+
+namespace {
+
+// Values far above 1 shown as they are; flat stretches are those within
+// 1.0; its merge deletes the file also on No and draws in black.
+class ModuliWindow : public SignalWindow {
+public:
+    explicit ModuliWindow(platform::FrameWindow* f) : SignalWindow(f, 200, CurveZoom | CurveMerge)
+    {
+        for (int i = 1; i <= n; ++i) signal[i] = Real(100 + (i % 7) * 0.1L + (i > 100 ? 5 : 0));
+    }
+    long double zoomSpanFactor() const override { return 1.0L; }
+    void mergeEditedData() override
+    {
+        if (!ownEditedDataFile()) return;
+        if (!askAcceptChanges()) {
+            discardEditedData();
+            return;
+        }
+        const std::optional<EditedData> d = takeEditedData();
+        if (!d) return;
+        mergeByAbscissa(editableX(), editableY(), editableCount(), *d);
+        addEditedCurve(QPen(QColor(0, 0, 0), 2));
+    }
+};
+
+}  // namespace
+
+TEST(CurveEditingVariants, OwnSpanRuleAndOwnMerge)
+{
+    Fixture f;
+    auto* m = new ModuliWindow(&f.frame);
+    f.frame.addChild(m);
+    m->resize(800, 600);
+    f.activate(m);
+    // Points 1..100 lie within 0.6 of each other: refused with a factor of 1.
+    drag(m, 10.0L, 14.9L);
+    ASSERT_EQ(f.s.messages.size(), 1u);
+    EXPECT_EQ(f.s.messages[0].text, "Zooming with selected Data not possible !");
+    // Across the step of 5 the zoom opens.
+    drag(m, 14.0L, 16.0L);
+    ASSERT_EQ(zoomWindows(f.frame).size(), 1u);
+    ZoomWindow* z = zoomWindows(f.frame).at(0);
+    f.activate(z);
+    f.s.onDialog(112, smoothWith(3));
+    f.frame.sendCommand(45);
+    // No: this variant deletes the file.
+    const std::vector<long double> before = curve(m->signal, m->n);
+    f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDNO); });
+    z->closeWindow();
+    f.settle();
+    EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{112, 116}));
+    EXPECT_FALSE(std::filesystem::exists(f.tmpFile()));
+    EXPECT_EQ(curve(m->signal, m->n), before);
+    // Not the smoothing of the base: the window does not offer it.
+    EXPECT_FALSE(m->handles(45));
+}
