@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "dialog.h"
@@ -37,6 +38,10 @@ HmmWindow::HmmWindow(platform::FrameWindow* frame, const QString& sample, const 
     // On every resize the chart shows 0..x to and 0..y span; the labels keep
     // the offsets of construction.
     setScaling(0, r_.xTo, 0, r_.ySpan, 0.5, r_.yIncrement);
+    // The curve commands work on the measured points (the tail of ten points
+    // belongs to the combined curve only).
+    setEditableCurve(r_.v->first(), r_.f->first(), Integer(std::max(0, r_.n - 10)));
+    enableCurveEditing(CurveSmoothing | CurveMerge | CurveZoom);
     onCommand(23, [] {});
     onCommand(103, [] {});
     onCommand(104, [] {});
@@ -68,6 +73,13 @@ std::vector<std::pair<long double, long double>> HmmWindow::combinedPoints(bool 
     }
     return pts;
 }
+
+std::pair<Real, Real> HmmWindow::toChart(Real v, Real f) const
+{
+    return {Real(v.value() / Ln10 - r_.xOffset), Real((f.value() * Ln10 - r_.min.value()) * 1000)};
+}
+
+long double HmmWindow::fromChartX(long double chartX) const { return (chartX + r_.xOffset) * Ln10; }
 
 void HmmWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
 {

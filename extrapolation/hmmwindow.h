@@ -30,6 +30,11 @@ public:
     std::vector<std::pair<long double, long double>> combinedPoints(bool forPrint) const;
 
 protected:
+    // Smoothing, the zoom selection and the merge work on the measured
+    // distribution (v, f), placed like the measured curve.
+    std::pair<Real, Real> toChart(Real v, Real f) const override;
+    long double fromChartX(long double chartX) const override;
+    long double zoomSpanFactor() const override { return 1.0L; }
     void addMainCurvePoints(chart::Diagram& d, Integer series) override;
     void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
     void adjustPrintRequest(chart::PrintRequest& request) override;

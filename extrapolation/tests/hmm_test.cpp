@@ -13,6 +13,7 @@
 #include "lallsfile.h"
 #include "mmdfile.h"
 #include "scicolumns.h"
+#include "svxmath1.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
 
@@ -199,3 +200,40 @@ TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
 }
 
 }  // namespace
+
+TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
+{
+    platform::test::ScriptedServices services;
+    platform::FrameWindow frame;
+    frame.show();
+    Sample s;
+    services.answerFile(QString::fromStdString(s.qzc));
+    services.answerFile(QString::fromStdString(s.kal));
+    services.onDialog(3700, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    HmmWindow* w = hmmExtrapolationCommand(&frame, 0);
+    ASSERT_NE(w, nullptr);
+    const Integer n = Integer(w->result().n - 10);
+    ASSERT_EQ(w->editableCount(), n);
+    // The oracle: SMOOFT on a copy of f.
+    Mess f = *w->result().f;
+    PMess pf = f.first();
+    SMOOFT(&pf, n, Real(7));
+    ASSERT_EQ(SVXMATH1_LASTERROR(), 0);
+    const std::size_t before = w->diagram()->series().size();
+    services.onDialog(112, [](platform::Dialog& d) {
+        d.scroll(1020, platform::Scroll::Thumb, 7);
+        d.press(platform::IDOK);
+    });
+    w->runCommand(45);
+    ASSERT_TRUE(w->smoothed());
+    for (Integer i = 1; i <= n; ++i) EXPECT_TRUE((*w->result().f)[i].identical(f[i])) << i;
+    ASSERT_EQ(w->diagram()->series().size(), before + 1);
+    const auto& green = w->diagram()->series().back();
+    EXPECT_EQ(green.pen.color(), QColor(0, 255, 0));
+    // Placed like the measured curve: v / ln 10 less the x offset.
+    EXPECT_NEAR(green.points.front().X.value(),
+                std::min((*w->result().v)[1].value(), (*w->result().v)[n].value()) / 2.302585L - w->result().xOffset,
+                1e-9L);
+    // Command 60 is not offered here.
+    EXPECT_FALSE(w->handles(60));
+}
