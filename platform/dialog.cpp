@@ -194,6 +194,7 @@ void Dialog::build()
         }
     }
     if (anyButtonRow) outer->addLayout(buttons);
+    else delete buttons;  // a dialog without buttons (a notice) has no row to own it
 }
 
 QWidget* Dialog::control(int id) const

@@ -229,7 +229,7 @@ Material parseMaterial(const std::vector<std::string>& lines, const std::string&
 
 Material readMaterial(const std::string& distributionPath)
 {
-    const std::string path = files::existingCompanion(distributionPath, ".shr");
+    const std::string path = files::existingCompanion(distributionPath, MaterialExtension);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return Material{};
     return parseMaterial(files::readTextLines(path), path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "svxtypes.h"
@@ -18,6 +19,8 @@ inline constexpr long double MaxLnM = 69.0L;
 inline constexpr int GridPoints = 121;
 inline constexpr long double GridStep = 0.05L;
 inline constexpr long double DecadesBelowTerminal = 3.0L;
+// The material file beside a distribution file.
+inline constexpr std::string_view MaterialExtension = ".shr";
 
 struct Material {
     long double gn0 = 2.0e5L;   // plateau modulus, Pa
