@@ -23,9 +23,9 @@
  * share one ln M), normalised to a sum of 1.
  *
  * The model: double reptation with a single-exponential kernel.
- *   Each chain of molar mass M relaxes its tube by reptation with the
- *   single-exponential kernel F(t, M) = exp(-t / tau(M)), the longest Rouse-
- *   free reptation mode, with tau(M) = tau_e * (M / M_e)^3.4 (the measured
+ *   Each chain of molar mass M leaves its tube by reptation, described by
+ *   the single-exponential kernel F(t, M) = exp(-t / tau(M)) (the longest
+ *   reptation mode alone), with tau(M) = tau_e * (M / M_e)^3.4 (the measured
  *   3.4 power law of the terminal time, applied to every M; chains shorter
  *   than M_e relax within tau_e and add little to the terminal zone).  The
  *   blend follows the generalised mixing rule
@@ -46,8 +46,9 @@
  *   terminal slopes 2 (G') and 1 (G'').  A distribution of more than 200
  *   points (40 for beta = 3) is first condensed into that many components of
  *   equal ln M width, each with its summed weight at its weight-averaged
- *   ln M, which keeps the number of modes small; the change of tau inside
- *   one component is a few per cent at most for the usual distributions.
+ *   ln M, which keeps the number of modes small (for beta = 2 the condensed
+ *   moduli of a broad distribution agree with the full double sum to about
+ *   1 %; for beta = 3 the coarser components cost more accuracy).
  *
  * The frequency grid.  With the weight-average relaxation time of the modes
  *   tau_0 = sum g tau^2 / sum g tau (the terminal time: zero-shear viscosity
