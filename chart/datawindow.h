@@ -88,6 +88,9 @@ protected:
     // Adds every curve to the print chart with the printer pen.  The default
     // adds the main curve.
     virtual void addPrintCurves(PrintDiagram& d, const QPen& printerPen);
+    // Lets a window print with other ranges or scaling than it shows.  The
+    // default keeps the request as built from the screen chart.
+    virtual void adjustPrintRequest(PrintRequest& request) { (void)request; }
 
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -15,11 +15,14 @@
 #include "shell_dialogs.h"
 #include "statusstrip.h"
 #include "helptexts.h"
+#include "hmmwindow.h"
 #include "importcommands.h"
 #include "bitmaps.h"
 #include "mdichild.h"
 #include "toolbar.h"
 #include "desktop.h"
+#include "reportcommand.h"
+#include "finderdialog.h"
 #include <QDir>
 
 namespace shell {
@@ -131,6 +134,7 @@ bool SvxFrame::openMeasurement(const QString& path)
 void SvxFrame::installCommands()
 {
     onCommand(100, [this] { platform::startTextEditor(this); });
+    onCommand(20, [this] { extrapolation::hmmExtrapolationCommand(this, languageOffset()); });
     onCommand(24340, [this] { close(); });
     onCommand(144, [this] { platform::services().help->showUsingHelp(this); });
     onCommand(9, [this] { platform::services().help->showHandbook(this, QString()); });
@@ -138,6 +142,8 @@ void SvxFrame::installCommands()
         platform::Dialog about(this, res::aboutBox(), languageOffset());
         platform::execDialog(about);
     });
+    onCommand(5, [this] { finder::runFileFinder(this, workDir_, languageOffset()); });
+    onCommand(8, [this] { generateReport(this, languageOffset()); });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
     onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
     onCommand(21, [this] { extrapolation::shearmode(this); });
