@@ -5,6 +5,7 @@
 
 #include "calvalues.h"
 #include "databasewindow.h"
+#include "moduliwindow.h"
 #include "dialog.h"
 #include "inifile.h"
 #include "helpviewer.h"
@@ -145,6 +146,7 @@ void SvxFrame::installCommands()
     onCommand(8, [this] { generateReport(this, languageOffset()); });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
     onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
+    onCommand(21, [this] { extrapolation::shearmode(this); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
     onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });
