@@ -233,7 +233,10 @@ void DataWindow::setScaling(Real xFrom, Real xTo, Real yFrom, Real yTo, Real xIn
 void DataWindow::addMainCurvePoints(Diagram& d, Integer series)
 {
     if (!x_ || !y_) return;
-    for (int i = 0; i < n_; ++i) d.AddPoint(series, x_[i], y_[i]);
+    for (int i = 0; i < n_; ++i) {
+        const auto [cx, cy] = toChart(x_[i], y_[i]);
+        d.AddPoint(series, cx, cy);
+    }
 }
 
 void DataWindow::addPrintCurves(PrintDiagram& d, const QPen& printerPen)
@@ -298,6 +301,7 @@ void DataWindow::paintEvent(QPaintEvent*)
     canvas_ = renderChart();
     QPainter p(this);
     p.drawImage(0, 0, canvas_);
+    if (bandActive_) paintZoomBand(p);
 }
 
 void DataWindow::applyBounds()
@@ -417,13 +421,14 @@ void DataWindow::print()
         printer_.printToPdf(QDir(pdfFolder()).filePath(name));
     }
     PrintRequest req{ranges_[0], ranges_[1], ranges_[2], ranges_[3], ranges_[4], ranges_[5]};
-    req.scaling = printScaling();
+    req.scaling = scaling_;
     req.legend = legend_;
     req.legendCount = legendCount_;
     req.addCurves = [this](PrintDiagram& d, const QPen& pen) { addPrintCurves(d, pen); };
     QWidget* owner = frame() ? static_cast<QWidget*>(frame()) : nullptr;
     req.progressDialog = [owner](PrintProgress& p) { return std::make_unique<ProgressDialog>(owner, p); };
     req.printingDialog = [owner] { return std::make_unique<PrintingDialog>(owner); };
+    adjustPrintRequest(req);
 
     update();
     printing_ = true;

@@ -160,11 +160,13 @@ void GraphicsEditorWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& pr
     for (int h = 0; h < curves_->k; ++h) addCurvePoints(d, h, d.AddSeries(static_cast<Integer>(h + 5), 0, printerPen));
 }
 
-std::array<Real, 6> GraphicsEditorWindow::printScaling() const
+void GraphicsEditorWindow::adjustPrintRequest(chart::PrintRequest& request)
 {
+    // The printed chart leaves 100 more above the curves than the screen.
     const MmdScaling& s = curves_->scaling;
-    return {Real(static_cast<long double>(s.xOrigin)), Real(static_cast<long double>(s.xRange) + 1.0L), Real(0),
-            Real(static_cast<long double>(s.ySpan) + 100.0L), Real(0.5L), Real(250)};
+    request.scaling = std::array<Real, 6>{Real(static_cast<long double>(s.xOrigin)),
+                                          Real(static_cast<long double>(s.xRange) + 1.0L), Real(0),
+                                          Real(static_cast<long double>(s.ySpan) + 100.0L), Real(0.5L), Real(250)};
 }
 
 void GraphicsEditorWindow::applyFocusRules()

@@ -77,7 +77,7 @@ public:
 protected:
     void addMainCurvePoints(chart::Diagram& d, Integer series) override;
     void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
-    std::array<Real, 6> printScaling() const override;
+    void adjustPrintRequest(chart::PrintRequest& request) override;
     void activated() override;
     void focusInEvent(QFocusEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

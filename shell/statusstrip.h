@@ -12,12 +12,13 @@ class StatusStrip : public QWidget {
 public:
     explicit StatusStrip(QWidget* parent = nullptr);
     // The help text of the highlighted menu item, at x = 210.  Drawing the
-    // strip anew also clears the readout.
-    void setText(const QString& text);
+    // strip anew also clears the readout.  Invokable so that windows outside
+    // the shell can write the strip.
+    Q_INVOKABLE void setText(const QString& text);
     QString text() const { return text_; }
     // A window's readout (the graphics editor's values under the mouse
     // pointer), at x = 110.
-    void setReadout(const QString& text);
+    Q_INVOKABLE void setReadout(const QString& text);
     QString readout() const { return readout_; }
 
 protected:
