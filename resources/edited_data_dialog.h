@@ -1,12 +1,6 @@
 // The question a window asks when edited values come back from a zoom
 // window: dialog 116 / 216 "Changes - Options" with the buttons Yes (6) and
-// No (7).
+// No (7).  It is one of the curve commands' templates.
 #pragma once
 
-#include "resources.h"
-
-namespace res {
-
-const platform::DialogTemplate& changesOptionsDialog();  // 116 / 216
-
-}  // namespace res
+#include "smoothing_dialogs.h"
