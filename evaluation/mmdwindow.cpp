@@ -30,7 +30,8 @@ DistributionWindow::DistributionWindow(platform::FrameWindow* frame, const QStri
     resize(770, 570);
 
     const MmdScaling& s = curve_->scaling;
-    setCurve(curve_->X.first(), curve_->Y.first(), static_cast<Integer>(curve_->n));
+    setEditableCurve(curve_->X.first(), curve_->Y.first(), static_cast<Integer>(curve_->n));
+    enableCurveEditing(CurveSmoothing | CurveGaussianFit | CurveMerge);
     createDiagram(Real(static_cast<long double>(s.xOrigin)), Real(static_cast<long double>(s.xRange)),
                   Real(static_cast<long double>(s.yFrom())), Real(static_cast<long double>(s.yTo())),
                   Real(MmdScaling::XIncrement), Real(s.yIncrement()));
@@ -59,12 +60,13 @@ const std::vector<int>& DistributionWindow::enabledCommands()
     return list;
 }
 
-void DistributionWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
+std::pair<Real, Real> DistributionWindow::toChart(Real x, Real y) const
 {
     const MmdScaling& s = curve_->scaling;
-    for (int i = 1; i <= curve_->n; ++i)
-        d.AddPoint(series, Real(s.chartX(curve_->X[i].value())), Real(s.chartY(curve_->Y[i].value())));
+    return {Real(s.chartX(x.value())), Real(s.chartY(y.value()))};
 }
+
+long double DistributionWindow::fromChartX(long double chartX) const { return chartX + curve_->scaling.xOrigin; }
 
 void DistributionWindow::applyMenuRules()
 {

@@ -1,6 +1,7 @@
 // The distribution window: one stored molar mass distribution (".qzm")
 // over lg M, normalised to unit area, with the chart commands of the data
-// windows.  Its title is the file's path; it never writes the file.
+// windows and their FFT smoothing (45), Gaussian fit (60) and merge of
+// edited data.  Its title is the file's path; it never writes the file.
 #pragma once
 
 #include <QString>
@@ -30,7 +31,9 @@ public:
     static const std::vector<int>& enabledCommands();
 
 protected:
-    void addMainCurvePoints(chart::Diagram& d, Integer series) override;
+    // lg M minus the x origin, (value - Ymin) * 1000.
+    std::pair<Real, Real> toChart(Real x, Real y) const override;
+    long double fromChartX(long double chartX) const override;
     void activated() override;
     void focusInEvent(QFocusEvent* e) override;
 

@@ -20,6 +20,9 @@
 #include "mmd_fixture.h"
 #include "mmdcommands.h"
 #include "mmdwindow.h"
+#include "smoothing_dialogs.h"
+#include "svxmath1.h"
+#include "svxmath2.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
 
@@ -598,4 +601,52 @@ TEST(DistributionWindow, PublishedDistributionOpensWithItsAveragesInTheWindowDat
     EXPECT_NEAR_REL(mn / 1000, p.Mn, 0.015L);
     EXPECT_NEAR_REL(mw / 1000, p.Mw, 0.015L);
     EXPECT_EQ(ws[0]->diagram()->series()[0].points.size(), p.M.size());
+}
+
+TEST(DistributionWindow, SmoothingAndGaussianFitWorkOnTheNormalisedCurve)
+{
+    Fixture f;
+    DistributionWindow* w = openDistributionWindow(&f.frame, QString::fromStdString(gaussFile(f)));
+    ASSERT_TRUE(w);
+    const int n = w->curve().n;
+    const MmdScaling sc = w->curve().scaling;
+    EXPECT_EQ(w->curveEditing() & chart::DataWindow::CurveZoom, 0u);
+
+    // Oracle: SMOOFT on a copy of the normalised values.
+    Mess expected = w->curve().Y;
+    PMess p = expected.first();
+    SMOOFT(&p, static_cast<int16_t>(n), Real(9));
+    ASSERT_EQ(SVXMATH1_LASTERROR(), 0);
+    f.s.onDialog(112, [](platform::Dialog& d) {
+        d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 9);
+        d.press(platform::IDOK);
+    });
+    f.frame.sendCommand(45);
+    EXPECT_TRUE(w->smoothed());
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(w->curve().Y[i].value(), expected[i].value()) << i;
+    // The green curve in the window's chart coordinates.
+    ASSERT_EQ(w->diagram()->series().size(), 2u);
+    const chart::DiagramSeries& green = w->diagram()->series().back();
+    EXPECT_EQ(green.pen.color(), QColor(0, 255, 0));
+    ASSERT_EQ(green.points.size(), std::size_t(n));
+    EXPECT_EQ(green.points[5].X.value(), Real(w->curve().X[6].value() - sc.xOrigin).value());
+    EXPECT_EQ(green.points[5].Y.value(), Real((expected[6].value() - sc.yMin.value()) * 1000.0L).value());
+
+    // Gaussian fit, accepted: the window's values become the fitted ones.
+    Mess gx = w->curve().X, gy = w->curve().Y;
+    PMess px = gx.first(), py = gy.first();
+    Real median, width, area;
+    GAUSSIAN_FIT(&px, &py, static_cast<int16_t>(n), &median, &width, &area);
+    ASSERT_EQ(SVXMATH2_LASTERROR(), 0);
+    f.s.onDialog(114, [](platform::Dialog& d) { d.press(platform::IDYES); });
+    f.frame.sendCommand(60);
+    EXPECT_TRUE(w->fitted());
+    EXPECT_TRUE(w->gaussMedian().identical(median));
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(w->curve().Y[i].value(), gy[i].value()) << i;
+    EXPECT_EQ(w->diagram()->series().back().pen.color(), QColor(255, 0, 0));
+    // A second fit is refused.
+    f.s.messages.clear();
+    f.frame.sendCommand(60);
+    ASSERT_EQ(f.s.messages.size(), 1u);
+    EXPECT_EQ(f.s.lastMessage().text, QStringLiteral("Sample already Fitted!"));
 }
