@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "calibrationwindow.h"
 #include "calvalues.h"
 #include "dialog.h"
 #include "inifile.h"
@@ -137,6 +138,11 @@ void SvxFrame::installCommands()
         platform::execDialog(about);
     });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(108, [this] {
+        calibration::showCalibrationFunction(this, [this](const QString& text) {
+            if (status_) status_->setText(text);
+        });
+    });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
     onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });
