@@ -499,3 +499,45 @@ TEST(CalibrationWindow, ClosingTheLastOneGreysTheCalibrationCommands)
 }
 
 }  // namespace
+
+namespace {
+
+// The print curves of a window, taken as the print command takes them.
+class PrintProbe : public CalibrationWindow {
+public:
+    using CalibrationWindow::CalibrationWindow;
+    using CalibrationWindow::addPrintCurves;
+};
+
+TEST(CalibrationWindow, PrintsEveryCurveWithThePrinterPenAndTheStandardsAsCrosses)
+{
+    Fixture f;
+    const auto curve = std::make_unique<CalibrationCurve>(readCalibrationCurve(f.path));
+    auto* w = new PrintProbe(&f.frame, QString::fromStdString(f.path), *curve);
+    f.frame.addChild(w);
+    w->setFocus();
+    f.frame.sendCommand(101);
+    chart::PrintDiagram page(w, 100, 100, 3000, 2000, Real(11), Real(3), Real(3), Real(3), Real(2.5L), Real(1),
+                             chart::StandardFlags, chart::AxisNumeric, "", "", "", EdArray{}, 0, w->printer());
+    const QPen pen(QColor(0, 0, 0), 1);
+    w->addPrintCurves(page, pen);
+    const auto& screen = w->diagram()->series();
+    ASSERT_EQ(page.series().size(), screen.size());
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        const chart::DiagramSeries& p = page.series()[i];
+        EXPECT_EQ(p.pen.color(), QColor(0, 0, 0));
+        EXPECT_EQ(p.kind, screen[i].kind);
+        ASSERT_EQ(p.points.size(), screen[i].points.size());
+        for (std::size_t k = 0; k < p.points.size(); ++k) {
+            EXPECT_TRUE(p.points[k].X.identical(screen[i].points[k].X));
+            EXPECT_TRUE(p.points[k].Y.identical(screen[i].points[k].Y));
+        }
+    }
+    const auto cross = std::find_if(page.series().begin(), page.series().end(),
+                                    [](const chart::DiagramSeries& s) { return s.kind == chart::KindCross; });
+    ASSERT_NE(cross, page.series().end());
+    EXPECT_EQ(cross->size, 10 * 254 / 72);
+    EXPECT_EQ(cross->points.size(), 4u);
+}
+
+}  // namespace
