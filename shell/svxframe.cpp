@@ -5,6 +5,7 @@
 
 #include "calibrationwindow.h"
 #include "calvalues.h"
+#include "databasewindow.h"
 #include "dialog.h"
 #include "inifile.h"
 #include "helpviewer.h"
@@ -143,6 +144,7 @@ void SvxFrame::installCommands()
             if (status_) status_->setText(text);
         });
     });
+    onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
     onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });

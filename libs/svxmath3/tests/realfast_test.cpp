@@ -1,5 +1,6 @@
 // The fast Real conversions of the numerical libraries against the Real
-// type itself, over random values of every magnitude and the edge cases.
+// type itself, over random values of every magnitude and the boundary
+// values (ties, carries, range limits).
 #include <gtest/gtest.h>
 
 #include <cmath>
