@@ -10,7 +10,7 @@
 #include "language.h"
 #include "scitext.h"
 #include "services.h"
-#include "smoothingdialog.h"
+#include "curvedialogs.h"
 #include "svxfilt.h"
 
 using platform::tr2;
@@ -357,7 +357,7 @@ bool CalibrationWindow::saveAs()
 
 void CalibrationWindow::smoothing()
 {
-    SmoothingDialog d(this, platform::languageOffset());
+    chart::SmoothingDialog d(this, platform::languageOffset());
     if (platform::execDialog(d) != platform::IDOK) return;
     update();
     const QPen green = chart::makePen(settings().penStyle, settings().penSize, QColor(0, 255, 0));

@@ -12,7 +12,7 @@
 #include "language.h"
 #include "menus.h"
 #include "scitext.h"
-#include "smoothing_dialog.h"
+#include "smoothing_dialogs.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
 
@@ -395,16 +395,16 @@ TEST(CalibrationWindow, SmoothingAddsAGreenCurveOfTheSmoothedPoints)
     f.frame.sendCommand(101);  // 17 points to smooth
     const auto before = std::make_unique<CalibrationCurve>(w->curve());
     f.s.onDialog(112, [](platform::Dialog& d) {
-        EXPECT_EQ(d.text(res::SmoothingGrade), QStringLiteral("1"));
-        EXPECT_EQ(d.scrollPos(res::SmoothingScroll), 1);
-        d.scroll(res::SmoothingScroll, platform::Scroll::LineLeft);
-        d.scroll(res::SmoothingScroll, platform::Scroll::LineLeft);  // stays at 0
-        EXPECT_EQ(d.text(res::SmoothingGrade), QStringLiteral("0"));
-        d.scroll(res::SmoothingScroll, platform::Scroll::Thumb, 95);
-        d.scroll(res::SmoothingScroll, platform::Scroll::PageRight);  // clamped to 100
-        EXPECT_EQ(d.text(res::SmoothingGrade), QStringLiteral("100"));
-        EXPECT_EQ(d.scrollPos(res::SmoothingScroll), 100);
-        d.scroll(res::SmoothingScroll, platform::Scroll::Thumb, 6);
+        EXPECT_EQ(d.text(res::SmoothGradeText), QStringLiteral("1"));
+        EXPECT_EQ(d.scrollPos(res::SmoothGradeScroll), 1);
+        d.scroll(res::SmoothGradeScroll, platform::Scroll::LineLeft);
+        d.scroll(res::SmoothGradeScroll, platform::Scroll::LineLeft);  // stays at 0
+        EXPECT_EQ(d.text(res::SmoothGradeText), QStringLiteral("0"));
+        d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 95);
+        d.scroll(res::SmoothGradeScroll, platform::Scroll::PageRight);  // clamped to 100
+        EXPECT_EQ(d.text(res::SmoothGradeText), QStringLiteral("100"));
+        EXPECT_EQ(d.scrollPos(res::SmoothGradeScroll), 100);
+        d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 6);
         EXPECT_TRUE(d.press(platform::IDOK));
     });
     f.frame.sendCommand(45);
@@ -425,7 +425,7 @@ TEST(CalibrationWindow, SmoothingAddsAGreenCurveOfTheSmoothedPoints)
     f.s.onDialog(112, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
     f.frame.sendCommand(45);
     f.s.onDialog(112, [](platform::Dialog& d) {
-        d.scroll(res::SmoothingScroll, platform::Scroll::PageLeft);
+        d.scroll(res::SmoothGradeScroll, platform::Scroll::PageLeft);
         d.press(platform::IDOK);
     });
     f.frame.sendCommand(45);
@@ -439,7 +439,7 @@ TEST(CalibrationWindow, SmoothingChangesTheStandardsNotOnALine)
     ASSERT_NE(w, nullptr);
     const auto before = std::make_unique<CalibrationCurve>(w->curve());
     f.s.onDialog(112, [](platform::Dialog& d) {
-        d.scroll(res::SmoothingScroll, platform::Scroll::Thumb, 3);
+        d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 3);
         d.press(platform::IDOK);
     });
     f.frame.sendCommand(45);
