@@ -650,3 +650,22 @@ TEST(DistributionWindow, SmoothingAndGaussianFitWorkOnTheNormalisedCurve)
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.lastMessage().text, QStringLiteral("Sample already Fitted!"));
 }
+
+TEST(GraphicsEditor, GermanMenusOpenTheGermanFilesDialogAndFileDialog)
+{
+    Fixture f;
+    platform::setLanguageOffset(platform::German);
+    QString caption, add;
+    f.s.onDialog(291, [&](platform::Dialog& d) {
+        caption = d.windowTitle();
+        add = d.dialogTemplate().controls.back().text.get(d.language());
+        d.press(res::EditorAdd);
+        d.press(platform::IDCANCEL);
+    });
+    f.s.onDialog(200, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.frame.sendCommand(11);
+    EXPECT_EQ(caption, QStringLiteral("Dateien ..."));
+    EXPECT_EQ(add, QStringLiteral("Neu"));
+    EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{291, 200}));
+    EXPECT_TRUE(f.s.unexpectedDialogs.empty());
+}
