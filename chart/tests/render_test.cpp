@@ -1,0 +1,370 @@
+// The chart painted into an image: frame, clip, grid, axes, ticks, labels,
+// legend and every series kind, checked on pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <functional>
+
+#include "diagram.h"
+
+using namespace chart;
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Green(0, 160, 0);
+
+QImage render(Diagram& d, int w = 640, int h = 480)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(255, 255, 255));
+    QPainter p(&img);
+    DeviceContext dc(p);
+    d.Paint(dc);
+    p.end();
+    return img;
+}
+
+QColor at(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)); }
+bool is(const QImage& img, int x, int y, const QColor& c) { return img.pixel(x, y) == c.rgb(); }
+// A colour reduced to its RGB value, for comparisons with pixels.
+QColor rgb(const QColor& c) { return QColor(c.rgb()); }
+
+int countInBox(const QImage& img, int x0, int y0, int x1, int y1, const std::function<bool(QColor)>& f)
+{
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (f(QColor(img.pixel(x, y)))) ++n;
+    return n;
+}
+
+struct Chart {
+    std::unique_ptr<Diagram> d;
+    Chart(Integer flags, long double xt = 25, long double xi = 2.5L, Integer w = 600, Integer h = 400,
+          long double yf = 0, long double yt = 10, long double yi = 2)
+    {
+        d = std::make_unique<Diagram>(nullptr, 10, 10, w, h, Real(0), Real(xt), Real(yf), Real(yt), Real(xi),
+                                      Real(yi), flags, AxisNumeric, "Title", "X", "Y");
+        d->SetBackground(QColor(255, 255, 255));
+        QFont f;
+        f.setPixelSize(12);
+        d->SetFont(f);
+    }
+};
+
+}  // namespace
+
+TEST(RenderFrame, RectangleExcludesRightAndBottomEdgeAndClips)
+{
+    Chart c(StandardFlags);
+    c.d->SetBackground(QColor(255, 255, 200));
+    const Integer id = c.d->AddSeries(KindLine, 0, makePen(PsSolid, 1, Red));
+    // A line that leaves the frame on the right.
+    c.d->AddPoint(id, Real(0), Real(5));
+    c.d->AddPoint(id, Real(100), Real(5));
+    const QImage img = render(*c.d);
+    const QColor frame = rgb(c.d->framePen().color());
+    // Frame pixels at L..L+W and T..T+H.
+    EXPECT_EQ(at(img, 10, 10), frame);
+    EXPECT_EQ(at(img, 610, 10), frame);
+    EXPECT_EQ(at(img, 610, 410), frame);
+    EXPECT_EQ(at(img, 10, 410), frame);
+    EXPECT_EQ(at(img, 611, 200), QColor(255, 255, 255));
+    EXPECT_EQ(at(img, 300, 411), QColor(255, 255, 255));
+    // The background fills the inside.
+    EXPECT_EQ(at(img, 605, 20), QColor(255, 255, 200));
+    // The red line is clipped inside the frame.
+    const int y = c.d->YToPixel(Real(5));
+    EXPECT_TRUE(is(img, 609, y, Red));
+    EXPECT_FALSE(is(img, 610, y, Red));
+    EXPECT_FALSE(is(img, 611, y, Red));
+    EXPECT_EQ(countInBox(img, 611, 0, 639, 479, [](QColor q) { return q == Red; }), 0);
+}
+
+TEST(RenderFrame, WithoutBitZeroTheFrameHasTheWindowColour)
+{
+    Chart c(DfTicks);
+    c.d->SetBackground(QColor(200, 200, 255));
+    const QImage img = render(*c.d);
+    EXPECT_EQ(at(img, 10, 100), rgb(c.d->windowPen().color()));
+    EXPECT_EQ(at(img, 11, 100), QColor(200, 200, 255));
+}
+
+TEST(RenderAxes, GridTicksAndAxesAtTheirPositions)
+{
+    Chart c(StandardFlags);
+    const QImage img = render(*c.d);
+    const int ox = c.d->originX(), oy = c.d->originY();
+    const QColor frame = rgb(c.d->framePen().color());
+    const QColor grid = rgb(c.d->gridPen().color());
+    // X axis from L + M to L + W - M (the end point left out).
+    for (int x = 30; x <= 590; ++x) ASSERT_EQ(at(img, x, oy), frame) << x;
+    EXPECT_NE(at(img, 591, oy), frame);
+    // Y axis from T + H - M up to T + M (exclusive of T + M - 1).
+    for (int y = 30; y <= 390; ++y) ASSERT_EQ(at(img, ox, y), frame) << y << " ox " << ox;
+    EXPECT_NE(at(img, ox, 29), frame);
+    // Ticks every 2.5 on X: from -2 to 2 around the axis.
+    for (int k = 1; k <= 10; ++k) {
+        const int x = c.d->XToPixel(Real(2.5L * k));
+        EXPECT_EQ(at(img, x, oy - 2), frame) << k;
+        EXPECT_EQ(at(img, x, oy + 2), frame) << k;
+        EXPECT_NE(at(img, x, oy - 3), frame) << k;
+        // A dotted grid line runs through the whole height.
+        EXPECT_GT(countInBox(img, x, 11, x, oy - 4, [&](QColor q) { return q == grid; }), 40) << k;
+        // Between the lines only the crossings with the five horizontal
+        // grid lines above the axis.
+        EXPECT_LE(countInBox(img, x - 8, 11, x - 8, oy - 4, [&](QColor q) { return q == grid; }), 5) << k;
+    }
+    for (int k = 1; k <= 5; ++k) {
+        const int y = c.d->YToPixel(Real(2 * k));
+        EXPECT_EQ(at(img, ox - 2, y), frame) << k;
+        EXPECT_EQ(at(img, ox + 2, y), frame) << k;
+        EXPECT_NE(at(img, ox - 3, y), frame) << k;
+    }
+}
+
+TEST(RenderAxes, ZeroIncrementLeavesGridTicksAndLabelsOut)
+{
+    Chart c(StandardFlags, 25, 0, 600, 400, 0, 10, 0);
+    const QImage img = render(*c.d);
+    const QColor grid = rgb(c.d->gridPen().color());
+    EXPECT_EQ(countInBox(img, 40, 40, 560, c.d->originY() - 20, [&](QColor q) { return q == grid; }), 0);
+    // Only the two axes and the titles are drawn below the X axis region.
+    const int oy = c.d->originY();
+    EXPECT_EQ(countInBox(img, 40, oy + 4, 580, oy + 20, [](QColor q) { return qGray(q.rgb()) < 128; }), 0);
+}
+
+TEST(RenderAxes, ArrowHeadsWithBitOne)
+{
+    Chart c(StandardFlags | DfArrows);
+    const QImage img = render(*c.d);
+    const int oy = c.d->originY(), ox = c.d->originX();
+    const QColor frame = rgb(c.d->framePen().color());
+    // The arrow on X: lines from (590 - 6, oy +- i) towards (590, oy).
+    EXPECT_EQ(at(img, 584, oy + 3), frame);
+    EXPECT_EQ(at(img, 584, oy - 3), frame);
+    EXPECT_EQ(at(img, ox + 3, 36), frame);
+    Chart plain(StandardFlags);
+    const QImage none = render(*plain.d);
+    EXPECT_NE(at(none, 584, oy + 3), frame);
+}
+
+TEST(RenderLabels, ZeroLabelOnlyWithBitFive)
+{
+    auto ink = [](const QImage& img, int ox, int oy) {
+        // Just right of and below the origin, clear of the axes and ticks.
+        return countInBox(img, ox + 4, oy + 4, ox + 20, oy + 20, [](QColor q) { return qGray(q.rgb()) < 128; });
+    };
+    Chart without(StandardFlags);
+    Chart with(StandardFlags | DfZeroLabel);
+    const QImage a = render(*without.d);
+    const QImage b = render(*with.d);
+    EXPECT_EQ(ink(a, without.d->originX(), without.d->originY()), 0);
+    EXPECT_GT(ink(b, with.d->originX(), with.d->originY()), 5);
+    // The label 2.5 starts at its tick, three units below the axis.
+    const int x = without.d->XToPixel(Real(2.5L));
+    const int oy = without.d->originY();
+    EXPECT_GT(countInBox(a, x, oy + 3, x + 25, oy + 20, [](QColor q) { return qGray(q.rgb()) < 128; }), 5);
+    EXPECT_EQ(countInBox(a, x - 12, oy + 4, x - 2, oy + 20, [](QColor q) { return qGray(q.rgb()) < 128; }), 0);
+}
+
+TEST(RenderLabels, AtTheFrameEdgesWithoutBitFour)
+{
+    Chart c(DfFrame | DfZeroLabel);
+    const QImage img = render(*c.d);
+    // X labels hang below the bottom frame edge (clipped there) and Y
+    // labels start at the left edge: nothing is written beside the axes.
+    const int ox = c.d->originX(), oy = c.d->originY();
+    EXPECT_EQ(countInBox(img, ox + 4, oy + 4, 580, oy + 16, [](QColor q) { return qGray(q.rgb()) < 128; }), 0);
+    EXPECT_GT(countInBox(img, 12, 40, 28, 380, [](QColor q) { return qGray(q.rgb()) < 128; }), 10);
+}
+
+TEST(RenderLegend, BoxesFromTheFirstEntry)
+{
+    EdArray legend{};
+    std::strcpy(legend[1].data, "twelve chars");
+    std::strcpy(legend[2].data, "b");
+    std::strcpy(legend[3].data, "c");
+    Diagram d(nullptr, 10, 10, 600, 400, Real(0), Real(25), Real(0), Real(10), Real(2.5L), Real(2), StandardFlags,
+              AxisNumeric, "", "", "", legend, 3);
+    d.SetBackground(QColor(255, 255, 200));
+    for (int i = 0; i < 3; ++i) d.AddSeries(static_cast<Integer>(i + 5), 0, makePen(PsSolid, 1, Red));
+    const QImage img = render(d);
+    const int ox = d.originX(), oy = d.originY();
+    const int b = 10 + 10 - oy;
+    const int n = 3;
+    auto px = [&](int rx, int ry) { return at(img, ox + rx, oy + ry); };
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    // Shadow box (50, b + 46, 215, b + n * 21 + 56), white box
+    // (40, b + 36, 205, b + n * 21 + 46).
+    EXPECT_EQ(px(210, b + 60), black);  // shadow right of the white box
+    EXPECT_EQ(px(214, b + 60), black);
+    EXPECT_EQ(px(215, b + 60), QColor(255, 255, 200));
+    EXPECT_EQ(px(100, b + n * 21 + 55), black);  // shadow below the white box
+    EXPECT_EQ(px(100, b + n * 21 + 56), QColor(255, 255, 200));
+    EXPECT_EQ(px(45, b + n * 21 + 50), QColor(255, 255, 200));  // left of the shadow
+    EXPECT_EQ(px(40, b + 40), rgb(d.framePen().color()));            // white box outline
+    EXPECT_EQ(px(204, b + 40), rgb(d.framePen().color()));
+    EXPECT_EQ(px(200, b + 40), white);  // inside, covering the grid
+    // Entry markers in the series pens at (55, b + i * 21 + 26): a triangle
+    // pointing up for entry 1 (its base 7 below the centre), a square for 2.
+    EXPECT_EQ(px(55, b + 21 + 26 + 7), Red);
+    EXPECT_EQ(px(48, b + 42 + 26 - 7), Red);
+    EXPECT_EQ(px(48, b + 42 + 26), Red);  // left side of the square
+    EXPECT_EQ(px(52, b + 42 + 26), white);  // filled with the white legend brush
+}
+
+TEST(RenderSeries, MarkersOnEveryTwentiethPoint)
+{
+    // 45 points, one per unit, at Y = 5; triangle markers at 0, 20 and 40.
+    Chart c(DfFrame, 44, 0, 600, 400, 0, 10, 0);
+    const Integer id = c.d->AddSeries(5, 0, makePen(PsSolid, 1, Red));
+    for (int j = 0; j < 45; ++j) c.d->AddPoint(id, Real(j), Real(5));
+    const QImage img = render(*c.d);
+    const int y = c.d->YToPixel(Real(5));
+    for (int j = 0; j < 44; ++j) {
+        const int x = c.d->XToPixel(Real(j));
+        // The base of a triangle pointing up lies 7 below the point.
+        EXPECT_EQ(is(img, x, y + 7, Red), j % 20 == 0) << j;
+        EXPECT_EQ(is(img, x, y - 6, Red), j % 20 == 0) << j;
+        EXPECT_TRUE(is(img, x, y, Red)) << j;
+    }
+}
+
+TEST(RenderSeries, OutlineAndFilledSquares)
+{
+    Chart c(DfFrame, 10, 0, 600, 400, 0, 10, 0);
+    c.d->SetBackground(QColor(255, 255, 200));
+    const Integer outline = c.d->AddSeries(6, 0, makePen(PsSolid, 1, Red));
+    const Integer filled = c.d->AddSeries(11, 0, makePen(PsSolid, 1, Green));
+    c.d->AddPoint(outline, Real(2), Real(5));
+    c.d->AddPoint(filled, Real(6), Real(5));
+    const QImage img = render(*c.d);
+    const int y = c.d->YToPixel(Real(5));
+    const int x1 = c.d->XToPixel(Real(2)), x2 = c.d->XToPixel(Real(6));
+    EXPECT_EQ(at(img, x1 - 7, y), Red);
+    EXPECT_EQ(at(img, x1 + 6, y), Red);
+    EXPECT_EQ(at(img, x1 + 7, y), QColor(255, 255, 200));
+    EXPECT_EQ(at(img, x1 - 3, y - 3), QColor(255, 255, 200));  // filled with the background
+    EXPECT_EQ(at(img, x2 - 3, y - 3), Green);                   // filled with the marker brush
+}
+
+TEST(RenderSeries, BarsHaveTheirWidthFromSizeAndIncrement)
+{
+    // x scale 40 per unit and increment 1: size 50 gives half width 10.
+    Chart c(DfFrame, 10, 1, 470, 400, 0, 10, 0);
+    ASSERT_EQ(c.d->xScale(), 40);
+    const Integer id = c.d->AddSeries(KindBars, 50, makePen(PsSolid, 1, Red));
+    c.d->AddPoint(id, Real(5), Real(5));
+    c.d->AddPoint(id, Real(8), Real(0));
+    const QImage img = render(*c.d);
+    const int x = c.d->XToPixel(Real(5));
+    const int top = c.d->YToPixel(Real(5));
+    const int oy = c.d->originY();
+    const int row = (top + oy) / 2;
+    const QColor frame = rgb(c.d->framePen().color());
+    EXPECT_EQ(at(img, x - 10, row), frame);
+    EXPECT_EQ(at(img, x + 9, row), frame);
+    EXPECT_EQ(at(img, x - 11, row), QColor(255, 255, 255));
+    EXPECT_EQ(at(img, x + 10, row), QColor(255, 255, 255));
+    EXPECT_EQ(countInBox(img, x - 9, row, x + 8, row, [](QColor q) { return q == Red; }), 18);
+    // From the point down to the axis (the rectangle reaches y = 1).
+    EXPECT_EQ(at(img, x, top), frame);
+    EXPECT_EQ(at(img, x, oy), frame);
+    EXPECT_EQ(at(img, x, oy + 1), QColor(255, 255, 255));
+    // A point on the axis draws nothing.
+    const int x8 = c.d->XToPixel(Real(8));
+    EXPECT_EQ(at(img, x8, oy - 1), QColor(255, 255, 255));
+}
+
+TEST(RenderSeries, BarsBelowTheAxis)
+{
+    Chart c(DfFrame, 10, 1, 470, 400, -10, 10, 0);
+    const Integer id = c.d->AddSeries(KindBars, 50, makePen(PsSolid, 1, Red));
+    c.d->AddPoint(id, Real(5), Real(-5));
+    const QImage img = render(*c.d);
+    const int x = c.d->XToPixel(Real(5));
+    const int bottom = c.d->YToPixel(Real(-5));
+    const int oy = c.d->originY();
+    EXPECT_EQ(at(img, x, oy), rgb(c.d->framePen().color()));
+    EXPECT_EQ(at(img, x, bottom), rgb(c.d->framePen().color()));
+    EXPECT_EQ(at(img, x, bottom + 1), QColor(255, 255, 255));
+    EXPECT_EQ(at(img, x, (oy + bottom) / 2), Red);
+}
+
+TEST(RenderSeries, CrossesDotsAndLines)
+{
+    Chart c(DfFrame, 10, 0, 600, 400, 0, 10, 0);
+    const Integer cross = c.d->AddSeries(KindCross, 10, makePen(PsSolid, 1, Red));
+    const Integer dots = c.d->AddSeries(KindDots, 0, makePen(PsSolid, 1, Green));
+    const Integer line = c.d->AddSeries(KindLine, 0, makePen(PsSolid, 1, QColor(0, 0, 255)));
+    c.d->AddPoint(cross, Real(2), Real(5));
+    c.d->AddPoint(dots, Real(5), Real(5));
+    // Added in reverse order: drawn from (6, 8) to (9, 8).
+    c.d->AddPoint(line, Real(9), Real(8));
+    c.d->AddPoint(line, Real(6), Real(8));
+    const QImage img = render(*c.d);
+    const int y = c.d->YToPixel(Real(5));
+    const int xc = c.d->XToPixel(Real(2));
+    EXPECT_EQ(at(img, xc - 5, y), Red);
+    EXPECT_EQ(at(img, xc + 5, y), Red);
+    EXPECT_NE(at(img, xc + 6, y), Red);
+    EXPECT_NE(at(img, xc - 6, y), Red);
+    EXPECT_EQ(at(img, xc, y - 5), Red);
+    EXPECT_EQ(at(img, xc, y + 5), Red);
+    EXPECT_NE(at(img, xc, y + 6), Red);
+    const int xd = c.d->XToPixel(Real(5));
+    EXPECT_EQ(at(img, xd, y), Green);
+    EXPECT_EQ(countInBox(img, xd - 3, y - 3, xd + 3, y + 3, [](QColor q) { return q == Green; }), 1);
+    const int y8 = c.d->YToPixel(Real(8));
+    const int x6 = c.d->XToPixel(Real(6)), x9 = c.d->XToPixel(Real(9));
+    EXPECT_EQ(at(img, x6, y8), QColor(0, 0, 255));
+    EXPECT_EQ(at(img, x9 - 1, y8), QColor(0, 0, 255));
+    EXPECT_NE(at(img, x9, y8), QColor(0, 0, 255));  // a line leaves out its end point
+}
+
+TEST(RenderSeries, LowRectangleCollapsesOntoTheOrigin)
+{
+    // 90 high window: SetBounds(10, 10, w - 20, 70).
+    Chart c(StandardFlags, 25, 2.5L, 600, 400);
+    c.d->SetBounds(10, 10, 600, 69);
+    const Integer id = c.d->AddSeries(KindLine, 0, makePen(PsSolid, 1, Red));
+    c.d->AddPoint(id, Real(1), Real(1));
+    c.d->AddPoint(id, Real(20), Real(9));
+    const QImage img = render(*c.d);
+    EXPECT_EQ(at(img, 10, 10), rgb(c.d->framePen().color()));
+    EXPECT_EQ(at(img, 610, 79), rgb(c.d->framePen().color()));
+    EXPECT_EQ(countInBox(img, 0, 0, 639, 479, [](QColor q) { return q == Red; }), 0);
+}
+
+TEST(RenderTitles, PlacedAboveTheFrameCentreOrLeft)
+{
+    auto inkColumns = [](const QImage& img, int y0, int y1) {
+        int lo = 10000, hi = -1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+        return std::make_pair(lo, hi);
+    };
+    Diagram centred(nullptr, 10, 10, 600, 400, Real(0), Real(1), Real(0), Real(1), Real(0), Real(0), DfFrame,
+                    AxisNumeric, "A chart title", "", "");
+    QFont f;
+    f.setPixelSize(12);
+    centred.SetFont(f);
+    const QImage a = render(centred);
+    auto [lo, hi] = inkColumns(a, 16, 28);
+    ASSERT_LT(lo, hi);
+    EXPECT_NEAR((lo + hi) / 2.0, 10 + 300, 4);
+    Diagram left(nullptr, 10, 10, 600, 400, Real(0), Real(1), Real(0), Real(1), Real(0), Real(0),
+                 DfFrame | DfTitleLeft, AxisNumeric, "A chart title", "", "");
+    left.SetFont(f);
+    const QImage b = render(left);
+    auto [lo2, hi2] = inkColumns(b, 16, 28);
+    EXPECT_LE(lo2, 15);
+    EXPECT_GT(hi2, lo2);
+}
