@@ -286,6 +286,13 @@ void SignalWindow::contextMenuEvent(QContextMenuEvent* e)
     m->exec(e->globalPos());
 }
 
+void SignalWindow::changeEvent(QEvent* e)
+{
+    chart::DataWindow::changeEvent(e);
+    // New system colours: the chart is drawn again with them.
+    if (e->type() == QEvent::PaletteChange) repaintChart();
+}
+
 // ---- markers ----------------------------------------------------------------------
 
 int SignalWindow::markerRow() const

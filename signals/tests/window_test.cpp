@@ -340,6 +340,8 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
     l.curveChanged();
     l.route(103);
     EXPECT_TRUE(f.s.messages.empty());
+    EXPECT_TRUE(std::any_of(f.status.begin(), f.status.end(),
+                            [](const QString& t) { return t.startsWith("Saving Lalls Signal Data   "); }));
     const auto after = svx::files::readRawData(path.toStdString());
     ASSERT_GE(after.size(), 1800u);
     for (std::size_t i = 0; i < 1790; i += 7) {
