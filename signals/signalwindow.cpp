@@ -298,8 +298,10 @@ void SignalWindow::changeEvent(QEvent* e)
 int SignalWindow::markerRow() const
 {
     if (!diagram()) return 0;
-    if (trace_.n < 1) return diagram()->originY();
-    return diagram()->YToPixel(chartY(signal()[1]));
+    const int row = trace_.n < 1 ? -1 : diagram()->YToPixel(chartY(signal()[1]));
+    // A first point outside the y range (a minimum raised above it) puts the
+    // markers at the x axis.
+    return row < 0 ? diagram()->originY() : row;
 }
 
 std::optional<int> SignalWindow::markerColumn(int bar) const
@@ -358,6 +360,12 @@ void SignalWindow::setMarkers()
                                  .arg(QString::fromStdString(limitsPath()), QString::fromUtf8(e.what())),
                              text("Error", "Fehler"), platform::mb::IconStop);
     }
+}
+
+std::pair<Region, Region> SignalWindow::baselineRegions(const grenzen& g) const
+{
+    return {regionPoints(times().first(), signal().first(), trace_.n, g.gr1, g.gr2),
+            regionPoints(times().first(), signal().first(), trace_.n, g.gr3, g.gr4)};
 }
 
 std::optional<grenzen> SignalWindow::readStoredLimits()

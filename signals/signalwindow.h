@@ -113,6 +113,9 @@ public:
     // The stored limits, or the message "You have not set Markers for this
     // Sample yet!" and nothing.
     std::optional<grenzen> readStoredLimits();
+    // The points of the left (gr1..gr2) and right (gr3..gr4) baseline
+    // regions of the trace, each limit included.
+    std::pair<Region, Region> baselineRegions(const grenzen& g) const;
     // The pixel row of the first signal point, around which the markers are
     // drawn, and the column of a bar's marker (nullopt when none is shown).
     int markerRow() const;

@@ -428,6 +428,14 @@ TEST(SignalWindow, ReadingLimitsThatWereNeverSet)
     const auto g = w.at(0)->readStoredLimits();
     ASSERT_TRUE(g.has_value());
     EXPECT_EQ(g->gr3.value(), 20);
+    // The regions of the trace: the grid points from 1 to 2 and 20 to 25 min.
+    const auto [left, right] = w.at(0)->baselineRegions(*g);
+    ASSERT_FALSE(left.times.empty());
+    EXPECT_GE(left.times.front().value(), 1);
+    EXPECT_LE(left.times.back().value(), 2);
+    EXPECT_NEAR(left.times.back().value() - left.times.front().value(), 0.95L, 0.051L);
+    EXPECT_EQ(right.times.size(), right.values.size());
+    EXPECT_NEAR(double(right.times.size()), 100, 1.5);
 }
 
 TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
