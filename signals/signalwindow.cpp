@@ -145,7 +145,7 @@ std::unique_ptr<SignalWindow> SignalWindow::load(platform::FrameWindow* frame, c
 SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
                            Trace trace)
     : chart::DataWindow(frame, traits(kind).windowType), fileName_(fileName), kind_(kind), offset_(languageOffset),
-      trace_(std::move(trace))
+      trace_(std::move(trace)), frameWidget_(frame)
 {
     const KindTraits& k = traits(kind_);
     setWindowTitle(fileName_ + QString::fromUtf8(k.captionSuffix));
@@ -181,7 +181,10 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
 SignalWindow::~SignalWindow()
 {
     live().erase(this);
-    if (counted_) platform::dataWindowClosed();
+    // While the frame itself is being destroyed (it deletes its children
+    // last) it must not be told anything.
+    const bool frameWhole = !frameWidget_ || qobject_cast<platform::FrameWindow*>(frameWidget_.data()) != nullptr;
+    if (counted_ && frameWhole) platform::dataWindowClosed();
 }
 
 void SignalWindow::installHook(int command, const CommandHook& hook)

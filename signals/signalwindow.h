@@ -10,6 +10,7 @@
 // zoom) and one evaluation hook per kind for Start Calculation.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -173,6 +174,7 @@ private:
     grenzen limits_{};
     bool limitsSet_ = false;
     bool counted_ = true;  // in the frame's open data window count
+    QPointer<QWidget> frameWidget_;
     std::array<std::optional<Real>, 4> markers_{};
 };
 
