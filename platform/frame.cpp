@@ -70,6 +70,9 @@ FrameWindow::~FrameWindow()
     // reach a half-destroyed frame.
     mdi_->disconnect(this);
     if (g_locked && (g_locked == this || isAncestorOf(g_locked))) g_locked = nullptr;
+    // The children are destroyed after this body, when the object is only a
+    // QWidget any more: data windows closing then must not reach the frame.
+    if (g_frame.data() == this) g_frame = nullptr;
 }
 
 FrameWindow* FrameWindow::instance() { return g_frame; }

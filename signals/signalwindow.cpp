@@ -20,6 +20,7 @@
 #include "messages.h"
 #include "services.h"
 #include "signals_dialogs.h"
+#include "statisticscommand.h"
 
 namespace signalwin {
 
@@ -153,7 +154,8 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
     chart::setCaption(settings().title, k.chartTitle);
     chart::setCaption(settings().xTitle, "t / min");
     chart::setCaption(settings().yTitle, "S / mV");
-    setCurve(trace_.times->first(), trace_.signal->first(), trace_.n);
+    setEditableCurve(trace_.times->first(), trace_.signal->first(), trace_.n);
+    enableCurveEditing(AllCurveEditing);
     createDiagram(Real(scale_.timeOrigin), Real(scale_.timeExtent), Real(scale_.yOrigin), Real(scale_.span),
                   scale_.xStep, scale_.yStep);
     addMainCurve();
@@ -167,6 +169,15 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
     own(104, &SignalWindow::saveAs);
     own(717, &SignalWindow::setMarkers);
     own(10, &SignalWindow::startCalculation);
+    analysis::installStatisticsCommands(
+        *this,
+        [this] {
+            return analysis::SignalWindowData{fileName_,
+                                              kind_ == SignalKind::Concentration ? analysis::SignalKind::Concentration
+                                                                                 : analysis::SignalKind::LightScattering,
+                                              trace_.times->first(), trace_.signal->first(), trace_.n};
+        },
+        statisticsSettings, baselineChoice);
     for (const auto& [command, hook] : hooks()) installHook(command, hook);
 
     live().insert(this);
@@ -212,12 +223,7 @@ void SignalWindow::setCount(Integer n)
     curveChanged();
 }
 
-void SignalWindow::curveChanged() { setCurve(trace_.times->first(), trace_.signal->first(), trace_.n); }
-
-void SignalWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
-{
-    for (int i = 1; i <= trace_.n; ++i) d.AddPoint(series, chartX(times()[i]), chartY(signal()[i]));
-}
+void SignalWindow::curveChanged() { setEditableCurve(trace_.times->first(), trace_.signal->first(), trace_.n); }
 
 Integer SignalWindow::addCurve(const QPen& pen, const Real* x, const Real* y, int n)
 {
@@ -486,8 +492,8 @@ void SignalWindow::startCalculation()
         concParameters = d.values();
         noiseFactor = d.noiseFactor();
         if (!concEvaluation()) return;
-        ConcentrationRun run{fileName_,       trace_.times->first(), trace_.signal->first(), trace_.n, leftBaseline,
-                             rightBaseline, concParameters,        noiseFactor,            calibration.path};
+        ConcentrationRun run{fileName_,       trace_.times->first(), trace_.signal->first(), trace_.n, baselineChoice.leftModel,
+                             baselineChoice.rightModel, concParameters,        noiseFactor,            calibration.path};
         concEvaluation()(*this, run);
         return;
     }
@@ -514,7 +520,7 @@ void SignalWindow::startCalculation()
     }
     if (!lallsEvaluation()) return;
     LallsRun run{fileName_,     trace_.times->first(), trace_.signal->first(), trace_.n,
-                 leftBaseline, rightBaseline,         lallsParameters,        noiseFactor};
+                 baselineChoice.leftModel, baselineChoice.rightModel, lallsParameters, noiseFactor};
     lallsEvaluation()(*this, run);
 }
 

@@ -5,9 +5,11 @@
 // kind decides the column of the file, the texts, the y step threshold, the
 // limits file and the parameter dialog.
 //
-// Commands of other parts of the program plug in through hooks: a command
-// hook per command number (statistics, noise statistics, smoothing, fits,
-// zoom) and one evaluation hook per kind for Start Calculation.
+// The data-window base gives them the chart commands, FFT smoothing, the
+// Gaussian fit, the zoom selection and the merge of edited data; the
+// statistics commands 46 and 44 come from the analysis part.  Other commands
+// plug in through hooks: a command hook per command number and one
+// evaluation hook per kind for Start Calculation.
 #pragma once
 
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <set>
 
+#include "baselinedialogs.h"
 #include "datawindow.h"
 #include "limitsdialog.h"
 #include "paramdialogs.h"
@@ -125,8 +128,10 @@ public:
     void clearMarkers();
 
     // ---- state for the evaluation and the statistics
-    Integer leftBaseline = 0, rightBaseline = 0;     // baseline kinds 1..5 (0: none chosen)
-    Integer statisticLimit = 0, statisticClasses = 0;
+    // The baseline models chosen for each side (with their surveys) and the
+    // statistics settings, kept by the Statistics Calculation command.
+    analysis::BaselineChoice baselineChoice;
+    analysis::StatisticsSettings statisticsSettings;
     ConcentrationParameters concParameters;
     LallsParameters lallsParameters;
     Real noiseFactor = 1.5;
@@ -154,7 +159,8 @@ public:
     static const std::set<SignalWindow*>& openWindows();
 
 protected:
-    void addMainCurvePoints(chart::Diagram& d, Integer series) override;
+    std::pair<Real, Real> toChart(Real x, Real y) const override { return {chartX(x), chartY(y)}; }
+    long double fromChartX(long double x) const override { return x + scale_.timeOrigin; }
     void activated() override;
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

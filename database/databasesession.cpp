@@ -1,0 +1,151 @@
+#include "databasesession.h"
+
+#include "dbfcodepage.h"
+
+namespace database {
+
+using elvano::db::DbfTable;
+
+QString fromAnsi(const std::string& ansi) { return QString::fromStdU16String(elvano::db::AnsiToUtf16(ansi)); }
+std::string toAnsi(const QString& text) { return elvano::db::Utf16ToAnsi(text.toStdU16String()); }
+
+namespace {
+bool german(int offset) { return offset == 100; }
+QString tr2(int offset, const char* en, const char* de) { return QString::fromUtf8(german(offset) ? de : en); }
+}  // namespace
+
+DatabaseSession::DatabaseSession(std::unique_ptr<DbfTable> table, int languageOffset)
+    : table_(std::move(table)), language_(german(languageOffset) ? 100 : 0)
+{
+    for (int i = 1; i <= table_->FieldCount(); ++i) find_.fields << fromAnsi(table_->FieldName(i));
+}
+
+DatabaseSession::~DatabaseSession() = default;
+
+std::vector<QString> DatabaseSession::showRecord()
+{
+    if (table_->RecordCount() > 0)
+        table_->GoTo(table_->RecordNumber());
+    else
+        table_->ClearRecord();
+    std::vector<QString> texts;
+    for (int i = 1; i <= table_->FieldCount(); ++i) texts.push_back(fromAnsi(elvano::db::TrimRight(table_->GetField(i))));
+    return texts;
+}
+
+QString DatabaseSession::statusText() const
+{
+    const auto n = table_->RecordNumber();
+    const auto count = table_->RecordCount();
+    QString s = tr2(language_, "  Set ", "  Satz ") + QString::number(n) + tr2(language_, " of ", " von ") + QString::number(count);
+    if (count == 0)
+        s += tr2(language_, "   Empty File. New Sets with APPEND or INSERT", "   Datei leer. Neue Sätze mit APPEND oder INSERT");
+    if (table_->IsDeleted()) s += tr2(language_, "   deleted", "   gelöscht");
+    return s.left(StatusMaxLength);
+}
+
+QString DatabaseSession::deleteLabel() const
+{
+    if (table_->IsDeleted()) return tr2(language_, "Recall", "Zurück");
+    return tr2(language_, "Delete", "Satz löschen");
+}
+
+QString DatabaseSession::buttonLabel(int id, int offset)
+{
+    switch (id) {
+    case 1201: return tr2(offset, "Append", "Satz anhängen");
+    case 1202: return tr2(offset, "Insert", "Satz einfügen");
+    case 1203: return tr2(offset, "Delete", "Satz löschen");
+    case 1204: return tr2(offset, "Pack", "DBF packen");
+    case 1205: return tr2(offset, "Save", "Satz sichern");
+    case 1206: return tr2(offset, "DispStru", "Struktur");
+    case 1207: return tr2(offset, "Go", "@");
+    case 1208: return tr2(offset, "Previous", "<");
+    case 1209: return tr2(offset, "Next", ">");
+    case 1210: return german(offset) ? QStringLiteral("\x7F<<") : QStringLiteral("First");
+    case 1211: return german(offset) ? QStringLiteral(">>\x7F") : QStringLiteral("Last");
+    case 1212: return tr2(offset, "Find", "?");
+    default: return QString();
+    }
+}
+
+void DatabaseSession::append() { table_->Append(); }
+void DatabaseSession::insert() { table_->Insert(); }
+
+void DatabaseSession::deleteOrRecall(const QString& buttonText)
+{
+    if (buttonText.compare(tr2(language_, "Delete", "Satz löschen"), Qt::CaseInsensitive) == 0)
+        table_->Delete();
+    else
+        table_->Recall();
+}
+
+void DatabaseSession::pack() { table_->Pack(); }
+
+QString DatabaseSession::editToField(char type, const QString& text)
+{
+    if (type != 'D') return text;
+    return text.mid(6, 4) + text.mid(3, 2) + text.mid(0, 2);
+}
+
+bool DatabaseSession::save(const std::vector<QString>& editTexts)
+{
+    if (table_->RecordCount() == 0) return false;
+    const int n = std::min(table_->FieldCount(), int(editTexts.size()));
+    for (int i = 1; i <= n; ++i) {
+        // A refused text leaves the field as it is stored.
+        table_->PutField(i, toAnsi(editToField(table_->FieldType(i), editTexts[std::size_t(i - 1)])));
+    }
+    return true;
+}
+
+void DatabaseSession::goTo(const QString& input)
+{
+    QString t = input.left(GoToMaxLength);
+    int start = 0;
+    while (start < t.size() && t[start] == QLatin1Char(' ')) ++start;
+    bool ok = false;
+    const qlonglong n = t.mid(start).toLongLong(&ok);
+    if (ok && n > 0 && n <= qlonglong(table_->RecordCount())) table_->GoTo(n);
+}
+
+void DatabaseSession::previous()
+{
+    if (table_->RecordNumber() > 1) table_->GoTo(std::int64_t(table_->RecordNumber()) - 1);
+}
+
+void DatabaseSession::next() { table_->Next(); }
+void DatabaseSession::first() { table_->First(); }
+void DatabaseSession::last() { table_->Last(); }
+
+void DatabaseSession::find()
+{
+    table_->First();
+    table_->Find(find_.selected + 1, toAnsi(find_.text.left(FindTextMaxLength)));
+}
+
+QString DatabaseSession::structureFileName() const { return QString::fromStdString(table_->FileName()); }
+QString DatabaseSession::structureLastUpdate() const { return QString::fromStdString(table_->LastUpdate()); }
+QString DatabaseSession::structureRecordCount() const { return QString::number(table_->RecordCount()); }
+QString DatabaseSession::structureRecordSize() const { return QString::number(table_->RecordSize()) + QStringLiteral(" Bytes"); }
+
+QStringList DatabaseSession::structureLines()
+{
+    QStringList lines;
+    for (int i = 1; i <= table_->FieldCount(); ++i) {
+        lines << QString::number(i).rightJustified(3) + QStringLiteral("  ") + fromAnsi(table_->FieldName(i)).leftJustified(14) +
+                     QChar::fromLatin1(table_->FieldType(i)) + QString::number(table_->FieldLength(i)).rightJustified(8) +
+                     QString::number(table_->FieldDecimals(i)).rightJustified(6);
+    }
+    return lines;
+}
+
+QString DatabaseSession::packQuestion(int offset)
+{
+    return tr2(offset, "\nAttention!\n Marked Data wil be deleted !", "\nAchtung!\n Markierte Sätze werden endgültig gelöscht!");
+}
+
+QString DatabaseSession::goToCaption(int offset) { return tr2(offset, "Go to Set", "Gehe zu"); }
+QString DatabaseSession::goToPrompt(int offset) { return tr2(offset, "Go to Set Nr.::", "Geh zu SatzNr:"); }
+
+}  // namespace database

@@ -1,0 +1,360 @@
+#include "databasewindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "database_dialogs.h"
+#include "frame.h"
+#include "messages.h"
+#include "recordview.h"
+#include "services.h"
+
+namespace database {
+
+namespace {
+
+constexpr QRgb LightGrey = qRgb(192, 192, 192);
+
+// "Icon2": a table drum with three record lines.
+QIcon databaseIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(QColor(255, 255, 160));
+    p.drawRect(QRectF(5, 7, 22, 19));
+    p.drawEllipse(QRectF(5, 3, 22, 8));
+    p.drawArc(QRectF(5, 22, 22, 8), 180 * 16, 180 * 16);
+    p.setPen(QPen(QColor(0, 0, 128), 1.5));
+    for (int y : {14, 18, 22}) p.drawLine(QPointF(9, y), QPointF(23, y));
+    p.end();
+    return QIcon(pm);
+}
+
+void setBackground(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, QColor(LightGrey));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+std::vector<FieldLayout> fieldLayout(elvano::db::DbfTable& t)
+{
+    std::vector<FieldLayout> r;
+    for (int i = 1; i <= t.FieldCount(); ++i) r.push_back({fromAnsi(t.FieldName(i)), t.FieldType(i), t.FieldLength(i)});
+    return r;
+}
+
+}  // namespace
+
+// ---- button bar -----------------------------------------------------------
+
+DatabaseButtonBar::DatabaseButtonBar(DatabaseWindow* window, int languageOffset) : QWidget(window)
+{
+    for (int id = 1201; id <= 1212; ++id) {
+        auto* b = new QPushButton(DatabaseSession::buttonLabel(id, languageOffset), this);
+        b->setObjectName(QStringLiteral("c%1").arg(id));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, window, [window, id] {
+            window->setFocus(Qt::MouseFocusReason);
+            window->route(id);
+        });
+        buttons_.push_back(b);
+    }
+}
+
+void DatabaseButtonBar::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const int w = width() / 6;
+    const int rest = width() % 6;
+    for (int k = 0; k < 12; ++k) {
+        const int col = k % 6;
+        const int x = col * w + (col >= 3 ? rest : 0);
+        buttons_[std::size_t(k)]->setGeometry(x, (k / 6) * ButtonHeight, w, ButtonHeight);
+    }
+}
+
+// ---- window ---------------------------------------------------------------
+
+DatabaseWindow::DatabaseWindow(platform::FrameWindow* frame, std::unique_ptr<elvano::db::DbfTable> table, int languageOffset)
+    : platform::MdiChild(frame), session_(std::move(table), languageOffset)
+{
+    setObjectName(QStringLiteral("Database Window"));
+    setWindowTitle(QString::fromStdString(session_.table().FileName()));
+    setWindowIcon(databaseIcon());
+    setBackground(this);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("c%1").arg(StatusId));
+    view_ = new RecordView(this, this, fieldLayout(session_.table()));
+    bar_ = new DatabaseButtonBar(this, session_.language());
+    installCommands();
+    resize(640, 400);
+    refresh();
+    // The focus coming into the window from elsewhere counts as the window
+    // getting the focus, as an edit inside it takes the focus at once.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && isAncestorOf(now) && !(old && (old == this || isAncestorOf(old)))) applyMenuRules();
+    });
+}
+
+DatabaseWindow::~DatabaseWindow() { session_.table().Close(); }
+
+const std::vector<int>& DatabaseWindow::enabledItems()
+{
+    static const std::vector<int> items = {1201, 1202, 1203, 1204, 1205,  1206,  1207,  1208,  1209,  1210,
+                                           1211, 1212, 102,  24320, 24321, 24322, 24323, 24324, 24325};
+    return items;
+}
+
+const std::vector<int>& DatabaseWindow::greyedItems()
+{
+    static const std::vector<int> items = {717, 45,  46,  60,  61,  44,    62, 63, 64,   500,  501,  1001, 1002, 1003, 1004,
+                                           1005, 503, 10, 103, 104, 105,   107, 10010, 31, 2,  3,    756,  47,   48,   49,
+                                           1010, 1011, 1012, 1013, 1014};
+    return items;
+}
+
+void DatabaseWindow::installCommands()
+{
+    onCommand(1201, [this] {
+        session_.append();
+        refresh();
+    });
+    onCommand(1202, [this] {
+        session_.insert();
+        refresh();
+    });
+    onCommand(1203, [this] {
+        session_.deleteOrRecall(bar_->button(1203)->text());
+        refresh();
+    });
+    onCommand(1204, [this] { packTable(); });
+    onCommand(1205, [this] {
+        if (!session_.save(view_->texts())) {
+            platform::beep();
+            return;
+        }
+        refresh();
+    });
+    onCommand(1206, [this] {
+        showStructure();
+        refresh();
+    });
+    onCommand(1207, [this] { goToSet(); });
+    onCommand(1208, [this] {
+        session_.previous();
+        refresh();
+    });
+    onCommand(1209, [this] {
+        session_.next();
+        refresh();
+    });
+    onCommand(1210, [this] {
+        session_.first();
+        refresh();
+    });
+    onCommand(1211, [this] {
+        session_.last();
+        refresh();
+    });
+    onCommand(1212, [this] { findRecord(); });
+    onCommand(102, [this] { closeWindow(); });
+    onCommand(1301, [this] { view_->focusCurrentField(); });
+}
+
+void DatabaseWindow::refresh()
+{
+    view_->setTexts(session_.showRecord());
+    status_->setText(session_.statusText());
+    bar_->button(1203)->setText(session_.deleteLabel());
+    view_->focusField(1);
+}
+
+void DatabaseWindow::packTable()
+{
+    const int answer = platform::messageBox(this, DatabaseSession::packQuestion(language()), DatabaseSession::packCaption(),
+                                            platform::mb::YesNo | platform::mb::IconExclamation);
+    if (answer != platform::IDYES) return;
+    session_.pack();
+    refresh();
+}
+
+void DatabaseWindow::showStructure()
+{
+    StructureDialog d(this, session_, language());
+    platform::execDialog(d);
+}
+
+void DatabaseWindow::goToSet()
+{
+    const auto text = inputLine(this, DatabaseSession::goToCaption(language()), DatabaseSession::goToPrompt(language()),
+                                QStringLiteral("1"), DatabaseSession::GoToMaxLength, language());
+    if (text) session_.goTo(*text);
+    refresh();
+}
+
+void DatabaseWindow::findRecord()
+{
+    FindDialog d(this, session_.findData(), language());
+    if (platform::execDialog(d) != platform::IDOK) return;
+    session_.find();
+    refresh();
+}
+
+void DatabaseWindow::applyMenuRules()
+{
+    platform::FrameWindow* f = frame();
+    if (!f) return;
+    platform::postMessage(f, 999);
+    for (int c : enabledItems()) f->enableCommand(c, true);
+    for (int c : greyedItems()) f->enableCommand(c, false);
+}
+
+void DatabaseWindow::activated()
+{
+    applyMenuRules();
+    view_->focusCurrentField();
+}
+
+void DatabaseWindow::focusInEvent(QFocusEvent* e)
+{
+    platform::MdiChild::focusInEvent(e);
+    applyMenuRules();
+    // The window passes the focus on to its current field.
+    view_->focusCurrentField();
+}
+
+void DatabaseWindow::closeEvent(QCloseEvent* e)
+{
+    platform::MdiChild::closeEvent(e);
+    if (!e->isAccepted() || !frame()) return;
+    // With the last database window its commands have no handler any more.
+    for (platform::MdiChild* c : frame()->childWindows())
+        if (c != this && dynamic_cast<DatabaseWindow*>(c)) return;
+    for (int c : {1201, 1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1212, 102}) frame()->enableCommand(c, false);
+}
+
+void DatabaseWindow::showEvent(QShowEvent* e)
+{
+    platform::MdiChild::showEvent(e);
+    // Shown again after being restored from an icon.
+    view_->focusCurrentField();
+}
+
+void DatabaseWindow::resizeEvent(QResizeEvent* e)
+{
+    platform::MdiChild::resizeEvent(e);
+    const int w = width(), h = height();
+    status_->setGeometry(0, 0, w, StatusHeight);
+    view_->setGeometry(0, StatusHeight, w, std::max(0, h - StatusHeight - BarHeight));
+    bar_->setGeometry(0, h - BarHeight, w, BarHeight);
+}
+
+// ---- dialogs --------------------------------------------------------------
+
+StructureDialog::StructureDialog(QWidget* parent, DatabaseSession& session, int languageOffset)
+    : platform::Dialog(parent, res::structureDialog(), languageOffset), session_(session)
+{
+    setFont(QFont(QStringLiteral("Courier New"), 10));
+}
+
+void StructureDialog::setupWindow()
+{
+    setText(1401, session_.structureFileName());
+    setText(1402, session_.structureLastUpdate());
+    setText(1403, session_.structureRecordCount());
+    setText(1404, session_.structureRecordSize());
+    clearItems(1405);
+    for (const QString& line : session_.structureLines()) addItem(1405, line);
+    if (!items(1405).isEmpty()) setCurrentIndex(1405, 0);
+}
+
+FindDialog::FindDialog(QWidget* parent, FindData& data, int languageOffset)
+    : platform::Dialog(parent, res::findDialog(), languageOffset), data_(data)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(control(1501))) e->setMaxLength(DatabaseSession::FindTextMaxLength);
+}
+
+void FindDialog::setupWindow()
+{
+    setText(1501, data_.text);
+    clearItems(1502);
+    for (const QString& f : data_.fields) addItem(1502, f);
+    if (!data_.fields.isEmpty()) setCurrentIndex(1502, std::clamp(data_.selected, 0, int(data_.fields.size()) - 1));
+}
+
+bool FindDialog::canClose()
+{
+    data_.text = text(1501).left(DatabaseSession::FindTextMaxLength);
+    data_.selected = std::max(0, currentIndex(1502));
+    return true;
+}
+
+std::optional<QString> inputLine(QWidget* owner, const QString& caption, const QString& prompt, const QString& initial,
+                                 int maxLength, int languageOffset)
+{
+    platform::Dialog d(owner, res::inputDialog(), languageOffset);
+    d.setWindowTitle(caption);
+    d.setText(res::InputPromptId, prompt);
+    if (auto* e = qobject_cast<QLineEdit*>(d.control(res::InputEditId))) e->setMaxLength(maxLength);
+    d.setText(res::InputEditId, initial);
+    if (platform::execDialog(d) != platform::IDOK) return std::nullopt;
+    return d.text(res::InputEditId);
+}
+
+// ---- Load Database --------------------------------------------------------
+
+DatabaseWindow* findDatabaseWindow(platform::FrameWindow* frame, const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty()) return nullptr;
+    for (platform::MdiChild* c : frame->childWindows()) {
+        auto* w = dynamic_cast<DatabaseWindow*>(c);
+        if (w && QFileInfo(QString::fromStdString(w->session().table().Path())).canonicalFilePath() == wanted) return w;
+    }
+    return nullptr;
+}
+
+DatabaseWindow* loadDatabase(platform::FrameWindow* frame, int languageOffset)
+{
+    platform::FileDialogRequest request;
+    request.mode = platform::FileDialogRequest::Open;
+    request.owner = frame;
+    request.filters = {{QStringLiteral("Elvano Database File"), QStringLiteral("*.qzd")}};
+    request.defaultExtension = QStringLiteral("QZC");
+    const auto chosen = platform::fileDialog(request);
+    if (!chosen) return nullptr;
+
+    auto table = std::make_unique<elvano::db::DbfTable>();
+    if (!table->Open(QFile::encodeName(chosen->path).toStdString())) {
+        platform::messageBox(frame,
+                             QStringLiteral("\n   Probleme beim Öffnen von: ") + QFileInfo(chosen->path).fileName() +
+                                 QStringLiteral(".\n\n Struktur nicht erkannt bzw. keine Datenbank-Datei\n"),
+                             QStringLiteral("Fehler"), platform::mb::OkCancel);
+        return nullptr;
+    }
+    if (DatabaseWindow* open = findDatabaseWindow(frame, chosen->path)) {
+        table.reset();
+        platform::beep();
+        if (QMdiSubWindow* s = open->subWindow()) frame->mdiArea()->setActiveSubWindow(s);
+        open->setFocus(Qt::OtherFocusReason);
+        return nullptr;
+    }
+    auto* w = new DatabaseWindow(frame, std::move(table), languageOffset);
+    frame->addChild(w);
+    return w;
+}
+
+}  // namespace database

@@ -1,0 +1,566 @@
+// The database window driven offscreen through the frame's command routing,
+// its buttons and scripted dialogs and message boxes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTest>
+
+#include "database_dialogs.h"
+#include "databasewindow.h"
+#include "dbftestutil.h"
+#include "recordview.h"
+#include "svxframe.h"
+#include "testing/scripted.h"
+#include "testsupport.h"
+
+using database::DatabaseWindow;
+using namespace dbftest;
+
+namespace {
+
+TableDef proben()
+{
+    TableDef s;
+    s.fields = {{"PROBE", 'C', 12}, {"DATUM", 'D', 8}, {"OK", 'L', 1}, {"MW", 'N', 8, 2}, {"NOTIZ", 'M', 10}};
+    s.records = {
+        {false, {"PS-1", "19960305", "T", "12.50", "3"}},
+        {false, {"Gr\x94\xE1" "e", "19991231", "F", "-3.25", ""}},
+        {false, {"PMMA-3", "        ", " ", "1000.00", ""}},
+    };
+    return s;
+}
+
+class DatabaseWindowTest : public ::testing::Test {
+protected:
+    svxtest::TempDir dir;
+    platform::test::ScriptedServices scripted;
+    std::unique_ptr<shell::SvxFrame> frame;
+    std::string path = dir.file("proben.qzd");
+
+    void SetUp() override
+    {
+        frame = std::make_unique<shell::SvxFrame>(QString::fromStdString(dir.path().string()));
+        frame->resize(1000, 700);
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+    void TearDown() override { frame.reset(); }
+
+    // Opens the table through Load Database (301).
+    DatabaseWindow* open(const TableDef& s, int language = 0)
+    {
+        svxtest::writeBytes(path, tableBytes(s));
+        if (language == 100) frame->switchLanguage(100);
+        scripted.answerFile(QString::fromStdString(path));
+        const auto before = frame->childWindows().size();
+        frame->sendCommand(301);
+        EXPECT_EQ(frame->childWindows().size(), before + 1);
+        return frame->childWindows().empty() ? nullptr : dynamic_cast<DatabaseWindow*>(frame->childWindows().back());
+    }
+    static QString status(DatabaseWindow* w) { return w->statusLine()->text(); }
+    static QString field(DatabaseWindow* w, int i) { return w->recordView()->edit(i)->text(); }
+    std::string fieldBytes(const TableDef& s, int record, int i) const
+    {
+        const auto b = svxtest::readBytes(path);
+        std::size_t at = headerSize(s) + std::size_t(record - 1) * recordSize(s) + 1;
+        for (int k = 1; k < i; ++k) at += std::size_t(s.fields[std::size_t(k - 1)].length);
+        return std::string(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + std::size_t(s.fields[std::size_t(i - 1)].length)));
+    }
+};
+
+TEST_F(DatabaseWindowTest, LoadDatabaseOpensAWindowOnTheTable)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    ASSERT_EQ(scripted.fileRequests.size(), 1u);
+    const auto& req = scripted.fileRequests[0];
+    EXPECT_EQ(req.mode, platform::FileDialogRequest::Open);
+    ASSERT_EQ(req.filters.size(), 1u);
+    EXPECT_EQ(req.filters[0].name, "Elvano Database File");
+    EXPECT_EQ(req.filters[0].pattern, "*.qzd");
+    EXPECT_EQ(req.defaultExtension, "QZC");
+    EXPECT_EQ(w->windowTitle(), QString::fromStdString(std::filesystem::absolute(path).string()).toUpper());
+    EXPECT_EQ(w->objectName(), "Database Window");
+    EXPECT_EQ(status(w), "  Set 1 of 3");
+    EXPECT_EQ(field(w, 1), "PS-1");
+    EXPECT_EQ(field(w, 2), "05.03.1996");
+    EXPECT_EQ(field(w, 3), "T");
+    EXPECT_EQ(field(w, 4), "   12.50");
+    EXPECT_EQ(field(w, 5), "Memo");
+    EXPECT_EQ(w->recordView()->label(2)->text(), "DATUM");
+    EXPECT_EQ(w->recordView()->currentField(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), w->recordView()->edit(1));
+    EXPECT_EQ(w->recordView()->edit(1)->selectedText(), "PS-1");
+    EXPECT_TRUE(scripted.messages.empty());
+}
+
+TEST_F(DatabaseWindowTest, AFileThatIsNotATableGivesTheMessageAndNoWindow)
+{
+    svxtest::writeText(path, "not a table at all, just some text\r\n");
+    scripted.answerFile(QString::fromStdString(path));
+    frame->sendCommand(301);
+    EXPECT_TRUE(frame->childWindows().empty());
+    ASSERT_EQ(scripted.messages.size(), 1u);
+    EXPECT_EQ(scripted.lastMessage().caption, "Fehler");
+    EXPECT_EQ(scripted.lastMessage().text, QString::fromUtf8("\n   Probleme beim Öffnen von: proben.qzd.\n\n Struktur nicht "
+                                                             "erkannt bzw. keine Datenbank-Datei\n"));
+    EXPECT_EQ(scripted.lastMessage().flags, 1);
+    EXPECT_EQ(svxtest::readText(path), "not a table at all, just some text\r\n");
+    // Cancel in the file dialog does nothing.
+    scripted.cancelFile();
+    frame->sendCommand(301);
+    EXPECT_TRUE(frame->childWindows().empty());
+    EXPECT_EQ(scripted.messages.size(), 1u);
+}
+
+TEST_F(DatabaseWindowTest, ATableAlreadyOpenBeepsAndGetsTheFocus)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    // Another window comes to the front first.
+    svxtest::writeBytes(dir.file("other.qzd"), tableBytes(proben()));
+    scripted.answerFile(QString::fromStdString(dir.file("other.qzd")));
+    frame->sendCommand(301);
+    ASSERT_EQ(frame->childWindows().size(), 2u);
+    EXPECT_NE(frame->activeChild(), w);
+    const auto before = svxtest::readBytes(path);
+    // The same file again, through another spelling of its path.
+    scripted.answerFile(QString::fromStdString(dir.path().string() + "/./proben.qzd"));
+    frame->sendCommand(301);
+    EXPECT_EQ(frame->childWindows().size(), 2u);
+    EXPECT_EQ(scripted.beeps, 1);
+    EXPECT_EQ(frame->activeChild(), w);
+    EXPECT_EQ(svxtest::readBytes(path), before);
+}
+
+TEST_F(DatabaseWindowTest, EmptyTableShowsItsStatusAndSaveOnlyBeeps)
+{
+    TableDef s = proben();
+    s.records.clear();
+    DatabaseWindow* w = open(s);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(status(w), "  Set 0 of 0   Empty File. New Sets with APPEND or INSERT");
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(field(w, i), i == 5 ? "Memo" : "") << i;
+    const auto before = svxtest::readBytes(path);
+    w->recordView()->edit(1)->setText("typed");
+    frame->sendCommand(1205);
+    EXPECT_EQ(scripted.beeps, 1);
+    EXPECT_EQ(svxtest::readBytes(path), before);
+    // Append makes record 1.
+    w->buttonBar()->click(1201);
+    EXPECT_EQ(status(w), "  Set 1 of 1");
+    EXPECT_EQ(field(w, 1), "");
+    EXPECT_EQ(field(w, 2), "  .  .");
+}
+
+TEST_F(DatabaseWindowTest, GermanStatusLinesAndButtonLabels)
+{
+    TableDef s = proben();
+    s.records.clear();
+    DatabaseWindow* w = open(s, 100);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(status(w), QString::fromUtf8("  Satz 0 von 0   Datei leer. Neue Sätze mit APPEND oder INSERT"));
+    const char* labels[] = {"Satz anhängen", "Satz einfügen", "Satz löschen", "DBF packen", "Satz sichern", "Struktur",
+                            "@",             "<",             ">",            "\x7F<<",     ">>\x7F",       "?"};
+    for (int id = 1201; id <= 1212; ++id)
+        EXPECT_EQ(w->buttonBar()->button(id)->text(), QString::fromUtf8(labels[id - 1201])) << id;
+    frame->sendCommand(1201);
+    frame->sendCommand(1203);
+    EXPECT_EQ(status(w), QString::fromUtf8("  Satz 1 von 1   gelöscht"));
+    EXPECT_EQ(w->buttonBar()->button(1203)->text(), QString::fromUtf8("Zurück"));
+    frame->sendCommand(1203);
+    EXPECT_EQ(w->buttonBar()->button(1203)->text(), QString::fromUtf8("Satz löschen"));
+}
+
+TEST_F(DatabaseWindowTest, EnglishButtonLabels)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    const char* labels[] = {"Append", "Insert",   "Delete", "Pack",  "Save",  "DispStru",
+                            "Go",     "Previous", "Next",   "First", "Last",  "Find"};
+    for (int id = 1201; id <= 1212; ++id) EXPECT_EQ(w->buttonBar()->button(id)->text(), labels[id - 1201]) << id;
+}
+
+TEST_F(DatabaseWindowTest, DeleteMarksTheRecordAndTheButtonRecallsIt)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    w->buttonBar()->click(1209);
+    w->buttonBar()->click(1203);
+    EXPECT_EQ(status(w), "  Set 2 of 3   deleted");
+    EXPECT_EQ(w->buttonBar()->button(1203)->text(), "Recall");
+    EXPECT_EQ(svxtest::readBytes(path)[headerSize(proben()) + recordSize(proben())], '*');
+    w->buttonBar()->click(1203);
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+    EXPECT_EQ(w->buttonBar()->button(1203)->text(), "Delete");
+    EXPECT_EQ(svxtest::readBytes(path), tableBytes(proben()));
+    // The accelerator Ctrl+R sends the same command.
+    frame->sendCommand(1203);
+    EXPECT_EQ(w->buttonBar()->button(1203)->text(), "Recall");
+}
+
+TEST_F(DatabaseWindowTest, MovingThroughTheRecords)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    frame->sendCommand(1211);
+    EXPECT_EQ(status(w), "  Set 3 of 3");
+    // Next on the last record keeps it.
+    frame->sendCommand(1209);
+    EXPECT_EQ(status(w), "  Set 3 of 3");
+    EXPECT_EQ(field(w, 1), "PMMA-3");
+    frame->sendCommand(1208);
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+    EXPECT_EQ(field(w, 1), QString::fromUtf8("Größe"));
+    frame->sendCommand(1210);
+    frame->sendCommand(1208);
+    EXPECT_EQ(status(w), "  Set 1 of 3");
+}
+
+TEST_F(DatabaseWindowTest, GoToSet)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    struct Case {
+        const char* typed;  // null: Cancel
+        const char* status;
+    } cases[] = {{"2", "  Set 2 of 3"}, {"4", "  Set 2 of 3"}, {"0", "  Set 2 of 3"}, {"x", "  Set 2 of 3"},
+                 {" 3", "  Set 3 of 3"}, {nullptr, "  Set 3 of 3"}, {"1", "  Set 1 of 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "Cancel");
+        scripted.onDialog(res::InputDialogId, [&](platform::Dialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Go to Set");
+            EXPECT_EQ(d.text(res::InputPromptId), "Go to Set Nr.::");
+            EXPECT_EQ(d.text(res::InputEditId), "1");
+            EXPECT_EQ(qobject_cast<QLineEdit*>(d.control(res::InputEditId))->maxLength(), 10);
+            if (!c.typed) {
+                d.press(platform::IDCANCEL);
+                return;
+            }
+            d.setText(res::InputEditId, c.typed);
+            d.press(platform::IDOK);
+        });
+        frame->sendCommand(1207);
+        EXPECT_EQ(status(w), c.status);
+    }
+    EXPECT_TRUE(scripted.unexpectedDialogs.empty());
+}
+
+TEST_F(DatabaseWindowTest, FindShowsTheMatchOrLeavesTheLastRecord)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    scripted.onDialog(501, [](platform::Dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Find String");
+        EXPECT_EQ(d.text(1501), "");
+        EXPECT_EQ(d.items(1502), (QStringList{"PROBE", "DATUM", "OK", "MW", "NOTIZ"}));
+        EXPECT_EQ(d.currentIndex(1502), 0);
+        d.setText(1501, "12.1999");
+        d.setCurrentIndex(1502, 1);
+        d.press(platform::IDOK);
+    });
+    frame->sendCommand(1212);
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+    // The last search is offered again; a text no record holds leaves the last record.
+    scripted.onDialog(501, [](platform::Dialog& d) {
+        EXPECT_EQ(d.text(1501), "12.1999");
+        EXPECT_EQ(d.currentIndex(1502), 1);
+        d.setText(1501, "PVC");
+        d.setCurrentIndex(1502, 0);
+        d.press(platform::IDOK);
+    });
+    frame->sendCommand(1212);
+    EXPECT_EQ(status(w), "  Set 3 of 3");
+    EXPECT_EQ(field(w, 1), "PMMA-3");
+    // German letters are found in the field's text.
+    scripted.onDialog(501, [](platform::Dialog& d) {
+        d.setText(1501, QString::fromUtf8("öß"));
+        d.press(platform::IDOK);
+    });
+    frame->sendCommand(1212);
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+    // Cancel keeps the record and the data.
+    frame->sendCommand(1210);
+    scripted.onDialog(501, [](platform::Dialog& d) {
+        d.setText(1501, "PMMA");
+        d.press(platform::IDCANCEL);
+    });
+    frame->sendCommand(1212);
+    EXPECT_EQ(status(w), "  Set 1 of 3");
+    EXPECT_EQ(w->session().findData().text, QString::fromUtf8("öß"));
+}
+
+TEST_F(DatabaseWindowTest, SaveWritesEveryFieldThatPassesItsCheck)
+{
+    const TableDef s = proben();
+    DatabaseWindow* w = open(s);
+    ASSERT_TRUE(w);
+    database::RecordView* v = w->recordView();
+    v->edit(1)->setText(QString::fromUtf8("Müller"));
+    v->edit(2)->setText("31.12.1999");
+    v->edit(3)->setText("x");  // refused: keeps T
+    v->edit(4)->setText("7.125");
+    frame->sendCommand(1205);
+    EXPECT_EQ(fieldBytes(s, 1, 1), "M\x81ller      ");
+    EXPECT_EQ(fieldBytes(s, 1, 2), "19991231");
+    EXPECT_EQ(fieldBytes(s, 1, 3), "T");
+    EXPECT_EQ(fieldBytes(s, 1, 4), "    7.12");
+    EXPECT_EQ(fieldBytes(s, 1, 5), "         3");
+    EXPECT_EQ(field(w, 2), "31.12.1999");
+    EXPECT_EQ(field(w, 4), "    7.12");
+    // A date edit holding the empty pattern leaves the stored date as it is.
+    v->edit(2)->setText("  .  .");
+    frame->sendCommand(1205);
+    EXPECT_EQ(fieldBytes(s, 1, 2), "19991231");
+    EXPECT_EQ(field(w, 2), "31.12.1999");
+}
+
+TEST_F(DatabaseWindowTest, EditsCheckWhatIsTyped)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    database::RecordView* v = w->recordView();
+    QLineEdit* date = v->edit(2);
+    EXPECT_EQ(date->maxLength(), 10);
+    EXPECT_EQ(v->edit(1)->maxLength(), 12);
+    date->clear();
+    QTest::keyClicks(date, "3112x1999");
+    EXPECT_EQ(date->text(), "31.12.1999");
+    date->clear();
+    QTest::keyClicks(date, "  ");
+    EXPECT_EQ(date->text(), "  ");
+    QTest::keyClicks(date, "  .");
+    EXPECT_EQ(date->text(), "  .  .");
+    QTest::keyClicks(date, "1");
+    EXPECT_EQ(date->text(), "  .  .");
+    QLineEdit* logical = v->edit(3);
+    logical->clear();
+    QTest::keyClicks(logical, "w");
+    EXPECT_EQ(logical->text(), "W");
+    EXPECT_EQ(logical->maxLength(), 1);
+}
+
+TEST_F(DatabaseWindowTest, PackAsksFirst)
+{
+    const TableDef s = proben();
+    DatabaseWindow* w = open(s);
+    ASSERT_TRUE(w);
+    frame->sendCommand(1203);  // record 1 marked
+    scripted.messageAnswers.push_back(platform::IDNO);
+    frame->sendCommand(1204);
+    ASSERT_EQ(scripted.messages.size(), 1u);
+    EXPECT_EQ(scripted.lastMessage().caption, "PACK");
+    EXPECT_EQ(scripted.lastMessage().text, "\nAttention!\n Marked Data wil be deleted !");
+    EXPECT_EQ(scripted.lastMessage().flags, platform::mb::YesNo | platform::mb::IconExclamation);
+    EXPECT_EQ(status(w), "  Set 1 of 3   deleted");
+    scripted.messageAnswers.push_back(platform::IDYES);
+    frame->sendCommand(1204);
+    EXPECT_EQ(status(w), "  Set 1 of 2");
+    EXPECT_EQ(field(w, 1), QString::fromUtf8("Größe"));
+    TableDef packed = s;
+    packed.records.erase(packed.records.begin());
+    EXPECT_EQ(svxtest::readBytes(path), tableBytes(packed));
+    EXPECT_EQ(listDir(dir.path().string()), (std::vector<std::string>{"proben.qzd"}));
+}
+
+TEST_F(DatabaseWindowTest, StructureDialog)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    frame->sendCommand(1209);
+    scripted.onDialog(500, [&](platform::Dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Structure ...");
+        EXPECT_EQ(d.text(1401), w->windowTitle());
+        EXPECT_EQ(d.text(1402), "5.3.1996");
+        EXPECT_EQ(d.text(1403), "3");
+        EXPECT_EQ(d.text(1404), "40 Bytes");
+        EXPECT_EQ(d.items(1405), (QStringList{"  1  PROBE         C      12     0", "  2  DATUM         D       8     0",
+                                              "  3  OK            L       1     0", "  4  MW            N       8     2",
+                                              "  5  NOTIZ         M      10     0"}));
+        EXPECT_EQ(d.currentIndex(1405), 0);
+        d.press(platform::IDOK);
+    });
+    frame->sendCommand(1206);
+    EXPECT_TRUE(scripted.unexpectedDialogs.empty());
+    EXPECT_TRUE(scripted.unfinishedDialogs.empty());
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+}
+
+TEST_F(DatabaseWindowTest, GermanDialogs)
+{
+    DatabaseWindow* w = open(proben(), 100);
+    ASSERT_TRUE(w);
+    scripted.onDialog(600, [](platform::Dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Strukturanzeige");
+        d.press(platform::IDOK);
+    });
+    frame->sendCommand(1206);
+    scripted.onDialog(601, [](platform::Dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Begriff suchen");
+        d.press(platform::IDCANCEL);
+    });
+    frame->sendCommand(1212);
+    scripted.onDialog(res::InputDialogId, [](platform::Dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Gehe zu");
+        EXPECT_EQ(d.text(res::InputPromptId), "Geh zu SatzNr:");
+        d.press(platform::IDCANCEL);
+    });
+    frame->sendCommand(1207);
+    frame->sendCommand(1203);
+    scripted.messageAnswers.push_back(platform::IDNO);
+    frame->sendCommand(1204);
+    EXPECT_EQ(scripted.lastMessage().text, QString::fromUtf8("\nAchtung!\n Markierte Sätze werden endgültig gelöscht!"));
+    EXPECT_EQ(scripted.dialogsRun, (std::vector<int>{600, 601, res::InputDialogId}));
+}
+
+TEST_F(DatabaseWindowTest, LayoutOfStatusLineViewAndButtons)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    w->resize(605, 300);
+    EXPECT_EQ(w->statusLine()->geometry(), QRect(0, 0, 605, 18));
+    EXPECT_EQ(w->recordView()->geometry(), QRect(0, 18, 605, 238));
+    EXPECT_EQ(w->buttonBar()->geometry(), QRect(0, 256, 605, 44));
+    EXPECT_EQ(w->buttonBar()->button(1201)->geometry(), QRect(0, 0, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(1203)->geometry(), QRect(200, 0, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(1204)->geometry(), QRect(305, 0, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(1206)->geometry(), QRect(505, 0, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(1207)->geometry(), QRect(0, 22, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(1212)->geometry(), QRect(505, 22, 100, 22));
+    database::RecordView* v = w->recordView();
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(v->label(i)->geometry(), QRect(20, 30 * i - 20, 100, 30));
+        const int chars = i == 2 ? 10 : proben().fields[std::size_t(i - 1)].length;
+        EXPECT_EQ(v->edit(i)->geometry(), QRect(130, 30 * i - 25, 10 * chars + 8, 25));
+        EXPECT_EQ(v->label(i)->objectName(), QStringLiteral("c%1").arg(1100 + i));
+        EXPECT_EQ(v->edit(i)->objectName(), QStringLiteral("c%1").arg(1000 + i));
+    }
+    EXPECT_EQ(v->verticalScrollBar()->maximum(), 4);
+    EXPECT_EQ(v->horizontalScrollBar()->maximum(), 12);
+}
+
+TEST_F(DatabaseWindowTest, CellCursorCommands)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    w->resize(400, 130);  // room for two rows
+    database::RecordView* v = w->recordView();
+    v->focusField(1);
+    frame->sendCommand(1302);  // before the first: the last
+    EXPECT_EQ(v->currentField(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), v->edit(5));
+    frame->sendCommand(1301);  // after the last: the first
+    EXPECT_EQ(v->currentField(), 1);
+    frame->sendCommand(1301);
+    EXPECT_EQ(v->currentField(), 2);
+    EXPECT_EQ(v->edit(2)->selectedText(), "05.03.1996");
+    // Focus put into an edit by the user makes it the current field.
+    v->edit(4)->setFocus();
+    EXPECT_EQ(v->currentField(), 4);
+    v->verticalScrollBar()->setValue(0);
+    frame->sendCommand(1303);
+    EXPECT_EQ(v->rowOffset(), 1);
+    frame->sendCommand(1304);
+    EXPECT_EQ(v->rowOffset(), 0);
+    frame->sendCommand(1305);
+    EXPECT_EQ(v->rowOffset(), v->verticalScrollBar()->pageStep());
+    frame->sendCommand(1306);
+    EXPECT_EQ(v->rowOffset(), 0);
+    frame->sendCommand(1307);
+    EXPECT_EQ(v->unitOffset(), 1);
+    frame->sendCommand(1308);
+    EXPECT_EQ(v->unitOffset(), 0);
+    // From a button the window's own 1301 puts the focus back on the current field.
+    w->buttonBar()->button(1201)->setFocus();
+    v->focusField(3);
+    w->buttonBar()->button(1201)->setFocus();
+    frame->sendCommand(1301);
+    EXPECT_EQ(QApplication::focusWidget(), v->edit(3));
+}
+
+TEST_F(DatabaseWindowTest, AcceleratorKeysWinOverTheEditsOwnKeys)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    QLineEdit* e = w->recordView()->edit(1);
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    // Through the frame's accelerator table: Tab, Ctrl+N, Ctrl+V, Ctrl+D.
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_EQ(w->recordView()->currentField(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(status(w), "  Set 2 of 3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(status(w), "  Set 2 of 3   deleted");
+    for (auto [key, mods] : {std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_Right, Qt::ControlModifier},
+                             std::pair{Qt::Key_A, Qt::ControlModifier}, std::pair{Qt::Key_Tab, Qt::NoModifier}}) {
+        QKeyEvent ev(QEvent::ShortcutOverride, key, mods);
+        QApplication::sendEvent(e, &ev);
+        EXPECT_FALSE(ev.isAccepted()) << key;
+    }
+    // Keys that are no database command stay with the edit.
+    QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(e, &copy);
+    EXPECT_TRUE(copy.isAccepted());
+}
+
+TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    // The frame greys the data commands while no data window is open; the
+    // database window puts its own items back when it is activated.
+    struct Spy : QObject {
+        int toolbarMessages = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == platform::MessageEvent::eventType() && static_cast<platform::MessageEvent*>(e)->message == 999)
+                ++toolbarMessages;
+            return false;
+        }
+    } spy;
+    frame->installEventFilter(&spy);
+    frame->greyDataCommands();
+    w->activated();
+    QApplication::processEvents();
+    EXPECT_GE(spy.toolbarMessages, 1);
+    for (int c : {1201, 1205, 1212, 102, 24320, 24325}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    for (int c : {717, 45, 10, 103, 105, 10010, 31, 1010, 1014, 500, 501}) EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
+    EXPECT_EQ(QApplication::focusWidget(), w->recordView()->edit(1));
+
+    w->session().table().SetClock([] { return elvano::db::CalendarDate{2027, 6, 15}; });
+    frame->sendCommand(1203);
+    frame->sendCommand(102);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame->childWindows().empty());
+    for (int c : {1201, 1205, 1212, 102}) EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
+    const auto b = svxtest::readBytes(path);
+    EXPECT_EQ(b[1], 127);
+    EXPECT_EQ(b[2], 6);
+    EXPECT_EQ(b[3], 15);
+    EXPECT_EQ(b[headerSize(proben())], '*');
+}
+
+TEST_F(DatabaseWindowTest, InsertAddsABlankRecordAfterTheCurrentOne)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    frame->sendCommand(1202);
+    EXPECT_EQ(status(w), "  Set 2 of 4");
+    EXPECT_EQ(field(w, 1), "");
+    w->recordView()->edit(1)->setText("neu");
+    frame->sendCommand(1205);
+    TableDef expected = proben();
+    expected.records.insert(expected.records.begin() + 1, RecordDef{false, {"neu"}});
+    EXPECT_EQ(svxtest::readBytes(path), tableBytes(expected));
+}
+
+}  // namespace
