@@ -10,7 +10,7 @@
 
 #include "asciiexport.h"
 #include "dialog.h"
-#include "edited_data_dialog.h"
+#include "smoothing_dialogs.h"
 #include "fileerror.h"
 #include "frame.h"
 #include "language.h"

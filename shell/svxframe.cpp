@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "calibrationwindow.h"
 #include "calvalues.h"
 #include "databasewindow.h"
 #include "moduliwindow.h"
@@ -153,6 +154,11 @@ void SvxFrame::installCommands()
     onCommand(5, [this] { finder::runFileFinder(this, workDir_, languageOffset()); });
     onCommand(8, [this] { generateReport(this, languageOffset()); });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(108, [this] {
+        calibration::showCalibrationFunction(this, [this](const QString& text) {
+            if (status_) status_->setText(text);
+        });
+    });
     onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
     onCommand(21, [this] { extrapolation::shearmode(this); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
