@@ -148,7 +148,9 @@ public:
 
     // ---- hooks
     // Installs the handler of a command in every signal window, open or
-    // opened later (an empty hook removes it).
+    // opened later; it takes the place of a handler the window has for that
+    // number.  An empty hook removes the handler (the command then goes on
+    // to the frame).
     static void setCommandHook(int command, CommandHook hook);
     static void setConcentrationEvaluation(ConcentrationEvaluation e);
     static void setLallsEvaluation(LallsEvaluation e);

@@ -522,13 +522,13 @@ TEST(SignalWindow, CommandHooksReachOpenAndLaterWindows)
     Fixture f;
     const auto w = f.open(f.sample(), true, false);
     std::vector<SignalKind> calls;
-    SignalWindow::setCommandHook(46, [&](SignalWindow& s) { calls.push_back(s.kind()); });
-    w.at(0)->route(46);
+    SignalWindow::setCommandHook(62, [&](SignalWindow& s) { calls.push_back(s.kind()); });
+    w.at(0)->route(62);
     const auto both = f.open(f.sample("b.qzc"), false, true);
-    f.windows().back()->route(46);
+    f.windows().back()->route(62);
     EXPECT_EQ(calls, (std::vector<SignalKind>{SignalKind::Concentration, SignalKind::Lalls}));
-    SignalWindow::setCommandHook(46, {});
-    w.at(0)->route(46);
+    SignalWindow::setCommandHook(62, {});
+    w.at(0)->route(62);
     EXPECT_EQ(calls.size(), 2u);
 }
 
