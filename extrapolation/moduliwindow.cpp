@@ -1,5 +1,7 @@
 #include "moduliwindow.h"
 
+#include "zoomwindow.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +26,20 @@ namespace extrapolation {
 
 namespace {
 
+// By default a selection opens the zoom window of the chart windows, which
+// hands its smoothed points back through the temporary file.
 ZoomOpener& opener()
 {
-    static ZoomOpener o;
+    static ZoomOpener o = [](platform::FrameWindow* frame, const ZoomRequest& req) {
+        auto* notify = dynamic_cast<chart::DataWindow*>(req.notify);
+        auto* zoom = new chart::ZoomWindow(frame, notify, req.title, req.x, req.y, req.languageOffset);
+        if (frame) {
+            frame->addChild(zoom, true);
+        } else {
+            zoom->setAttribute(Qt::WA_DeleteOnClose);
+            zoom->show();
+        }
+    };
     return o;
 }
 
@@ -248,10 +261,8 @@ void ModuliWindow::mergeEditedData()
 {
     if (n_ == 0 || !diagram()) return;
     const QString file = editedDataFile();
-    {
-        QFile probe(file);
-        if (!probe.open(QIODevice::ReadOnly)) return;
-    }
+    // Only the file of this window's own zoom window is taken.
+    if (!ownEditedDataFile()) return;
     ChangesDialog question(this);
     if (platform::execDialog(question) != platform::IDYES) {
         QFile::remove(file);

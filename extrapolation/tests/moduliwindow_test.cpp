@@ -14,6 +14,8 @@
 #include "chart_dialogs.h"
 #include "mmdfile.h"
 #include "moduliwindow.h"
+#include "curveedit.h"
+#include "zoomwindow.h"
 #include "printdiagram.h"
 #include "scicolumns.h"
 #include "scitext.h"
@@ -284,14 +286,20 @@ TEST_F(ModuliWindowTest, ZoomSelectionHandsTheMarkedPairsToTheZoomWindow)
     EXPECT_EQ(scripted.lastMessage().caption, "Fehler");
 }
 
-TEST_F(ModuliWindowTest, WithoutAZoomWindowAValidSelectionIsAnsweredWithANotice)
+TEST_F(ModuliWindowTest, AValidSelectionOpensTheZoomWindowOnThoseStoragePoints)
 {
     ModuliWindow* w = open(sample);
     ASSERT_TRUE(w);
     const Mess& F = w->frequencies();
     w->zoomBetween(pixelOf(w, F[1].value()), pixelOf(w, F[121].value()));
-    ASSERT_EQ(scripted.messages.size(), 1u);
-    EXPECT_EQ(scripted.lastMessage().flags, platform::mb::IconInformation);
+    EXPECT_TRUE(scripted.messages.empty());
+    chart::ZoomWindow* zoom = nullptr;
+    for (platform::MdiChild* c : frame->childWindows())
+        if (auto* z = dynamic_cast<chart::ZoomWindow*>(c)) zoom = z;
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->notifyWindow(), w);
+    EXPECT_EQ(zoom->windowTitle(), QString::fromUtf8(chart::ZoomWindow::Caption));
+    EXPECT_GE(zoom->curveCount(), 10);
     EXPECT_EQ(w->diagram()->series().size(), 2u);
 }
 
@@ -307,7 +315,8 @@ TEST_F(ModuliWindowTest, EditedDataMergeReplacesStorageValuesWithEqualFrequency)
         // Two frequencies of the window and one that is not.
         const std::vector<Real> x = {F[5], Real(F[6].value() + 0.001L), F[100]};
         const std::vector<Real> y = {Real(-1.25L), Real(7), Real(-0.5L)};
-        svx::files::writeSciColumns(tmp.toStdString(), {std::span<const Real>(x), std::span<const Real>(y)});
+        // As this window's zoom window writes it, so the window takes it.
+        w->expectEditedData(chart::writeEditedData(tmp.toStdString(), x.data(), y.data(), Integer(x.size())));
     };
 
     // No: the file goes, the data stay.
@@ -357,6 +366,7 @@ TEST_F(ModuliWindowTest, UnreadableEditedDataIsReportedAndChangesNothing)
     ASSERT_TRUE(w);
     const QString tmp = QDir::current().filePath("~tmp.tmp");
     svxtest::writeText(tmp.toStdString(), "1 2\r\nnot a number\r\n");
+    w->expectEditedData(chart::inspectEditedData(tmp.toStdString()).stamp);
     frame->switchLanguage(100);
     scripted.onDialog(216, [](platform::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Änderungen - Optionen");
