@@ -24,9 +24,12 @@
 #include "mdichild.h"
 #include "toolbar.h"
 #include "desktop.h"
+#include "opencommand.h"
 #include "reportcommand.h"
 #include "finderdialog.h"
 #include <QDir>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace shell {
 
@@ -100,7 +103,12 @@ void SvxFrame::setToolbarOrientation(int orientation)
     checkCommand(211, orientation == Toolbar::Right);
 }
 
-SvxFrame::~SvxFrame() = default;
+SvxFrame::~SvxFrame()
+{
+    // The children go first, while the frame is whole: data windows tell it
+    // from their destructors that they closed.
+    for (platform::MdiChild* c : childWindows()) delete c->subWindow();
+}
 
 int SvxFrame::languageOffset() const { return isCommandChecked(1020) ? platform::English : platform::German; }
 
@@ -181,6 +189,15 @@ void SvxFrame::installCommands()
     evaluation::installMmdCommands(*this, [strip = QPointer<StatusStrip>(status_)](const QString& text) {
         if (strip) strip->setReadout(text);
     });
+    // File, Open and the command line open signal windows; their progress
+    // lines go to the status strip.
+    QPointer<StatusStrip> strip(status_);
+    signalwin::installOpenCommand(*this, [strip](const QString& text) {
+        if (!strip) return;
+        strip->setText(text);
+        strip->repaint();
+    });
+    setMeasurementOpener([](SvxFrame* f, const QString& path) { signalwin::openMeasurement(f, path, true, true); });
 }
 
 void SvxFrame::afterFrameCommand(int)
