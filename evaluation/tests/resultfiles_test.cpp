@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "evaluation.h"
+#include "testsupport.h"
+
+using namespace svx::eval;
+
+namespace {
+
+EvaluationResult handMade(Detector d)
+{
+    EvaluationResult r;
+    r.detector = d;
+    r.calibrationFile = "/data/column A.kal";
+    r.scaledLag = Real(0.0001L);
+    r.flowRate = Real(1);
+    r.injectedMass = Real(0.0002L);
+    r.loopVolume = Real(100);
+    r.snFactor = Real(1.5L);
+    r.vA = Real(11.25L);
+    r.vB = Real(17.5L);
+    r.leftModel = 5;
+    r.rightModel = 4;
+    r.leftFit.model = 5;
+    r.leftFit.k = Real(-0.125L);
+    r.leftFit.d = Real(250.5L);
+    r.rightFit.model = 4;
+    r.rightFit.a = Real(1);
+    r.rightFit.b = Real(2.5L);
+    r.rightFit.c = Real(-0.0626L);
+    r.rightFit.sigma = Real(0.5L);
+    r.rightFit.res = Real(0.25L);
+    r.Mn = Real(50000.4L);
+    r.Mw = Real(100001);
+    r.Mz = Real(149999.6L);
+    r.integral = Real(12345.6L);
+    r.detector7 = {Real(100), Real(1), Real(1.4L), Real(0.185L), Real(0.0002L), Real(6), Real(0.5L)};
+    return r;
+}
+
+// The result summary ".qzw", line by line.
+TEST(ResultFiles, ConcentrationSummary)
+{
+    const std::vector<std::string> lines = resultSummaryLines(handMade(Detector::Concentration));
+    const std::vector<std::string> expected = {
+        "/data/column A.kal",
+        "0.000  1.00000000000000E+0000 0.000 100.000",
+        "1.500 11.250 17.500 5 4",
+        "-0.125 250.500",
+        "1.000 2.500 -0.063 0.500 0.250",
+        "    50000    100001    150000 2.00 1.50",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// The light-scattering summary ".qzr": no calibration line, the seven
+// detector settings, the factor in scientific text and the integral.
+TEST(ResultFiles, LightScatteringSummary)
+{
+    EvaluationResult r = handMade(Detector::LightScattering);
+    r.leftModel = r.leftFit.model = 2;
+    r.leftFit.a = Real(3);
+    r.leftFit.b = Real(-1);
+    r.leftFit.sigma = Real(0.125L);
+    r.leftFit.res = Real(0.015625L);
+    const std::vector<std::string> expected = {
+        "0.000  1.00000000000000E+0000 0.000 100.000",
+        "100.000 1.000 1.400 0.185 0.000 6.000 0.500",
+        " 1.50000000000000E+0000 11.250 17.500 2 4",
+        "3.000 -1.000 0.125 0.016",
+        "1.000 2.500 -0.063 0.500 0.250",
+        "    50000    100001    150000     12346 2.00 1.50",
+    };
+    EXPECT_EQ(resultSummaryLines(r), expected);
+}
+
+}  // namespace
