@@ -3,7 +3,7 @@
 # (~/ELVANO, created on first run), where ELVANO.INI and ELVANO.DSK live.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/setup.sh" "$here/build" -DELVANO_TESTS=OFF
+"$here/scripts/setup.sh" "$here/build-app" -DELVANO_TESTS=OFF
 workdir=${ELVANO_HOME:-$HOME/ELVANO}
 mkdir -p "$workdir"
 # A desktop launcher that starts ELVANO the same way (on a file, too).
@@ -15,4 +15,4 @@ fi
 args=()
 for a in "$@"; do args+=("$(realpath -m -- "$a")"); done
 cd "$workdir"
-exec "$here/build/bin/elvano" "${args[@]}"
+exec "$here/build-app/bin/elvano" "${args[@]}"

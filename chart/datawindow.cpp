@@ -430,6 +430,11 @@ void DataWindow::print()
     PrintResult r;
     try {
         r = printChart(printer_, PrintProgress::instance(), *this, settings_, req);
+    } catch (const std::logic_error&) {
+        // Another window's print job is still running.
+        r.outcome = PrintResult::Failed;
+        r.message = tr2("Another chart is being printed; please wait until it is done.",
+                        "Ein anderes Diagramm wird gerade gedruckt; bitte warten Sie, bis es fertig ist.");
     } catch (const std::exception& e) {
         r.outcome = PrintResult::Failed;
         r.message = QString::fromUtf8(e.what());

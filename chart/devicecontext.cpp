@@ -120,6 +120,9 @@ void DeviceContext::SelectFont(const QFont& font)
 
 void DeviceContext::MoveTo(int x, int y)
 {
+    // A move starts the style pattern of the pen afresh; connected lines
+    // continue it.
+    styleStep_ = 0;
     cx_ = x;
     cy_ = y;
 }

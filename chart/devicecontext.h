@@ -7,7 +7,9 @@
 //    t..b-1: the right and bottom edges are excluded; the interior is filled
 //    with the selected brush, the outline drawn with the selected pen.
 //  - LineTo draws from the current position up to, but not including, the
-//    end point, and makes the end point the current position.
+//    end point, and makes the end point the current position.  The dash
+//    pattern of a styled pen runs on over connected lines and starts afresh
+//    at every MoveTo.
 //  - Text is placed by its reference point and the current text alignment.
 //  - Pens wider than one unit are always solid (styled pens exist only one
 //    unit wide).

@@ -53,8 +53,10 @@ long roundEven(long double v)
 
 std::string labelText(long double value)
 {
+    // The label buffer holds 20 characters; longer texts are cut before the
+    // zeros are trimmed.
     const std::string s = svx::formatFixed(value, 0, 5);
-    std::size_t end = s.size();
+    std::size_t end = std::min<std::size_t>(s.size(), 20);
     while (end > 0 && s[end - 1] == '0') --end;
     if (end > 0 && s[end - 1] == '.') --end;
     if (end == 0) return std::string(1, '0');

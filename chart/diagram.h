@@ -62,8 +62,9 @@ extern const char* const WeekdayNames;  // "MoTuWeThFrSaSu"
 // Rounds to the nearest integer, ties to even.
 long roundEven(long double v);
 
-// The text of an axis label: value with 5 decimals, trailing zeros and then
-// a trailing point removed, an empty result replaced by "0".
+// The text of an axis label: value with 5 decimals (at most 20
+// characters), trailing zeros and then a trailing point removed, an empty
+// result replaced by "0".
 std::string labelText(long double value);
 
 // The system colours the chart takes its pens from.

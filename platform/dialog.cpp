@@ -193,7 +193,10 @@ void Dialog::build()
             controls_.insert(id, w);
         }
     }
-    if (anyButtonRow) outer->addLayout(buttons);
+    if (anyButtonRow)
+        outer->addLayout(buttons);
+    else
+        delete buttons;  // a dialog without buttons (a notice) owns no button row
 }
 
 QWidget* Dialog::control(int id) const

@@ -300,3 +300,57 @@ TEST(PrinterObject, SelectingAnUnknownPrinterChangesNothing)
     const QSizeF mm = printer.printableSizeMm();
     EXPECT_GT(mm.width(), mm.height());
 }
+
+TEST(PrintDiagramPdf, CurvesAsHeavyAsThePenSizeAndAThreeUnitFrame)
+{
+    svxtest::TempDir dir;
+    Printer printer;
+    const QSizeF mm = printer.printableSizeMm();
+    const QSize size = printChartSize(static_cast<int>(mm.width()), static_cast<int>(mm.height()));
+    std::unique_ptr<QPrinter> dev = printer.deviceContext();
+    const QRectF area = dev->pageLayout().paintRect(QPageLayout::Millimeter);
+    const double fit = std::min({1.0, area.width() * 10 / (100 + size.width() + 3),
+                                 area.height() * 10 / (100 + size.height() + 50)});
+    const int dpi = 300;
+    const double pxPerUnit = fit / 10 * dpi / 25.4;
+    auto printLine = [&](int thickness, const std::string& name, int& originX, double& lineY) {
+        const std::string pdf = dir.file(name);
+        printer.printToPdf(QString::fromStdString(pdf));
+        PrintDiagram d(nullptr, PrintChartLeft, PrintChartTop, static_cast<Integer>(size.width()),
+                       static_cast<Integer>(size.height()), Real(0), Real(10), Real(0), Real(10), Real(0), Real(0),
+                       DfFrame, AxisNumeric, "", "", "", EdArray{}, 0, printer);
+        const Integer id = d.AddSeries(KindLine, 0, makePen(PsSolid, 1, QColor(0, 0, 0)));
+        d.AddPoint(id, Real(0), Real(5));
+        d.AddPoint(id, Real(10), Real(5));
+        EXPECT_EQ(d.Paint(thickness).outcome, PrintResult::Printed);
+        originX = d.originX();
+        lineY = d.originY() - 5 * d.yScale();
+        return renderPdf(pdf, dpi, dir);
+    };
+    auto darkRunAt = [](const QImage& img, int x, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            if (qGray(img.pixel(x, y)) < 128) ++n;
+        return n;
+    };
+    for (int t : {1, 5}) {
+        int ox = 0;
+        double ly = 0;
+        const QImage page = printLine(t, "t" + std::to_string(t) + ".pdf", ox, ly);
+        ASSERT_FALSE(page.isNull());
+        const int x = static_cast<int>((area.left() + (ox + 2000) * fit / 10) * dpi / 25.4);
+        const int y = static_cast<int>((area.top() + ly * fit / 10) * dpi / 25.4);
+        // The bundle reaches t + 2 units above and below the line.
+        const double expected = (2 * t + 5) * pxPerUnit;
+        EXPECT_NEAR(darkRunAt(page, x, y - 40, y + 40), expected, 2.0) << t;
+        // The frame: three units wide at the left edge.
+        if (t == 1) {
+            const int fy = static_cast<int>((area.top() + (PrintChartTop + size.height() / 2) * fit / 10) * dpi / 25.4);
+            int run = 0;
+            const int fx = static_cast<int>((area.left() + (PrintChartLeft - 5) * fit / 10) * dpi / 25.4);
+            for (int xx = fx; xx < fx + static_cast<int>(10 * pxPerUnit) + 2; ++xx)
+                if (qGray(page.pixel(xx, fy)) < 128) ++run;
+            EXPECT_NEAR(run, 3 * pxPerUnit, 1.5);
+        }
+    }
+}

@@ -368,3 +368,87 @@ TEST(RenderTitles, PlacedAboveTheFrameCentreOrLeft)
     EXPECT_LE(lo2, 15);
     EXPECT_GT(hi2, lo2);
 }
+
+TEST(RenderLabels, MonthNamesAtTheirTicks)
+{
+    Diagram d(nullptr, 10, 10, 600, 400, Real(0), Real(12), Real(0), Real(10), Real(1), Real(0), StandardFlags,
+              AxisMonths, "", "", "");
+    d.SetBackground(QColor(255, 255, 255));
+    QFont f;
+    f.setPixelSize(12);
+    d.SetFont(f);
+    const QImage img = render(d);
+    const int oy = d.originY();
+    auto ink = [&](int x0, int x1) {
+        return countInBox(img, x0, oy + 4, x1, oy + 18, [](QColor q) { return qGray(q.rgb()) < 128; });
+    };
+    // A label starts at each month's tick; nothing is written left of
+    // January's tick (there is no label at 0).
+    for (int m = 1; m <= 12; ++m) {
+        const int x = d.XToPixel(Real(m));
+        EXPECT_GT(ink(x, x + 12), 3) << m;
+    }
+    EXPECT_EQ(ink(d.originX() + 2, d.XToPixel(Real(1)) - 2), 0);
+}
+
+TEST(RenderPens, StyledOneUnitLinesAndWidePens)
+{
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(QColor(255, 255, 255));
+    {
+        QPainter p(&img);
+        DeviceContext dc(p);
+        dc.SelectPen(makePen(PsDot, 1, Red));
+        dc.MoveTo(0, 5);
+        dc.LineTo(30, 5);
+        // The pattern runs on into the next line of the same pen.
+        dc.LineTo(30, 20);
+        dc.SelectPen(makePen(PsDot, 3, Green));  // wide: solid, round ends
+        dc.MoveTo(10, 30);
+        dc.LineTo(40, 30);
+        dc.IntersectClipRect(0, 0, 50, 40);
+        dc.MoveTo(40, 35);
+        dc.LineTo(70, 35);
+    }
+    // Dots: three on, three off.
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(is(img, x, 5, Red), (x % 6) < 3) << x;
+    // The second line starts at pattern position 30 (on) instead of again
+    // at 0: on at 5..7, off at 8..10, on at 11..13.
+    for (int y = 5; y < 20; ++y) EXPECT_EQ(is(img, 30, y, Red), ((y - 5) % 6) < 3) << y;
+    EXPECT_FALSE(is(img, 30, 20, Red));
+    for (int x = 10; x <= 40; ++x) {
+        EXPECT_TRUE(is(img, x, 29, Green)) << x;
+        EXPECT_TRUE(is(img, x, 31, Green)) << x;
+        EXPECT_FALSE(is(img, x, 28, Green)) << x;
+        EXPECT_FALSE(is(img, x, 32, Green)) << x;
+    }
+    EXPECT_TRUE(is(img, 9, 30, Green));  // round end
+    EXPECT_FALSE(is(img, 8, 30, Green));
+    // Clipped at x = 50.
+    EXPECT_TRUE(is(img, 49, 35, Green));
+    EXPECT_FALSE(is(img, 50, 35, Green));
+}
+
+TEST(RenderPens, MarkersWithWidePensMatchTheirOutline)
+{
+    Chart c(DfFrame, 10, 0, 600, 400, 0, 10, 0);
+    c.d->SetBackground(QColor(255, 255, 200));
+    const Integer square = c.d->AddSeries(6, 0, makePen(PsSolid, 3, Red));
+    const Integer circle = c.d->AddSeries(13, 0, makePen(PsSolid, 3, Green));
+    for (int i = 0; i < 41; ++i) c.d->AddPoint(square, Real(i / 4.0L), Real(3));
+    for (int i = 0; i < 41; ++i) c.d->AddPoint(circle, Real(i / 4.0L), Real(7));
+    const QImage img = render(*c.d);
+    const int y3 = c.d->YToPixel(Real(3)), y7 = c.d->YToPixel(Real(7));
+    for (int j : {0, 20, 40}) {
+        const int x = c.d->XToPixel(Real(j / 4.0L));
+        // Square (x - 7, y - 7, x + 7, y + 7) outlined 3 wide, background inside.
+        EXPECT_TRUE(is(img, x - 7, y3 - 4, Red)) << j;
+        EXPECT_TRUE(is(img, x + 6, y3 + 4, Red)) << j;
+        EXPECT_EQ(at(img, x - 3, y3 - 3), QColor(255, 255, 200)) << j;
+        EXPECT_FALSE(is(img, x - 10, y3 - 4, Red)) << j;
+        // Filled circle of the series colour.
+        EXPECT_TRUE(is(img, x - 2, y7 - 3, Green)) << j;
+        EXPECT_TRUE(is(img, x, y7 - 7, Green)) << j;
+        EXPECT_FALSE(is(img, x - 7, y7 - 7, Green)) << j;  // outside the circle's corner
+    }
+}

@@ -25,8 +25,11 @@
  *   - n < 2 for SPLINE and SPLINEVALUE, n < 1 for POLINT: SVX_ERR_ARGUMENT;
  *     n above 5000: SVX_ERR_CAPACITY.
  *   - SPLINE checks the abscissae before it writes anything: two equal
- *     neighbours give SVX_ERR_ZERO_DIVISOR, a decrease SVX_ERR_ARGUMENT; y2 is
- *     then left untouched.
+ *     neighbours give SVX_ERR_ZERO_DIVISOR, a change of direction
+ *     SVX_ERR_ARGUMENT; y2 is then left untouched.  Strictly decreasing
+ *     abscissae are accepted by SPLINE (the second derivatives are those of
+ *     the same points in increasing order), but SPLINEVALUE needs them
+ *     increasing.
  *   - SPLINEVALUE with a zero-length interval at x: SVX_ERR_ZERO_DIVISOR.
  *   - POLINT with a zero Neville denominator (two equal abscissae, or two
  *     that are equal once their distances to x are rounded to Real):

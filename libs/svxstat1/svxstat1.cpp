@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "svxrealfast.h"
 #include "svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT1)
@@ -14,7 +15,7 @@ namespace {
 
 using svx::LibError;
 
-inline long double R(long double v) { return Real(v).value(); }
+inline long double R(long double v) { return svx::roundReal(v); }
 
 constexpr int kMaxClasses = 100;  // capacity of an intervall / zahlarray
 
@@ -37,11 +38,11 @@ struct Sums {
 
 Sums accumulate(PMess xp, PMess yp, int n, bool withYY)
 {
-    const svx::MessView x(xp, "x"), y(yp, "y");
+    const svx::RealVec x(xp, "x"), y(yp, "y");
     Sums s;
     s.n = n;
     for (int i = 1; i <= n; ++i) {
-        const long double xi = x[i], yi = y[i];
+        const long double xi = x(i), yi = y(i);
         s.sx = R(s.sx + xi);
         s.sy = R(s.sy + yi);
         s.sxy = R(s.sxy + xi * yi);
@@ -53,10 +54,10 @@ Sums accumulate(PMess xp, PMess yp, int n, bool withYY)
 
 bool allEqual(PMess p, int n)
 {
-    const svx::MessView v(p);
-    const long double first = v[1];
+    const svx::RealVec v(p, "x");
+    const long double first = v(1);
     for (int i = 2; i <= n; ++i)
-        if (v[i].value() != first) return false;
+        if (v(i) != first) return false;
     return true;
 }
 
@@ -106,21 +107,21 @@ long double dBer(PMess x, PMess y, int n, long double k)
 long double sigmaBer(PMess xp, PMess yp, bool calc, int n, PMess ap)
 {
     requireCount(n, calc ? 1 : 0);
-    const svx::MessView x(xp, "x"), y(yp, "y"), abstand(ap, "abstand");
+    const svx::RealVec x(xp, "x"), y(yp, "y"), abstand(ap, "abstand");
     long double k = 0, d = 0;
     if (calc) {
         try {
             k = kBer(xp, yp, n);
             d = dBer(xp, yp, n, k);
         } catch (const LibError&) {
-            for (int i = 1; i <= n; ++i) abstand[i] = Real();
+            for (int i = 1; i <= n; ++i) abstand.set(i, 0.0L);
             throw;
         }
     }
     long double sum = 0;
     for (int i = 1; i <= n; ++i) {
-        if (calc) abstand[i] = Real(y[i] - (k * x[i] + d));
-        const long double a = abstand[i];
+        if (calc) abstand.set(i, y(i) - (k * x(i) + d));
+        const long double a = abstand(i);
         sum = R(sum + a * a);
     }
     return R(std::sqrt(std::fabs(sum)));
@@ -133,10 +134,10 @@ void times(PMess xp, Real* median, Real* maxOut, Real* minOut, Integer* zaehler,
         throw LibError(SVX_ERR_CAPACITY, "class count " + std::to_string(anz) + " exceeds the capacity of " +
                                              std::to_string(kMaxClasses) + " classes");
     if (anz < 2) throw LibError(SVX_ERR_ARGUMENT, "needs at least 2 classes, got " + std::to_string(anz));
-    const svx::MessView x(xp, "x");
-    long double mx = x[1], mn = x[1];
+    const svx::RealVec x(xp, "x");
+    long double mx = x(1), mn = x(1);
     for (int i = 1; i <= n; ++i) {
-        const long double v = x[i];
+        const long double v = x(i);
         if (v > mx) mx = v;
         if (v < mn) mn = v;
     }
@@ -145,7 +146,7 @@ void times(PMess xp, Real* median, Real* maxOut, Real* minOut, Integer* zaehler,
     const long double m1 = R(mn + w / 2);
     for (int j = 1; j <= anz; ++j) {
         zaehler[j - 1] = 0;
-        median[j] = Real(m1 + (j - 1) * w);
+        median[j] = svx::toReal(m1 + (j - 1) * w);
     }
     // Class j is [min + (j-1)*w, min + j*w) with w = span/(anz-1); the bounds
     // are compared after multiplying through by (anz-1), which is exact, so
@@ -155,13 +156,13 @@ void times(PMess xp, Real* median, Real* maxOut, Real* minOut, Integer* zaehler,
         const long double lower = (j - 1) * span, upper = j * span;
         int count = 0;
         for (int i = 1; i <= n; ++i) {
-            const long double scaled = (x[i] - mn) * (anz - 1);
+            const long double scaled = (x(i) - mn) * (anz - 1);
             if (lower <= scaled && scaled < upper) ++count;
         }
         zaehler[j - 1] = Integer(count);
     }
-    *maxOut = Real(mx);
-    *minOut = Real(mn);
+    *maxOut = svx::toReal(mx);
+    *minOut = svx::toReal(mn);
 }
 
 }  // namespace
@@ -172,7 +173,7 @@ SVX_API Real KORRELATION(PMess x, PMess y, int16_t n)
     svx::guarded(SVXSTAT1_status(), "KORRELATION", [&] {
         requirePointer(x, "x");
         requirePointer(y, "y");
-        r = Real(korrelation(x, y, n));
+        r = svx::toReal(korrelation(x, y, n));
     });
     return r;
 }
@@ -183,7 +184,7 @@ SVX_API Real K_BER(PMess x, PMess y, int16_t n)
     svx::guarded(SVXSTAT1_status(), "K_BER", [&] {
         requirePointer(x, "x");
         requirePointer(y, "y");
-        k = Real(kBer(x, y, n));
+        k = svx::toReal(kBer(x, y, n));
     });
     return k;
 }
@@ -194,7 +195,7 @@ SVX_API Real D_BER(PMess x, PMess y, int16_t n, Real k)
     svx::guarded(SVXSTAT1_status(), "D_BER", [&] {
         requirePointer(x, "x");
         requirePointer(y, "y");
-        d = Real(dBer(x, y, n, k.value()));
+        d = svx::toReal(dBer(x, y, n, svx::realValue(k)));
     });
     return d;
 }
@@ -210,7 +211,7 @@ SVX_API void SIGMA_BER(PMess x, PMess y, uint8_t calc, int16_t n, PMess* abstand
             requirePointer(y, "y");
         }
         try {
-            *sigma = Real(sigmaBer(x, y, calc != 0, n, *abstand));
+            *sigma = svx::toReal(sigmaBer(x, y, calc != 0, n, *abstand));
         } catch (const LibError& e) {
             if (e.code() == SVX_ERR_ZERO_DIVISOR) *sigma = Real();
             throw;
@@ -247,16 +248,16 @@ SVX_API void LINEAR_REGRESSION(PMess x, PMess y, int16_t n, uint8_t calc, PMess*
             requirePointer(p, "a result");
         requireCount(n, 1);
         try {
-            *r = Real(korrelation(x, y, n));
-            *k = Real(kBer(x, y, n));
-            *d = Real(dBer(x, y, n, k->value()));
-            *sigma = Real(sigmaBer(x, y, calc != 0, n, *abstand));
+            *r = svx::toReal(korrelation(x, y, n));
+            *k = svx::toReal(kBer(x, y, n));
+            *d = svx::toReal(dBer(x, y, n, svx::realValue(*k)));
+            *sigma = svx::toReal(sigmaBer(x, y, calc != 0, n, *abstand));
         } catch (const LibError& e) {
             if (e.code() == SVX_ERR_ZERO_DIVISOR) {
                 *r = *k = *d = *sigma = Real();
                 if (calc) {
-                    const svx::MessView a(*abstand, "abstand");
-                    for (int i = 1; i <= n; ++i) a[i] = Real();
+                    const svx::RealVec a(*abstand, "abstand");
+                    for (int i = 1; i <= n; ++i) a.set(i, 0.0L);
                 }
             }
             throw;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gauss.h"
+#include "svxrealfast.h"
 #include "svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT2)
@@ -17,7 +18,7 @@ namespace {
 using svx::LibError;
 using namespace svx::stat2;
 
-inline long double R(long double v) { return Real(v).value(); }
+inline long double R(long double v) { return svx::roundReal(v); }
 
 // The decimal logarithm of this library divides by this constant, not by
 // the exact ln 10; the inverse uses the exact ln 10.
@@ -39,12 +40,12 @@ void requireCount(long n)
 }
 
 // True when x[1..n] holds at least `wanted` distinct values.
-bool distinctAbscissae(const svx::MessView& x, int n, int wanted)
+bool distinctAbscissae(const svx::RealVec& x, int n, int wanted)
 {
     long double seen[3];
     int count = 0;
     for (int i = 1; i <= n && count < wanted; ++i) {
-        const long double v = x[i];
+        const long double v = x(i);
         bool fresh = true;
         for (int j = 0; j < count; ++j)
             if (seen[j] == v) fresh = false;
@@ -58,10 +59,10 @@ bool distinctAbscissae(const svx::MessView& x, int n, int wanted)
     throw LibError(SVX_ERR_NUMERIC, "the fit needs at least " + std::to_string(wanted) + " distinct abscissae");
 }
 
-void requireDomain(const svx::MessView& v, int n, bool allowZero, const char* what)
+void requireDomain(const svx::RealVec& v, int n, bool allowZero, const char* what)
 {
     for (int i = 1; i <= n; ++i) {
-        const long double e = v[i];
+        const long double e = v(i);
         if (e < 0.0L || (e == 0.0L && !allowZero))
             throw LibError(SVX_ERR_ARGUMENT, std::string(what) + "[" + std::to_string(i) + "] = " +
                                                  std::to_string(double(e)) + " is outside the domain of " +
@@ -86,36 +87,36 @@ struct Outputs {
         if (c) *c = Real();
         *res = Real();
         *sigma = Real();
-        const svx::MessView ab(abstand, "abstand");
-        for (int i = 1; i <= n; ++i) ab[i] = Real();
+        const svx::RealVec ab(abstand, "abstand");
+        for (int i = 1; i <= n; ++i) ab.set(i, 0.0L);
     }
 };
 
 // Residuals against yhat, their sum of squares into res and their root sum
 // of squares into sigma.
 template <class Model>
-void residuals(const svx::MessView& x, const svx::MessView& y, const Outputs& out, Model yhat)
+void residuals(const svx::RealVec& x, const svx::RealVec& y, const Outputs& out, Model yhat)
 {
-    const svx::MessView ab(out.abstand, "abstand");
+    const svx::RealVec ab(out.abstand, "abstand");
     *out.res = Real();
     long double res = 0.0L, sum = 0.0L;
     for (int i = 1; i <= out.n; ++i) {
-        const long double yi = y[i];
-        const long double f = yhat(x[i].value());
-        ab[i] = Real(yi - f);
+        const long double yi = y(i);
+        const long double f = yhat(x(i));
+        ab.set(i, yi - f);
         res = R(res + (yi - f) * (yi - f));
-        *out.res = Real(res);
-        const long double e = ab[i];
+        *out.res = svx::toReal(res);
+        const long double e = ab(i);
         sum = R(sum + e * e);
     }
-    *out.sigma = Real(std::sqrt(std::fabs(sum)));
+    *out.sigma = svx::toReal(std::sqrt(std::fabs(sum)));
 }
 
 // Models 1 to 4: a straight line Y = a + b*X in transformed coordinates.
 void logRegression(int model, PMess xp, PMess yp, const Outputs& out)
 {
     const int n = out.n;
-    const svx::MessView x(xp, "x"), y(yp, "y");
+    const svx::RealVec x(xp, "x"), y(yp, "y");
     const bool logX = model == 2 || model == 3;
     const bool logY = model != 2;
     if (logY) requireDomain(y, n, false, "y");
@@ -124,8 +125,8 @@ void logRegression(int model, PMess xp, PMess yp, const Outputs& out)
 
     long double sX = 0, sY = 0, sXY = 0, sXX = 0;
     for (int i = 1; i <= n; ++i) {
-        const long double X = logX ? lg(x[i]) : x[i].value();
-        const long double Y = logY ? lg(y[i]) : y[i].value();
+        const long double X = logX ? lg(x(i)) : x(i);
+        const long double Y = logY ? lg(y(i)) : y(i);
         sX = R(sX + X);
         sY = R(sY + Y);
         sXY = R(sXY + X * Y);
@@ -135,8 +136,8 @@ void logRegression(int model, PMess xp, PMess yp, const Outputs& out)
     if (!(den > 0.0L)) tooFewAbscissae(2);
     const long double b = R((n * sXY - sX * sY) / den);
     const long double a = R((sY - b * sX) / n);
-    *out.b = Real(b);
-    *out.a = Real(a);
+    *out.b = svx::toReal(b);
+    *out.a = svx::toReal(a);
 
     switch (model) {
     case 1:
@@ -163,7 +164,7 @@ void logRegression(int model, PMess xp, PMess yp, const Outputs& out)
 void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
 {
     const int n = out.n;
-    const svx::MessView x(xp, "x"), y(yp, "y");
+    const svx::RealVec x(xp, "x"), y(yp, "y");
     if (withRoot) requireDomain(x, n, true, "x");
     if (!distinctAbscissae(x, n, 3)) tooFewAbscissae(3);
 
@@ -172,7 +173,7 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
     if (!withRoot) {
         long double sx = 0, sx2 = 0, sx3 = 0, sx4 = 0, sy = 0, sxy = 0, sx2y = 0;
         for (int i = 1; i <= n; ++i) {
-            const long double xi = x[i], yi = y[i];
+            const long double xi = x(i), yi = y(i);
             sx = R(sx + xi);
             sx2 = R(sx2 + xi * xi);
             sx3 = R(sx3 + xi * xi * xi);
@@ -183,13 +184,13 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
         }
         const long double rows[3][4] = {{static_cast<long double>(n), sx, sx2, sy}, {sx, sx2, sx3, sxy}, {sx2, sx3, sx4, sx2y}};
         for (int r = 0; r < 3; ++r) {
-            for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = Real(rows[r][col]);
-            k[r + 1] = Real(rows[r][3]);
+            for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = svx::toReal(rows[r][col]);
+            k[r + 1] = svx::toReal(rows[r][3]);
         }
     } else {
         long double sx = 0, sr = 0, sx15 = 0, sx2 = 0, sy = 0, sxy = 0, syr = 0;
         for (int i = 1; i <= n; ++i) {
-            const long double xi = x[i], yi = y[i];
+            const long double xi = x(i), yi = y(i);
             const long double root = std::sqrt(xi);
             sx = R(sx + xi);
             sr = R(sr + root);
@@ -201,8 +202,8 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
         }
         const long double rows[3][4] = {{static_cast<long double>(n), sx, sr, sy}, {sx, sx2, sx15, sxy}, {sr, sx15, sx, syr}};
         for (int r = 0; r < 3; ++r) {
-            for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = Real(rows[r][col]);
-            k[r + 1] = Real(rows[r][3]);
+            for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = svx::toReal(rows[r][col]);
+            k[r + 1] = svx::toReal(rows[r][3]);
         }
     }
     Byte error = 0;
@@ -211,9 +212,9 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
         throw LibError(SVX_ERR_NUMERIC, "the normal equations are singular (solver error " +
                                             std::to_string(int(error)) + ")");
     const long double a = solution[1].value(), b = solution[2].value(), c = solution[3].value();
-    *out.a = Real(a);
-    *out.b = Real(b);
-    *out.c = Real(c);
+    *out.a = svx::toReal(a);
+    *out.b = svx::toReal(b);
+    *out.c = svx::toReal(c);
     if (!withRoot)
         residuals(x, y, out, [&](long double v) { return a + b * v + c * (v * v); });
     else

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "svxmath3.h"
+#include "alloc_counter.h"
 #include "testsupport.h"
 
 namespace {
@@ -429,6 +430,19 @@ TEST(Failures, ReportedAndOutputsDefined)
     c.set({0, 2, 1, 3}, {1, 2, 3, 4});
     c.spline();
     EXPECT_EQ(SVXMATH3_LASTERROR(), SVX_ERR_ARGUMENT);
+    c.set({3, 2, 1, 1.5L}, {1, 2, 3, 4});
+    c.spline();
+    EXPECT_EQ(SVXMATH3_LASTERROR(), SVX_ERR_ARGUMENT);
+
+    // A decreasing set is a valid point set: the same second derivatives
+    // as in increasing order.
+    Curve up, down;
+    up.set({0, 1, 2.5L, 3, 4.5L}, {0.3L, 1.1L, 0.2L, -0.7L, 0.9L});
+    down.set({4.5L, 3, 2.5L, 1, 0}, {0.9L, -0.7L, 0.2L, 1.1L, 0.3L});
+    up.spline();
+    down.spline();
+    expectOk("SPLINE");
+    for (int i = 1; i <= 5; ++i) EXPECT_NEAR(down.Y2(i), up.Y2(6 - i), 1e-10L) << i;
 
     c.set({0}, {1});
     c.spline();
@@ -471,6 +485,31 @@ TEST(Failures, ValuesBeyondRealRangeAreReported)
     c.set({0, 1e-30L, 2e-30L}, {1e30L, -1e30L, 1e30L});
     c.spline();
     EXPECT_EQ(SVXMATH3_LASTERROR(), SVX_ERR_REAL_RANGE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplineValue, AllocatesNothing)
+{
+    Curve c;
+    std::vector<long double> xs, ys;
+    for (int i = 0; i < 5000; ++i) {
+        xs.push_back(10 + 0.05L * i);
+        ys.push_back(std::sin(0.01L * i));
+    }
+    c.set(xs, ys);
+    {
+        svxtest::AllocationScope building;
+        c.spline();
+        EXPECT_GT(building.count(), 0) << "SPLINE has its work array; the counter sees the library";
+    }
+    long double sum = 0;
+    svxtest::AllocationScope scope;
+    for (int k = 0; k < 1000; ++k) sum += c.value(10 + 0.2499L * k);
+    EXPECT_EQ(scope.count(), 0);
+    EXPECT_NE(sum, 0.0L);
 }
 
 }  // namespace

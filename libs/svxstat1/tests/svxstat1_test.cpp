@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "svxstat1.h"
+#include "alloc_counter.h"
 #include "testsupport.h"
 
 namespace {
@@ -427,6 +428,18 @@ TEST(Failures, HistogramClassCounts)
             EXPECT_EQ(h.zaehler[1], -1) << "nothing written";
         }
     }
+}
+
+TEST(LinearRegression, AllocatesNothing)
+{
+    Data a = baseline(3000, 2.0L, 0.001L, 0.3L, 0.002L, 8);
+    Histogram h;
+    Real sigma, k, d, r;
+    svxtest::AllocationScope scope;
+    LINEAR_REGRESSION(a.px, a.py, Integer(a.n), 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min,
+                      h.zaehler.first(), &k, &d, &r, 100);
+    EXPECT_EQ(scope.count(), 0);
+    expectOk();
 }
 
 }  // namespace

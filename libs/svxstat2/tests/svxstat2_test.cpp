@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "svxstat2.h"
+#include "alloc_counter.h"
 #include "testsupport.h"
 
 namespace {
@@ -389,6 +390,22 @@ TEST(Failures, DegenerateFitsLeaveZerosAndAReason)
         EXPECT_EQ(SVXSTAT2_LASTERROR(), n > 0 ? SVX_ERR_CAPACITY : SVX_ERR_ARGUMENT);
         EXPECT_EQ(f.a.value(), 7.0L);
         EXPECT_EQ(f.A(1), 999.0L);
+    }
+}
+
+TEST(Dispatcher, FitsAllocateNothing)
+{
+    const auto xs = grid(3000, 3.0L, 0.01L);
+    for (int steu = 1; steu <= 5; ++steu) {
+        Fit f;
+        f.set(xs, [](long double x) { return 0.4L + 0.1L * x + 0.01L * x * x; });
+        intervall z{};
+        zahlarray m{};
+        svxtest::AllocationScope scope;
+        NON_LINEAR_REGRESSION(f.px, f.py, &f.pab, Integer(f.n), &f.a, &f.b, &f.c, &f.res, Integer(steu), &f.sigma,
+                              25, z.first(), m.first());
+        EXPECT_EQ(scope.count(), 0) << steu;
+        expectOk();
     }
 }
 
