@@ -11,7 +11,8 @@ class StatusStrip : public QWidget {
     Q_OBJECT
 public:
     explicit StatusStrip(QWidget* parent = nullptr);
-    void setText(const QString& text);
+    // Invokable so that windows outside the shell can write the strip.
+    Q_INVOKABLE void setText(const QString& text);
     QString text() const { return text_; }
 
 protected:

@@ -1,0 +1,46 @@
+#include "analysisui.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "analysis_dialogs.h"
+#include "dialog.h"
+#include "frame.h"
+#include "language.h"
+#include "services.h"
+
+namespace analysis {
+
+int frameLanguage(const platform::FrameWindow* frame)
+{
+    if (frame && frame->hasMenu()) return frame->isCommandChecked(1020) ? platform::English : platform::German;
+    return platform::languageOffset();
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+WorkingIndicator::WorkingIndicator(QWidget* owner, int languageOffset)
+    : dialog_(std::make_unique<platform::Dialog>(owner, res::workingDialog(), languageOffset))
+{
+    dialog_->showModeless();
+    // Let the dialog draw itself before the computation takes the thread.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+WorkingIndicator::~WorkingIndicator() { dialog_->hide(); }
+
+void showError(QWidget* owner, const QString& text, int languageOffset)
+{
+    platform::messageBox(owner, text, languageOffset == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Error"),
+                         platform::mb::Ok | platform::mb::IconStop);
+}
+
+void writeFrameStatus(platform::FrameWindow* frame, const QString& text)
+{
+    if (!frame) return;
+    if (QWidget* strip = frame->findChild<QWidget*>(QStringLiteral("statusStrip")))
+        QMetaObject::invokeMethod(strip, "setText", Qt::DirectConnection, Q_ARG(QString, text));
+}
+
+}  // namespace analysis

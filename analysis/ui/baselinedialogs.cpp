@@ -1,0 +1,77 @@
+#include "baselinedialogs.h"
+
+#include "analysis_dialogs.h"
+#include "language.h"
+#include "scitext.h"
+
+namespace analysis {
+
+namespace {
+
+// The model of a side: the first checked button in the order 5, 1, 2, 4;
+// model 3 when none of them is checked.
+Integer checkedModel(const platform::Dialog& d, int (*radio)(int))
+{
+    for (int m : {5, 1, 2, 4})
+        if (d.checkState(radio(m)) == 1) return Integer(m);
+    return 3;
+}
+
+}  // namespace
+
+StatisticsOptionsDialog::StatisticsOptionsDialog(QWidget* parent, int languageOffset, StatisticsSettings& settings)
+    : platform::Dialog(parent, res::statisticsOptions(), languageOffset), settings_(settings)
+{
+}
+
+void StatisticsOptionsDialog::setupWindow()
+{
+    setCheck(5556, 1);
+    setCheck(5563, 1);
+}
+
+bool StatisticsOptionsDialog::canClose()
+{
+    settings_.sigmaFactor = checkState(5555) == 1 ? 2 : checkState(5556) == 1 ? 3 : 4;
+    settings_.classes = checkState(5562) == 1 ? 25 : checkState(5563) == 1 ? 50 : 100;
+    return true;
+}
+
+BaselineTypeDialog::BaselineTypeDialog(QWidget* parent, int languageOffset, Purpose purpose, BaselineChoice& choice)
+    : platform::Dialog(parent, purpose == BaselineType ? res::selectBaselineType() : res::selectStatisticalMethods(),
+                       languageOffset),
+      choice_(choice)
+{
+}
+
+QString BaselineTypeDialog::chiText(const ModelSurvey& survey, int model, int languageOffset)
+{
+    if (!survey.available[model])
+        return languageOffset == platform::German ? QStringLiteral("nicht verf\u00FCgbar") : QStringLiteral("not available");
+    return QString::fromStdString(svx::formatFixed(survey.chi[model].value(), 2, 6));
+}
+
+void BaselineTypeDialog::setupWindow()
+{
+    for (int m = FirstModel; m <= LastModel; ++m) {
+        setText(res::leftChiText(m), chiText(choice_.left, m, language()));
+        setText(res::rightChiText(m), chiText(choice_.right, m, language()));
+        // A model the survey could not fit cannot be chosen; the straight
+        // line stays the preselection on both sides.
+        if (m != StraightLine) {
+            enableControl(res::leftModelRadio(m), choice_.left.available[m]);
+            enableControl(res::rightModelRadio(m), choice_.right.available[m]);
+        }
+    }
+    setCheck(res::leftModelRadio(StraightLine), 1);
+    setCheck(res::rightModelRadio(StraightLine), 1);
+}
+
+bool BaselineTypeDialog::canClose()
+{
+    choice_.leftModel = checkedModel(*this, res::leftModelRadio);
+    choice_.rightModel = checkedModel(*this, res::rightModelRadio);
+    return true;
+}
+
+}  // namespace analysis

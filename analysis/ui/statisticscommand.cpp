@@ -1,0 +1,155 @@
+#include "statisticscommand.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "analysisui.h"
+#include "commands.h"
+#include "fileio.h"
+#include "histogramfile.h"
+#include "language.h"
+#include "limitsfile.h"
+#include "services.h"
+
+namespace analysis {
+
+namespace {
+
+QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+
+QString noMarkersText(int lang)
+{
+    return lang == platform::German ? QStringLiteral("Sie haben f\u00FCr dieses Sample noch keine Grenzen gesetzt !")
+                                    : QStringLiteral("You have not set Markers for this Sample yet!");
+}
+
+QString writeFailedText(const svx::files::FileError& e, int lang)
+{
+    const QString name = QString::fromStdString(e.path());
+    const QString detail = QString::fromStdString(e.detail());
+    return lang == platform::German
+               ? QStringLiteral("Die Rausch-Statistik-Datei %1 konnte nicht geschrieben werden: %2").arg(name, detail)
+               : QStringLiteral("The Noise Statistics file %1 could not be written: %2").arg(name, detail);
+}
+
+// The old content of a file, to put back when its partner cannot be written.
+std::optional<std::vector<std::uint8_t>> oldContent(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    try {
+        return svx::files::readWholeFile(path, std::size_t(1) << 20);
+    } catch (const svx::files::FileError&) {
+        return std::nullopt;
+    }
+}
+
+void restore(const std::string& path, const std::optional<std::vector<std::uint8_t>>& old)
+{
+    try {
+        if (old)
+            svx::files::writeFileAtomically(path, old->data(), old->size());
+        else
+            std::filesystem::remove(path);
+    } catch (...) {
+        // The write failure is reported; the partner file is left as it is.
+    }
+}
+
+}  // namespace
+
+StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarget* window, const SignalWindowData& data,
+                                           int lang, StatisticsSettings& settings, BaselineChoice& choice)
+{
+    StatisticsOptionsDialog options(owner, lang, settings);
+    if (platform::execDialog(options) != platform::IDOK) return StatisticsOutcome::Cancelled;
+
+    const SampleFiles files = sampleFiles(data.sampleFile.toStdString(), data.kind);
+    grenzen limits;
+    try {
+        limits = svx::files::readLimits(files.limits);
+    } catch (const svx::files::FileError&) {
+        showError(owner, noMarkersText(lang), lang);
+        return StatisticsOutcome::NoLimits;
+    }
+
+    Segment left, right;
+    collectSegments(data.x, data.y, data.n, limits, left, right);
+    {
+        WorkingIndicator working(owner, lang);
+        BaselineModelSurvey(left.px(), left.py(), left.n, settings.classes, choice.left);
+        BaselineModelSurvey(right.px(), right.py(), right.n, settings.classes, choice.right);
+    }
+
+    BaselineTypeDialog methods(owner, lang, BaselineTypeDialog::StatisticalMethods, choice);
+    if (platform::execDialog(methods) != platform::IDOK) return StatisticsOutcome::Cancelled;
+
+    intervall leftCounts{}, rightCounts{};
+    zahlarray leftCentres{}, rightCentres{};
+    std::optional<std::string> failure;
+    {
+        WorkingIndicator working(owner, lang);
+        Real r, k, d, sigma;
+        Side side = Side::Left;
+        try {
+            CleanedBaselineStatistics(left.px(), left.py(), settings.classes, choice.leftModel, left.n,
+                                      settings.sigmaFactor, leftCounts, leftCentres, r, k, d, sigma);
+            side = Side::Right;
+            CleanedBaselineStatistics(right.px(), right.py(), settings.classes, choice.rightModel, right.n,
+                                      settings.sigmaFactor, rightCounts, rightCentres, r, k, d, sigma);
+        } catch (const BaselineError& e) {
+            failure = e.message(side, lang);
+        }
+    }
+    if (failure) {
+        showError(owner, fromUtf8(*failure), lang);
+        return StatisticsOutcome::Unfittable;
+    }
+
+    // Both files or neither: the left one is put back when the right one
+    // cannot be written.
+    const auto leftOld = oldContent(files.leftHistogram);
+    try {
+        svx::files::writeHistogram(files.leftHistogram, histogramRecords(leftCounts, leftCentres, settings.classes));
+    } catch (const svx::files::FileError& e) {
+        showError(owner, writeFailedText(e, lang), lang);
+        return StatisticsOutcome::WriteFailed;
+    }
+    try {
+        svx::files::writeHistogram(files.rightHistogram,
+                                   histogramRecords(rightCounts, rightCentres, settings.classes));
+    } catch (const svx::files::FileError& e) {
+        restore(files.leftHistogram, leftOld);
+        showError(owner, writeFailedText(e, lang), lang);
+        return StatisticsOutcome::WriteFailed;
+    }
+
+    if (window) window->route(44);
+    return StatisticsOutcome::Written;
+}
+
+bool BuildBaseline(QWidget* owner, int lang, const Segment& left, const Segment& right, const grenzen& limits,
+                   BaselineChoice& choice, const Real* x, long n, Real* b)
+{
+    {
+        WorkingIndicator working(owner, lang);
+        Integer nl = left.n, nr = right.n;
+        BaselineModelSurvey(left.px(), left.py(), nl, 50, choice.left);
+        BaselineModelSurvey(right.px(), right.py(), nr, 50, choice.right);
+    }
+    BaselineTypeDialog type(owner, lang, BaselineTypeDialog::BaselineType, choice);
+    platform::execDialog(type);
+    try {
+        computeBaseline(left, right, limits, choice.leftModel, choice.rightModel, x, n, b);
+    } catch (const BaselineError& e) {
+        showError(owner, fromUtf8(e.message(lang)), lang);
+        return false;
+    } catch (const BridgeError& e) {
+        showError(owner, fromUtf8(e.message(lang)), lang);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace analysis

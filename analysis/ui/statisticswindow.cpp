@@ -1,0 +1,353 @@
+#include "statisticswindow.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+
+#include "analysis_dialogs.h"
+#include "analysisui.h"
+#include "devicecontext.h"
+#include "frame.h"
+#include "histogramfile.h"
+#include "language.h"
+#include "messages.h"
+#include "scitext.h"
+#include "services.h"
+
+namespace analysis {
+
+namespace {
+
+constexpr int ToolbarLayout2 = 989;
+const char* const WindowType = "StatisticsWindow";
+
+QString cut6(const std::string& s) { return QString::fromStdString(s.substr(0, 6)); }
+
+// Commands the window greys while it is active: the signal commands, the
+// editing commands other than Copy, the database records and the file
+// commands of the sample windows.
+const std::initializer_list<int> greyedWhileActive = {
+    717,   45,    46,    60,    44,    10,    24320, 24322, 24323, 24324, 24325, 1201, 1202, 1203, 1204,
+    1205,  1206,  1207,  1208,  1209,  1210,  1211,  1212,  103,   104,   105,   107,  31,   10010, 756};
+
+}  // namespace
+
+// ---- result dialogs ---------------------------------------------------------
+
+NoiseTestDialog::NoiseTestDialog(QWidget* parent, int languageOffset, const TestOutcome& outcome)
+    : platform::Dialog(parent, res::noiseTestResults(englishId(outcome.test)), languageOffset), outcome_(outcome)
+{
+}
+
+int NoiseTestDialog::englishId(NoiseTest test)
+{
+    switch (test) {
+    case NoiseTest::ChiSquare: return 122;
+    case NoiseTest::TTest: return 123;
+    case NoiseTest::FTest: return 124;
+    case NoiseTest::KolmogorovSmirnov: return 125;
+    case NoiseTest::Drift: return 126;
+    }
+    return 122;
+}
+
+QString NoiseTestDialog::decisionText(const TestColumn& c, int lang)
+{
+    const bool de = lang == platform::German;
+    if (!c.valid) return de ? QStringLiteral("H0: keine Entscheidung") : QStringLiteral("H0: no decision");
+    if (c.accepted) return de ? QStringLiteral("H0: akzeptiert") : QStringLiteral("H0: accepted");
+    return de ? QStringLiteral("H0: abgelehnt") : QStringLiteral("H0: denied");
+}
+
+void NoiseTestDialog::setupWindow()
+{
+    const int statisticIds[2] = {101, 103};
+    const int probabilityIds[2] = {102, 104};
+    const int decisionIds[2] = {110, 111};
+    for (int c = 0; c < 2; ++c) {
+        const TestColumn& col = outcome_.column[c];
+        setText(statisticIds[c], QString::fromStdString(statisticText(col.statistic.value())));
+        // A probability the library could not compute is not shown as a number.
+        setText(probabilityIds[c], col.valid ? QString::fromStdString(probabilityText(col.probability.value()))
+                                             : QStringLiteral("--"));
+        setText(decisionIds[c], decisionText(col, language()));
+    }
+}
+
+// ---- the window ---------------------------------------------------------------
+
+StatisticsWindow::StatisticsWindow(platform::FrameWindow* frame, const QString& sampleFile, SignalKind kind,
+                                   NoiseStatistics stats)
+    : platform::MdiChild(frame),
+      sampleFile_(sampleFile),
+      kind_(kind),
+      stats_(std::move(stats)),
+      language_(frameLanguage(frame)),
+      font_(chart::makeFont(fontDescription_))
+{
+    setWindowTitle(QStringLiteral("Statistics Window"));
+    setMouseTracking(true);
+    setAutoFillBackground(false);
+    titles_ = {"Left Signal Side Noise Statistics", "Right Signal Side Noise Statistics",
+               "Left Signal Side Integral Distribution", "Right Signal Side Integral Distribution"};
+    xTitles_ = {"Intervall - Nr.:", "Intervall - Nr.:", "Intervall - Nr.:", "Intervall - Nr.:"};
+    yTitles_ = {"Nr.:", "Nr.:", "    [%]", "   [%]"};
+    buildCharts();
+    installCommands();
+    resize(sizeHint());
+}
+
+QSize StatisticsWindow::sizeHint() const { return QSize(10 + 2 * ChartWidth + 10 + 10, 10 + 2 * ChartHeight + 10 + 10); }
+
+StatisticsWindow::~StatisticsWindow() = default;
+
+QPen StatisticsWindow::measuredPen() const { return chart::makePen(penStyle_, penSize_, measuredColour_); }
+
+void StatisticsWindow::buildCharts()
+{
+    const Integer N = stats_.classes;
+    const int lefts[ChartCount] = {10, 400, 10, 400};
+    const int tops[ChartCount] = {10, 10, 285, 285};
+    const Real yTo[ChartCount] = {stats_.left.yMax, stats_.right.yMax, Real(100), Real(100)};
+    const Real yStep[ChartCount] = {Real(5), Real(5), Real(25), Real(25)};
+    const QPen fittedPen = chart::makePen(chart::PsSolid, 2, QColor(255, 0, 0));
+    for (int c = 0; c < ChartCount; ++c) {
+        auto d = std::make_unique<chart::Diagram>(nullptr, Integer(lefts[c]), Integer(tops[c]), Integer(ChartWidth),
+                                                  Integer(ChartHeight), Real(0), Real(N), Real(0), yTo[c], Real(5),
+                                                  yStep[c], chart::StandardFlags, chart::AxisNumeric,
+                                                  titles_[std::size_t(c)].c_str(), xTitles_[std::size_t(c)].c_str(),
+                                                  yTitles_[std::size_t(c)].c_str());
+        d->SetFont(font_);
+        d->SetBackground(background_);
+        charts_[std::size_t(c)] = std::move(d);
+    }
+    rebuildMeasured();
+    const SideNoise* sides[2] = {&stats_.left, &stats_.right};
+    for (int c = 0; c < ChartCount; ++c) {
+        chart::Diagram& d = *charts_[std::size_t(c)];
+        const SideNoise& s = *sides[c % 2];
+        fitted_[std::size_t(c)] = d.AddSeries(chart::KindLine, 0, fittedPen);
+        for (int i = 1; i <= N; ++i)
+            d.AddPoint(fitted_[std::size_t(c)], Real(i), c < 2 ? s.gauss[i] : s.gaussSum[i]);
+    }
+}
+
+void StatisticsWindow::rebuildMeasured()
+{
+    const Integer N = stats_.classes;
+    const SideNoise* sides[2] = {&stats_.left, &stats_.right};
+    for (int c = 0; c < ChartCount; ++c) {
+        chart::Diagram& d = *charts_[std::size_t(c)];
+        const SideNoise& s = *sides[c % 2];
+        if (measured_[std::size_t(c)] != 0) d.RemoveSeries(measured_[std::size_t(c)]);
+        // Counts as bars, the cumulative distribution as a line.
+        measured_[std::size_t(c)] =
+            c < 2 ? d.AddSeries(chart::KindBars, 50, measuredPen()) : d.AddSeries(chart::KindLine, 0, measuredPen());
+        for (int i = 1; i <= N; ++i)
+            d.AddPoint(measured_[std::size_t(c)], Real(i), c < 2 ? Real(s.counts[i]) : s.histogramSum[i]);
+    }
+    update();
+}
+
+void StatisticsWindow::installCommands()
+{
+    onCommand(CmChiSquareTest, [this] { runTest(NoiseTest::ChiSquare); });
+    onCommand(CmTTest, [this] { runTest(NoiseTest::TTest); });
+    onCommand(CmFTest, [this] { runTest(NoiseTest::FTest); });
+    onCommand(CmKsTest, [this] { runTest(NoiseTest::KolmogorovSmirnov); });
+    onCommand(CmDriftTest, [this] { runTest(NoiseTest::Drift); });
+    onCommand(chart::CmDiagramColour, [this] { chooseDiagramColour(); });
+    onCommand(chart::CmBackgroundColour, [this] { chooseBackground(); });
+    onCommand(chart::CmFont, [this] { chooseFont(); });
+    onCommand(chart::CmCopy, [this] { copyToClipboard(); });
+    for (int size = 1; size <= 5; ++size)
+        onCommand(chart::CmPenSize1 + size - 1, [this, size] { setPen(size, penStyle_); });
+    for (int style = 0; style <= 4; ++style)
+        onCommand(chart::CmPenStyleSolid + style, [this, style] { setPen(penSize_, style); });
+    // Save, Save as, Print and Printer Setup do nothing in this window.
+    for (int cmd : {103, 104, 105, 107}) onCommand(cmd, [] {});
+}
+
+void StatisticsWindow::runTest(NoiseTest test)
+{
+    const TestOutcome outcome = runNoiseTest(test, stats_, results_);
+    NoiseTestDialog dialog(this, frameLanguage(frame()), outcome);
+    platform::execDialog(dialog);
+}
+
+void StatisticsWindow::chooseDiagramColour()
+{
+    std::array<QColor, 16>& table = chart::customColours(WindowType, chart::ColourTable::Diagram);
+    std::vector<QColor> custom(table.begin(), table.end());
+    const std::optional<QColor> c =
+        platform::services().choosers->chooseColor(this, QColor(0, 0, 255), custom);
+    for (std::size_t i = 0; i < table.size() && i < custom.size(); ++i) table[i] = custom[i];
+    if (!c) return;
+    measuredColour_ = *c;
+    rebuildMeasured();
+}
+
+void StatisticsWindow::chooseBackground()
+{
+    std::array<QColor, 16>& table = chart::customColours(WindowType, chart::ColourTable::Background);
+    std::vector<QColor> custom(table.begin(), table.end());
+    const std::optional<QColor> c = platform::services().choosers->chooseColor(this, background_, custom);
+    for (std::size_t i = 0; i < table.size() && i < custom.size(); ++i) table[i] = custom[i];
+    if (!c) return;
+    background_ = *c;
+    for (auto& d : charts_) d->SetBackground(background_);
+    update();
+}
+
+void StatisticsWindow::chooseFont()
+{
+    const std::optional<QFont> f = platform::services().choosers->chooseFont(this, font_);
+    if (!f) return;
+    fontDescription_ = chart::describeFont(*f, fontDescription_);
+    font_ = *f;
+    for (auto& d : charts_) d->SetFont(font_);
+    update();
+}
+
+void StatisticsWindow::copyToClipboard()
+{
+    if (width() <= 0 || height() <= 0 || isMinimized()) {
+        platform::beep();
+        return;
+    }
+    const QPixmap image = grab();
+    if (image.isNull()) {
+        platform::beep();
+        return;
+    }
+    QGuiApplication::clipboard()->setPixmap(image);
+    update();
+}
+
+void StatisticsWindow::setPen(int size, int style)
+{
+    penSize_ = size;
+    penStyle_ = style;
+    rebuildMeasured();
+    updateMenu();
+}
+
+void StatisticsWindow::updateMenu()
+{
+    platform::FrameWindow* f = frame();
+    if (!f || !f->hasMenu()) return;
+    f->enableCommands({CmChiSquareTest, CmTTest, CmFTest, CmKsTest, CmDriftTest, chart::CmCopy,
+                       chart::CmDiagramColour, chart::CmFont, chart::CmBackgroundColour},
+                      true);
+    f->enableCommands(greyedWhileActive, false);
+    for (int size = 1; size <= 5; ++size) {
+        f->enableCommand(chart::CmPenSize1 + size - 1, true);
+        f->checkCommand(chart::CmPenSize1 + size - 1, size == penSize_);
+    }
+    // Styled pens exist only one unit wide.
+    for (int style = 0; style <= 4; ++style) {
+        f->enableCommand(chart::CmPenStyleSolid + style, penSize_ == 1);
+        f->checkCommand(chart::CmPenStyleSolid + style, style == penStyle_);
+    }
+}
+
+void StatisticsWindow::activated()
+{
+    if (frame()) platform::postMessage(frame(), ToolbarLayout2);
+    updateMenu();
+}
+
+QString StatisticsWindow::positionText(QPoint p) const
+{
+    const chart::Diagram& first = *charts_[0];
+    const long double x = first.XToValue(Integer(p.x()));
+    const long double y = std::fabs(first.YToValue(Integer(p.y())));
+    return QStringLiteral("X: ") + cut6(svx::formatFixed(x, 0, 2)) + QStringLiteral("  Y: ") +
+           cut6(svx::formatFixed(y, 0, 2));
+}
+
+void StatisticsWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(192, 192, 192));
+    for (auto& d : charts_) {
+        p.save();
+        {
+            chart::DeviceContext dc(p);
+            d->Paint(dc);
+        }
+        p.restore();
+    }
+}
+
+void StatisticsWindow::mouseMoveEvent(QMouseEvent* e)
+{
+    writeFrameStatus(frame(), positionText(e->position().toPoint()));
+    platform::MdiChild::mouseMoveEvent(e);
+}
+
+// ---- command 44 ------------------------------------------------------------------
+
+namespace {
+
+QString missingText(int lang)
+{
+    return lang == platform::German
+               ? QStringLiteral("Sie haben f\u00FCr dieses Sample noch keine Rausch-Statistik berechnet !")
+               : QStringLiteral("You have not calculated the Noise Statistics for this Sample yet!");
+}
+
+QString unreadableText(const std::string& path, int lang)
+{
+    const QString name = QString::fromStdString(path);
+    return lang == platform::German
+               ? QStringLiteral("Die Rausch-Statistik-Datei %1 dieses Samples kann nicht gelesen werden !").arg(name)
+               : QStringLiteral("The Noise Statistics file %1 of this Sample cannot be read!").arg(name);
+}
+
+QString emptyText(bool left, int lang)
+{
+    if (lang == platform::German)
+        return QStringLiteral("Die Rausch-Statistik der %1 Seite dieses Samples enth\u00E4lt keine gez\u00E4hlten Punkte !")
+            .arg(left ? QStringLiteral("linken") : QStringLiteral("rechten"));
+    return QStringLiteral("The Noise Statistics of the %1 side of this Sample hold no counted points!")
+        .arg(left ? QStringLiteral("left") : QStringLiteral("right"));
+}
+
+}  // namespace
+
+StatisticsWindow* openNoiseStatistics(platform::FrameWindow* frame, const QString& sampleFile, SignalKind kind)
+{
+    const int lang = frameLanguage(frame);
+    const SampleFiles files = sampleFiles(sampleFile.toStdString(), kind);
+    std::optional<QString> failure;
+    StatisticsWindow* window = nullptr;
+    {
+        WaitCursor wait;
+        try {
+            const std::vector<BaseLineData> left = svx::files::readHistogram(files.leftHistogram);
+            const std::vector<BaseLineData> right = svx::files::readHistogram(files.rightHistogram);
+            window = new StatisticsWindow(frame, sampleFile, kind, computeNoiseStatistics(left, right));
+        } catch (const svx::files::FileError& e) {
+            failure = e.kind() == svx::files::FileErrorKind::Open ? missingText(lang) : unreadableText(e.path(), lang);
+        } catch (const NoiseStatisticsError& e) {
+            if (e.kind() == NoiseStatisticsError::EmptyHistogram)
+                failure = emptyText(e.leftSide(), lang);
+            else
+                failure = unreadableText(e.leftSide() ? files.leftHistogram : files.rightHistogram, lang);
+        }
+    }
+    if (failure) {
+        showError(frame, *failure, lang);
+        return nullptr;
+    }
+    if (QMdiSubWindow* sub = frame->addChild(window)) sub->adjustSize();
+    if (frame->hasMenu()) frame->enableCommands({CmKsTest, CmFTest, CmTTest, CmDriftTest}, true);
+    return window;
+}
+
+}  // namespace analysis

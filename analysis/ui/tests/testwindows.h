@@ -1,0 +1,54 @@
+// Fixtures of the analysis window tests: the program's frame recording the
+// messages posted to it, a small signal window that offers commands 46 and
+// 44 as the signal windows do, and a generated sample.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "mdichild.h"
+#include "statisticscommand.h"
+#include "svxframe.h"
+#include "testsupport.h"
+
+namespace analysistest {
+
+class RecordingFrame : public shell::SvxFrame {
+public:
+    explicit RecordingFrame(const QString& workDir) : shell::SvxFrame(workDir) {}
+    bool onMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override
+    {
+        messages.push_back(message);
+        return shell::SvxFrame::onMessage(message, wParam, lParam);
+    }
+    std::vector<int> messages;
+};
+
+// A chromatogram: a sloping baseline with noise and a few spikes, a peak at
+// 20 min; points every 0.05 min from 0 to 40 min.
+struct Sample {
+    Mess t{}, y{};
+    long n = 0;
+};
+Sample generatedSample(unsigned seed = 1);
+
+// Writes the limits file of the sample.
+void writeLimits(const std::string& path, double gr1, double gr2, double gr3, double gr4);
+
+class TestSignalWindow : public platform::MdiChild {
+public:
+    TestSignalWindow(platform::FrameWindow* frame, const QString& sampleFile, analysis::SignalKind kind,
+                     const Sample& sample);
+    analysis::StatisticsSettings settings;
+    analysis::BaselineChoice choice;
+    analysis::StatisticsOutcome lastOutcome = analysis::StatisticsOutcome::Cancelled;
+    QString sampleFile;
+    analysis::SignalKind kind;
+    Sample sample;
+};
+
+// The statistics windows among the frame's children.
+std::vector<class QWidget*> statisticsWindows(platform::FrameWindow& frame);
+
+}  // namespace analysistest
