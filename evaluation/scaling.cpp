@@ -19,7 +19,6 @@ EluogramScaling eluogramScaling(const EvaluationResult& r)
         ymin = std::min(ymin, r.y[i].value());
         ymax = std::max(ymax, r.y[i].value());
     }
-    s.yIncrement = ymax - ymin > 300 ? 250 : 20;
     if (!lalls) {
         s.title = "Normalized Concentration Signal";
         s.xTitle = "v / mL";
@@ -31,6 +30,7 @@ EluogramScaling eluogramScaling(const EvaluationResult& r)
             if (std::fmod(t, 5.0L) == 0) ymin = t;
         }
         s.yMin = ymin;
+        s.yIncrement = ymax - ymin > 300 ? 250 : 20;
         s.yFactor = 1;
         s.ySpan = std::round(std::trunc(ymax) - ymin);
         s.yFrom = std::trunc(ymin);
@@ -48,6 +48,7 @@ EluogramScaling eluogramScaling(const EvaluationResult& r)
             if (std::fmod(t, 5.0L) == 0) ymin = t / 1000;
         }
         s.yMin = ymin;
+        s.yIncrement = ymax - ymin > 300 ? 250 : 20;
         s.yFactor = 1000;
         s.ySpan = std::round(std::trunc(ymax * 1000) - ymin * 1000);
         s.yFrom = std::trunc(ymin * 1000);

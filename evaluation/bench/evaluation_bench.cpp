@@ -3,6 +3,7 @@
 // simulated samples on 1..N threads.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -85,14 +86,18 @@ void BM_Batch1000(benchmark::State& state)
     o.calibrationFile = kal;
     o.lalls = true;
     o.threads = static_cast<unsigned>(state.range(0));
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const std::vector<SampleOutcome> out = evaluateSamples(samples, o);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (const SampleOutcome& s : out)
             if (!s.errors.empty()) state.SkipWithError(s.errors.front().c_str());
     }
-    state.counters["per_sample_ms"] = benchmark::Counter(
-        1000.0 / 1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(state.iterations() * 1000);
+    // Wall time per sample (both paths) over all iterations.
+    state.counters["ms_per_sample"] =
+        1000 * seconds / (static_cast<double>(state.iterations()) * static_cast<double>(samples.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(samples.size()));
 }
 
 void threadCounts(benchmark::internal::Benchmark* b)
