@@ -19,7 +19,9 @@
 #include "mdichild.h"
 #include "toolbar.h"
 #include "desktop.h"
+#include "opencommand.h"
 #include <QDir>
+#include <QPointer>
 
 namespace shell {
 
@@ -162,6 +164,15 @@ void SvxFrame::installCommands()
     onCommand(5002, [desktop] { desktop(false); });
     onCommand(1021, [this] { switchLanguage(platform::German); });
     svx::files::ui::installImportCommands(*this);
+    // File, Open and the command line open signal windows; their progress
+    // lines go to the status strip.
+    QPointer<StatusStrip> strip(status_);
+    signalwin::installOpenCommand(*this, [strip](const QString& text) {
+        if (!strip) return;
+        strip->setText(text);
+        strip->repaint();
+    });
+    setMeasurementOpener([](SvxFrame* f, const QString& path) { signalwin::openMeasurement(f, path, true, true); });
 }
 
 void SvxFrame::afterFrameCommand(int)

@@ -1,0 +1,184 @@
+// The concentration signal window and the light-scattering signal window:
+// one detector trace of a raw-data file, resampled at 0.05 min and shown in
+// a chart; the starting point of the baseline limits, the baseline
+// statistics and the molar mass evaluation.  Both kinds are one class; the
+// kind decides the column of the file, the texts, the y step threshold, the
+// limits file and the parameter dialog.
+//
+// Commands of other parts of the program plug in through hooks: a command
+// hook per command number (statistics, noise statistics, smoothing, fits,
+// zoom) and one evaluation hook per kind for Start Calculation.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "datawindow.h"
+#include "limitsdialog.h"
+#include "paramdialogs.h"
+#include "signaltrace.h"
+
+class QMenu;
+
+namespace signalwin {
+
+class SignalWindow;
+
+// What Start Calculation hands to the concentration evaluation.
+struct ConcentrationRun {
+    QString fileName;
+    const Real* times = nullptr;  // element 1
+    const Real* signal = nullptr;
+    Integer n = 0;
+    Integer leftBaseline = 0;
+    Integer rightBaseline = 0;
+    ConcentrationParameters parameters;
+    Real noiseFactor = 1.5;
+    QString calibrationFile;
+};
+
+// What Start Calculation hands to the light-scattering evaluation.
+struct LallsRun {
+    QString fileName;
+    const Real* times = nullptr;
+    const Real* signal = nullptr;
+    Integer n = 0;
+    Integer leftBaseline = 0;
+    Integer rightBaseline = 0;
+    LallsParameters parameters;
+    Real noiseFactor = 1.5;
+};
+
+using CommandHook = std::function<void(SignalWindow&)>;
+using ConcentrationEvaluation = std::function<void(SignalWindow&, const ConcentrationRun&)>;
+using LallsEvaluation = std::function<void(SignalWindow&, const LallsRun&)>;
+using StatusLine = std::function<void(const QString&)>;
+
+// Fixed texts and files of a kind.
+struct KindTraits {
+    const char* windowType;     // shared custom colours of the choosers
+    const char* captionSuffix;  // after the file name
+    const char* chartTitle;
+    int wideStepThreshold;      // mV above which the y step is 250
+    platform::Tr loading;
+    platform::Tr saving;
+    platform::Tr savingAs;
+    std::string_view limitsExtension;
+};
+const KindTraits& traits(SignalKind kind);
+
+class SignalWindow : public chart::DataWindow, public MarkerHost {
+    Q_OBJECT
+public:
+    // Loads the kind's signal of a raw-data file (with the progress line)
+    // and makes the window; it is not yet a child of the frame.  Throws
+    // TraceError and svx::files::FileError: then nothing is made.
+    static std::unique_ptr<SignalWindow> load(platform::FrameWindow* frame, const QString& fileName, SignalKind kind,
+                                              int languageOffset);
+    SignalWindow(platform::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
+                 Trace trace);
+    ~SignalWindow() override;
+
+    SignalKind kind() const { return kind_; }
+    const QString& fileName() const { return fileName_; }
+    int languageOffset() const { return offset_; }
+
+    // The resampled trace, elements 1..count().  A command that changes the
+    // values in place calls curveChanged() afterwards.
+    Mess& times() { return *trace_.times; }
+    Mess& signal() { return *trace_.signal; }
+    const Mess& times() const { return *trace_.times; }
+    const Mess& signal() const { return *trace_.signal; }
+    Integer count() const { return trace_.n; }
+    void setCount(Integer n);
+    void curveChanged();
+    const SignalScale& scale() const { return scale_; }
+    // Chart coordinates of a trace point (what every curve of the window is
+    // drawn in).
+    Real chartX(Real t) const { return signalwin::chartX(scale_, t); }
+    Real chartY(Real value) const { return signalwin::chartY(scale_, value); }
+    // Adds a further curve of trace points (x, y from element 0) with a
+    // pen and shows it; returns its series.
+    Integer addCurve(const QPen& pen, const Real* x, const Real* y, int n);
+
+    // ---- baseline limits
+    grenzen& limits() { return limits_; }
+    bool limitsSet() const { return limitsSet_; }
+    // The limits file of the sample: ".qze" or ".qzl".
+    std::string limitsPath() const;
+    // The stored limits, or the message "You have not set Markers for this
+    // Sample yet!" and nothing.
+    std::optional<grenzen> readStoredLimits();
+    // The pixel row of the first signal point, around which the markers are
+    // drawn, and the column of a bar's marker (nullopt when none is shown).
+    int markerRow() const;
+    std::optional<int> markerColumn(int bar) const;
+    void showMarker(int bar, Real limit) override;
+    void clearMarkers();
+
+    // ---- state for the evaluation and the statistics
+    Integer leftBaseline = 0, rightBaseline = 0;     // baseline kinds 1..5 (0: none chosen)
+    Integer statisticLimit = 0, statisticClasses = 0;
+    ConcentrationParameters concParameters;
+    LallsParameters lallsParameters;
+    Real noiseFactor = 1.5;
+    CalibrationChoice calibration;
+
+    // ---- commands
+    void save();                // 103
+    void saveAs();              // 104
+    void setMarkers();          // 717
+    void startCalculation();    // 10
+    // The right-button menu: one popup "Main Menue" holding the child menu
+    // 1000 / 1100, with the states of the frame's items.
+    std::unique_ptr<QMenu> buildContextMenu();
+
+    // ---- hooks
+    // Installs the handler of a command in every signal window, open or
+    // opened later (an empty hook removes it).
+    static void setCommandHook(int command, CommandHook hook);
+    static void setConcentrationEvaluation(ConcentrationEvaluation e);
+    static void setLallsEvaluation(LallsEvaluation e);
+    // Where the progress line goes (the frame's status strip).
+    static void setStatusLine(StatusLine line);
+    static void showStatus(const QString& text);
+    // The open signal windows.
+    static const std::set<SignalWindow*>& openWindows();
+
+protected:
+    void addMainCurvePoints(chart::Diagram& d, Integer series) override;
+    void activated() override;
+    void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void saveTo(const QString& target, const platform::Tr& progressText);
+    void installHook(int command, const CommandHook& hook);
+    QString text(const char* en, const char* de) const;
+
+    QString fileName_;
+    SignalKind kind_;
+    int offset_;
+    Trace trace_;
+    SignalScale scale_;
+    grenzen limits_{};
+    bool limitsSet_ = false;
+    bool counted_ = true;  // in the frame's open data window count
+    std::array<std::optional<Real>, 4> markers_{};
+};
+
+// The message for a failure to load or save a trace (TraceError or a file
+// error) in the language of the offset.
+QString describeTraceFailure(const std::exception& e, int languageOffset, const QString& file);
+
+// The commands the frame enables when a signal window gets the focus, and
+// those it greys then.
+const std::vector<int>& focusEnabledCommands();
+const std::vector<int>& focusGreyedCommands();
+
+}  // namespace signalwin

@@ -1,0 +1,279 @@
+// The parameter dialogs, the limits dialog and the Open Options, driven by
+// scripts as the user drives them.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "helpers.h"
+#include "language.h"
+#include "limitsdialog.h"
+#include "opencommand.h"
+#include "paramdialogs.h"
+#include "signals_dialogs.h"
+#include "testing/scripted.h"
+
+using namespace signalwin;
+using platform::test::ScriptedServices;
+
+namespace {
+
+// A settings file: line k holds "a<sep>b" with a = k and b = k + 0.5,
+// except the lines given.
+std::string settings(int lines, const std::map<int, std::string>& special = {})
+{
+    std::string s;
+    for (int k = 1; k <= lines; ++k) {
+        auto it = special.find(k);
+        s += it != special.end() ? it->second : std::to_string(k) + " " + std::to_string(k) + ".5";
+        s += "\r\n";
+    }
+    return s;
+}
+
+struct Sample {
+    svxtest::TempDir dir;
+    QString raw;
+    Sample() { raw = sigtest::write(dir, "run.qzc", sigtest::sample()); }
+    void writeSettings(const std::string& text) const { svxtest::writeText(dir.file("run.set"), text); }
+};
+
+TEST(ConcParameters, PrefilledFromTheSettingsFileWithSixDecimals)
+{
+    Sample s;
+    s.writeSettings(settings(12, {{6, "0.5 1.33"}, {7, "100 0.185"}, {8, "2.25 0.0004"}, {9, "0 35.125"}}));
+    CalibrationChoice cal;
+    ConcParameterDialog d(nullptr, platform::English, s.raw, cal);
+    d.prepare();
+    EXPECT_EQ(d.text(res::ConcFlowRate), "0.500000");
+    EXPECT_EQ(d.text(res::ConcLoopVolume), "100.000000");
+    EXPECT_EQ(d.text(res::ConcConcentration), "2.250000");
+    EXPECT_EQ(d.text(res::ConcDetectorLag), "35.125000");
+    EXPECT_EQ(d.checkState(res::ConcSigma15), 1);
+    EXPECT_EQ(d.checkState(res::ConcSigma2), 0);
+    EXPECT_EQ(d.checkState(res::ConcSigma3), 0);
+}
+
+TEST(ConcParameters, MissingOrShortSettingsLeaveEveryFieldEmpty)
+{
+    Sample s;
+    for (int lines : {0, 8}) {
+        if (lines) s.writeSettings(settings(lines));
+        CalibrationChoice cal;
+        ConcParameterDialog d(nullptr, platform::English, s.raw, cal);
+        d.prepare();
+        for (int id : {res::ConcLoopVolume, res::ConcConcentration, res::ConcFlowRate, res::ConcDetectorLag})
+            EXPECT_TRUE(d.text(id).isEmpty()) << lines << " lines, field " << id;
+    }
+}
+
+TEST(ConcParameters, OkNeedsNumbersAndACalibrationFile)
+{
+    Sample s;
+    s.writeSettings(settings(12));
+    ScriptedServices services;
+    CalibrationChoice cal;
+    cal.chosen = true;  // from an earlier evaluation of the window
+    cal.path = "/old/cal.kal";
+    ConcParameterDialog d(nullptr, platform::English, s.raw, cal);
+    d.prepare();
+    EXPECT_FALSE(cal.chosen);
+    // Without a calibration file chosen in this dialog.
+    EXPECT_FALSE(d.press(platform::IDOK));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.lastMessage().text, "You must select a Calibration File!");
+    EXPECT_EQ(services.lastMessage().caption, "Error");
+    EXPECT_EQ(services.lastMessage().flags, platform::mb::IconStop);
+    // A field that is not a number.
+    d.setText(res::ConcFlowRate, "1,0");
+    EXPECT_FALSE(d.press(platform::IDOK));
+    EXPECT_EQ(services.lastMessage().text, "No regular Input Values !");
+    d.setText(res::ConcFlowRate, "1e99");  // beyond the range of a Real
+    EXPECT_FALSE(d.press(platform::IDOK));
+    EXPECT_EQ(services.lastMessage().text, "No regular Input Values !");
+    d.setText(res::ConcFlowRate, " 0.75 ");
+    // The calibration file, from the folder of the sample.
+    services.answerFile(QString::fromStdString(s.dir.file("std.kal")));
+    d.press(res::ConcCalibrationButton);
+    ASSERT_EQ(services.fileRequests.size(), 1u);
+    EXPECT_EQ(services.fileRequests[0].filters.at(0).name, "Elvano Calibration File");
+    EXPECT_EQ(services.fileRequests[0].filters.at(0).pattern, "*.kal");
+    EXPECT_EQ(services.fileRequests[0].directory, QString::fromStdString(s.dir.path().string()));
+    EXPECT_EQ(d.text(res::ConcCalibrationTitle), "std.kal");
+    d.setCheck(res::ConcSigma15, 0);
+    d.setCheck(res::ConcSigma3, 1);
+    EXPECT_TRUE(d.press(platform::IDOK));
+    EXPECT_EQ(services.messages.size(), 3u);
+    EXPECT_TRUE(cal.chosen);
+    EXPECT_EQ(cal.path, QString::fromStdString(s.dir.file("std.kal")));
+    EXPECT_NEAR(d.values().flowRate.value(), 0.75L, 1e-12L);
+    EXPECT_NEAR(d.values().loopVolume.value(), 7, 1e-12L);
+    EXPECT_NEAR(d.values().concentration.value(), 8, 1e-12L);
+    EXPECT_NEAR(d.values().detectorLag.value(), 9.5L, 1e-12L);
+    EXPECT_EQ(d.noiseFactor().value(), 3);
+}
+
+TEST(ConcParameters, CancelledFileChoiceCountsAsNoneAndTheFolderSettingIsUsed)
+{
+    Sample s;
+    ScriptedServices services;
+    QSettings().setValue("calibrationFolder", QString::fromStdString(s.dir.path().parent_path().string()));
+    CalibrationChoice cal;
+    ConcParameterDialog d(nullptr, platform::English, s.raw, cal);
+    d.prepare();
+    services.answerFile(QString::fromStdString(s.dir.file("a.kal")));
+    d.press(res::ConcCalibrationButton);
+    EXPECT_TRUE(cal.chosen);
+    services.cancelFile();
+    d.press(res::ConcCalibrationButton);
+    EXPECT_FALSE(cal.chosen);
+    EXPECT_EQ(services.fileRequests.at(0).directory, QString::fromStdString(s.dir.path().parent_path().string()));
+    QSettings().remove("calibrationFolder");
+}
+
+TEST(NoiseFactor, FromTheRadioButtons)
+{
+    EXPECT_EQ(noiseFactorOf(1, 0).value(), 1.5L);
+    EXPECT_EQ(noiseFactorOf(0, 1).value(), 2);
+    EXPECT_EQ(noiseFactorOf(0, 0).value(), 3);
+    EXPECT_EQ(noiseFactorOf(2, 2).value(), 3);  // only a state of exactly 1 selects
+}
+
+TEST(LallsParameters, TwoPassesShareLinesSixToEight)
+{
+    Sample s;
+    s.writeSettings(settings(12, {{3, "0 125.5"},
+                                  {4, "0 0.000000123456"},
+                                  {6, "0.5;1.33"},
+                                  {7, "100 0.185"},
+                                  {8, "2.25,0.0004"},
+                                  {9, "0 35"},
+                                  {11, "0 90"},
+                                  {12, "0 0.25"}}));
+    LallsParameterDialog d(nullptr, platform::English, s.raw);
+    d.prepare();
+    // First numbers of lines 6 to 8 in the first pass ...
+    EXPECT_EQ(d.text(res::LallsFlowRate), "0.500000");
+    EXPECT_EQ(d.text(res::LallsLoopVolume), "100.000000");
+    EXPECT_EQ(d.text(res::LallsConcentration), "2.250000");
+    EXPECT_EQ(d.text(res::LallsDetectorLag), "35.000000");
+    // ... second numbers of the same lines in the second.
+    EXPECT_EQ(d.text(res::LallsRefractiveIndex), "1.330000");
+    EXPECT_EQ(d.text(res::LallsDndc), "0.185000");
+    EXPECT_EQ(d.text(res::LallsA2), "0.000400");
+    EXPECT_EQ(d.text(res::LallsG0), "125.500000");
+    EXPECT_EQ(d.text(res::LallsAttenuation), "0.000000123456");
+    EXPECT_EQ(d.text(res::LallsAngle), "90.000000");
+    EXPECT_EQ(d.text(res::LallsSigmaL), "0.250000");
+    EXPECT_EQ(d.checkState(res::LallsSigma15), 1);
+
+    ScriptedServices services;
+    d.setCheck(res::LallsSigma15, 0);
+    d.setCheck(res::LallsSigma2, 1);
+    EXPECT_TRUE(d.press(platform::IDOK));
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_NEAR(d.values().refractiveIndex.value(), 1.33L, 1e-12L);
+    EXPECT_NEAR(d.values().attenuation.value(), 1.23456e-7L, 1e-18L);
+    EXPECT_EQ(d.noiseFactor().value(), 2);
+}
+
+TEST(LallsParameters, NineLinesLeaveEveryFieldEmptyAndOkRefusesThem)
+{
+    Sample s;
+    s.writeSettings(settings(9));
+    ScriptedServices services;
+    LallsParameterDialog d(nullptr, platform::German, s.raw);
+    d.prepare();
+    for (int id = 108; id <= 118; ++id) EXPECT_TRUE(d.text(id).isEmpty()) << id;
+    EXPECT_FALSE(d.press(platform::IDOK));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.lastMessage().text, "Ungültige Eingabedaten !");
+    EXPECT_EQ(services.lastMessage().caption, "Fehler");
+    EXPECT_EQ(d.resourceId(), 235);
+}
+
+// ---- limits ------------------------------------------------------------------------
+
+struct RecordingHost : MarkerHost {
+    std::vector<std::pair<int, long double>> moves;
+    void showMarker(int bar, Real limit) override { moves.emplace_back(bar, limit.value()); }
+};
+
+TEST(LimitsDialog, StartPositionsAreShownAndTaken)
+{
+    RecordingHost host;
+    grenzen g{};
+    LimitsDialog d(nullptr, platform::English, host, g);
+    d.prepare();
+    const char* labels[] = {"0.00", "16.00", "21.00", "25.00"};
+    for (int bar = 0; bar < 4; ++bar) {
+        EXPECT_EQ(d.text(res::LimitLabel1 + bar), labels[bar]);
+        EXPECT_EQ(d.scrollPos(res::LimitBar1 + bar), LimitStartPositions[std::size_t(bar)]);
+        EXPECT_NEAR(limitField(g, bar).value(), LimitStartPositions[std::size_t(bar)] / 100.0L, 1e-10L);
+    }
+    EXPECT_EQ(host.moves.size(), 4u);
+}
+
+TEST(LimitsDialog, ScrollRules)
+{
+    RecordingHost host;
+    grenzen g{};
+    LimitsDialog d(nullptr, platform::English, host, g);
+    d.prepare();
+    using platform::Scroll;
+    const struct {
+        int bar;
+        Scroll move;
+        int thumb;
+        const char* label;
+    } steps[] = {
+        {0, Scroll::LineLeft, 0, "0.00"},      // line up at 0 stays 0
+        {1, Scroll::PageRight, 0, "16.10"},    // page down from 16.00
+        {1, Scroll::PageLeft, 0, "16.00"},
+        {1, Scroll::LineRight, 0, "16.01"},
+        {2, Scroll::Thumb, 3000, "30.00"},
+        {2, Scroll::Left, 0, "30.00"},         // other moves keep the position
+        {3, Scroll::Thumb, 5000, "50.00"},
+        {3, Scroll::LineRight, 0, "50.00"},    // the end of the bar
+        {3, Scroll::LineLeft, 0, "49.99"},
+    };
+    for (const auto& s : steps) {
+        d.scroll(res::LimitBar1 + s.bar, s.move, s.thumb);
+        EXPECT_EQ(d.text(res::LimitLabel1 + s.bar), s.label) << s.bar;
+        EXPECT_EQ(limitText(limitField(g, s.bar)), s.label);
+        EXPECT_EQ(d.scrollPos(res::LimitBar1 + s.bar), d.position(s.bar));
+        ASSERT_FALSE(host.moves.empty());
+        EXPECT_EQ(host.moves.back().first, s.bar);
+    }
+    EXPECT_EQ(limitText(g.gr1), "0.00");
+    EXPECT_NEAR(g.gr2.value(), 16.01L, 1e-10L);
+}
+
+TEST(LimitsDialog, GermanTemplate)
+{
+    RecordingHost host;
+    grenzen g{};
+    LimitsDialog d(nullptr, platform::German, host, g);
+    EXPECT_EQ(d.resourceId(), 217);
+    for (int id = 105; id <= 108; ++id) EXPECT_TRUE(d.hasControl(id));
+    for (int id = 7001; id <= 7004; ++id) EXPECT_TRUE(d.hasControl(id));
+    EXPECT_TRUE(d.hasControl(platform::IDHELP));
+}
+
+// ---- open options ------------------------------------------------------------------------
+
+TEST(OpenOptions, BothBoxesTickedAndOkStoresThem)
+{
+    OpenOptionsDialog d(nullptr, platform::English);
+    d.prepare();
+    EXPECT_EQ(d.checkState(res::OpenConcentration), 1);
+    EXPECT_EQ(d.checkState(res::OpenLalls), 1);
+    d.setCheck(res::OpenConcentration, 0);
+    EXPECT_TRUE(d.press(platform::IDOK));
+    EXPECT_FALSE(d.concentration());
+    EXPECT_TRUE(d.lalls());
+    OpenOptionsDialog g(nullptr, platform::German);
+    EXPECT_EQ(g.resourceId(), 215);
+    EXPECT_EQ(g.windowTitle(), "Optionen Öffnen");
+}
+
+}  // namespace

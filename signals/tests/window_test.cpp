@@ -1,0 +1,619 @@
+// The signal windows in a frame, opened with File, Open and driven through
+// menu commands, scripted dialogs and file dialogs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSettings>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "evfile.h"
+#include "frame.h"
+#include "helpers.h"
+#include "language.h"
+#include "limitsfile.h"
+#include "menus.h"
+#include "opencommand.h"
+#include "scitext.h"
+#include "signals_dialogs.h"
+#include "signalwindow.h"
+#include "testing/scripted.h"
+
+using namespace signalwin;
+using platform::test::ScriptedServices;
+
+namespace {
+
+struct Fixture {
+    ScriptedServices s;
+    platform::FrameWindow frame;
+    svxtest::TempDir dir;
+    std::vector<QString> status;
+    Fixture()
+    {
+        platform::setLanguageOffset(platform::English);
+        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        for (int c : res::dataCommands()) frame.enableCommand(c, false);
+        frame.resize(1000, 800);
+        frame.show();
+        installOpenCommand(frame, [this](const QString& t) { status.push_back(t); });
+    }
+    ~Fixture()
+    {
+        for (platform::MdiChild* c : frame.childWindows()) delete c->subWindow();
+        SignalWindow::setStatusLine({});
+    }
+    QString sample(const std::string& name = "run.qzc") { return sigtest::write(dir, name, sigtest::sample()); }
+    // File, Open with both boxes (or the given ticks).
+    std::vector<SignalWindow*> open(const QString& path, bool conc = true, bool lalls = true)
+    {
+        s.answerFile(path, 1);
+        s.onDialog(115 + platform::languageOffset(), [conc, lalls](platform::Dialog& d) {
+            d.setCheck(res::OpenConcentration, conc ? 1 : 0);
+            d.setCheck(res::OpenLalls, lalls ? 1 : 0);
+            d.press(platform::IDOK);
+        });
+        frame.sendCommand(CmdOpen);
+        // Let the maximised windows take their size.
+        QApplication::processEvents();
+        return windows();
+    }
+    std::vector<SignalWindow*> windows() const
+    {
+        std::vector<SignalWindow*> r;
+        for (platform::MdiChild* c : frame.childWindows())
+            if (auto* w = qobject_cast<SignalWindow*>(c)) r.push_back(w);
+        return r;
+    }
+    void activate(SignalWindow* w)
+    {
+        frame.mdiArea()->setActiveSubWindow(nullptr);
+        frame.mdiArea()->setActiveSubWindow(w->subWindow());
+        QApplication::processEvents();
+    }
+};
+
+TEST(OpenCommand, BothSignalsConcentrationFirst)
+{
+    Fixture f;
+    const QString path = f.sample();
+    const auto w = f.open(path);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0]->kind(), SignalKind::Concentration);
+    EXPECT_EQ(w[1]->kind(), SignalKind::Lalls);
+    EXPECT_EQ(w[0]->windowTitle(), path + " Conc.-Signal");
+    EXPECT_EQ(w[1]->windowTitle(), path + " Lalls-Signal");
+    EXPECT_EQ(platform::dataWindowCount(), 2);
+    EXPECT_TRUE(w[0]->subWindow()->isMaximized() || w[1]->subWindow()->isMaximized());
+    ASSERT_EQ(f.s.fileRequests.size(), 1u);
+    const auto& req = f.s.fileRequests[0];
+    ASSERT_EQ(req.filters.size(), 2u);
+    EXPECT_EQ(req.filters[0].name, "Elvano Input Files");
+    EXPECT_EQ(req.filters[0].pattern, "*.qzc");
+    EXPECT_EQ(req.filters[1].name, "Text Files");
+    EXPECT_EQ(req.filters[1].pattern, "*.*");
+    EXPECT_EQ(req.filterIndex, 1);
+    EXPECT_EQ(req.defaultExtension, "QZC");
+    EXPECT_TRUE(f.s.messages.empty());
+}
+
+TEST(OpenCommand, OnlyTheLightScatteringBox)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), false, true);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0]->kind(), SignalKind::Lalls);
+    EXPECT_EQ(platform::dataWindowCount(), 1);
+}
+
+TEST(OpenCommand, TextFilterOpensTheEditorWithoutOptions)
+{
+    Fixture f;
+    const QString path = f.sample();
+    QSettings().setValue("textEditor", QStringList{"editor"});
+    f.s.answerFile(path, 2);
+    f.frame.sendCommand(CmdOpen);
+    QSettings().remove("textEditor");
+    EXPECT_TRUE(f.windows().empty());
+    EXPECT_TRUE(f.s.dialogsRun.empty());
+    ASSERT_EQ(f.s.launches.size(), 1u);
+    EXPECT_TRUE(f.s.launches[0].arguments.contains(path));
+}
+
+TEST(OpenCommand, CancelInEitherDialogOpensNothing)
+{
+    Fixture f;
+    f.s.cancelFile();
+    f.frame.sendCommand(CmdOpen);
+    f.s.answerFile(f.sample(), 1);
+    f.s.onDialog(115, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.frame.sendCommand(CmdOpen);
+    EXPECT_TRUE(f.windows().empty());
+    EXPECT_EQ(platform::dataWindowCount(), 0);
+}
+
+TEST(OpenCommand, AWrongFileIsRefusedWithTheMessageAndNoWindow)
+{
+    Fixture f;
+    // Right records, wrong extension; right extension, a short record.
+    const QString dat = sigtest::write(f.dir, "run.dat", sigtest::sample());
+    svxtest::writeBytes(f.dir.file("short.qzc"), std::vector<std::uint8_t>(17, 1));
+    for (const QString& path : {dat, QString::fromStdString(f.dir.file("short.qzc"))}) {
+        f.s.messages.clear();
+        EXPECT_TRUE(f.open(path).empty());
+        ASSERT_EQ(f.s.messages.size(), 1u) << path.toStdString();
+        EXPECT_EQ(f.s.lastMessage().text, "Input File has unknown File Format !");
+        EXPECT_EQ(f.s.lastMessage().caption, "Input Error");
+        EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconExclamation);
+    }
+    EXPECT_EQ(platform::dataWindowCount(), 0);
+}
+
+TEST(OpenCommand, GermanMessage)
+{
+    Fixture f;
+    platform::setLanguageOffset(platform::German);
+    EXPECT_TRUE(openMeasurement(&f.frame, QString::fromStdString(f.dir.file("missing.qzc")), true, true).empty());
+    EXPECT_EQ(f.s.lastMessage().text, "Eingabe Datei besitzt unbekanntes Datei Format !");
+    EXPECT_EQ(f.s.lastMessage().caption, "Fehler");
+    platform::setLanguageOffset(platform::English);
+}
+
+TEST(OpenCommand, TooLongATraceIsRefusedBeforeAnyWindow)
+{
+    Fixture f;
+    const QString path = sigtest::write(f.dir, "long.qzc", sigtest::records(3001, 0, 0.1L, sigtest::concPeak, sigtest::lallsPeak));
+    EXPECT_TRUE(f.open(path).empty());
+    ASSERT_EQ(f.s.messages.size(), 1u);
+    EXPECT_TRUE(f.s.lastMessage().text.contains("5000 points"));
+    EXPECT_EQ(platform::dataWindowCount(), 0);
+}
+
+TEST(SignalWindow, ProgressLineWhileLoading)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    ASSERT_GE(f.status.size(), 3u);
+    EXPECT_EQ(f.status.front(), QString(33, ' '));
+    // The last progress line carries the final count, right-aligned in 4.
+    const QString last = QStringLiteral("Loading Concentrations Signal Data   %1").arg(w[0]->count(), 4);
+    EXPECT_NE(std::find(f.status.begin(), f.status.end(), last), f.status.end());
+    EXPECT_TRUE(f.status.back().isEmpty());  // the strip is redrawn empty
+}
+
+TEST(SignalWindow, ChartSetUp)
+{
+    Fixture f;
+    const auto w = f.open(f.sample());
+    ASSERT_EQ(w.size(), 2u);
+    SignalWindow& c = *w[0];
+    // 1800 used records at 1/60 min from 0: the grid ends past 29.95.
+    EXPECT_EQ(c.count(), sigtest::gridCount(0, 1798 / 60.0L));
+    const SignalScale& sc = c.scale();
+    EXPECT_EQ(sc.timeOrigin, 0);
+    EXPECT_EQ(sc.timeExtent, int(c.times()[c.count()].value()));
+    // Baseline 12.3 mV -> 10 mV; peak 212.3 mV.
+    EXPECT_EQ(sc.base, 10);
+    EXPECT_EQ(sc.span, 202);
+    chart::Diagram* d = c.diagram();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->flags(), 29);
+    EXPECT_EQ(d->axisKind(), 0);
+    EXPECT_EQ(d->title(), "Concentration Signal");
+    EXPECT_EQ(d->xTitle(), "t / min");
+    EXPECT_EQ(d->yTitle(), "S / mV");
+    EXPECT_EQ(d->xIncrement(), 2.5L);
+    EXPECT_EQ(d->yIncrement(), 20);
+    EXPECT_EQ(d->xLabelOffset(), 0);
+    EXPECT_EQ(d->yLabelOffset(), 10);
+    EXPECT_EQ(d->background(), QColor(255, 255, 255));
+    EXPECT_EQ(d->font().family(), "Times New Roman");
+    EXPECT_TRUE(d->font().bold());
+    ASSERT_EQ(d->series().size(), 1u);
+    const chart::DiagramSeries& s = d->series()[0];
+    EXPECT_EQ(s.kind, 2);
+    EXPECT_EQ(s.pen.color(), QColor(0, 0, 255));
+    EXPECT_EQ(s.pen.width(), 2);
+    ASSERT_EQ(int(s.points.size()), c.count());
+    for (int i : {1, 300, int(c.count())}) {
+        EXPECT_NEAR(s.points[std::size_t(i - 1)].X.value(), c.times()[i].value(), 1e-9L);
+        EXPECT_NEAR(s.points[std::size_t(i - 1)].Y.value(), (c.signal()[i].value() - 0.010L) * 1000, 1e-6L);
+    }
+    // The light-scattering window: 50 mV baseline, 150 mV peak.
+    const SignalWindow& l = *w[1];
+    EXPECT_EQ(l.diagram()->title(), "Lalls Signal");
+    EXPECT_EQ(l.scale().base, 50);
+    EXPECT_EQ(l.scale().span, 100);
+    // The window's curve for the ASCII export is the trace in volts.
+    EXPECT_EQ(c.curveCount(), c.count());
+    EXPECT_EQ(c.curveY()[0].value(), c.signal()[1].value());
+}
+
+TEST(SignalWindow, YStepAboveTheThresholdOfTheKind)
+{
+    Fixture f;
+    // A 350 mV peak: above 300 (concentration), below 400 (light scattering).
+    const auto tall = [](long double t) { return 0.35L * std::exp(-(t - 5) * (t - 5)); };
+    const QString path = sigtest::write(f.dir, "tall.qzc", sigtest::records(601, 0, 1.0L / 60, tall, tall));
+    const auto w = f.open(path);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_GT(w[0]->scale().span, 300);
+    EXPECT_EQ(w[0]->diagram()->yIncrement(), 250);
+    EXPECT_EQ(w[1]->diagram()->yIncrement(), 20);
+}
+
+TEST(SignalWindow, FocusMenuStates)
+{
+    Fixture f;
+    const auto w = f.open(f.sample());
+    ASSERT_EQ(w.size(), 2u);
+    for (int c : {24322, 47, 2}) f.frame.enableCommand(c, true);  // as another window left them
+    f.activate(w[0]);
+    for (int c : focusEnabledCommands()) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (int c : focusGreyedCommands()) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    // Pen width 2: the styles are greyed; width 1 enables them.
+    for (int c = 1010; c <= 1014; ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    EXPECT_TRUE(f.frame.isCommandChecked(1002));
+    f.frame.sendCommand(1001);
+    for (int c = 1010; c <= 1014; ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+}
+
+TEST(SignalWindow, ClosingTheLastDataWindowGreysTheSignalCommands)
+{
+    Fixture f;
+    const auto w = f.open(f.sample());
+    ASSERT_EQ(w.size(), 2u);
+    f.activate(w[0]);
+    ASSERT_TRUE(f.frame.isCommandEnabled(717));
+    w[0]->closeWindow();
+    EXPECT_EQ(platform::dataWindowCount(), 1);
+    EXPECT_TRUE(f.frame.isCommandEnabled(717));
+    // The second close comes before the first window is destroyed.
+    w[1]->closeWindow();
+    EXPECT_EQ(platform::dataWindowCount(), 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::dataWindowCount(), 0);
+    EXPECT_TRUE(f.windows().empty());
+    for (int c : {717, 45, 46, 60, 44, 500, 501, 1001, 1005, 1010, 1014, 503}) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+}
+
+TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
+{
+    Fixture f;
+    const QString path = f.sample();
+    const auto w = f.open(path, true, false);
+    ASSERT_EQ(w.size(), 1u);
+    f.s.answerFile(QString::fromStdString(f.dir.file("copy.txt")));
+    w[0]->route(104);
+    ASSERT_EQ(f.s.fileRequests.size(), 2u);
+    const auto& req = f.s.fileRequests[1];
+    EXPECT_EQ(req.mode, platform::FileDialogRequest::Save);
+    EXPECT_EQ(req.filters.at(0).name, "Elvano 4 Windows Files");
+    EXPECT_EQ(req.filters.at(0).pattern, "*.qzc");
+    EXPECT_TRUE(req.overwritePrompt);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("copy.txt"))));
+    const auto out = svx::files::readRawData(f.dir.file("copy.qzc"));
+    EXPECT_GE(out.size(), 1800u);
+    EXPECT_LE(out.size(), 1801u);
+    EXPECT_TRUE(f.s.messages.empty());
+    // The window keeps its own file.
+    EXPECT_EQ(w[0]->fileName(), path);
+    const QString last = QStringLiteral("Saving Concentrations Signal Data   %1").arg(int(out.size()), 4);
+    EXPECT_NE(std::find(f.status.begin(), f.status.end(), last), f.status.end());
+    // Cancel writes nothing.
+    f.s.cancelFile();
+    w[0]->route(104);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("copy2.qzc"))));
+}
+
+TEST(SignalWindow, SaveAsAsksBeforeReplacingAnotherRawDataFile)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    const std::vector<SignalData> other = sigtest::records(10, 0, 0.1L, sigtest::concPeak, sigtest::concPeak);
+    sigtest::write(f.dir, "other.qzc", other);
+    f.s.answerFile(QString::fromStdString(f.dir.file("other.txt")));
+    f.s.messageAnswers.push_back(platform::IDNO);
+    w.at(0)->route(104);
+    EXPECT_EQ(f.s.messages.size(), 1u);
+    EXPECT_EQ(svx::files::readRawData(f.dir.file("other.qzc")).size(), other.size());
+}
+
+TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
+{
+    Fixture f;
+    const QString path = f.sample();
+    const auto before = svx::files::readRawData(path.toStdString());
+    const auto w = f.open(path);
+    ASSERT_EQ(w.size(), 2u);
+    // The light-scattering window's curve is lifted by 0.1 V and saved; the
+    // concentration column on disk must stay what it was.
+    SignalWindow& l = *w[1];
+    for (int i = 1; i <= l.count(); ++i) l.signal()[i] = Real(l.signal()[i].value() + 0.1L);
+    l.curveChanged();
+    l.route(103);
+    EXPECT_TRUE(f.s.messages.empty());
+    const auto after = svx::files::readRawData(path.toStdString());
+    ASSERT_GE(after.size(), 1800u);
+    for (std::size_t i = 0; i < 1790; i += 7) {
+        ASSERT_NEAR(after[i].x.value(), before[i].x.value(), 1e-7L);
+        ASSERT_NEAR(after[i].y.value(), before[i].y.value(), 1e-7L) << i;
+        ASSERT_NEAR(after[i].z.value(), sigtest::lallsPeak(after[i].x.value()) + 0.1L, 1e-5L) << i;
+    }
+}
+
+TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
+{
+    Fixture f;
+    const auto w = f.open(f.sample());
+    ASSERT_EQ(w.size(), 2u);
+    f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    w[0]->route(717);
+    const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
+    EXPECT_EQ(g.gr1.value(), 0);
+    EXPECT_EQ(g.gr2.value(), 16);
+    EXPECT_EQ(g.gr3.value(), 21);
+    EXPECT_EQ(g.gr4.value(), 25);
+    EXPECT_TRUE(w[0]->limitsSet());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("run.qzl"))));
+    // The light-scattering window writes its own file; a moved bar counts.
+    f.s.onDialog(117, [](platform::Dialog& d) {
+        d.scroll(res::LimitBar1 + 1, platform::Scroll::PageRight);
+        d.press(platform::IDOK);
+    });
+    w[1]->route(717);
+    const grenzen l = svx::files::readLimits(f.dir.file("run.qzl"));
+    EXPECT_NEAR(l.gr2.value(), 16.1L, 1e-10L);
+    // Cancel writes nothing but keeps what the bars gave.
+    f.s.onDialog(117, [](platform::Dialog& d) {
+        d.scroll(res::LimitBar1, platform::Scroll::Thumb, 250);
+        d.press(platform::IDCANCEL);
+    });
+    w[0]->route(717);
+    EXPECT_EQ(svx::files::readLimits(f.dir.file("run.qze")).gr1.value(), 0);
+    EXPECT_NEAR(w[0]->limits().gr1.value(), 2.5L, 1e-10L);
+}
+
+TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    SignalWindow& c = *w[0];
+    std::vector<int> expected;
+    const auto blackAt = [](const QImage& img, int x, int y) { return img.pixelColor(x, y) == QColor(0, 0, 0); };
+    std::vector<int> columns;
+    bool sawLine = false, oldGone = false;
+    f.s.onDialog(117, [&](platform::Dialog& d) {
+        const int row = c.markerRow();
+        columns.push_back(*c.markerColumn(1));
+        expected.push_back(c.diagram()->XToPixel(Real(16)));
+        d.scroll(res::LimitBar1 + 1, platform::Scroll::Thumb, 500);  // 16 -> 5 min
+        columns.push_back(*c.markerColumn(1));
+        expected.push_back(c.diagram()->XToPixel(Real(5)));
+        const QImage img = c.grab().toImage();
+        // Above the chart's curve where nothing else is black: the new
+        // line is drawn over its whole length, the old one is gone.
+        sawLine = blackAt(img, columns[1], row - 39) && blackAt(img, columns[1], row + 39);
+        oldGone = !blackAt(img, columns[0], row - 39);
+        d.press(platform::IDOK);
+    });
+    c.route(717);
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns, expected);
+    EXPECT_TRUE(sawLine);
+    EXPECT_TRUE(oldGone);
+    // After the dialog no marker is left.
+    for (int bar = 0; bar < 4; ++bar) EXPECT_FALSE(c.markerColumn(bar).has_value());
+}
+
+TEST(SignalWindow, ReadingLimitsThatWereNeverSet)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    EXPECT_FALSE(w.at(0)->readStoredLimits().has_value());
+    EXPECT_EQ(f.s.lastMessage().text, "You have not set Markers for this Sample yet!");
+    EXPECT_EQ(f.s.lastMessage().caption, "Error");
+    EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconStop);
+    svx::files::writeLimits(f.dir.file("run.qze"), grenzen{Real(1), Real(2), Real(20), Real(25)});
+    const auto g = w.at(0)->readStoredLimits();
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->gr3.value(), 20);
+}
+
+TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
+{
+    Fixture f;
+    const auto w = f.open(f.sample());
+    ASSERT_EQ(w.size(), 2u);
+    std::vector<ConcentrationRun> runs;
+    SignalWindow::setConcentrationEvaluation([&](SignalWindow&, const ConcentrationRun& r) { runs.push_back(r); });
+    const QString cal = QString::fromStdString(f.dir.file("std.kal"));
+    // Cancel: nothing.
+    f.s.onDialog(130, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    w[0]->route(10);
+    EXPECT_TRUE(runs.empty());
+    f.s.onDialog(130, [&](platform::Dialog& d) {
+        d.setText(res::ConcLoopVolume, "100");
+        d.setText(res::ConcConcentration, "2");
+        d.setText(res::ConcFlowRate, "1");
+        d.setText(res::ConcDetectorLag, "35");
+        d.setCheck(res::ConcSigma15, 0);
+        d.setCheck(res::ConcSigma2, 1);
+        f.s.answerFile(cal);
+        d.press(res::ConcCalibrationButton);
+        d.press(platform::IDOK);
+    });
+    w[0]->route(10);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].fileName, w[0]->fileName());
+    EXPECT_EQ(runs[0].n, w[0]->count());
+    EXPECT_EQ(runs[0].times, w[0]->times().first());
+    EXPECT_EQ(runs[0].parameters.loopVolume.value(), 100);
+    EXPECT_EQ(runs[0].parameters.detectorLag.value(), 35);
+    EXPECT_EQ(runs[0].noiseFactor.value(), 2);
+    EXPECT_EQ(runs[0].calibrationFile, cal);
+    EXPECT_EQ(w[0]->concParameters.flowRate.value(), 1);
+    SignalWindow::setConcentrationEvaluation({});
+    // Without an evaluation the values stay in the window and nothing opens.
+    f.s.onDialog(130, [&](platform::Dialog& d) {
+        for (int id : {res::ConcLoopVolume, res::ConcConcentration, res::ConcDetectorLag}) d.setText(id, "1");
+        d.setText(res::ConcFlowRate, "0.5");
+        f.s.answerFile(cal);
+        d.press(res::ConcCalibrationButton);
+        d.press(platform::IDOK);
+    });
+    w[0]->route(10);
+    EXPECT_EQ(w[0]->concParameters.flowRate.value(), 0.5L);
+    EXPECT_EQ(f.windows().size(), 2u);
+    EXPECT_TRUE(f.s.unfinishedDialogs.empty());
+}
+
+TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
+{
+    Fixture f;
+    const auto w = f.open(f.sample());
+    ASSERT_EQ(w.size(), 2u);
+    svxtest::writeText(f.dir.file("run.set"), "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n6 6\r\n7 7\r\n8 8\r\n9 9\r\n10 10\r\n11 11\r\n12 12\r\n");
+    int runs = 0;
+    SignalWindow::setLallsEvaluation([&](SignalWindow&, const LallsRun& r) {
+        ++runs;
+        EXPECT_EQ(r.parameters.G0.value(), 3);
+        EXPECT_EQ(r.parameters.sigmaL.value(), 12);
+    });
+    const auto ok = [](platform::Dialog& d) { d.press(platform::IDOK); };
+    f.s.onDialog(135, ok);
+    w[1]->route(10);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(f.s.lastMessage().text, "You must calculate the Concentration Signa first!");
+    EXPECT_EQ(f.s.lastMessage().caption, "Error");
+    EXPECT_EQ(w[1]->lallsParameters.angle.value(), 11);  // the dialog's values are kept
+    // With the elution volumes of the concentration evaluation.
+    const Real v[] = {Real(10), Real(11)}, e[] = {Real(0), Real(1)};
+    svx::files::writeEvFile(f.dir.file("run.qzx"), v, e, 2);
+    f.s.onDialog(135, ok);
+    w[1]->route(10);
+    EXPECT_EQ(runs, 1);
+    SignalWindow::setLallsEvaluation({});
+}
+
+TEST(SignalWindow, CommandHooksReachOpenAndLaterWindows)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    std::vector<SignalKind> calls;
+    SignalWindow::setCommandHook(46, [&](SignalWindow& s) { calls.push_back(s.kind()); });
+    w.at(0)->route(46);
+    const auto both = f.open(f.sample("b.qzc"), false, true);
+    f.windows().back()->route(46);
+    EXPECT_EQ(calls, (std::vector<SignalKind>{SignalKind::Concentration, SignalKind::Lalls}));
+    SignalWindow::setCommandHook(46, {});
+    w.at(0)->route(46);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+QAction* findAction(QMenu* m, int command)
+{
+    for (QAction* a : m->actions()) {
+        if (a->menu()) {
+            if (QAction* r = findAction(a->menu(), command)) return r;
+        } else if (a->data().toInt() == command) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+TEST(SignalWindow, ContextMenuHoldsTheChildMenu)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    f.activate(w[0]);
+    const std::unique_ptr<QMenu> m = w[0]->buildContextMenu();
+    ASSERT_EQ(m->actions().size(), 1);
+    QMenu* main = m->actions()[0]->menu();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->title(), "Main Menue");
+    QStringList titles;
+    for (QAction* a : main->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Options", "M&ath", "&Baseline", "&MMD"}));
+    // The frame's states: styles greyed at pen width 2, size 2 ticked.
+    EXPECT_TRUE(findAction(main, 717)->isEnabled());
+    EXPECT_FALSE(findAction(main, 1011)->isEnabled());
+    EXPECT_TRUE(findAction(main, 1002)->isChecked());
+    EXPECT_EQ(findAction(main, 4), nullptr);  // frame commands are not in it
+    f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    findAction(main, 717)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{115, 117}));
+    EXPECT_TRUE(f.s.unexpectedDialogs.empty());
+    // German.
+    platform::setLanguageOffset(platform::German);
+    const QString german = f.sample("g.qzc");
+    f.open(german, true, false);
+    platform::setLanguageOffset(platform::English);
+    SignalWindow* gw = nullptr;
+    for (SignalWindow* x : f.windows())
+        if (x->fileName() == german) gw = x;
+    ASSERT_NE(gw, nullptr);
+    EXPECT_EQ(gw->languageOffset(), platform::German);
+    const std::unique_ptr<QMenu> gm = gw->buildContextMenu();
+    EXPECT_EQ(gm->actions()[0]->menu()->title(), "Hauptmenü");
+}
+
+TEST(SignalWindow, FlatLightScatteringSignalLiesOnTheYOrigin)
+{
+    Fixture f;
+    const QString path = sigtest::write(f.dir, "flat.qzc", sigtest::records(301, 1, 1.0L / 60, sigtest::concPeak,
+                                                                            [](long double) { return 0.0425L; }));
+    const auto w = f.open(path, false, true);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0]->scale().base, 40);
+    EXPECT_EQ(w[0]->scale().span, 2);
+    for (const auto& p : w[0]->diagram()->series()[0].points) ASSERT_NEAR(p.Y.value(), 2.5L, 1e-6L);
+}
+
+// A real refractive-index run (1800 points at 1/60 min): the resampled
+// trace keeps the apex that was found in the raw data independently.
+TEST(SignalWindow, RealRefractiveIndexRun)
+{
+    const auto src = svxtest::sharedData() / "gpcreader_waters_RI_PMMA" / "calib_1.arw";
+    if (!std::filesystem::exists(src)) GTEST_SKIP() << "shared data missing";
+    std::ifstream in(src, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<SignalData> recs;
+    std::stringstream lines(all);
+    std::string line;
+    while (std::getline(lines, line, '\r')) {
+        long double t = 0, v = 0;
+        std::size_t pos = 0;
+        if (!svx::readNumber(line, pos, t) || !svx::readNumber(line, pos, v)) continue;
+        // The signal as millivolts: stored in volts.
+        recs.push_back(SignalData{Real(t), Real(v / 1000), Real(0)});
+    }
+    ASSERT_GT(recs.size(), 1700u);
+    Fixture f;
+    const auto w = f.open(sigtest::write(f.dir, "calib_1.qzc", recs), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    const SignalWindow& c = *w[0];
+    EXPECT_EQ(c.count(), sigtest::gridCount(recs.front().x.value(), recs[recs.size() - 3].x.value()));
+    int apex = 0;
+    for (int i = 1; i <= c.count(); ++i) {
+        const long double t = c.times()[i].value();
+        if (t < 7 || t > 13.5) continue;
+        if (apex == 0 || c.signal()[i].value() > c.signal()[apex].value()) apex = i;
+    }
+    ASSERT_GT(apex, 0);
+    EXPECT_NEAR(c.times()[apex].value(), 12.2917L, 0.05L);
+    EXPECT_NEAR(c.signal()[apex].value() * 1000, 3.131L, 0.1L);
+}
+
+}  // namespace
