@@ -12,6 +12,9 @@
 #include "family.h"
 #include "scicolumns.h"
 #include "scitext.h"
+#include "signalhooks.h"
+#include "signals_dialogs.h"
+#include "signalwindow.h"
 #include "svxframe.h"
 #include "testing/scripted.h"
 
@@ -152,6 +155,43 @@ TEST(EluogramWindow, FailureIsReported)
     EXPECT_EQ(f.services.messages[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(f.frame->childWindows().size(), before);
     EXPECT_FALSE(std::filesystem::exists(f.companion(svx::files::ext::ConcResults)));
+}
+
+// Start Calculation in a signal window on the sample: the parameter dialog
+// (prefilled from the ".set"), the baseline type, and the eluogram opens with
+// its results dialog.
+TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
+{
+    Fixture f;
+    evaluation::installEluogramCommands();
+    std::unique_ptr<signalwin::SignalWindow> owned =
+        signalwin::SignalWindow::load(f.frame.get(), QString::fromStdString(f.sample.qzc),
+                                      signalwin::SignalKind::Concentration, 0);
+    signalwin::SignalWindow* signal = owned.release();
+    f.frame->addChild(signal);
+    f.services.onDialog(130, [&](Dialog& d) {
+        EXPECT_FALSE(d.text(res::ConcLoopVolume).isEmpty());
+        f.services.answerFile(QString::fromStdString(f.sample.kal));
+        d.press(res::ConcCalibrationButton);
+        d.press(IDOK);
+    });
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    QString mw;
+    f.services.onDialog(133, [&](Dialog& d) {
+        mw = d.text(res::ResultMw);
+        d.press(IDOK);
+    });
+    signal->route(10);
+    evaluation::EluogramWindow* eluogram = nullptr;
+    for (platform::MdiChild* c : f.frame->childWindows())
+        if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) eluogram = e;
+    ASSERT_NE(eluogram, nullptr) << (f.services.messages.empty() ? "" : f.services.messages.back().text.toStdString());
+    EXPECT_FALSE(mw.isEmpty());
+    EXPECT_NEAR_REL(eluogram->result().Mw.value(), f.sample.truth.Mw, 0.01L);
+    eluogram->subWindow()->resize(800, 600);
+    QApplication::processEvents();
+    if (const char* shot = std::getenv("ELVANO_EVAL_SCREENSHOT")) eluogram->renderChart().save(QString::fromUtf8(shot));
+    signalwin::SignalWindow::setConcentrationEvaluation({});
 }
 
 }  // namespace
