@@ -38,7 +38,11 @@ std::string writeSimulated(const fs::path& dir, int k, std::string& kal)
     p.seed = static_cast<std::uint64_t>(k + 1);
     p.Mw = 50000 + 1000 * (k % 100);
     p.concNoise = p.lallsNoise = 1e-5L;
-    const std::string qzc = (dir / ("s" + std::to_string(k) + ".qzc")).string();
+    // Built piecewise: GCC 12 warns falsely about a concatenated temporary at -O3.
+    std::string name = "s";
+    name += std::to_string(k);
+    name += ".qzc";
+    const std::string qzc = (dir / name).string();
     kal = (dir / "column.kal").string();
     writeSample(simulate(p), qzc, kal);
     return qzc;

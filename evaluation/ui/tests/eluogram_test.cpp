@@ -192,6 +192,9 @@ TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
     QApplication::processEvents();
     if (const char* shot = std::getenv("ELVANO_EVAL_SCREENSHOT")) eluogram->renderChart().save(QString::fromUtf8(shot));
     signalwin::SignalWindow::setConcentrationEvaluation({});
+    // The windows go before the frame does.
+    for (platform::MdiChild* c : f.frame->childWindows()) c->closeWindow();
+    QApplication::processEvents();
 }
 
 }  // namespace
