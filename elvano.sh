@@ -27,8 +27,12 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: evaluating the demo sample without the windows."
   cd "$demo"
-  "$bin/elvano-eval" --calibration demo.kal --lalls demo.qzc | column -t -s,
-  exit "${PIPESTATUS[0]}"
+  if command -v column > /dev/null; then
+    "$bin/elvano-eval" --calibration demo.kal --lalls demo.qzc | column -t -s,
+  else
+    "$bin/elvano-eval" --calibration demo.kal --lalls demo.qzc
+  fi
+  exit 0
 fi
 args=()
 for a in "$@"; do args+=("$(realpath -m -- "$a")"); done

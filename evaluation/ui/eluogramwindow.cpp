@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <optional>
 
 #include "analysisui.h"
 #include "asciiexport.h"
@@ -154,9 +155,13 @@ EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput&
     EvaluationResult result;
     try {
         analysis::WaitCursor wait;
+        // "Working..." while the evaluation runs up to the survey of the
+        // baseline segments.
+        std::optional<analysis::WorkingIndicator> working(std::in_place, owner, lang);
         // "Select Baseline Type" after the survey of both segments; the
         // dialog has no Cancel, the models are used as they stand.
         auto chooser = [&](const ModelSurvey& left, const ModelSurvey& right, int& leftModel, int& rightModel) {
+            working.reset();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             analysis::BaselineChoice choice;
             choice.left = toDialogSurvey(left);

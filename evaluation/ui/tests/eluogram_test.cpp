@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QThread>
 #include <filesystem>
 
 #include "../../tests/fixture.h"
@@ -179,6 +181,22 @@ TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
     QString mw;
     f.services.onDialog(133, [&](Dialog& d) {
         mw = d.text(res::ResultMw);
+        // On a real display (ELVANO_EVAL_FRAME_SHOT names the file) the frame
+        // with the eluogram and the results dialog is photographed.
+        if (const char* shot = std::getenv("ELVANO_EVAL_FRAME_SHOT")) {
+            for (platform::MdiChild* c : f.frame->childWindows())
+                if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) {
+                    e->subWindow()->setGeometry(0, 0, 900, 650);
+                    e->subWindow()->raise();
+                }
+            d.show();
+            d.move(f.frame->x() + 620, f.frame->y() + 300);
+            for (int i = 0; i < 20; ++i) {
+                QApplication::processEvents();
+                QThread::msleep(20);
+            }
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shot));
+        }
         d.press(IDOK);
     });
     signal->route(10);
