@@ -47,7 +47,8 @@ std::string fileName(const std::string& path) { return fs::path(path).filename()
 void checkSigna(const char* step)
 {
     if (SVXSIGNA_LASTERROR() == 0) return;
-    throw EvaluationError(std::string("The ") + step + " failed: " + SVXSIGNA_LASTERRORTEXT());
+    throw EvaluationError(std::string("The ") + step + " failed: " + SVXSIGNA_LASTERRORTEXT(),
+                          std::string("Die Auswertungsbibliothek meldet einen Fehler: ") + SVXSIGNA_LASTERRORTEXT());
 }
 
 // A working copy of the trace in the Mess arrays the library calls take.
@@ -74,16 +75,23 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
     r.leftModel = in.leftModel;
     r.rightModel = in.rightModel;
 
-    if (in.time.size() != in.signal.size()) throw EvaluationError("The time and signal arrays differ in length.");
+    if (in.time.size() != in.signal.size()) throw EvaluationError("The time and signal arrays differ in length.",
+                                                                 "Zeit- und Signaldaten sind verschieden lang.");
     const long n0 = static_cast<long>(in.time.size());
-    if (n0 > MessCapacity) throw EvaluationError("The trace holds more than 5000 points.");
+    if (n0 > MessCapacity) throw EvaluationError("The trace holds more than 5000 points.",
+                                                     "Das Signal hat mehr als 5000 Punkte.");
     const long needed = lalls ? NoisePoints + EndPoints : NoisePoints;
     if (n0 < needed)
         throw EvaluationError("The trace holds only " + std::to_string(n0) + " points; the noise level needs at least " +
-                              std::to_string(needed) + ".");
-    if (!(in.flowRate.value() > 0)) throw EvaluationError("The flow rate must be greater than 0.");
-    if (in.snFactor.value() <= 0) throw EvaluationError("The signal/noise factor must be greater than 0.");
-    if (!lalls && in.calibrationFile.empty()) throw EvaluationError("No calibration file has been chosen.");
+                                  std::to_string(needed) + ".",
+                              "Das Signal hat nur " + std::to_string(n0) + " Punkte; das Rauschniveau braucht mindestens " +
+                                  std::to_string(needed) + ".");
+    if (!(in.flowRate.value() > 0)) throw EvaluationError("The flow rate must be greater than 0.",
+                                                           "Der Durchfluß muß größer als 0 sein.");
+    if (in.snFactor.value() <= 0) throw EvaluationError("The signal/noise factor must be greater than 0.",
+                                                               "Der Signal/Rausch-Faktor muß größer als 0 sein.");
+    if (!lalls && in.calibrationFile.empty()) throw EvaluationError("No calibration file has been chosen.",
+                                                                   "Es ist keine Kalibrierdatei gewählt worden !");
 
     // 1. Elution volume and normalisation.
     Work w;
@@ -100,7 +108,8 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
     checkSigna("conversion to elution volume");
     if (!lalls) {
         if (!(r.injectedMass.value() > 0))
-            throw EvaluationError("The injected mass (loop volume times concentration) must be greater than 0.");
+            throw EvaluationError("The injected mass (loop volume times concentration) must be greater than 0.",
+                                  "Die injizierte Masse (Loop Volumen mal Konzentration) muß größer als 0 sein.");
         MASSEN_NORMIERUNG(&pY, r.injectedMass, n16);
         checkSigna("normalisation to the injected mass");
     }
@@ -155,17 +164,25 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         }
     if (iL == 0)
         throw EvaluationError("The signal does not fall to the threshold on the left side of the peak maximum at " +
-                              fixed(V[imax].value(), 1, 2) +
-                              " ml: the peak has no clear start.  Measure a longer baseline before the peak.");
+                                  fixed(V[imax].value(), 1, 2) +
+                                  " ml: the peak has no clear start.  Measure a longer baseline before the peak.",
+                              "Das Signal fällt links vom Peakmaximum bei " + fixed(V[imax].value(), 1, 2) +
+                                  " ml nicht bis zur Schwelle: der Peak hat keinen klaren Anfang.  Messen Sie eine "
+                                  "längere Grundlinie vor dem Peak.");
     if (iR == 0)
         throw EvaluationError("The signal does not fall to the threshold on the right side of the peak maximum at " +
-                              fixed(V[imax].value(), 1, 2) +
-                              " ml: the peak has no clear end.  Measure a longer baseline after the peak.");
+                                  fixed(V[imax].value(), 1, 2) +
+                                  " ml: the peak has no clear end.  Measure a longer baseline after the peak.",
+                              "Das Signal fällt rechts vom Peakmaximum bei " + fixed(V[imax].value(), 1, 2) +
+                                  " ml nicht bis zur Schwelle: der Peak hat kein klares Ende.  Messen Sie eine "
+                                  "längere Grundlinie nach dem Peak.");
     r.vA = V[iL];
     r.vB = V[iR];
     if (!(r.vA.value() < r.vB.value()))
         throw EvaluationError("The peak does not rise above the threshold (" + fixed(thr, 1, 6) +
-                              "): there are no peak limits.  Choose a smaller signal/noise factor.");
+                                  "): there are no peak limits.  Choose a smaller signal/noise factor.",
+                              "Der Peak steigt nicht über die Schwelle (" + fixed(thr, 1, 6) +
+                                  "): es gibt keine Peakgrenzen.  Wählen Sie einen kleineren Signal/Rausch-Faktor.");
 
     // 5. Baseline segments (all bounds inclusive).
     Segment left, right;
@@ -193,7 +210,7 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         r.rightFit = fitModel(right, r.rightModel, Side::Right);
         buildBaseline(r.leftFit, r.rightFit, Limits{v1, r.vA.value(), r.vB.value(), vn}, pV, n, pB);
     } catch (const BaselineError& e) {
-        throw EvaluationError(e.what());
+        throw EvaluationError(e.what(), std::string("Die Grundlinie kann nicht gebildet werden: ") + e.what());
     }
 
     // 7. Peak region.
@@ -206,6 +223,9 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         r.notes.push_back("Left of the peak start fewer than five points lie on or below the baseline; the peak "
                           "region starts at the first point of the trace (" +
                           fixed(V[1].value(), 1, 2) + " ml).");
+        r.notesGerman.push_back("Links vom Peakanfang liegen weniger als fünf Punkte auf oder unter der Grundlinie; "
+                                "der Peakbereich beginnt beim ersten Punkt des Signals (" +
+                                fixed(V[1].value(), 1, 2) + " ml).");
     }
     count = 0;
     for (long i = iR; i <= n && iR5 == 0; ++i)
@@ -215,6 +235,9 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         r.notes.push_back("Right of the peak end fewer than five points lie on or below the baseline; the peak "
                           "region ends at the last point of the trace (" +
                           fixed(V[n].value(), 1, 2) + " ml).");
+        r.notesGerman.push_back("Rechts vom Peakende liegen weniger als fünf Punkte auf oder unter der Grundlinie; "
+                                "der Peakbereich endet beim letzten Punkt des Signals (" +
+                                fixed(V[n].value(), 1, 2) + " ml).");
     }
     r.vL = V[iL5];
     r.vR = V[iR5];
@@ -233,10 +256,14 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
             (*cB)[k] = B[i];
         }
     }
-    if (k < 2) throw EvaluationError("The peak region holds fewer than two points.");
+    if (k < 2)
+        throw EvaluationError("The peak region holds fewer than two points.",
+                              "Der Peakbereich enthält weniger als zwei Punkte.");
     if (k > EvaluationCapacity)
         throw EvaluationError("The peak region holds " + std::to_string(k) +
-                              " points; the evaluation takes at most 1000.");
+                                  " points; the evaluation takes at most 1000.",
+                              "Der Peakbereich enthält " + std::to_string(k) +
+                                  " Punkte; die Auswertung nimmt höchstens 1000.");
     const Integer k16 = static_cast<Integer>(k);
     PMess qV = cV->first(), qY = cY->first(), qB = cB->first();
 
@@ -245,7 +272,8 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
     const StagedFiles& st = *r.staged;
     if (!lalls) {
         if (!fs::exists(files::resolveExisting(in.calibrationFile)))
-            throw EvaluationError("The calibration file " + in.calibrationFile + " does not exist.");
+            throw EvaluationError("The calibration file " + in.calibrationFile + " does not exist.",
+                                  "Die Kalibrierdatei " + in.calibrationFile + " existiert nicht.");
         auto M = std::make_unique<Mess>();
         auto W = std::make_unique<Mess>();
         PMess pM = M->first(), pW = W->first();
@@ -258,11 +286,15 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         r.distribution[0] = Real(0);
     } else {
         const std::string set = files::existingCompanion(in.sampleFile, files::ext::Settings);
-        if (!fs::exists(set)) throw EvaluationError("The run settings file " + set + " does not exist.");
+        if (!fs::exists(set))
+            throw EvaluationError("The run settings file " + set + " does not exist.",
+                                  "Die Einstellungsdatei " + set + " existiert nicht.");
         const std::string qzx = files::existingCompanion(in.sampleFile, files::ext::ElutionVolume);
         if (!fs::exists(qzx))
             throw EvaluationError("The concentration signal of this sample has not been evaluated yet (" +
-                                  fileName(qzx) + " is missing); evaluate it first.");
+                                      fileName(qzx) + " is missing); evaluate it first.",
+                                  "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet (" +
+                                      fileName(qzx) + " fehlt) !");
         st.copyIn(in.sampleFile, files::ext::Settings);
         st.copyIn(in.sampleFile, files::ext::ElutionVolume);
         const std::string qzy = st.companion(files::ext::LallsMass);
@@ -276,7 +308,8 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
     }
     for (const Real* avg : {&r.Mn, &r.Mw, &r.Mz})
         if (!(avg->value() > 0) || !std::isfinite(avg->value()))
-            throw EvaluationError("The evaluation gives no positive molar mass averages.");
+            throw EvaluationError("The evaluation gives no positive molar mass averages.",
+                                  "Die Auswertung ergibt keine positiven Molmassenmittelwerte.");
     r.v.assign(qV, qV + k);
     r.y.assign(qY, qY + k);
     r.b.assign(qB, qB + k);
@@ -311,7 +344,8 @@ EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& choo
     } catch (const EvaluationError&) {
         throw;
     } catch (const svx::RealRangeError&) {
-        throw EvaluationError("A value of the evaluation lies outside the range of numbers that can be stored.");
+        throw EvaluationError("A value of the evaluation lies outside the range of numbers that can be stored.",
+                              "Ein Wert der Auswertung liegt außerhalb des darstellbaren Zahlenbereichs.");
     } catch (const std::exception& e) {
         throw EvaluationError(e.what());
     }
@@ -328,7 +362,9 @@ StagedFiles::StagedFiles(const std::string& sampleFile)
     buf.push_back('\0');
     if (!::mkdtemp(buf.data()))
         throw EvaluationError("A working folder beside the sample cannot be created in " +
-                              (parts.directory.empty() ? std::string(".") : parts.directory) + ".");
+                                  (parts.directory.empty() ? std::string(".") : parts.directory) + ".",
+                              "Neben dem Sample kann kein Arbeitsordner angelegt werden (" +
+                                  (parts.directory.empty() ? std::string(".") : parts.directory) + ").");
     dir_ = buf.data();
     sample_ = (dir_ / (parts.name + parts.extension)).string();
 }
@@ -349,7 +385,9 @@ void StagedFiles::copyIn(const std::string& sampleFile, std::string_view extensi
     const std::string from = files::existingCompanion(sampleFile, extension);
     std::error_code ec;
     fs::copy_file(from, companion(extension), fs::copy_options::overwrite_existing, ec);
-    if (ec) throw EvaluationError("The file " + from + " cannot be read: " + ec.message() + ".");
+    if (ec)
+        throw EvaluationError("The file " + from + " cannot be read: " + ec.message() + ".",
+                              "Die Datei " + from + " kann nicht gelesen werden: " + ec.message() + ".");
 }
 
 void StagedFiles::commit(const std::string& sampleFile, const std::vector<std::string_view>& extensions) const

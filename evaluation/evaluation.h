@@ -25,10 +25,22 @@
 namespace svx::eval {
 
 // An evaluation that cannot be completed; the message says why in words the
-// user understands.
+// user understands, in English (what()) and in German.
 class EvaluationError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EvaluationError(const std::string& english, std::string german = {})
+        : std::runtime_error(english), german_(std::move(german))
+    {
+    }
+    // The message in the language of the offset (0 English, 100 German),
+    // UTF-8; the English text where no German one is given.
+    std::string message(int languageOffset) const
+    {
+        return languageOffset == 100 && !german_.empty() ? german_ : std::string(what());
+    }
+
+private:
+    std::string german_;
 };
 
 // What the signal window hands over.
@@ -109,8 +121,10 @@ struct EvaluationResult {
     // Results.
     Real Mn, Mw, Mz;
     Real integral;  // light scattering: integral of the molar mass curve over [vA, vB]
-    // Notes on open points decided during the run (shown to the user).
+    // Notes on open points decided during the run (shown to the user), in
+    // English and, at the same index, in German.
     std::vector<std::string> notes;
+    std::vector<std::string> notesGerman;
     std::shared_ptr<StagedFiles> staged;
 
     long n() const { return static_cast<long>(v.size()); }

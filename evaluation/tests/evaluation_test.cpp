@@ -266,6 +266,8 @@ TEST(Evaluation, FailureKeepsTheEarlierResult)
         FAIL() << "no error";
     } catch (const EvaluationError& e) {
         EXPECT_NE(std::string(e.what()).find("missing.kal"), std::string::npos) << e.what();
+        EXPECT_NE(e.message(100).find("Die Kalibrierdatei"), std::string::npos) << e.message(100);
+        EXPECT_EQ(e.message(0), e.what());
     }
     // A calibration file of two lines: the library needs three.
     svxtest::writeText(dir.file("short.kal"), " 1.00000000000000E+0001  6.00000000000000E+0000\r\n");

@@ -178,7 +178,7 @@ EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput&
     } catch (const EvaluationError& e) {
         analysis::showError(owner,
                             tr2(lang, "The evaluation cannot be completed:\n", "Die Auswertung ist nicht möglich:\n") +
-                                QString::fromUtf8(e.what()),
+                                QString::fromStdString(e.message(lang)),
                             lang);
         return nullptr;
     }
@@ -194,9 +194,12 @@ EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput&
                                 QString::fromUtf8(e.what()),
                             lang);
     }
-    for (const std::string& note : window->result().notes)
+    const EvaluationResult& r = window->result();
+    for (std::size_t i = 0; i < r.notes.size(); ++i) {
+        const std::string& note = lang == platform::German && i < r.notesGerman.size() ? r.notesGerman[i] : r.notes[i];
         platform::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
                              platform::mb::Ok | platform::mb::IconInformation);
+    }
     ResultsDialog dialog(window, lang, window->result());
     platform::execDialog(dialog);
     return window;
