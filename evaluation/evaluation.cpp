@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "baseline.h"
 #include "family.h"
 #include "fileio.h"
 #include "mmdfile.h"
@@ -185,30 +186,35 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
                                   "): es gibt keine Peakgrenzen.  Wählen Sie einen kleineren Signal/Rausch-Faktor.");
 
     // 5. Baseline segments (all bounds inclusive).
-    Segment left, right;
+    analysis::Segment left, right;
     const long double v1 = V[1].value(), vn = V[n].value();
     for (long i = 1; i <= n; ++i) {
         const long double v = V[i].value();
-        if (v1 <= v && v <= r.vA.value()) {
-            left.x.push_back(V[i]);
-            left.y.push_back(Y[i]);
-        }
+        if (v1 <= v && v <= r.vA.value()) left.append(V[i], Y[i]);
         if (r.vB.value() <= v && v <= vn) {
-            right.x.push_back(V[i]);
             const long double y = Y[i].value();
             const bool outside = y >= 1.01L * m.value() || y <= 0.99L * m.value();
-            right.y.push_back(outside ? m : Y[i]);
+            right.append(V[i], outside ? m : Y[i]);
         }
     }
 
-    // 6. Baseline: survey, choice, fits and the bridge.
-    r.leftSurvey = surveyModels(left);
-    r.rightSurvey = surveyModels(right);
+    // 6. Baseline: survey of both segments with 50 classes, the choice of
+    // the models, the models over their ranges and the bridge under the peak.
+    {
+        Integer nl = left.n, nr = right.n;
+        analysis::BaselineModelSurvey(left.px(), left.py(), nl, 50, r.leftSurvey);
+        analysis::BaselineModelSurvey(right.px(), right.py(), nr, 50, r.rightSurvey);
+    }
     if (chooser) chooser(r.leftSurvey, r.rightSurvey, r.leftModel, r.rightModel);
     try {
-        r.leftFit = fitModel(left, r.leftModel, Side::Left);
-        r.rightFit = fitModel(right, r.rightModel, Side::Right);
-        buildBaseline(r.leftFit, r.rightFit, Limits{v1, r.vA.value(), r.vB.value(), vn}, pV, n, pB);
+        const grenzen limits{V[1], r.vA, r.vB, V[n]};
+        analysis::computeBaseline(left, right, limits, r.leftModel, r.rightModel, pV, n, pB);
+        r.leftFit = fitModel(left, r.leftModel, analysis::Side::Left);
+        r.rightFit = fitModel(right, r.rightModel, analysis::Side::Right);
+    } catch (const analysis::BaselineError& e) {
+        throw EvaluationError(e.message(0), e.message(100));
+    } catch (const analysis::BridgeError& e) {
+        throw EvaluationError(e.message(0), e.message(100));
     } catch (const BaselineError& e) {
         throw EvaluationError(e.what(), std::string("Die Grundlinie kann nicht gebildet werden: ") + e.what());
     }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "baseline.h"
+#include "modelfit.h"
 #include "settingsfile.h"
 #include "svxtypes.h"
 #include "trace.h"
@@ -69,8 +69,8 @@ EvaluationInput inputFromSample(const std::string& sampleFile, Detector detector
 // Chooses the two baseline models after the survey of both segments
 // ("Select Baseline Type"); leftModel and rightModel hold the models handed
 // over and are changed in place.
-using ModelChooser =
-    std::function<void(const ModelSurvey& left, const ModelSurvey& right, int& leftModel, int& rightModel)>;
+using ModelChooser = std::function<void(const analysis::ModelSurvey& left, const analysis::ModelSurvey& right,
+                                        int& leftModel, int& rightModel)>;
 
 // Files staged by one evaluation; the folder goes when the object does.
 class StagedFiles {
@@ -112,7 +112,7 @@ struct EvaluationResult {
     Real vMax;           // volume of the last maximum of the whole trace
     // Baseline.
     int leftModel = StraightLine, rightModel = StraightLine;
-    ModelSurvey leftSurvey, rightSurvey;
+    analysis::ModelSurvey leftSurvey, rightSurvey;
     ModelFit leftFit, rightFit;
     // The points of the peak region.
     std::vector<Real> v, y, b;         // volume, signal, baseline

@@ -150,12 +150,13 @@ TEST(Evaluation, ChosenModelsAreFitted)
     TempDir dir;
     const evaltest::Sample s = makeSample(dir, "run");
     int called = 0;
-    const EvaluationResult r = evaluate(evaltest::concInput(s), [&](const ModelSurvey& l, const ModelSurvey& rs,
-                                                                    int& left, int& right) {
+    const EvaluationResult r = evaluate(evaltest::concInput(s), [&](const analysis::ModelSurvey& l,
+                                                                    const analysis::ModelSurvey& rs, int& left,
+                                                                    int& right) {
         ++called;
         EXPECT_EQ(left, 5);
         EXPECT_EQ(right, 5);
-        for (int m = 0; m < 5; ++m) EXPECT_TRUE(l.available[m] && rs.available[m]) << m + 1;
+        for (int m = 1; m <= 5; ++m) EXPECT_TRUE(l.available[m] && rs.available[m]) << m;
         left = 4;
         right = 1;
     });
@@ -170,6 +171,28 @@ TEST(Evaluation, ChosenModelsAreFitted)
     ASSERT_LE(v, r.vA.value());
     const long double q = r.leftFit.a.value() + r.leftFit.b.value() * v + r.leftFit.c.value() * v * v;
     EXPECT_NEAR_REL(r.b.front().value(), q, 1e-9L);
+}
+
+// A model that cannot be fitted to its segment (a logarithm of negative
+// signal values) is reported in both languages, naming the side.
+TEST(Evaluation, UnfittableModelIsReported)
+{
+    TempDir dir;
+    SimulationParameters p;
+    p.concOffset = -0.05L;
+    const evaltest::Sample s = makeSample(dir, "run", p);
+    try {
+        evaluate(evaltest::concInput(s), [](const analysis::ModelSurvey& l, const analysis::ModelSurvey&, int& left,
+                                            int&) {
+            EXPECT_FALSE(l.available[1]);
+            left = 1;
+        });
+        FAIL() << "no error";
+    } catch (const EvaluationError& e) {
+        EXPECT_NE(std::string(e.what()).find("left"), std::string::npos) << e.what();
+        EXPECT_NE(e.message(100), e.message(0));
+    }
+    EXPECT_FALSE(fs::exists(companion(s.qzc, svx::files::ext::ConcResults)));
 }
 
 // The peak region is cut at the fifth point on or below the baseline outside

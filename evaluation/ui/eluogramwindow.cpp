@@ -25,19 +25,6 @@ QString tr2(int lang, const char* en, const char* de)
     return QString::fromUtf8(lang == platform::German ? de : en);
 }
 
-// The survey of the evaluation as the model choice dialog shows it.
-analysis::ModelSurvey toDialogSurvey(const ModelSurvey& s)
-{
-    analysis::ModelSurvey out;
-    for (int m = 1; m <= 5; ++m) {
-        out.chi[m] = s.chi[static_cast<std::size_t>(m - 1)];
-        out.available[m] = s.available[static_cast<std::size_t>(m - 1)];
-        out.problem[m].kind = analysis::SegmentProblem::FitFailed;
-        out.problem[m].detail = s.problem[static_cast<std::size_t>(m - 1)];
-    }
-    return out;
-}
-
 QString fixed(long double v, int width, int decimals)
 {
     return QString::fromStdString(svx::formatFixed(v, width, decimals));
@@ -160,12 +147,13 @@ EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput&
         std::optional<analysis::WorkingIndicator> working(std::in_place, owner, lang);
         // "Select Baseline Type" after the survey of both segments; the
         // dialog has no Cancel, the models are used as they stand.
-        auto chooser = [&](const ModelSurvey& left, const ModelSurvey& right, int& leftModel, int& rightModel) {
+        auto chooser = [&](const analysis::ModelSurvey& left, const analysis::ModelSurvey& right, int& leftModel,
+                           int& rightModel) {
             working.reset();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             analysis::BaselineChoice choice;
-            choice.left = toDialogSurvey(left);
-            choice.right = toDialogSurvey(right);
+            choice.left = left;
+            choice.right = right;
             choice.leftModel = static_cast<Integer>(leftModel);
             choice.rightModel = static_cast<Integer>(rightModel);
             analysis::BaselineTypeDialog dialog(owner, lang, analysis::BaselineTypeDialog::BaselineType, choice);
