@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -398,11 +399,36 @@ void StagedFiles::copyIn(const std::string& sampleFile, std::string_view extensi
 
 void StagedFiles::commit(const std::string& sampleFile, const std::vector<std::string_view>& extensions) const
 {
+    // A member that exists with its extension in another letter case is
+    // replaced under that name.  The folder is read once for all members
+    // that do not exist in lower case (a lab folder may hold thousands of
+    // files).
+    const files::PathParts parts = files::splitPath(sampleFile);
+    std::vector<std::string> targets;
+    std::vector<std::size_t> unresolved;
     for (std::string_view e : extensions) {
-        const std::string target = files::existingCompanion(sampleFile, e);
+        targets.push_back(files::companionPath(sampleFile, e));
+        if (!fs::exists(targets.back())) unresolved.push_back(targets.size() - 1);
+    }
+    if (!unresolved.empty()) {
         std::error_code ec;
-        fs::rename(companion(e), target, ec);
-        if (ec) throw files::FileError(files::FileErrorKind::Write, target, ec.message());
+        const fs::path dir = parts.directory.empty() ? fs::path(".") : fs::path(parts.directory);
+        std::vector<std::vector<std::string>> matches(extensions.size());
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string n = it->path().filename().string();
+            if (n.size() <= parts.name.size() || n.compare(0, parts.name.size(), parts.name) != 0) continue;
+            const std::string ext = files::lowerAscii(std::string_view(n).substr(parts.name.size()));
+            for (std::size_t i : unresolved)
+                if (ext == extensions[i]) matches[i].push_back(n);
+        }
+        for (std::size_t i : unresolved)
+            if (!matches[i].empty())
+                targets[i] = parts.directory + *std::min_element(matches[i].begin(), matches[i].end());
+    }
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        std::error_code ec;
+        fs::rename(companion(extensions[i]), targets[i], ec);
+        if (ec) throw files::FileError(files::FileErrorKind::Write, targets[i], ec.message());
     }
 }
 

@@ -303,6 +303,19 @@ TEST(Evaluation, FailureKeepsTheEarlierResult)
         EXPECT_EQ(e.path().filename().string().find(".elvano-eval"), std::string::npos) << e.path();
 }
 
+// A result file that exists with an upper-case extension is replaced under
+// that name; no lower-case twin appears.
+TEST(Evaluation, ResultReplacesAMemberSpelledInUpperCase)
+{
+    TempDir dir;
+    const evaltest::Sample s = makeSample(dir, "run");
+    svxtest::writeText(dir.file("run.QZW"), "old\r\n");
+    saveResults(evaluate(evaltest::concInput(s)));
+    EXPECT_FALSE(fs::exists(dir.file("run.qzw")));
+    EXPECT_NE(svxtest::readText(dir.file("run.QZW")), "old\r\n");
+    EXPECT_TRUE(fs::exists(dir.file("run.qzm")));
+}
+
 // The light-scattering path needs the concentration result and the ".set".
 TEST(Evaluation, LightScatteringNeedsTheConcentrationResult)
 {
