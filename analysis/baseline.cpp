@@ -57,18 +57,17 @@ ModelFit fitBaselineModel(const Segment& segment, int model, Side side)
     }
     auto residuals = std::make_unique<Mess>();
     PMess abstand = residuals->first();
-    Real res, sigma;
     switch (model) {
-    case 1: LOG_REGRESSION_1(x, y, &abstand, n, &fit.a, &fit.b, &res, &sigma); break;
-    case 2: LOG_REGRESSION_2(x, y, &abstand, n, &fit.a, &fit.b, &res, &sigma); break;
-    case 3: LOG_REGRESSION_3(x, y, &abstand, n, &fit.a, &fit.b, &res, &sigma); break;
-    default: SQUARE_REGRESSION_1(x, y, &abstand, n, &fit.a, &fit.b, &fit.c, &res, &sigma); break;
+    case 1: LOG_REGRESSION_1(x, y, &abstand, n, &fit.a, &fit.b, &fit.res, &fit.sigma); break;
+    case 2: LOG_REGRESSION_2(x, y, &abstand, n, &fit.a, &fit.b, &fit.res, &fit.sigma); break;
+    case 3: LOG_REGRESSION_3(x, y, &abstand, n, &fit.a, &fit.b, &fit.res, &fit.sigma); break;
+    default: SQUARE_REGRESSION_1(x, y, &abstand, n, &fit.a, &fit.b, &fit.c, &fit.res, &fit.sigma); break;
     }
     if (SVXSTAT2_LASTERROR() != SVX_OK) throw BaselineError(side, model, failure(SVXSTAT2_LASTERRORTEXT()));
     return fit;
 }
 
-void computeBaseline(const Segment& left, const Segment& right, const grenzen& limits, int leftModel, int rightModel,
+BaselineFits computeBaseline(const Segment& left, const Segment& right, const grenzen& limits, int leftModel, int rightModel,
                      const Real* x, long n, Real* b)
 {
     svx::checkCount("signal points", n);
@@ -107,7 +106,8 @@ void computeBaseline(const Segment& left, const Segment& right, const grenzen& l
         (*bx)[bridgeNodes] = x[i];
         (*by)[bridgeNodes] = b[i];
     }
-    if (!bridgeNeeded) return;
+    const BaselineFits fits{leftFit, rightFit};
+    if (!bridgeNeeded) return fits;
 
     // A natural cubic spline through the side points (end derivatives 1E30).
     if (bridgeNodes < 2) throw BridgeError("fewer than two baseline points carry the bridge under the peak");
@@ -123,6 +123,7 @@ void computeBaseline(const Segment& left, const Segment& right, const grenzen& l
             if (SVXMATH3_LASTERROR() != SVX_OK) throw BridgeError(SVXMATH3_LASTERRORTEXT());
         }
     }
+    return fits;
 }
 
 std::string BridgeError::message(int languageOffset) const

@@ -19,6 +19,11 @@ void collectSegments(const Real* x, const Real* y, long n, const grenzen& limits
 // unusable segment or a failed fit.
 ModelFit fitBaselineModel(const Segment& segment, int model, Side side);
 
+// The two fitted side models of a baseline.
+struct BaselineFits {
+    ModelFit left, right;
+};
+
 // The baseline of the signal abscissae x[1..n] (element 1 at x) into
 // b[1..n]: points in the left range get the left model's value (also when
 // they lie in the right range too), points in the right range the right
@@ -26,8 +31,9 @@ ModelFit fitBaselineModel(const Segment& segment, int model, Side side);
 // spline through all points of both ranges with their baseline values, and
 // every other point 0.  Logarithms are ln v / 2.302585 and powers of ten
 // e^(u ln 10).  Throws BaselineError when a model cannot be fitted or
-// evaluated, and std::runtime_error when the bridge cannot be built.
-void computeBaseline(const Segment& left, const Segment& right, const grenzen& limits, int leftModel, int rightModel,
+// evaluated, and BridgeError when the bridge cannot be built.  Returns the
+// fits of both sides (their coefficients go into the result files).
+BaselineFits computeBaseline(const Segment& left, const Segment& right, const grenzen& limits, int leftModel, int rightModel,
                      const Real* x, long n, Real* b);
 
 // The bridge under the peak cannot be built (too few or unordered points).

@@ -96,11 +96,13 @@ struct ModelSurvey {
 // for is marked unavailable with its reason; its chi is 0.
 void BaselineModelSurvey(PMess x, PMess y, Integer& n, Integer classes, ModelSurvey& chi);
 
-// Coefficients of one fitted model.  Models 1..4: a, b (and c for model 4);
+// Coefficients of one fitted model.  Models 1..4: a, b (and c for model 4)
+// with the library's sum of squared deviations res and its root sigma;
 // model 5: slope k and intercept d.
 struct ModelFit {
     int model = StraightLine;
     Real a, b, c;
+    Real res, sigma;
     Real k, d;
 };
 

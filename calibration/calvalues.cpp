@@ -2,30 +2,26 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cmath>
 
-#include "shell_dialogs.h"
+#include "calibrationfile.h"
 #include "scitext.h"
+#include "shell_dialogs.h"
 #include "services.h"
 
 namespace calibration {
 
 namespace {
-// Decimal logarithms are formed with this divisor throughout the program.
-constexpr long double Ln10 = 2.302585L;
+std::vector<svx::files::CalibrationPoint> pointsOf(const CalibrationValues& values)
+{
+    return svx::files::calibrationPointsFromRows(values.volume, values.mass);
+}
 }  // namespace
 
 QByteArray calibrationFileText(const CalibrationValues& values)
 {
     QByteArray out;
-    for (int i = 0; i < CalibrationRows; ++i) {
-        const long double v = values.volume[std::size_t(i)].value();
-        if (!(v > 0)) continue;
-        const Real lg(std::log(values.mass[std::size_t(i)].value()) / Ln10);
-        out += QByteArray::fromStdString(svx::formatSci(values.volume[std::size_t(i)]));
-        out += ' ';
-        out += QByteArray::fromStdString(svx::formatSci(lg));
+    for (const auto& p : pointsOf(values)) {
+        out += QByteArray::fromStdString(svx::files::calibrationLine(p, svx::files::CalibrationLayout::Dialog));
         out += "\r\n";
     }
     return out;
@@ -33,15 +29,13 @@ QByteArray calibrationFileText(const CalibrationValues& values)
 
 std::optional<QString> writeCalibrationValues(const QString& path, const CalibrationValues& values)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return f.errorString();
-    const QByteArray text = calibrationFileText(values);
-    if (f.write(text) != text.size()) {
-        const QString e = f.errorString();
-        f.cancelWriting();
-        return e;
+    try {
+        svx::files::writeCalibrationFile(path.toStdString(), pointsOf(values), svx::files::CalibrationLayout::Dialog);
+    } catch (const svx::files::FileError& e) {
+        return QString::fromStdString(e.detail());
+    } catch (const std::domain_error& e) {
+        return QString::fromUtf8(e.what());
     }
-    if (!f.commit()) return f.errorString();
     return std::nullopt;
 }
 

@@ -233,7 +233,10 @@ void DataWindow::setScaling(Real xFrom, Real xTo, Real yFrom, Real yTo, Real xIn
 void DataWindow::addMainCurvePoints(Diagram& d, Integer series)
 {
     if (!x_ || !y_) return;
-    for (int i = 0; i < n_; ++i) d.AddPoint(series, x_[i], y_[i]);
+    for (int i = 0; i < n_; ++i) {
+        const auto [cx, cy] = toChart(x_[i], y_[i]);
+        d.AddPoint(series, cx, cy);
+    }
 }
 
 void DataWindow::addPrintCurves(PrintDiagram& d, const QPen& printerPen)
@@ -298,6 +301,7 @@ void DataWindow::paintEvent(QPaintEvent*)
     canvas_ = renderChart();
     QPainter p(this);
     p.drawImage(0, 0, canvas_);
+    if (bandActive_) paintZoomBand(p);
 }
 
 void DataWindow::applyBounds()
@@ -424,6 +428,7 @@ void DataWindow::print()
     QWidget* owner = frame() ? static_cast<QWidget*>(frame()) : nullptr;
     req.progressDialog = [owner](PrintProgress& p) { return std::make_unique<ProgressDialog>(owner, p); };
     req.printingDialog = [owner] { return std::make_unique<PrintingDialog>(owner); };
+    adjustPrintRequest(req);
 
     update();
     printing_ = true;

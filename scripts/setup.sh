@@ -7,7 +7,8 @@ build=${1:-$here/build}
 shift || true
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libcups2-dev cups cups-filters
-          fonts-liberation2 xvfb xauth python3-dbfread shapelib libbenchmark-dev libgsl-dev poppler-utils)
+          fonts-liberation2 xvfb xauth python3-dbfread shapelib libbenchmark-dev libgsl-dev poppler-utils
+          xdg-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

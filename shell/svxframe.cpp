@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "calibrationwindow.h"
 #include "calvalues.h"
 #include "databasewindow.h"
+#include "moduliwindow.h"
 #include "dialog.h"
 #include "inifile.h"
 #include "helpviewer.h"
@@ -14,12 +16,15 @@
 #include "shell_dialogs.h"
 #include "statusstrip.h"
 #include "helptexts.h"
+#include "hmmwindow.h"
 #include "importcommands.h"
 #include "bitmaps.h"
 #include "mdichild.h"
 #include "toolbar.h"
 #include "desktop.h"
 #include "opencommand.h"
+#include "reportcommand.h"
+#include "finderdialog.h"
 #include <QDir>
 #include <QPointer>
 
@@ -132,6 +137,7 @@ bool SvxFrame::openMeasurement(const QString& path)
 void SvxFrame::installCommands()
 {
     onCommand(100, [this] { platform::startTextEditor(this); });
+    onCommand(20, [this] { extrapolation::hmmExtrapolationCommand(this, languageOffset()); });
     onCommand(24340, [this] { close(); });
     onCommand(144, [this] { platform::services().help->showUsingHelp(this); });
     onCommand(9, [this] { platform::services().help->showHandbook(this, QString()); });
@@ -139,8 +145,16 @@ void SvxFrame::installCommands()
         platform::Dialog about(this, res::aboutBox(), languageOffset());
         platform::execDialog(about);
     });
+    onCommand(5, [this] { finder::runFileFinder(this, workDir_, languageOffset()); });
+    onCommand(8, [this] { generateReport(this, languageOffset()); });
     onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(108, [this] {
+        calibration::showCalibrationFunction(this, [this](const QString& text) {
+            if (status_) status_->setText(text);
+        });
+    });
     onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
+    onCommand(21, [this] { extrapolation::shearmode(this); });
     onCommand(1020, [this] { switchLanguage(platform::English); });
     onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
     onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });

@@ -170,7 +170,11 @@ TEST(Baseline, SideModelsBridgeAndZeroOutside)
     left = segmentOf(lx, ly);
     right = segmentOf(rx, ry);
     Mess b{};
-    computeBaseline(left, right, g, 5, 5, x.first(), n, b.first());
+    const BaselineFits fits = computeBaseline(left, right, g, 5, 5, x.first(), n, b.first());
+    EXPECT_NEAR(double(fits.left.k.value()), 2, 1e-10);
+    EXPECT_NEAR(double(fits.left.d.value()), 1, 1e-10);
+    EXPECT_NEAR(double(fits.right.k.value()), -1, 1e-10);
+    EXPECT_NEAR(double(fits.right.d.value()), 30, 1e-9);
 
     // The bridge oracle: a natural spline through the side points.
     std::vector<double> nx = lx, ny = ly;
@@ -223,9 +227,17 @@ TEST(Baseline, CurvedModelsUseTheFiveDecimalLogarithm)
     for (double v : lx) x[++n] = v;
     for (double v : rx) x[++n] = v;
     Mess b{};
-    computeBaseline(left, right, limits(1, 3.95, 10, 12.95), 1, 3, x.first(), n, b.first());
+    const BaselineFits fits = computeBaseline(left, right, limits(1, 3.95, 10, 12.95), 1, 3, x.first(), n, b.first());
     const oracle::Model ml = oracle::fit(1, lx, ly, 2.302585, std::log(10.0));
     const oracle::Model mr = oracle::fit(3, rx, ry, 2.302585, std::log(10.0));
+    // The coefficients and the deviations go on to the result files.
+    EXPECT_EQ(fits.left.model, 1);
+    EXPECT_NEAR_REL(fits.left.a.value(), ml.a, 1e-7);
+    EXPECT_NEAR_REL(fits.left.b.value(), ml.b, 1e-7);
+    EXPECT_NEAR_REL(fits.left.res.value(), oracle::sumOfSquares(ml, lx, ly), 1e-6);
+    EXPECT_NEAR_REL(fits.left.sigma.value(), std::sqrt(oracle::sumOfSquares(ml, lx, ly)), 1e-6);
+    EXPECT_EQ(fits.right.model, 3);
+    EXPECT_NEAR_REL(fits.right.b.value(), mr.b, 1e-7);
     for (long i = 1; i <= n; ++i) {
         const double v = double(x[i].value());
         EXPECT_NEAR_REL(b[i].value(), i <= 30 ? ml(v) : mr(v), 1e-9);

@@ -10,7 +10,9 @@
 #include "histogramfile.h"
 #include "language.h"
 #include "limitsfile.h"
+#include "mdichild.h"
 #include "services.h"
+#include "statisticswindow.h"
 
 namespace analysis {
 
@@ -33,25 +35,32 @@ QString writeFailedText(const svx::files::FileError& e, int lang)
                : QStringLiteral("The Noise Statistics file %1 could not be written: %2").arg(name, detail);
 }
 
-// The old content of a file, to put back when its partner cannot be written.
-std::optional<std::vector<std::uint8_t>> oldContent(const std::string& path)
+// The old state of a file, to put back when its partner cannot be written.
+struct OldFile {
+    bool existed = false;
+    std::optional<std::vector<std::uint8_t>> bytes;  // empty when it could not be read
+};
+
+OldFile oldContent(const std::string& path)
 {
+    OldFile old;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    old.existed = std::filesystem::exists(path, ec);
+    if (!old.existed) return old;
     try {
-        return svx::files::readWholeFile(path, std::size_t(1) << 20);
+        old.bytes = svx::files::readWholeFile(path, std::size_t(1) << 20);
     } catch (const svx::files::FileError&) {
-        return std::nullopt;
     }
+    return old;
 }
 
-void restore(const std::string& path, const std::optional<std::vector<std::uint8_t>>& old)
+void restore(const std::string& path, const OldFile& old)
 {
     try {
-        if (old)
-            svx::files::writeFileAtomically(path, old->data(), old->size());
-        else
+        if (!old.existed)
             std::filesystem::remove(path);
+        else if (old.bytes)
+            svx::files::writeFileAtomically(path, old.bytes->data(), old.bytes->size());
     } catch (...) {
         // The write failure is reported; the partner file is left as it is.
     }
@@ -129,8 +138,23 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
     return StatisticsOutcome::Written;
 }
 
+void installStatisticsCommands(platform::MdiChild& window, std::function<SignalWindowData()> data,
+                               StatisticsSettings& settings, BaselineChoice& choice,
+                               std::function<void(StatisticsOutcome)> outcome)
+{
+    platform::MdiChild* w = &window;
+    window.onCommand(CmStatisticsCalculation, [w, data, &settings, &choice, outcome] {
+        const StatisticsOutcome o = runStatisticsCalculation(w, w, data(), frameLanguage(w->frame()), settings, choice);
+        if (outcome) outcome(o);
+    });
+    window.onCommand(CmShowNoiseStatistics, [w, data] {
+        const SignalWindowData d = data();
+        openNoiseStatistics(w->frame(), d.sampleFile, d.kind);
+    });
+}
+
 bool BuildBaseline(QWidget* owner, int lang, const Segment& left, const Segment& right, const grenzen& limits,
-                   BaselineChoice& choice, const Real* x, long n, Real* b)
+                   BaselineChoice& choice, const Real* x, long n, Real* b, BaselineFits* fits)
 {
     {
         WorkingIndicator working(owner, lang);
@@ -141,7 +165,8 @@ bool BuildBaseline(QWidget* owner, int lang, const Segment& left, const Segment&
     BaselineTypeDialog type(owner, lang, BaselineTypeDialog::BaselineType, choice);
     platform::execDialog(type);
     try {
-        computeBaseline(left, right, limits, choice.leftModel, choice.rightModel, x, n, b);
+        const BaselineFits f = computeBaseline(left, right, limits, choice.leftModel, choice.rightModel, x, n, b);
+        if (fits) *fits = f;
     } catch (const BaselineError& e) {
         showError(owner, fromUtf8(e.message(lang)), lang);
         return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "baseline.h"
 #include "baselinedialogs.h"
@@ -12,7 +13,8 @@ class QWidget;
 
 namespace platform {
 class CommandTarget;
-}
+class MdiChild;
+}  // namespace platform
 
 namespace analysis {
 
@@ -44,13 +46,24 @@ enum class StatisticsOutcome {
 StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarget* window, const SignalWindowData& data,
                                            int languageOffset, StatisticsSettings& settings, BaselineChoice& choice);
 
+// Installs both noise statistics commands on a signal window: 46 runs
+// runStatisticsCalculation on the data the window gives at that moment, in
+// the frame menu's language, and 44 opens the statistics window on the
+// window's sample (openNoiseStatistics).  settings and choice are fields of
+// the window and must live as long as it; outcome, when given, learns how
+// each run of command 46 ended.
+void installStatisticsCommands(platform::MdiChild& window, std::function<SignalWindowData()> data,
+                               StatisticsSettings& settings, BaselineChoice& choice,
+                               std::function<void(StatisticsOutcome)> outcome = nullptr);
+
 // The baseline of the eluogram calculation: the survey of both segments
 // with 50 classes (with "Working..."), "Select Baseline Type" (the models in
 // `choice` are used as they stand afterwards), then computeBaseline into
 // b[1..n] for the abscissae x[1..n].  Returns false after telling the user
 // when a segment cannot be fitted with its model or the bridge cannot be
-// built; b is then unspecified.
+// built; b is then unspecified.  fits, when given, receives the two fitted
+// models.
 bool BuildBaseline(QWidget* owner, int languageOffset, const Segment& left, const Segment& right, const grenzen& limits,
-                   BaselineChoice& choice, const Real* x, long n, Real* b);
+                   BaselineChoice& choice, const Real* x, long n, Real* b, BaselineFits* fits = nullptr);
 
 }  // namespace analysis

@@ -31,6 +31,8 @@ struct Fixture {
     explicit Fixture(SignalKind kind = SignalKind::Concentration, const Sample& s = generatedSample())
     {
         frame = std::make_unique<RecordingFrame>(QString::fromStdString(dir.path().string()));
+        frame->resize(1000, 800);
+        frame->show();
         sample = dir.file("run1.qzc");
         files = sampleFiles(sample, kind);
         window = new TestSignalWindow(frame.get(), QString::fromStdString(sample), kind, s);
@@ -121,7 +123,9 @@ TEST(StatisticsCommand, LightScatteringUsesItsOwnFiles)
     EXPECT_EQ(f.files.limits, f.dir.file("run1.qzl"));
     f.options(5556, 5562);
     f.methods(102, 122);
-    f.window->route(CmStatisticsCalculation);
+    // As the menu does: the command goes to the active window.
+    f.frame->enableCommand(CmStatisticsCalculation, true);
+    EXPECT_EQ(f.frame->sendCommand(CmStatisticsCalculation), f.window);
     EXPECT_EQ(f.window->lastOutcome, StatisticsOutcome::Written);
     EXPECT_EQ(svxtest::readBytes(f.dir.file("run1.qzg")).size(), 250u);
     EXPECT_EQ(svxtest::readBytes(f.dir.file("run1.qzi")).size(), 250u);
@@ -230,6 +234,16 @@ TEST(StatisticsCommand, HistogramThatCannotBeWrittenIsReportedAndNoWindowOpens)
     // The left file is put back as it was, so the pair stays consistent.
     EXPECT_EQ(svxtest::readBytes(f.files.leftHistogram), (std::vector<std::uint8_t>{9, 9}));
     EXPECT_TRUE(statisticsWindows(*f.frame).empty());
+
+    // A left file that did not exist before does not remain either.
+    Fixture g;
+    writeLimits(g.files.limits, 1, 13, 27, 39);
+    std::filesystem::create_directory(g.files.rightHistogram);
+    g.options(5556, 5562);
+    g.methods(102, 122);
+    g.window->route(CmStatisticsCalculation);
+    EXPECT_EQ(g.window->lastOutcome, StatisticsOutcome::WriteFailed);
+    EXPECT_FALSE(g.exists(g.files.leftHistogram));
 }
 
 TEST(ShowNoiseStatistics, MissingOrUnreadableFilesAreReportedAndNoWindowIsMade)

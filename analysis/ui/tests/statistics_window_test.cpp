@@ -46,6 +46,7 @@ struct Fixture {
     {
         frame = std::make_unique<RecordingFrame>(QString::fromStdString(dir.path().string()));
         frame->resize(1000, 800);
+        frame->show();
         const std::string sample = dir.file("s.qzc");
         const SampleFiles files = sampleFiles(sample, SignalKind::Concentration);
         svx::files::writeHistogram(files.leftHistogram, recordsOf(leftCounts));
@@ -76,6 +77,9 @@ TEST(StatisticsWindow, FourChartsWithTheirRangesTitlesAndCurves)
     };
     const NoiseStatistics& st = f.window->statistics();
     ASSERT_EQ(st.classes, 25);
+    // The window opens large enough for its charts.
+    EXPECT_GE(f.window->width(), 790);
+    EXPECT_GE(f.window->height(), 570);
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
         const chart::Diagram& d = f.window->diagram(c);

@@ -40,18 +40,18 @@ TestSignalWindow::TestSignalWindow(platform::FrameWindow* frame, const QString& 
     : platform::MdiChild(frame), sampleFile(file), kind(k), sample(s)
 {
     setWindowTitle(file + QStringLiteral(" Conc.-Signal"));
-    onCommand(analysis::CmStatisticsCalculation, [this] {
-        analysis::SignalWindowData data;
-        data.sampleFile = sampleFile;
-        data.kind = kind;
-        data.x = sample.t.first();
-        data.y = sample.y.first();
-        data.n = sample.n;
-        lastOutcome = analysis::runStatisticsCalculation(this, this, data, analysis::frameLanguage(this->frame()),
-                                                         settings, choice);
-    });
-    onCommand(analysis::CmShowNoiseStatistics,
-              [this] { analysis::openNoiseStatistics(this->frame(), sampleFile, kind); });
+    analysis::installStatisticsCommands(
+        *this,
+        [this] {
+            analysis::SignalWindowData data;
+            data.sampleFile = sampleFile;
+            data.kind = kind;
+            data.x = sample.t.first();
+            data.y = sample.y.first();
+            data.n = sample.n;
+            return data;
+        },
+        settings, choice, [this](analysis::StatisticsOutcome o) { lastOutcome = o; });
 }
 
 std::vector<QWidget*> statisticsWindows(platform::FrameWindow& frame)

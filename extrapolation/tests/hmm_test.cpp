@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cmath>
+#include <fstream>
+
+#include "evfile.h"
+#include "family.h"
+#include "frame.h"
+#include "hmm_fixture.h"
+#include "hmmextrapolation.h"
+#include "hmmwindow.h"
+#include "lallsfile.h"
+#include "mmdfile.h"
+#include "scicolumns.h"
+#include "svxmath1.h"
+#include "testing/scripted.h"
+#include "testsupport.h"
+
+using namespace extrapolation;
+
+namespace {
+
+constexpr long double kD = 25, kK = 0.5, kSigma = 0.27L;
+
+// A sample whose concentration and light-scattering evaluations ran: the
+// desmearing input (.qzz, .qzw), the eluogram (.qzx), the light-scattering
+// masses (.qzy) and the measured distribution (.qzm) of the true
+// distribution on the column ln M = D - K v, and the calibration file.
+struct Sample {
+    svxtest::TempDir dir;
+    std::string qzc, kal;
+    hmmtest::Trace trace;
+    explicit Sample(bool negativeValue = false, long double floor = 0)
+    {
+        trace = hmmtest::smearedSample(200, 14.0L, 0.05L, kD, kK, kSigma);
+        qzc = hmmtest::writeSample(dir.path().string(), "sample.run", trace);
+        kal = dir.file("ps.kal");
+        hmmtest::writeKal(kal, kD, kK, {12, 15, 18, 21});
+        namespace fs = svx::files;
+        std::vector<EV> ev;
+        std::vector<Lalls> ls;
+        std::vector<MMD> mmd;
+        for (int i = 0; i < trace.count(); ++i) {
+            const long double v = trace.v[std::size_t(i)];
+            ev.push_back(EV{Real(v), Real(trace.E[std::size_t(i)])});
+            ls.push_back(Lalls{Real(v), Real(std::exp(kD - kK * v))});
+            // Per unit ln M: W(v) |dv / d ln M| = W(v) / K.
+            long double w = hmmtest::trueDistribution(v) / kK + floor;
+            if (negativeValue && i == 100) w = -0.5L;
+            mmd.push_back(MMD{Real(kD - kK * v), Real(w)});
+        }
+        fs::writeEvFile(fs::companionPath(qzc, fs::ext::ElutionVolume), ev);
+        fs::writeLallsFile(fs::companionPath(qzc, fs::ext::LallsMass), ls);
+        fs::writeMmdFile(fs::companionPath(qzc, fs::ext::Distribution), mmd);
+    }
+    std::string companion(std::string_view ext) const { return svx::files::companionPath(qzc, ext); }
+};
+
+// Averages of the true distribution by quadrature over the column.
+void trueAverages(long double& Mn, long double& Mw, long double& Mz)
+{
+    long double s0 = 0, s1 = 0, s2 = 0, sm = 0;
+    for (long double v = 10; v <= 28; v += 0.0005L) {
+        const long double w = hmmtest::trueDistribution(v), M = std::exp(kD - kK * v);
+        s0 += w;
+        sm += w / M;
+        s1 += w * M;
+        s2 += w * M * M;
+    }
+    Mn = s0 / sm;
+    Mw = s1 / s0;
+    Mz = s2 / s1;
+}
+
+TEST(HmmRules, MinimumRoundingJunctionAndIncrement)
+{
+    EXPECT_NEAR(double(roundMinimum(0.0237L)), 0.020, 1e-12);
+    EXPECT_NEAR(double(roundMinimum(0.025L)), 0.025, 1e-12);
+    EXPECT_NEAR(double(roundMinimum(0.0144L)), 0.010, 1e-12);
+    static Mess a, b;
+    for (int i = 1; i <= 200; ++i) {
+        a[i] = Real(0.5L);
+        b[i] = Real(0.1L);
+    }
+    EXPECT_EQ(findJunction(a, b, 200), 40);  // never meet
+    a[57] = Real(0.1L);
+    EXPECT_EQ(findJunction(a, b, 200), 57);
+    a[57] = Real(0.5L);
+    a[150] = Real(0.1L);
+    EXPECT_EQ(findJunction(a, b, 200), 40);  // beyond 100
+    a[150] = Real(0.5L);
+    a[60] = Real(0.01L);
+    b[60] = Real(0.01L);
+    EXPECT_EQ(findJunction(a, b, 200), 40);  // they meet below 0.03
+}
+
+TEST(HmmEvaluation, CorrectsASmearedSampleAndWritesItsFiles)
+{
+    Sample s;
+    const HmmResult r = runHmmExtrapolation(s.qzc, s.kal);
+    // The .qzm has 200 records: n = 199 + 10 tail points.
+    EXPECT_EQ(r.n, 200 + 9);
+    const auto pkm = svx::files::readSciColumns(s.companion(".pkm"), 2);
+    ASSERT_EQ(pkm.size(), 2u);
+    EXPECT_EQ(pkm[0].size(), std::size_t(r.n));
+    EXPECT_EQ(svx::files::readMmdFile(s.companion(".pex")).size(), std::size_t(r.n - 2));
+    // The desmearing constants read back.
+    EXPECT_NEAR_REL(r.D.value(), kD, 1e-6L);
+    EXPECT_NEAR_REL(r.K.value(), kK, 1e-6L);
+    EXPECT_NEAR(double(r.sigma.value()), double(kSigma), 5e-3);
+    // The corrected distribution's averages approach the true ones.
+    long double Mn, Mw, Mz;
+    trueAverages(Mn, Mw, Mz);
+    EXPECT_NEAR_REL(r.Mn.value(), Mn, 0.05L);
+    EXPECT_NEAR_REL(r.Mw.value(), Mw, 0.05L);
+    EXPECT_NEAR_REL(r.Mz.value(), Mz, 0.05L);
+    // The combined curve's averages are formed from molar masses, not lg M.
+    EXPECT_GT(r.curveMn.value(), 1e4L);
+    EXPECT_LT(r.curveMn.value(), r.curveMw.value());
+    EXPECT_LE(r.curveMw.value(), r.curveMz.value());
+    EXPECT_EQ(lastExtrapolationAverages().Mw, r.curveMw.value());
+    // Ranges: x from lg of the smallest ln M of the .qzm.
+    EXPECT_EQ(r.xOffset, Integer(std::trunc((kD - kK * s.trace.v[198]) / 2.302585L)));
+    EXPECT_EQ(r.yIncrement.value(), 250);  // the distribution spans more than 0.3
+}
+
+TEST(HmmEvaluation, NegativeDistributionValuesAreShownAsZero)
+{
+    // With a floor of 0.0237 under the curve the minimum is 0.020; one
+    // negative record is shown as 0 and so becomes the minimum.
+    {
+        Sample s(false, 0.0237L);
+        EXPECT_NEAR(double(runHmmExtrapolation(s.qzc, s.kal).min.value()), 0.020, 1e-9);
+    }
+    Sample s(true, 0.0237L);
+    const HmmResult r = runHmmExtrapolation(s.qzc, s.kal);
+    EXPECT_EQ(r.min.value(), 0.0L);
+}
+
+TEST(HmmEvaluation, MissingInputsFailWithoutWritingFiles)
+{
+    struct Case {
+        const char* remove;
+    } cases[] = {{".qzz"}, {".qzw"}, {".qzm"}, {".qzx"}};
+    for (const auto& c : cases) {
+        Sample s;
+        std::filesystem::remove(s.companion(c.remove));
+        EXPECT_THROW(runHmmExtrapolation(s.qzc, s.kal), HmmError) << c.remove;
+        EXPECT_FALSE(std::filesystem::exists(s.companion(".pex"))) << c.remove;
+        EXPECT_FALSE(std::filesystem::exists(s.companion(".pkm"))) << c.remove;
+    }
+    Sample s;
+    EXPECT_THROW(runHmmExtrapolation(s.qzc, s.dir.file("none.kal")), HmmError);
+}
+
+TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
+{
+    platform::test::ScriptedServices services;
+    platform::FrameWindow frame;
+    frame.show();
+    {
+        Sample s;
+        std::filesystem::remove(s.companion(".qzy"));
+        services.answerFile(QString::fromStdString(s.qzc));
+        EXPECT_EQ(hmmExtrapolationCommand(&frame, 0), nullptr);
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_EQ(services.lastMessage().text, QStringLiteral("Lalls Signal or Concentration Signal not calculated !"));
+        EXPECT_EQ(services.lastMessage().flags, platform::mb::IconStop);
+        EXPECT_EQ(services.fileRequests.size(), 1u);  // no calibration was asked for
+    }
+    Sample s;
+    services.answerFile(QString::fromStdString(s.qzc));
+    services.answerFile(QString::fromStdString(s.kal));
+    QString mw;
+    services.onDialog(3700, [&](platform::Dialog& d) {
+        mw = d.text(12);
+        d.press(platform::IDOK);
+    });
+    HmmWindow* w = hmmExtrapolationCommand(&frame, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(mw, QString::number(double(std::nearbyint(w->result().Mw.value())), 'f', 0));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("HMM - Extrapolation"));
+    ASSERT_NE(w->diagram(), nullptr);
+    const auto* s1 = w->diagram()->findSeries(w->measuredSeries());
+    const auto* s2 = w->diagram()->findSeries(w->combinedSeries());
+    ASSERT_TRUE(s1 && s2);
+    EXPECT_EQ(s1->points.size(), std::size_t(w->result().n - 29));  // i = 15..n - 15
+    EXPECT_FALSE(s2->points.empty());
+    // Every drawn point lies inside the shown ranges.
+    for (const auto& p : s2->points) {
+        EXPECT_GE(p.X.value(), 0);
+        EXPECT_LE(p.X.value(), w->result().xTo);
+    }
+    // Commands 23, 103, 104 are taken and do nothing.
+    EXPECT_EQ(frame.sendCommand(103), w);
+    const QImage img = w->renderChart();
+    EXPECT_FALSE(img.isNull());
+}
+
+}  // namespace
+
+TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
+{
+    platform::test::ScriptedServices services;
+    platform::FrameWindow frame;
+    frame.show();
+    Sample s;
+    services.answerFile(QString::fromStdString(s.qzc));
+    services.answerFile(QString::fromStdString(s.kal));
+    services.onDialog(3700, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    HmmWindow* w = hmmExtrapolationCommand(&frame, 0);
+    ASSERT_NE(w, nullptr);
+    const Integer n = Integer(w->result().n - 10);
+    ASSERT_EQ(w->editableCount(), n);
+    // The oracle: SMOOFT on a copy of f.
+    Mess f = *w->result().f;
+    PMess pf = f.first();
+    SMOOFT(&pf, n, Real(7));
+    ASSERT_EQ(SVXMATH1_LASTERROR(), 0);
+    const std::size_t before = w->diagram()->series().size();
+    services.onDialog(112, [](platform::Dialog& d) {
+        d.scroll(1020, platform::Scroll::Thumb, 7);
+        d.press(platform::IDOK);
+    });
+    w->runCommand(45);
+    ASSERT_TRUE(w->smoothed());
+    for (Integer i = 1; i <= n; ++i) EXPECT_TRUE((*w->result().f)[i].identical(f[i])) << i;
+    ASSERT_EQ(w->diagram()->series().size(), before + 1);
+    const auto& green = w->diagram()->series().back();
+    EXPECT_EQ(green.pen.color(), QColor(0, 255, 0));
+    // Placed like the measured curve: v / ln 10 less the x offset.
+    EXPECT_NEAR(green.points.front().X.value(),
+                std::min((*w->result().v)[1].value(), (*w->result().v)[n].value()) / 2.302585L - w->result().xOffset,
+                1e-9L);
+    // Command 60 is not offered here.
+    EXPECT_FALSE(w->handles(60));
+}

@@ -1,0 +1,12 @@
+// The frame's Generate Report command: asks for a sample's raw-data file,
+// writes its analysis report (report.h) and opens a complete report in the
+// text editor.
+#pragma once
+
+class QWidget;
+
+namespace shell {
+
+void generateReport(QWidget* owner, int languageOffset);
+
+}  // namespace shell

@@ -1,0 +1,63 @@
+// Command 108 of the frame opens the calibration window; while it is the
+// active window both menu items numbered 101 run its linear fit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+
+#include "calibrationfile.h"
+#include "calibrationwindow.h"
+#include "statusstrip.h"
+#include "svxframe.h"
+#include "testing/scripted.h"
+#include "testsupport.h"
+
+namespace {
+
+TEST(CalibrationMenu, ShowCalibrationFunctionOpensTheWindowThatTakesOver101)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    const std::string path = dir.file("ps.kal");
+    const std::vector<svx::files::CalibrationPoint> standards = {
+        {Real(14.0L), Real(3.5L)}, {Real(12.5L), Real(4.6L)}, {Real(11.0L), Real(6.1L)}};
+    svx::files::writeCalibrationFile(path, standards, svx::files::CalibrationLayout::Dialog);
+    shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+    frame.show();
+    EXPECT_FALSE(frame.isCommandEnabled(109));
+
+    s.answerFile(QString::fromStdString(path));
+    frame.sendCommand(108);
+    ASSERT_EQ(frame.childWindows().size(), 1u);
+    auto* w = dynamic_cast<calibration::CalibrationWindow*>(frame.childWindows()[0]);
+    ASSERT_NE(w, nullptr);
+    w->setFocus();
+    for (int c : {106, 109, 110, 103, 104, 45, 500, 105}) EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
+    // A layout with the window open keeps its chart commands.
+    frame.relayout();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.isCommandEnabled(500));
+
+    // Both 101 items: the fit, twice (each on the points of the one before).
+    const auto items = frame.commandActions(101);
+    ASSERT_EQ(items.size(), 2);
+    items[0]->trigger();
+    EXPECT_EQ(w->curve().n, 17);  // 11.0 .. 14.0, then 14.2
+    items[1]->trigger();
+    EXPECT_EQ(w->curve().n, 18);
+    EXPECT_TRUE(s.dialogsRun.empty());
+    EXPECT_TRUE(frame.statusStrip()->text().startsWith(QStringLiteral("Linear fit: R²")));
+
+    // Save shows its progress in the status strip.
+    frame.sendCommand(103);
+    EXPECT_EQ(frame.statusStrip()->text(), QStringLiteral("Saving Calibration Data     18"));
+    EXPECT_EQ(svx::files::readCalibrationFile(path).size(), 18u);
+
+    EXPECT_TRUE(w->closeWindow());
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.isCommandEnabled(109));
+    frame.sendCommand(101);
+    EXPECT_EQ(s.dialogsRun, std::vector<int>{1001});
+}
+
+}  // namespace
