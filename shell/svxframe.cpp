@@ -26,6 +26,7 @@
 #include "reportcommand.h"
 #include "finderdialog.h"
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace shell {
@@ -100,7 +101,12 @@ void SvxFrame::setToolbarOrientation(int orientation)
     checkCommand(211, orientation == Toolbar::Right);
 }
 
-SvxFrame::~SvxFrame() = default;
+SvxFrame::~SvxFrame()
+{
+    // The children go first, while the frame is whole: data windows tell it
+    // from their destructors that they closed.
+    for (platform::MdiChild* c : childWindows()) delete c->subWindow();
+}
 
 int SvxFrame::languageOffset() const { return isCommandChecked(1020) ? platform::English : platform::German; }
 

@@ -51,6 +51,7 @@ std::vector<SignalWindow*> openMeasurement(platform::FrameWindow* frame, const Q
                                            bool lalls)
 {
     std::vector<SignalWindow*> made;
+    if (!frame) return made;
     const int offset = platform::languageOffset();
     const bool de = offset == platform::German;
     const WaitCursor wait;
@@ -74,7 +75,7 @@ std::vector<SignalWindow*> openMeasurement(platform::FrameWindow* frame, const Q
             return made;
         }
         SignalWindow* window = w.release();
-        if (frame) frame->addChild(window, true);
+        frame->addChild(window, true);
         SignalWindow::showStatus(QString());
         made.push_back(window);
     }

@@ -39,7 +39,7 @@ private:
 // is checked by CHECKFILEFORMAT first; a failed check shows "Input File has
 // unknown File Format !" and ends the whole call, a file that cannot be
 // loaded is reported and ends it too.  Returns the windows made, children
-// of the frame.
+// of the frame (none without a frame).
 std::vector<SignalWindow*> openMeasurement(platform::FrameWindow* frame, const QString& path, bool concentration,
                                            bool lalls);
 

@@ -20,6 +20,7 @@
 #include "messages.h"
 #include "services.h"
 #include "signals_dialogs.h"
+#include "statisticscommand.h"
 
 namespace signalwin {
 
@@ -145,7 +146,7 @@ std::unique_ptr<SignalWindow> SignalWindow::load(platform::FrameWindow* frame, c
 SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
                            Trace trace)
     : chart::DataWindow(frame, traits(kind).windowType), fileName_(fileName), kind_(kind), offset_(languageOffset),
-      trace_(std::move(trace))
+      trace_(std::move(trace)), frameWidget_(frame)
 {
     const KindTraits& k = traits(kind_);
     setWindowTitle(fileName_ + QString::fromUtf8(k.captionSuffix));
@@ -153,7 +154,8 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
     chart::setCaption(settings().title, k.chartTitle);
     chart::setCaption(settings().xTitle, "t / min");
     chart::setCaption(settings().yTitle, "S / mV");
-    setCurve(trace_.times->first(), trace_.signal->first(), trace_.n);
+    setEditableCurve(trace_.times->first(), trace_.signal->first(), trace_.n);
+    enableCurveEditing(AllCurveEditing);
     createDiagram(Real(scale_.timeOrigin), Real(scale_.timeExtent), Real(scale_.yOrigin), Real(scale_.span),
                   scale_.xStep, scale_.yStep);
     addMainCurve();
@@ -167,6 +169,15 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
     own(104, &SignalWindow::saveAs);
     own(717, &SignalWindow::setMarkers);
     own(10, &SignalWindow::startCalculation);
+    analysis::installStatisticsCommands(
+        *this,
+        [this] {
+            return analysis::SignalWindowData{fileName_,
+                                              kind_ == SignalKind::Concentration ? analysis::SignalKind::Concentration
+                                                                                 : analysis::SignalKind::LightScattering,
+                                              trace_.times->first(), trace_.signal->first(), trace_.n};
+        },
+        statisticsSettings, baselineChoice);
     for (const auto& [command, hook] : hooks()) installHook(command, hook);
 
     live().insert(this);
@@ -181,7 +192,10 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
 SignalWindow::~SignalWindow()
 {
     live().erase(this);
-    if (counted_) platform::dataWindowClosed();
+    // While the frame itself is being destroyed (it deletes its children
+    // last) it must not be told anything.
+    const bool frameWhole = !frameWidget_ || qobject_cast<platform::FrameWindow*>(frameWidget_.data()) != nullptr;
+    if (counted_ && frameWhole) platform::dataWindowClosed();
 }
 
 void SignalWindow::installHook(int command, const CommandHook& hook)
@@ -209,12 +223,7 @@ void SignalWindow::setCount(Integer n)
     curveChanged();
 }
 
-void SignalWindow::curveChanged() { setCurve(trace_.times->first(), trace_.signal->first(), trace_.n); }
-
-void SignalWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
-{
-    for (int i = 1; i <= trace_.n; ++i) d.AddPoint(series, chartX(times()[i]), chartY(signal()[i]));
-}
+void SignalWindow::curveChanged() { setEditableCurve(trace_.times->first(), trace_.signal->first(), trace_.n); }
 
 Integer SignalWindow::addCurve(const QPen& pen, const Real* x, const Real* y, int n)
 {
@@ -286,13 +295,22 @@ void SignalWindow::contextMenuEvent(QContextMenuEvent* e)
     m->exec(e->globalPos());
 }
 
+void SignalWindow::changeEvent(QEvent* e)
+{
+    chart::DataWindow::changeEvent(e);
+    // New system colours: the chart is drawn again with them.
+    if (e->type() == QEvent::PaletteChange) repaintChart();
+}
+
 // ---- markers ----------------------------------------------------------------------
 
 int SignalWindow::markerRow() const
 {
     if (!diagram()) return 0;
-    if (trace_.n < 1) return diagram()->originY();
-    return diagram()->YToPixel(chartY(signal()[1]));
+    const int row = trace_.n < 1 ? -1 : diagram()->YToPixel(chartY(signal()[1]));
+    // A first point outside the y range (a minimum raised above it) puts the
+    // markers at the x axis.
+    return row < 0 ? diagram()->originY() : row;
 }
 
 std::optional<int> SignalWindow::markerColumn(int bar) const
@@ -351,6 +369,12 @@ void SignalWindow::setMarkers()
                                  .arg(QString::fromStdString(limitsPath()), QString::fromUtf8(e.what())),
                              text("Error", "Fehler"), platform::mb::IconStop);
     }
+}
+
+std::pair<Region, Region> SignalWindow::baselineRegions(const grenzen& g) const
+{
+    return {regionPoints(times().first(), signal().first(), trace_.n, g.gr1, g.gr2),
+            regionPoints(times().first(), signal().first(), trace_.n, g.gr3, g.gr4)};
 }
 
 std::optional<grenzen> SignalWindow::readStoredLimits()
@@ -468,8 +492,8 @@ void SignalWindow::startCalculation()
         concParameters = d.values();
         noiseFactor = d.noiseFactor();
         if (!concEvaluation()) return;
-        ConcentrationRun run{fileName_,       trace_.times->first(), trace_.signal->first(), trace_.n, leftBaseline,
-                             rightBaseline, concParameters,        noiseFactor,            calibration.path};
+        ConcentrationRun run{fileName_,       trace_.times->first(), trace_.signal->first(), trace_.n, baselineChoice.leftModel,
+                             baselineChoice.rightModel, concParameters,        noiseFactor,            calibration.path};
         concEvaluation()(*this, run);
         return;
     }
@@ -496,7 +520,7 @@ void SignalWindow::startCalculation()
     }
     if (!lallsEvaluation()) return;
     LallsRun run{fileName_,     trace_.times->first(), trace_.signal->first(), trace_.n,
-                 leftBaseline, rightBaseline,         lallsParameters,        noiseFactor};
+                 baselineChoice.leftModel, baselineChoice.rightModel, lallsParameters, noiseFactor};
     lallsEvaluation()(*this, run);
 }
 

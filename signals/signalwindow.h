@@ -5,11 +5,14 @@
 // kind decides the column of the file, the texts, the y step threshold, the
 // limits file and the parameter dialog.
 //
-// Commands of other parts of the program plug in through hooks: a command
-// hook per command number (statistics, noise statistics, smoothing, fits,
-// zoom) and one evaluation hook per kind for Start Calculation.
+// The data-window base gives them the chart commands, FFT smoothing, the
+// Gaussian fit, the zoom selection and the merge of edited data; the
+// statistics commands 46 and 44 come from the analysis part.  Other commands
+// plug in through hooks: a command hook per command number and one
+// evaluation hook per kind for Start Calculation.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <set>
 
+#include "baselinedialogs.h"
 #include "datawindow.h"
 #include "limitsdialog.h"
 #include "paramdialogs.h"
@@ -113,6 +117,9 @@ public:
     // The stored limits, or the message "You have not set Markers for this
     // Sample yet!" and nothing.
     std::optional<grenzen> readStoredLimits();
+    // The points of the left (gr1..gr2) and right (gr3..gr4) baseline
+    // regions of the trace, each limit included.
+    std::pair<Region, Region> baselineRegions(const grenzen& g) const;
     // The pixel row of the first signal point, around which the markers are
     // drawn, and the column of a bar's marker (nullopt when none is shown).
     int markerRow() const;
@@ -121,8 +128,10 @@ public:
     void clearMarkers();
 
     // ---- state for the evaluation and the statistics
-    Integer leftBaseline = 0, rightBaseline = 0;     // baseline kinds 1..5 (0: none chosen)
-    Integer statisticLimit = 0, statisticClasses = 0;
+    // The baseline models chosen for each side (with their surveys) and the
+    // statistics settings, kept by the Statistics Calculation command.
+    analysis::BaselineChoice baselineChoice;
+    analysis::StatisticsSettings statisticsSettings;
     ConcentrationParameters concParameters;
     LallsParameters lallsParameters;
     Real noiseFactor = 1.5;
@@ -139,7 +148,9 @@ public:
 
     // ---- hooks
     // Installs the handler of a command in every signal window, open or
-    // opened later (an empty hook removes it).
+    // opened later; it takes the place of a handler the window has for that
+    // number.  An empty hook removes the handler (the command then goes on
+    // to the frame).
     static void setCommandHook(int command, CommandHook hook);
     static void setConcentrationEvaluation(ConcentrationEvaluation e);
     static void setLallsEvaluation(LallsEvaluation e);
@@ -150,11 +161,13 @@ public:
     static const std::set<SignalWindow*>& openWindows();
 
 protected:
-    void addMainCurvePoints(chart::Diagram& d, Integer series) override;
+    std::pair<Real, Real> toChart(Real x, Real y) const override { return {chartX(x), chartY(y)}; }
+    long double fromChartX(long double x) const override { return x + scale_.timeOrigin; }
     void activated() override;
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void saveTo(const QString& target, const platform::Tr& progressText);
@@ -169,6 +182,7 @@ private:
     grenzen limits_{};
     bool limitsSet_ = false;
     bool counted_ = true;  // in the frame's open data window count
+    QPointer<QWidget> frameWidget_;
     std::array<std::optional<Real>, 4> markers_{};
 };
 

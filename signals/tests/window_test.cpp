@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSettings>
 #include <cmath>
 #include <fstream>
@@ -23,6 +24,8 @@
 #include "scitext.h"
 #include "signals_dialogs.h"
 #include "signalwindow.h"
+#include "smoothing_dialogs.h"
+#include "zoomwindow.h"
 #include "testing/scripted.h"
 
 using namespace signalwin;
@@ -340,6 +343,8 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
     l.curveChanged();
     l.route(103);
     EXPECT_TRUE(f.s.messages.empty());
+    EXPECT_TRUE(std::any_of(f.status.begin(), f.status.end(),
+                            [](const QString& t) { return t.startsWith("Saving Lalls Signal Data   "); }));
     const auto after = svx::files::readRawData(path.toStdString());
     ASSERT_GE(after.size(), 1800u);
     for (std::size_t i = 0; i < 1790; i += 7) {
@@ -426,6 +431,14 @@ TEST(SignalWindow, ReadingLimitsThatWereNeverSet)
     const auto g = w.at(0)->readStoredLimits();
     ASSERT_TRUE(g.has_value());
     EXPECT_EQ(g->gr3.value(), 20);
+    // The regions of the trace: the grid points from 1 to 2 and 20 to 25 min.
+    const auto [left, right] = w.at(0)->baselineRegions(*g);
+    ASSERT_FALSE(left.times.empty());
+    EXPECT_GE(left.times.front().value(), 1);
+    EXPECT_LE(left.times.back().value(), 2);
+    EXPECT_NEAR(left.times.back().value() - left.times.front().value(), 0.95L, 0.051L);
+    EXPECT_EQ(right.times.size(), right.values.size());
+    EXPECT_NEAR(double(right.times.size()), 100, 1.5);
 }
 
 TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
@@ -509,13 +522,13 @@ TEST(SignalWindow, CommandHooksReachOpenAndLaterWindows)
     Fixture f;
     const auto w = f.open(f.sample(), true, false);
     std::vector<SignalKind> calls;
-    SignalWindow::setCommandHook(46, [&](SignalWindow& s) { calls.push_back(s.kind()); });
-    w.at(0)->route(46);
+    SignalWindow::setCommandHook(62, [&](SignalWindow& s) { calls.push_back(s.kind()); });
+    w.at(0)->route(62);
     const auto both = f.open(f.sample("b.qzc"), false, true);
-    f.windows().back()->route(46);
+    f.windows().back()->route(62);
     EXPECT_EQ(calls, (std::vector<SignalKind>{SignalKind::Concentration, SignalKind::Lalls}));
-    SignalWindow::setCommandHook(46, {});
-    w.at(0)->route(46);
+    SignalWindow::setCommandHook(62, {});
+    w.at(0)->route(62);
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -579,6 +592,65 @@ TEST(SignalWindow, FlatLightScatteringSignalLiesOnTheYOrigin)
     EXPECT_EQ(w[0]->scale().base, 40);
     EXPECT_EQ(w[0]->scale().span, 2);
     for (const auto& p : w[0]->diagram()->series()[0].points) ASSERT_NEAR(p.Y.value(), 2.5L, 1e-6L);
+}
+
+// The curve commands of the data-window base work in the window's chart
+// coordinates: the smoothed curve is drawn relative to the time origin and
+// the minimum, and a zoom selection takes the times the user dragged over.
+TEST(SignalWindow, SmoothingAndZoomUseTheChartCoordinates)
+{
+    Fixture f;
+    // Starting at 3.5 min: a time origin of 3.
+    const QString path = sigtest::write(f.dir, "late.qzc", sigtest::records(1500, 3.5L, 1.0L / 60, sigtest::concPeak,
+                                                                            sigtest::lallsPeak));
+    const auto w = f.open(path, true, false);
+    ASSERT_EQ(w.size(), 1u);
+    SignalWindow& c = *w[0];
+    ASSERT_EQ(c.scale().timeOrigin, 3);
+    const long double before = c.signal()[100].value();
+    f.s.onDialog(112, [](platform::Dialog& d) {
+        d.setText(res::SmoothGradeText, "5");
+        d.press(platform::IDOK);
+    });
+    c.route(45);
+    EXPECT_TRUE(c.smoothed());
+    EXPECT_NE(c.signal()[100].value(), before);
+    const chart::DiagramSeries* smoothed = c.diagram()->findSeries(c.lastEditedSeries());
+    ASSERT_NE(smoothed, nullptr);
+    ASSERT_EQ(int(smoothed->points.size()), c.count());
+    EXPECT_NEAR(smoothed->points[99].X.value(), c.times()[100].value() - 3, 1e-9L);
+    EXPECT_NEAR(smoothed->points[99].Y.value(), (c.signal()[100].value() - c.scale().minimum.value()) * 1000, 1e-6L);
+
+    // A drag from 12 to 18 min opens a zoom window on those points.
+    const auto px = [&c](long double t) { return QPoint(c.diagram()->XToPixel(Real(t - 3)), c.height() / 2); };
+    const QPoint p1 = px(12), p2 = px(18);
+    QMouseEvent press(QEvent::MouseButtonPress, p1, c.mapToGlobal(p1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&c, &press);
+    QMouseEvent move(QEvent::MouseMove, p2, c.mapToGlobal(p2), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&c, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, p2, c.mapToGlobal(p2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&c, &release);
+    chart::ZoomWindow* zoom = nullptr;
+    for (platform::MdiChild* child : f.frame.childWindows())
+        if (auto* z = dynamic_cast<chart::ZoomWindow*>(child)) zoom = z;
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_GT(zoom->editableCount(), 100);
+    EXPECT_NEAR(zoom->editableX()[0].value(), 12, 0.1L);
+    EXPECT_NEAR(zoom->editableX()[zoom->editableCount() - 1].value(), 18, 0.1L);
+}
+
+TEST(SignalWindow, StatisticsCalculationStartsWithItsOptions)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    f.s.onDialog(119, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    w[0]->route(46);
+    ASSERT_FALSE(f.s.dialogsRun.empty());
+    EXPECT_EQ(f.s.dialogsRun.back(), 119);
+    // No limits stored yet.
+    EXPECT_EQ(f.s.lastMessage().text, "You have not set Markers for this Sample yet!");
 }
 
 // A real refractive-index run (1800 points at 1/60 min): the resampled

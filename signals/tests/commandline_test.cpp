@@ -1,0 +1,67 @@
+// The program's frame: "elvano FILE.qzc" opens both signal windows as File,
+// Open with both boxes does, and the last window closing greys the data
+// commands again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+
+#include "helpers.h"
+#include "language.h"
+#include "signalwindow.h"
+#include "statusstrip.h"
+#include "svxframe.h"
+#include "testing/scripted.h"
+
+namespace {
+
+TEST(CommandLine, OpensBothSignalWindowsInTheProgramFrame)
+{
+    platform::test::ScriptedServices services;
+    svxtest::TempDir dir;
+    const QString path = sigtest::write(dir, "run.qzc", sigtest::sample());
+    {
+        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        ASSERT_FALSE(frame.isCommandEnabled(717));
+        ASSERT_TRUE(frame.openMeasurement(path));
+        const auto children = frame.childWindows();
+        ASSERT_EQ(children.size(), 2u);
+        std::vector<signalwin::SignalKind> kinds;
+        for (auto* c : children) kinds.push_back(qobject_cast<signalwin::SignalWindow*>(c)->kind());
+        EXPECT_EQ(kinds, (std::vector<signalwin::SignalKind>{signalwin::SignalKind::Concentration,
+                                                              signalwin::SignalKind::Lalls}));
+        EXPECT_TRUE(frame.isCommandEnabled(717));
+        EXPECT_TRUE(frame.isCommandEnabled(10));
+        EXPECT_TRUE(services.messages.empty());
+        // The strip is left empty once the windows are made.
+        EXPECT_TRUE(frame.statusStrip()->text().isEmpty());
+        for (auto* c : children) c->closeWindow();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(platform::dataWindowCount(), 0);
+        EXPECT_FALSE(frame.isCommandEnabled(717));
+        EXPECT_FALSE(frame.isCommandEnabled(103));  // the whole data list
+        // A file that is no measurement.
+        svxtest::writeText(dir.file("notes.qzc"), "not records");
+        frame.openMeasurement(QString::fromStdString(dir.file("notes.qzc")));
+        EXPECT_TRUE(frame.childWindows().empty());
+        EXPECT_EQ(services.lastMessage().text, "Input File has unknown File Format !");
+    }
+    EXPECT_EQ(platform::dataWindowCount(), 0);
+}
+
+TEST(CommandLine, WindowsDestroyedWithTheFrameLeaveTheCountAtZero)
+{
+    platform::test::ScriptedServices services;
+    svxtest::TempDir dir;
+    const QString path = sigtest::write(dir, "run.qzc", sigtest::sample());
+    {
+        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        frame.openMeasurement(path);
+        EXPECT_EQ(platform::dataWindowCount(), 2);
+    }
+    EXPECT_EQ(platform::dataWindowCount(), 0);
+    EXPECT_TRUE(signalwin::SignalWindow::openWindows().empty());
+}
+
+}  // namespace
