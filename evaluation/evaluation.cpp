@@ -209,15 +209,14 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
     if (chooser) chooser(r.leftSurvey, r.rightSurvey, r.leftModel, r.rightModel);
     try {
         const grenzen limits{V[1], r.vA, r.vB, V[n]};
-        analysis::computeBaseline(left, right, limits, r.leftModel, r.rightModel, pV, n, pB);
-        r.leftFit = fitModel(left, r.leftModel, analysis::Side::Left);
-        r.rightFit = fitModel(right, r.rightModel, analysis::Side::Right);
+        const analysis::BaselineFits fits =
+            analysis::computeBaseline(left, right, limits, r.leftModel, r.rightModel, pV, n, pB);
+        r.leftFit = fits.left;
+        r.rightFit = fits.right;
     } catch (const analysis::BaselineError& e) {
         throw EvaluationError(e.message(0), e.message(100));
     } catch (const analysis::BridgeError& e) {
         throw EvaluationError(e.message(0), e.message(100));
-    } catch (const BaselineError& e) {
-        throw EvaluationError(e.what(), std::string("Die Grundlinie kann nicht gebildet werden: ") + e.what());
     }
 
     // 7. Peak region.
@@ -446,9 +445,9 @@ std::vector<MMD> distributionRecords(const EvaluationResult& r)
 std::vector<std::string> resultSummaryLines(const EvaluationResult& r)
 {
     const bool lalls = r.detector == Detector::LightScattering;
-    auto coefficients = [](const ModelFit& f) {
+    auto coefficients = [](const analysis::ModelFit& f) {
         std::vector<std::string> parts;
-        for (const Real& c : f.coefficients()) parts.push_back(fixed(c.value(), 5, 3));
+        for (const Real& c : resultCoefficients(f)) parts.push_back(fixed(c.value(), 5, 3));
         return joined(parts);
     };
     std::vector<std::string> lines;

@@ -113,7 +113,7 @@ struct EvaluationResult {
     // Baseline.
     int leftModel = StraightLine, rightModel = StraightLine;
     analysis::ModelSurvey leftSurvey, rightSurvey;
-    ModelFit leftFit, rightFit;
+    analysis::ModelFit leftFit, rightFit;
     // The points of the peak region.
     std::vector<Real> v, y, b;         // volume, signal, baseline
     std::vector<Real> masses;          // concentration path: M[1..n]

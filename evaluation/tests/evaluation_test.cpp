@@ -163,8 +163,8 @@ TEST(Evaluation, ChosenModelsAreFitted)
     EXPECT_EQ(called, 1);
     EXPECT_EQ(r.leftModel, 4);
     EXPECT_EQ(r.rightModel, 1);
-    EXPECT_EQ(r.leftFit.coefficients().size(), 5u);
-    EXPECT_EQ(r.rightFit.coefficients().size(), 4u);
+    EXPECT_EQ(resultCoefficients(r.leftFit).size(), 5u);
+    EXPECT_EQ(resultCoefficients(r.rightFit).size(), 4u);
     // The baseline under the peak region follows the models: at a point left
     // of vA it is the quadratic of the left side.
     const long double v = r.v.front().value();
