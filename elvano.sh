@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds ELVANO if needed and starts it in the user's ELVANO directory
 # (~/ELVANO, created on first run), where ELVANO.INI and ELVANO.DSK live.
+# A simulated demo sample (demo/demo.qzc with its .set and calibration) is
+# made there when it is missing; without a file ELVANO opens on it.  On a
+# machine without a display the demo is evaluated headless instead and the
+# table of its results is printed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/setup.sh" "$here/build-app" -DELVANO_TESTS=OFF
@@ -12,7 +16,26 @@ if mkdir -p "$apps" 2>/dev/null; then
   sed "s|@ELVANO_SH@|$here/elvano.sh|" "$here/scripts/elvano.desktop.in" > "$apps/elvano.desktop.tmp" &&
     mv "$apps/elvano.desktop.tmp" "$apps/elvano.desktop" || true
 fi
+bin=$here/build-app/bin
+demo=$workdir/demo
+if [ ! -e "$demo/demo.qzc" ] || [ ! -e "$demo/demo.kal" ]; then
+  mkdir -p "$demo"
+  echo "Making the demo sample $demo/demo.qzc; its true averages:"
+  "$bin/elvano-simulate" --mw 100000 --dispersity 2 --noise 2e-5 --broadening 0.05 \
+    --calibration "$demo/demo.kal" "$demo/demo.qzc"
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: evaluating the demo sample without the windows."
+  cd "$demo"
+  if command -v column > /dev/null; then
+    "$bin/elvano-eval" --calibration demo.kal --lalls demo.qzc | column -t -s,
+  else
+    "$bin/elvano-eval" --calibration demo.kal --lalls demo.qzc
+  fi
+  exit 0
+fi
 args=()
 for a in "$@"; do args+=("$(realpath -m -- "$a")"); done
+[ ${#args[@]} -gt 0 ] || args=("$demo/demo.qzc")
 cd "$workdir"
-exec "$here/build-app/bin/elvano" "${args[@]}"
+exec "$bin/elvano" "${args[@]}"

@@ -8,6 +8,7 @@
 #include "language.h"
 #include "services.h"
 #include "shell_dialogs.h"
+#include "signalhooks.h"
 #include "svxframe.h"
 
 int main(int argc, char** argv)
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("ELVANO"));
     QApplication::setOrganizationName(QStringLiteral("ELVANO"));
 
+    // Start Calculation of the signal windows opens the eluogram windows.
+    evaluation::installEluogramCommands();
     shell::SvxFrame frame(QDir::currentPath());
     // The information box comes first; the frame shows once it is closed.
     platform::Dialog info(nullptr, res::infoBox(), frame.languageOffset());

@@ -1,0 +1,38 @@
+// The headless evaluation of many samples: per sample the concentration
+// evaluation (and on request the light-scattering one after it) with the run
+// parameters of its ".set", the result files the windows write, and one CSV
+// line per sample and path.  Samples are evaluated in parallel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "svxtypes.h"
+
+namespace svx::eval {
+
+struct BatchOptions {
+    std::string calibrationFile;
+    Real snFactor = Real(1.5L);
+    int leftModel = 5;
+    int rightModel = 5;
+    bool lalls = false;
+    unsigned threads = 0;  // 0: one per core
+};
+
+struct SampleOutcome {
+    std::vector<std::string> csvLines;  // "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB"
+    std::vector<std::string> errors;    // "sample (path): message"
+    std::vector<std::string> notes;     // decisions the run reports, "sample (path): note: ..."
+};
+
+constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+
+// Evaluates one sample (never throws).
+SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& options);
+
+// Evaluates all samples on the given number of threads; the outcomes are in
+// the order of the samples.
+std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& samples, const BatchOptions& options);
+
+}  // namespace svx::eval

@@ -1,0 +1,500 @@
+#include "evaluation.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "baseline.h"
+#include "family.h"
+#include "fileio.h"
+#include "mmdfile.h"
+#include "scitext.h"
+#include "svxsigna.h"
+#include "textfile.h"
+
+namespace svx::eval {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The noise level is taken from the first 50 points of the trace, the end
+// level of the light-scattering trace from its last 21.
+constexpr long NoisePoints = 50;
+constexpr long ConcSigmaPoints = 30;
+constexpr long EndPoints = 21;
+// The fifth point with a non-positive net signal outside a limit bounds the
+// peak region.
+constexpr int RegionCount = 5;
+// SVXSIGNA stages its ".qzx" and ".qzy" output in a buffer of 1000 records.
+constexpr long EvaluationCapacity = 1000;
+
+std::string fixed(long double v, int width, int decimals) { return svx::formatFixed(v, width, decimals); }
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string s;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) s += ' ';
+        s += parts[i];
+    }
+    return s;
+}
+
+std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+// Throws EvaluationError with the text of the last SVXSIGNA failure.
+void checkSigna(const char* step)
+{
+    if (SVXSIGNA_LASTERROR() == 0) return;
+    throw EvaluationError(std::string("The ") + step + " failed: " + SVXSIGNA_LASTERRORTEXT(),
+                          std::string("Die Auswertungsbibliothek meldet einen Fehler: ") + SVXSIGNA_LASTERRORTEXT());
+}
+
+// A working copy of the trace in the Mess arrays the library calls take.
+struct Work {
+    std::unique_ptr<Mess> V = std::make_unique<Mess>();
+    std::unique_ptr<Mess> Y = std::make_unique<Mess>();
+    std::unique_ptr<Mess> B = std::make_unique<Mess>();
+    long n = 0;
+};
+
+EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
+{
+    const bool lalls = in.detector == Detector::LightScattering;
+    EvaluationResult r;
+    r.detector = in.detector;
+    r.sampleFile = in.sampleFile;
+    r.calibrationFile = in.calibrationFile;
+    r.detector7 = in.detector7;
+    r.loopVolume = in.loopVolume;
+    r.concentration = in.concentration;
+    r.flowRate = in.flowRate;
+    r.detectorLag = in.detectorLag;
+    r.snFactor = in.snFactor;
+    r.leftModel = in.leftModel;
+    r.rightModel = in.rightModel;
+
+    if (in.time.size() != in.signal.size()) throw EvaluationError("The time and signal arrays differ in length.",
+                                                                 "Zeit- und Signaldaten sind verschieden lang.");
+    const long n0 = static_cast<long>(in.time.size());
+    if (n0 > MessCapacity) throw EvaluationError("The trace holds more than 5000 points.",
+                                                     "Das Signal hat mehr als 5000 Punkte.");
+    const long needed = lalls ? NoisePoints + EndPoints : NoisePoints;
+    if (n0 < needed)
+        throw EvaluationError("The trace holds only " + std::to_string(n0) + " points; the noise level needs at least " +
+                                  std::to_string(needed) + ".",
+                              "Das Signal hat nur " + std::to_string(n0) + " Punkte; das Rauschniveau braucht mindestens " +
+                                  std::to_string(needed) + ".");
+    if (!(in.flowRate.value() > 0)) throw EvaluationError("The flow rate must be greater than 0.",
+                                                           "Der Durchfluß muß größer als 0 sein.");
+    if (in.snFactor.value() <= 0) throw EvaluationError("The signal/noise factor must be greater than 0.",
+                                                               "Der Signal/Rausch-Faktor muß größer als 0 sein.");
+    if (!lalls && in.calibrationFile.empty()) throw EvaluationError("No calibration file has been chosen.",
+                                                                   "Es ist keine Kalibrierdatei gewählt worden !");
+
+    // 1. Elution volume and normalisation.
+    Work w;
+    w.n = n0;
+    for (long i = 1; i <= n0; ++i) {
+        (*w.V)[i] = in.time[i - 1];
+        (*w.Y)[i] = in.signal[i - 1];
+    }
+    r.scaledLag = Real(in.detectorLag.value() * 1e-6L);
+    r.injectedMass = Real(in.loopVolume.value() * in.concentration.value() * 1e-6L);
+    PMess pV = w.V->first(), pY = w.Y->first(), pB = w.B->first();
+    const Integer n16 = static_cast<Integer>(n0);
+    ELUATION_VOLUME(&pV, in.flowRate, n16, lalls ? Real(0) : r.scaledLag);
+    checkSigna("conversion to elution volume");
+    if (!lalls) {
+        if (!(r.injectedMass.value() > 0))
+            throw EvaluationError("The injected mass (loop volume times concentration) must be greater than 0.",
+                                  "Die injizierte Masse (Loop Volumen mal Konzentration) muß größer als 0 sein.");
+        MASSEN_NORMIERUNG(&pY, r.injectedMass, n16);
+        checkSigna("normalisation to the injected mass");
+    }
+    Mess& V = *w.V;
+    Mess& Y = *w.Y;
+    Mess& B = *w.B;
+    const long n = n0;
+
+    // 2. The last maximum.
+    long imax = 1;
+    for (long i = 1; i <= n; ++i)
+        if (Y[i].value() >= Y[imax].value()) imax = i;
+    r.vMax = V[imax];
+
+    // 3. Noise level and threshold.
+    Real sum = 0;
+    for (long i = 1; i <= NoisePoints; ++i) sum = Real(sum.value() + Y[i].value());
+    const Real m = Real(sum.value() / NoisePoints);
+    r.noiseLevel = m;
+    Real sq = 0;
+    const long sigmaPoints = lalls ? NoisePoints : ConcSigmaPoints;
+    for (long i = 1; i <= sigmaPoints; ++i) {
+        const long double d = Y[i].value() - m.value();
+        sq = Real(sq.value() + d * d);
+    }
+    r.sigma = Real(std::sqrt(sq.value() / (sigmaPoints - 1)));
+    r.threshold = Real(in.snFactor.value() * r.sigma.value());
+    const long double thr = r.threshold.value();
+    if (lalls) {
+        Real endSum = 0;
+        for (long i = n - (EndPoints - 1); i <= n; ++i) endSum = Real(endSum.value() + Y[i].value());
+        r.endLevel = Real(endSum.value() / EndPoints);
+    }
+
+    // 4. Threshold limits.
+    auto leftTest = [&](long i) {
+        return lalls ? Y[i].value() <= r.endLevel.value() + thr : Y[i].value() - m.value() <= thr;
+    };
+    auto rightTest = [&](long i) {
+        return lalls ? Y[i].value() <= r.endLevel.value() + 2 * thr : Y[i].value() - m.value() <= thr;
+    };
+    long iL = 0, iR = 0;
+    for (long i = imax; i >= 1; --i)
+        if (leftTest(i)) {
+            iL = i;
+            break;
+        }
+    for (long i = imax; i <= n; ++i)
+        if (rightTest(i)) {
+            iR = i;
+            break;
+        }
+    if (iL == 0)
+        throw EvaluationError("The signal does not fall to the threshold on the left side of the peak maximum at " +
+                                  fixed(V[imax].value(), 1, 2) +
+                                  " ml: the peak has no clear start.  Measure a longer baseline before the peak.",
+                              "Das Signal fällt links vom Peakmaximum bei " + fixed(V[imax].value(), 1, 2) +
+                                  " ml nicht bis zur Schwelle: der Peak hat keinen klaren Anfang.  Messen Sie eine "
+                                  "längere Grundlinie vor dem Peak.");
+    if (iR == 0)
+        throw EvaluationError("The signal does not fall to the threshold on the right side of the peak maximum at " +
+                                  fixed(V[imax].value(), 1, 2) +
+                                  " ml: the peak has no clear end.  Measure a longer baseline after the peak.",
+                              "Das Signal fällt rechts vom Peakmaximum bei " + fixed(V[imax].value(), 1, 2) +
+                                  " ml nicht bis zur Schwelle: der Peak hat kein klares Ende.  Messen Sie eine "
+                                  "längere Grundlinie nach dem Peak.");
+    r.vA = V[iL];
+    r.vB = V[iR];
+    if (!(r.vA.value() < r.vB.value()))
+        throw EvaluationError("The peak does not rise above the threshold (" + fixed(thr, 1, 6) +
+                                  "): there are no peak limits.  Choose a smaller signal/noise factor.",
+                              "Der Peak steigt nicht über die Schwelle (" + fixed(thr, 1, 6) +
+                                  "): es gibt keine Peakgrenzen.  Wählen Sie einen kleineren Signal/Rausch-Faktor.");
+
+    // 5. Baseline segments (all bounds inclusive).
+    analysis::Segment left, right;
+    const long double v1 = V[1].value(), vn = V[n].value();
+    for (long i = 1; i <= n; ++i) {
+        const long double v = V[i].value();
+        if (v1 <= v && v <= r.vA.value()) left.append(V[i], Y[i]);
+        if (r.vB.value() <= v && v <= vn) {
+            const long double y = Y[i].value();
+            const bool outside = y >= 1.01L * m.value() || y <= 0.99L * m.value();
+            right.append(V[i], outside ? m : Y[i]);
+        }
+    }
+
+    // 6. Baseline: survey of both segments with 50 classes, the choice of
+    // the models, the models over their ranges and the bridge under the peak.
+    {
+        Integer nl = left.n, nr = right.n;
+        analysis::BaselineModelSurvey(left.px(), left.py(), nl, 50, r.leftSurvey);
+        analysis::BaselineModelSurvey(right.px(), right.py(), nr, 50, r.rightSurvey);
+    }
+    if (chooser) chooser(r.leftSurvey, r.rightSurvey, r.leftModel, r.rightModel);
+    try {
+        const grenzen limits{V[1], r.vA, r.vB, V[n]};
+        const analysis::BaselineFits fits =
+            analysis::computeBaseline(left, right, limits, r.leftModel, r.rightModel, pV, n, pB);
+        r.leftFit = fits.left;
+        r.rightFit = fits.right;
+    } catch (const analysis::BaselineError& e) {
+        throw EvaluationError(e.message(0), e.message(100));
+    } catch (const analysis::BridgeError& e) {
+        throw EvaluationError(e.message(0), e.message(100));
+    }
+
+    // 7. Peak region.
+    long iL5 = 0, iR5 = 0;
+    int count = 0;
+    for (long i = iL; i >= 1 && iL5 == 0; --i)
+        if (Y[i].value() - B[i].value() <= 0 && ++count == RegionCount) iL5 = i;
+    if (iL5 == 0) {
+        iL5 = 1;
+        r.notes.push_back("Left of the peak start fewer than five points lie on or below the baseline; the peak "
+                          "region starts at the first point of the trace (" +
+                          fixed(V[1].value(), 1, 2) + " ml).");
+        r.notesGerman.push_back("Links vom Peakanfang liegen weniger als fünf Punkte auf oder unter der Grundlinie; "
+                                "der Peakbereich beginnt beim ersten Punkt des Signals (" +
+                                fixed(V[1].value(), 1, 2) + " ml).");
+    }
+    count = 0;
+    for (long i = iR; i <= n && iR5 == 0; ++i)
+        if (Y[i].value() - B[i].value() <= 0 && ++count == RegionCount) iR5 = i;
+    if (iR5 == 0) {
+        iR5 = n;
+        r.notes.push_back("Right of the peak end fewer than five points lie on or below the baseline; the peak "
+                          "region ends at the last point of the trace (" +
+                          fixed(V[n].value(), 1, 2) + " ml).");
+        r.notesGerman.push_back("Rechts vom Peakende liegen weniger als fünf Punkte auf oder unter der Grundlinie; "
+                                "der Peakbereich endet beim letzten Punkt des Signals (" +
+                                fixed(V[n].value(), 1, 2) + " ml).");
+    }
+    r.vL = V[iL5];
+    r.vR = V[iR5];
+
+    // 8. Cut to the peak region.
+    auto cV = std::make_unique<Mess>();
+    auto cY = std::make_unique<Mess>();
+    auto cB = std::make_unique<Mess>();
+    long k = 0;
+    for (long i = 1; i <= n; ++i) {
+        const long double v = V[i].value();
+        if (r.vL.value() <= v && v <= r.vR.value()) {
+            ++k;
+            (*cV)[k] = V[i];
+            (*cY)[k] = Y[i];
+            (*cB)[k] = B[i];
+        }
+    }
+    if (k < 2)
+        throw EvaluationError("The peak region holds fewer than two points.",
+                              "Der Peakbereich enthält weniger als zwei Punkte.");
+    if (k > EvaluationCapacity)
+        throw EvaluationError("The peak region holds " + std::to_string(k) +
+                                  " points; the evaluation takes at most 1000.",
+                              "Der Peakbereich enthält " + std::to_string(k) +
+                                  " Punkte; die Auswertung nimmt höchstens 1000.");
+    const Integer k16 = static_cast<Integer>(k);
+    PMess qV = cV->first(), qY = cY->first(), qB = cB->first();
+
+    // 10. Evaluation.
+    r.staged = std::make_shared<StagedFiles>(in.sampleFile);
+    const StagedFiles& st = *r.staged;
+    if (!lalls) {
+        if (!fs::exists(files::resolveExisting(in.calibrationFile)))
+            throw EvaluationError("The calibration file " + in.calibrationFile + " does not exist.",
+                                  "Die Kalibrierdatei " + in.calibrationFile + " existiert nicht.");
+        auto M = std::make_unique<Mess>();
+        auto W = std::make_unique<Mess>();
+        PMess pM = M->first(), pW = W->first();
+        const std::string qzx = st.companion(files::ext::ElutionVolume);
+        E_V_BERECHNEN(&qV, &qY, &qB, &pM, &pW, k16, r.injectedMass, in.flowRate, r.scaledLag, r.vA, r.vB, &r.Mn,
+                      &r.Mw, &r.Mz, in.calibrationFile.c_str(), qzx.c_str());
+        checkSigna("calibration-path evaluation");
+        r.masses.assign(pM, pM + k);
+        r.distribution.assign(pW, pW + k);
+        r.distribution[0] = Real(0);
+    } else {
+        const std::string set = files::existingCompanion(in.sampleFile, files::ext::Settings);
+        if (!fs::exists(set))
+            throw EvaluationError("The run settings file " + set + " does not exist.",
+                                  "Die Einstellungsdatei " + set + " existiert nicht.");
+        const std::string qzx = files::existingCompanion(in.sampleFile, files::ext::ElutionVolume);
+        if (!fs::exists(qzx))
+            throw EvaluationError("The concentration signal of this sample has not been evaluated yet (" +
+                                      fileName(qzx) + " is missing); evaluate it first.",
+                                  "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet (" +
+                                      fileName(qzx) + " fehlt) !");
+        st.copyIn(in.sampleFile, files::ext::Settings);
+        st.copyIn(in.sampleFile, files::ext::ElutionVolume);
+        const std::string qzy = st.companion(files::ext::LallsMass);
+        const files::DetectorSettings& d = in.detector7;
+        LALLS_BERECHNEN(qV, qY, qB, k16, in.flowRate, r.scaledLag, r.injectedMass, r.vA, r.vB, &r.integral,
+                        qzy.c_str(), d.G0, d.attenuation, d.refractiveIndex, d.dndc, d.A2, d.angle, d.sigmaL);
+        checkSigna("light-scattering molar mass calculation");
+        Real vA = r.vA, vB = r.vB, flow = in.flowRate;
+        MWD_BERECHNEN(&r.Mn, &r.Mw, &r.Mz, &vA, &vB, &flow, qzy.c_str());
+        checkSigna("light-scattering distribution");
+    }
+    for (const Real* avg : {&r.Mn, &r.Mw, &r.Mz})
+        if (!(avg->value() > 0) || !std::isfinite(avg->value()))
+            throw EvaluationError("The evaluation gives no positive molar mass averages.",
+                                  "Die Auswertung ergibt keine positiven Molmassenmittelwerte.");
+    r.v.assign(qV, qV + k);
+    r.y.assign(qY, qY + k);
+    r.b.assign(qB, qB + k);
+    return r;
+}
+
+}  // namespace
+
+EvaluationInput inputFromSample(const std::string& sampleFile, Detector detector)
+{
+    EvaluationInput in;
+    in.detector = detector;
+    in.sampleFile = sampleFile;
+    Trace t = loadTrace(sampleFile, detector);
+    in.time.assign(t.time->first(), t.time->first() + t.n);
+    in.signal.assign(t.signal->first(), t.signal->first() + t.n);
+    const std::string set = files::existingCompanion(sampleFile, files::ext::Settings);
+    const files::ConcentrationSettings c = files::readConcentrationSettings(set);
+    in.loopVolume = c.loopVolume;
+    in.concentration = c.concentration;
+    in.flowRate = c.flowRate;
+    in.detectorLag = c.detectorLag;
+    in.snFactor = Real(1.5L);
+    if (detector == Detector::LightScattering) in.detector7 = files::readDetectorSettings(set);
+    return in;
+}
+
+EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& chooser)
+{
+    try {
+        return run(input, chooser);
+    } catch (const EvaluationError&) {
+        throw;
+    } catch (const svx::RealRangeError&) {
+        throw EvaluationError("A value of the evaluation lies outside the range of numbers that can be stored.",
+                              "Ein Wert der Auswertung liegt außerhalb des darstellbaren Zahlenbereichs.");
+    } catch (const std::exception& e) {
+        throw EvaluationError(e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Staging folder.
+
+StagedFiles::StagedFiles(const std::string& sampleFile)
+{
+    const files::PathParts parts = files::splitPath(sampleFile);
+    std::string templ = (parts.directory.empty() ? std::string("./") : parts.directory) + ".elvano-eval-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data()))
+        throw EvaluationError("A working folder beside the sample cannot be created in " +
+                                  (parts.directory.empty() ? std::string(".") : parts.directory) + ".",
+                              "Neben dem Sample kann kein Arbeitsordner angelegt werden (" +
+                                  (parts.directory.empty() ? std::string(".") : parts.directory) + ").");
+    dir_ = buf.data();
+    sample_ = (dir_ / (parts.name + parts.extension)).string();
+}
+
+StagedFiles::~StagedFiles()
+{
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+std::string StagedFiles::companion(std::string_view extension) const
+{
+    return files::companionPath(sample_, extension);
+}
+
+void StagedFiles::copyIn(const std::string& sampleFile, std::string_view extension) const
+{
+    const std::string from = files::existingCompanion(sampleFile, extension);
+    std::error_code ec;
+    fs::copy_file(from, companion(extension), fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        throw EvaluationError("The file " + from + " cannot be read: " + ec.message() + ".",
+                              "Die Datei " + from + " kann nicht gelesen werden: " + ec.message() + ".");
+}
+
+void StagedFiles::commit(const std::string& sampleFile, const std::vector<std::string_view>& extensions) const
+{
+    // A member that exists with its extension in another letter case is
+    // replaced under that name.  The folder is read once for all members
+    // that do not exist in lower case (a lab folder may hold thousands of
+    // files).
+    const files::PathParts parts = files::splitPath(sampleFile);
+    std::vector<std::string> targets;
+    std::vector<std::size_t> unresolved;
+    for (std::string_view e : extensions) {
+        targets.push_back(files::companionPath(sampleFile, e));
+        if (!fs::exists(targets.back())) unresolved.push_back(targets.size() - 1);
+    }
+    if (!unresolved.empty()) {
+        std::error_code ec;
+        const fs::path dir = parts.directory.empty() ? fs::path(".") : fs::path(parts.directory);
+        std::vector<std::vector<std::string>> matches(extensions.size());
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string n = it->path().filename().string();
+            if (n.size() <= parts.name.size() || n.compare(0, parts.name.size(), parts.name) != 0) continue;
+            const std::string ext = files::lowerAscii(std::string_view(n).substr(parts.name.size()));
+            for (std::size_t i : unresolved)
+                if (ext == extensions[i]) matches[i].push_back(n);
+        }
+        for (std::size_t i : unresolved)
+            if (!matches[i].empty())
+                targets[i] = parts.directory + *std::min_element(matches[i].begin(), matches[i].end());
+    }
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        std::error_code ec;
+        fs::rename(companion(extensions[i]), targets[i], ec);
+        if (ec) throw files::FileError(files::FileErrorKind::Write, targets[i], ec.message());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Result files.
+
+std::vector<MMD> distributionRecords(const EvaluationResult& r)
+{
+    std::vector<MMD> out;
+    for (long i = 1; i < static_cast<long>(r.masses.size()); ++i)
+        out.push_back(MMD{Real(std::fabs(std::log(r.masses[i].value()))), r.distribution[i]});
+    return out;
+}
+
+std::vector<std::string> resultSummaryLines(const EvaluationResult& r)
+{
+    const bool lalls = r.detector == Detector::LightScattering;
+    auto coefficients = [](const analysis::ModelFit& f) {
+        std::vector<std::string> parts;
+        for (const Real& c : resultCoefficients(f)) parts.push_back(fixed(c.value(), 5, 3));
+        return joined(parts);
+    };
+    std::vector<std::string> lines;
+    const std::string parameters = joined({fixed(r.scaledLag.value(), 5, 3), svx::formatSci(r.flowRate),
+                                           fixed(r.injectedMass.value(), 5, 3), fixed(r.loopVolume.value(), 5, 3)});
+    if (!lalls) {
+        lines.push_back(r.calibrationFile);
+        lines.push_back(parameters);
+    } else {
+        lines.push_back(parameters);
+        const files::DetectorSettings& d = r.detector7;
+        std::vector<std::string> parts;
+        for (const Real& v : {d.G0, d.attenuation, d.refractiveIndex, d.dndc, d.A2, d.angle, d.sigmaL})
+            parts.push_back(fixed(v.value(), 5, 3));
+        lines.push_back(joined(parts));
+    }
+    lines.push_back(joined({lalls ? svx::formatSci(r.snFactor) : fixed(r.snFactor.value(), 5, 3),
+                            fixed(r.vA.value(), 5, 3), fixed(r.vB.value(), 5, 3), std::to_string(r.leftModel),
+                            std::to_string(r.rightModel)}));
+    lines.push_back(coefficients(r.leftFit));
+    lines.push_back(coefficients(r.rightFit));
+    std::vector<std::string> last = {fixed(r.Mn.value(), 9, 0), fixed(r.Mw.value(), 9, 0), fixed(r.Mz.value(), 9, 0)};
+    if (lalls) last.push_back(fixed(r.integral.value(), 9, 0));
+    last.push_back(fixed(r.pdMw(), 3, 2));
+    last.push_back(fixed(r.pdMz(), 3, 2));
+    lines.push_back(joined(last));
+    return lines;
+}
+
+void saveResults(const EvaluationResult& r)
+{
+    if (!r.staged) throw files::FileError(files::FileErrorKind::Write, r.sampleFile, "the evaluation has no results");
+    const bool lalls = r.detector == Detector::LightScattering;
+    const StagedFiles& st = *r.staged;
+    // Everything is written into the staging folder first and then moved
+    // beside the sample, so that a failed write changes nothing there.
+    if (!lalls) {
+        files::writeFileAtomically(st.companion(files::ext::Eluogram), std::string_view{});
+        files::writeMmdFile(st.companion(files::ext::Distribution), distributionRecords(r));
+        files::writeTextLines(st.companion(files::ext::ConcResults), resultSummaryLines(r));
+        st.commit(r.sampleFile, {files::ext::ElutionVolume, files::ext::Eluogram, files::ext::Distribution,
+                                 files::ext::ConcResults});
+    } else {
+        files::writeTextLines(st.companion(files::ext::LallsResults), resultSummaryLines(r));
+        st.commit(r.sampleFile,
+                  {files::ext::LallsMass, files::ext::DesmearTrace, files::ext::PeakLine, files::ext::LallsResults});
+    }
+}
+
+}  // namespace svx::eval

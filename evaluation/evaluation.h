@@ -1,0 +1,150 @@
+// The evaluation run of one sample on one detector: elution volume and
+// normalisation, the noise level and the threshold, the threshold limits,
+// the baseline segments and the baseline, the peak region and the cut, the
+// SVXSIGNA evaluation and the result files.  The eluogram windows and the
+// headless evaluator both run it; the windows only ask, show and save.
+//
+// The SVXSIGNA exports write their files (".qzx"; ".qzy", ".qzz", ".pka") into
+// a staging folder beside the sample; saveResults() writes the result files
+// of the run and moves the staged ones into place, so that an evaluation that
+// fails writes nothing and leaves an earlier result intact.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "modelfit.h"
+#include "settingsfile.h"
+#include "svxtypes.h"
+#include "trace.h"
+
+namespace svx::eval {
+
+// An evaluation that cannot be completed; the message says why in words the
+// user understands, in English (what()) and in German.
+class EvaluationError : public std::runtime_error {
+public:
+    explicit EvaluationError(const std::string& english, std::string german = {})
+        : std::runtime_error(english), german_(std::move(german))
+    {
+    }
+    // The message in the language of the offset (0 English, 100 German),
+    // UTF-8; the English text where no German one is given.
+    std::string message(int languageOffset) const
+    {
+        return languageOffset == 100 && !german_.empty() ? german_ : std::string(what());
+    }
+
+private:
+    std::string german_;
+};
+
+// What the signal window hands over.
+struct EvaluationInput {
+    Detector detector = Detector::Concentration;
+    std::string sampleFile;   // the raw-data file; companions are named from it
+    std::vector<Real> time;   // min
+    std::vector<Real> signal; // V
+    int leftModel = StraightLine;
+    int rightModel = StraightLine;
+    Real loopVolume;     // ul
+    Real concentration;  // mg/ml
+    Real flowRate;       // ml/min
+    Real detectorLag;    // ul
+    Real snFactor;       // 1.5, 2 or 3
+    std::string calibrationFile;         // concentration path
+    files::DetectorSettings detector7{};  // light-scattering path
+};
+
+// The input of a trace, with the run parameters from the sample's ".set" as
+// the parameter dialogs take them (the signal/noise factor and the models are
+// left at their defaults 1.5 and 5).  Throws files::FileError and the errors
+// of loadTrace.
+EvaluationInput inputFromSample(const std::string& sampleFile, Detector detector);
+
+// Chooses the two baseline models after the survey of both segments
+// ("Select Baseline Type"); leftModel and rightModel hold the models handed
+// over and are changed in place.
+using ModelChooser = std::function<void(const analysis::ModelSurvey& left, const analysis::ModelSurvey& right,
+                                        int& leftModel, int& rightModel)>;
+
+// Files staged by one evaluation; the folder goes when the object does.
+class StagedFiles {
+public:
+    explicit StagedFiles(const std::string& sampleFile);
+    ~StagedFiles();
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+    // The staged sample path (same name as the sample, in the staging folder).
+    const std::string& samplePath() const { return sample_; }
+    // The staged companion with this extension.
+    std::string companion(std::string_view extension) const;
+    // Copies the sample's companion into the staging folder (when it exists).
+    void copyIn(const std::string& sampleFile, std::string_view extension) const;
+    // Moves the staged companions with these extensions beside the sample.
+    void commit(const std::string& sampleFile, const std::vector<std::string_view>& extensions) const;
+
+private:
+    std::filesystem::path dir_;
+    std::string sample_;
+};
+
+struct EvaluationResult {
+    Detector detector = Detector::Concentration;
+    std::string sampleFile;
+    std::string calibrationFile;
+    files::DetectorSettings detector7{};
+    // Parameters.
+    Real loopVolume, concentration, flowRate, detectorLag, snFactor;
+    Real scaledLag;     // detector lag * 1e-6
+    Real injectedMass;  // loop volume * concentration * 1e-6, g
+    // Noise level and limits.
+    Real noiseLevel;     // m, mean of the first 50 points
+    Real endLevel;       // light scattering: mean of the last 21 points
+    Real sigma;          // noise sigma
+    Real threshold;      // factor * sigma
+    Real vA, vB;         // threshold limits
+    Real vL, vR;         // limits of the peak region
+    Real vMax;           // volume of the last maximum of the whole trace
+    // Baseline.
+    int leftModel = StraightLine, rightModel = StraightLine;
+    analysis::ModelSurvey leftSurvey, rightSurvey;
+    analysis::ModelFit leftFit, rightFit;
+    // The points of the peak region.
+    std::vector<Real> v, y, b;         // volume, signal, baseline
+    std::vector<Real> masses;          // concentration path: M[1..n]
+    std::vector<Real> distribution;    // concentration path: W[2..n] (element 0 unused)
+    // Results.
+    Real Mn, Mw, Mz;
+    Real integral;  // light scattering: integral of the molar mass curve over [vA, vB]
+    // Notes on open points decided during the run (shown to the user), in
+    // English and, at the same index, in German.
+    std::vector<std::string> notes;
+    std::vector<std::string> notesGerman;
+    std::shared_ptr<StagedFiles> staged;
+
+    long n() const { return static_cast<long>(v.size()); }
+    long double pdMw() const { return Mw.value() / Mn.value(); }
+    long double pdMz() const { return Mz.value() / Mw.value(); }
+};
+
+// Runs the evaluation.  chooser may be empty (the handed-over models are
+// used).  Throws EvaluationError; nothing is written beside the sample.
+EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& chooser = {});
+
+// Writes the result files of a successful run and moves the staged SVXSIGNA
+// files into place.  Concentration: ".qzx", ".ev" (empty), ".qzm", ".qzw";
+// light scattering: ".qzy", ".qzz", ".pka", ".qzr".  Throws files::FileError.
+void saveResults(const EvaluationResult& result);
+
+// The lines of the result summary (".qzw" or ".qzr"), without line ends.
+std::vector<std::string> resultSummaryLines(const EvaluationResult& result);
+
+// The ".qzm" records: (|ln M[i]|, W[i]) for i = 2..n.
+std::vector<MMD> distributionRecords(const EvaluationResult& result);
+
+}  // namespace svx::eval

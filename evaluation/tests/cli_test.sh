@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# elvano-simulate and elvano-eval end to end: two simulated samples are
+# evaluated on both paths and recover their averages; a broken sample is
+# reported on standard error with a non-zero exit status while the others
+# are still evaluated.
+set -euo pipefail
+simulate=$1 eval=$2 work=$3
+rm -rf "$work" && mkdir -p "$work"
+cd "$work"
+"$simulate" --mw 100000 --dispersity 2 --calibration column.kal a.qzc > a.truth
+"$simulate" --distribution schulz-zimm --mw 200000 --dispersity 1.5 --seed 7 --calibration column.kal b.qzc > b.truth
+printf 'not a measurement' > broken.qzc
+status=0
+"$eval" --calibration column.kal --lalls a.qzc broken.qzc b.qzc > out.csv 2> err.txt || status=$?
+cat out.csv err.txt
+[ "$status" -ne 0 ] || { echo "a broken sample must give a non-zero exit status"; exit 1; }
+grep -q '^broken.qzc (conc): ' err.txt || { echo "the broken sample is not reported"; exit 1; }
+[ "$(head -1 out.csv)" = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB" ] || { echo "wrong header"; exit 1; }
+[ "$(wc -l < out.csv)" -eq 5 ] || { echo "expected four result lines"; exit 1; }
+for s in a b; do
+  read -r mn mw mz < <(tail -1 $s.truth | tr ',' ' ')
+  for path in conc lalls; do
+    tol=0.01; [ $path = lalls ] && tol=0.03
+    line=$(grep "^$s.qzc,$path," out.csv) || { echo "no $path line for $s"; exit 1; }
+    awk -F, -v mn="$mn" -v mw="$mw" -v mz="$mz" -v tol="$tol" -v what="$s $path" '
+      function off(x, t) { d = (x - t) / t; return d < 0 ? -d : d }
+      { if (off($3, mn) > tol || off($4, mw) > tol || off($5, mz) > tol) {
+          print what ": " $3 " " $4 " " $5 " against " mn " " mw " " mz; exit 1 } }' <<< "$line"
+  done
+  for ext in qzx qzm ev qzw qzy qzz pka qzr; do
+    [ -e $s.$ext ] || { echo "$s.$ext is missing"; exit 1; }
+  done
+done
+# Bad options are refused before anything is evaluated.
+if "$eval" --sn 4 --calibration column.kal a.qzc > /dev/null 2>&1; then echo "--sn 4 accepted"; exit 1; fi
+echo OK

@@ -1,0 +1,196 @@
+#include "eluogramwindow.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <optional>
+
+#include "analysisui.h"
+#include "asciiexport.h"
+#include "baselinedialogs.h"
+#include "evaluation_dialogs.h"
+#include "frame.h"
+#include "printdiagram.h"
+#include "scicolumns.h"
+#include "scitext.h"
+#include "services.h"
+
+namespace evaluation {
+
+using namespace svx::eval;
+
+namespace {
+
+QString tr2(int lang, const char* en, const char* de)
+{
+    return QString::fromUtf8(lang == platform::German ? de : en);
+}
+
+QString fixed(long double v, int width, int decimals)
+{
+    return QString::fromStdString(svx::formatFixed(v, width, decimals));
+}
+
+}  // namespace
+
+QString EluogramWindow::titleFor(Detector detector)
+{
+    return detector == Detector::Concentration ? QStringLiteral("Eluogram") : QStringLiteral("Lalls Signal ");
+}
+
+EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult result)
+    : DataWindow(frame, "eluogram"), r_(std::move(result)), s_(eluogramScaling(r_)), fileNameField_(r_.calibrationFile)
+{
+    setWindowTitle(titleFor(r_.detector));
+    chart::setCaption(settings().title, s_.title);
+    chart::setCaption(settings().xTitle, s_.xTitle);
+    chart::setCaption(settings().yTitle, s_.yTitle);
+    const long n = r_.n();
+    for (long i = 0; i < n; ++i) {
+        xs_.push_back(Real(r_.v[i].value() - s_.xOrigin));
+        ys_.push_back(Real((r_.y[i].value() - s_.yMin) * s_.yFactor));
+        bs_.push_back(Real((r_.b[i].value() - s_.yMin) * s_.yFactor));
+    }
+    createDiagram(Real(s_.xOrigin), Real(s_.xRange), Real(s_.yFrom), Real(s_.yTo), Real(0.5L), Real(s_.yIncrement));
+    setCurve(xs_.data(), ys_.data(), static_cast<Integer>(n));
+    addMainCurve();
+    if (chart::Diagram* d = diagram()) {
+        baselineSeries_ = d->AddSeries(chart::KindLine, 0, QPen(QColor(255, 0, 0), settings().penSize));
+        addBaselinePoints(*d, baselineSeries_);
+    }
+    setScaling(Real(0), Real(s_.resizeX), Real(0), Real(s_.resizeY), Real(0.5L), Real(s_.resizeYStep));
+
+    // Export Ascii writes the three columns v, Y, B.
+    onCommand(chart::CmExportAscii, [this] {
+        if (!printing()) exportColumns();
+    });
+    // FFT Smoothing, Gaussian Fit, Save and Save as do nothing here.
+    for (int c : {45, 60, 103, 104}) onCommand(c, [] {});
+}
+
+void EluogramWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
+{
+    for (std::size_t i = 0; i < xs_.size(); ++i) d.AddPoint(series, xs_[i], ys_[i]);
+}
+
+void EluogramWindow::addBaselinePoints(chart::Diagram& d, Integer series)
+{
+    for (std::size_t i = 0; i < xs_.size(); ++i) d.AddPoint(series, xs_[i], bs_[i]);
+}
+
+void EluogramWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen)
+{
+    addMainCurvePoints(d, d.AddSeries(chart::KindLine, 0, printerPen));
+    QPen red = printerPen;
+    red.setColor(QColor(255, 0, 0));
+    addBaselinePoints(d, d.AddSeries(chart::KindLine, 0, red));
+}
+
+void EluogramWindow::exportColumns()
+{
+    platform::FileDialogRequest req;
+    req.mode = platform::FileDialogRequest::Save;
+    req.owner = this;
+    req.title = QString::fromUtf8(chart::ExportDialogTitle);
+    req.filters = {
+        platform::FileFilter{QString::fromUtf8(chart::ExportFilterName), QString::fromUtf8(chart::ExportFilterPattern)}};
+    req.mustExist = false;
+    req.overwritePrompt = true;
+    const std::optional<platform::FileDialogResult> chosen = platform::fileDialog(req);
+    if (!chosen) return;
+    fileNameField_ = chosen->path.toStdString();
+    try {
+        svx::files::writeSciColumns(fileNameField_, {std::span<const Real>(r_.v), std::span<const Real>(r_.y),
+                                                     std::span<const Real>(r_.b)});
+    } catch (const std::exception& e) {
+        const int lang = analysis::frameLanguage(frame());
+        analysis::showError(this,
+                            tr2(lang, "The ASCII export could not be written.\n", "Der ASCII-Export konnte nicht geschrieben werden.\n") +
+                                QString::fromUtf8(e.what()),
+                            lang);
+    }
+}
+
+ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result)
+    : Dialog(parent,
+             result.detector == Detector::Concentration ? res::calibrationResultsDialog() : res::lallsResultsDialog(),
+             languageOffset),
+      r_(result)
+{
+}
+
+void ResultsDialog::setupWindow()
+{
+    setText(res::ResultMn, fixed(r_.Mn.value(), 10, 0));
+    setText(res::ResultMw, fixed(r_.Mw.value(), 10, 0));
+    setText(res::ResultMz, fixed(r_.Mz.value(), 10, 0));
+    setText(res::ResultMwMn, fixed(r_.pdMw(), 1, 5));
+    setText(res::ResultMzMw, fixed(r_.pdMz(), 1, 5));
+    if (r_.detector == Detector::Concentration) {
+        setText(res::ResultInputFile, QString::fromStdString(r_.sampleFile).toLower());
+        setText(res::ResultCalibrationFile, QString::fromStdString(r_.calibrationFile).toLower());
+        setText(res::ResultPeakStart, fixed(r_.vA.value(), 1, 2));
+        setText(res::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
+    } else {
+        setText(res::ResultIntegral, fixed(r_.integral.value(), 10, 0));
+    }
+}
+
+EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput& input)
+{
+    const int lang = analysis::frameLanguage(frame);
+    QWidget* owner = frame;
+    EvaluationResult result;
+    try {
+        analysis::WaitCursor wait;
+        // "Working..." while the evaluation runs up to the survey of the
+        // baseline segments.
+        std::optional<analysis::WorkingIndicator> working(std::in_place, owner, lang);
+        // "Select Baseline Type" after the survey of both segments; the
+        // dialog has no Cancel, the models are used as they stand.
+        auto chooser = [&](const analysis::ModelSurvey& left, const analysis::ModelSurvey& right, int& leftModel,
+                           int& rightModel) {
+            working.reset();
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            analysis::BaselineChoice choice;
+            choice.left = left;
+            choice.right = right;
+            choice.leftModel = static_cast<Integer>(leftModel);
+            choice.rightModel = static_cast<Integer>(rightModel);
+            analysis::BaselineTypeDialog dialog(owner, lang, analysis::BaselineTypeDialog::BaselineType, choice);
+            platform::execDialog(dialog);
+            QApplication::restoreOverrideCursor();
+            leftModel = choice.leftModel;
+            rightModel = choice.rightModel;
+        };
+        result = evaluate(input, chooser);
+    } catch (const EvaluationError& e) {
+        analysis::showError(owner,
+                            tr2(lang, "The evaluation cannot be completed:\n", "Die Auswertung ist nicht möglich:\n") +
+                                QString::fromStdString(e.message(lang)),
+                            lang);
+        return nullptr;
+    }
+    auto* window = new EluogramWindow(frame, std::move(result));
+    frame->addChild(window);
+    window->show();
+    try {
+        saveResults(window->result());
+    } catch (const std::exception& e) {
+        analysis::showError(window,
+                            tr2(lang, "The result files could not be written.\n",
+                                "Die Ergebnisdateien konnten nicht geschrieben werden.\n") +
+                                QString::fromUtf8(e.what()),
+                            lang);
+    }
+    const EvaluationResult& r = window->result();
+    for (std::size_t i = 0; i < r.notes.size(); ++i) {
+        const std::string& note = lang == platform::German && i < r.notesGerman.size() ? r.notesGerman[i] : r.notes[i];
+        platform::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
+                             platform::mb::Ok | platform::mb::IconInformation);
+    }
+    ResultsDialog dialog(window, lang, window->result());
+    platform::execDialog(dialog);
+    return window;
+}
+
+}  // namespace evaluation

@@ -1,0 +1,54 @@
+#include "signalhooks.h"
+
+#include "eluogramwindow.h"
+#include "signalwindow.h"
+
+namespace evaluation {
+
+namespace {
+
+using svx::eval::Detector;
+using svx::eval::EvaluationInput;
+
+EvaluationInput common(Detector d, const QString& file, const Real* t, const Real* y, Integer n, Integer left,
+                       Integer right, Real factor)
+{
+    EvaluationInput in;
+    in.detector = d;
+    in.sampleFile = file.toStdString();
+    in.time.assign(t, t + n);
+    in.signal.assign(y, y + n);
+    in.leftModel = left;
+    in.rightModel = right;
+    in.snFactor = factor;
+    return in;
+}
+
+}  // namespace
+
+void installEluogramCommands()
+{
+    signalwin::SignalWindow::setConcentrationEvaluation([](signalwin::SignalWindow& w, const signalwin::ConcentrationRun& r) {
+        EvaluationInput in = common(Detector::Concentration, r.fileName, r.times, r.signal, r.n, r.leftBaseline,
+                                    r.rightBaseline, r.noiseFactor);
+        in.loopVolume = r.parameters.loopVolume;
+        in.concentration = r.parameters.concentration;
+        in.flowRate = r.parameters.flowRate;
+        in.detectorLag = r.parameters.detectorLag;
+        in.calibrationFile = r.calibrationFile.toStdString();
+        runEluogram(w.frame(), in);
+    });
+    signalwin::SignalWindow::setLallsEvaluation([](signalwin::SignalWindow& w, const signalwin::LallsRun& r) {
+        EvaluationInput in = common(Detector::LightScattering, r.fileName, r.times, r.signal, r.n, r.leftBaseline,
+                                    r.rightBaseline, r.noiseFactor);
+        const signalwin::LallsParameters& p = r.parameters;
+        in.loopVolume = p.loopVolume;
+        in.concentration = p.concentration;
+        in.flowRate = p.flowRate;
+        in.detectorLag = p.detectorLag;
+        in.detector7 = {p.G0, p.attenuation, p.refractiveIndex, p.dndc, p.A2, p.angle, p.sigmaL};
+        runEluogram(w.frame(), in);
+    });
+}
+
+}  // namespace evaluation

@@ -1,0 +1,24 @@
+// Dialog templates of the eluogram windows: the results of the
+// concentration evaluation (133 / 233) and of the light-scattering
+// evaluation (134 / 234).
+#pragma once
+
+#include "resources.h"
+
+namespace res {
+
+constexpr int ResultInputFile = 1000;
+constexpr int ResultCalibrationFile = 1001;
+constexpr int ResultPeakStart = 1002;
+constexpr int ResultPeakEnd = 1003;
+constexpr int ResultMn = 11;
+constexpr int ResultMw = 12;
+constexpr int ResultMz = 13;
+constexpr int ResultMwMn = 14;
+constexpr int ResultMzMw = 15;
+constexpr int ResultIntegral = 16;
+
+const platform::DialogTemplate& calibrationResultsDialog();  // 133 / 233
+const platform::DialogTemplate& lallsResultsDialog();        // 134 / 234
+
+}  // namespace res
