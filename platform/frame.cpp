@@ -69,13 +69,11 @@ FrameWindow::~FrameWindow()
     // The MDI client outlives this part of the object; its signals must not
     // reach a half-destroyed frame.
     mdi_->disconnect(this);
-    // Children destroyed after this point (data windows telling that they
-    // close) must not reach the frame as a FrameWindow any more.
+    // Children go while the frame is still a FrameWindow: data windows tell
+    // it from their destructors that they closed.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
     if (g_frame == this) g_frame = nullptr;
     if (g_locked && (g_locked == this || isAncestorOf(g_locked))) g_locked = nullptr;
-    // The children are destroyed after this body, when the object is only a
-    // QWidget any more: data windows closing then must not reach the frame.
-    if (g_frame.data() == this) g_frame = nullptr;
 }
 
 FrameWindow* FrameWindow::instance() { return g_frame; }
