@@ -12,8 +12,10 @@ namespace svx::eval {
 
 enum class Detector { Concentration, LightScattering };
 
-// The raw-data file is read into a buffer of this many records.
-constexpr long RawRecordCapacity = 3000;
+// A raw-data file is read in full up to one record more than a curve holds
+// (its last record is not used), as the signal windows read it, so that a
+// measurement the windows show can also be evaluated.
+constexpr long RawRecordCapacity = MessCapacity + 1;
 // The step of the resampled time grid in minutes.
 constexpr long double ResampleStep = 0.05L;
 
@@ -25,7 +27,7 @@ struct Trace {
 
 // Loads the concentration (y) or light-scattering (z) column of a ".qzc"
 // file.  Throws files::FileError for an unreadable file, svx::CapacityError
-// for more than 3000 records or more than 5000 resampled points, and
+// for more than 5001 records or more than 5000 resampled points, and
 // std::runtime_error for fewer than three records or times that do not
 // increase.
 Trace loadTrace(const std::string& rawDataFile, Detector detector);
