@@ -59,6 +59,8 @@ private:
 class CalibrationWindow : public chart::DataWindow {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("calibration"); }
     // path: the calibration file the window shows and saves to; curve: its
     // points (n >= 1) as readCalibrationCurve gives them.
     CalibrationWindow(platform::FrameWindow* frame, const QString& path, const CalibrationCurve& curve,

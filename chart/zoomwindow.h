@@ -16,6 +16,8 @@ namespace chart {
 class ZoomWindow : public DataWindow {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("zoom"); }
     static constexpr const char* Caption = "Zoom - Window";
 
     // x and y are the selected points (at least one; at most a Mess).  The

@@ -45,6 +45,8 @@ private:
 class DatabaseWindow : public platform::MdiChild {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("database"); }
     static constexpr int StatusHeight = 18;
     static constexpr int BarHeight = 44;
     static constexpr int StatusId = 1101;

@@ -52,6 +52,8 @@ private:
 class GraphicsEditorWindow : public chart::DataWindow {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("mmd"); }
     GraphicsEditorWindow(platform::FrameWindow* frame, std::unique_ptr<EditorCurves> curves, StatusReadout readout);
     ~GraphicsEditorWindow() override;
 

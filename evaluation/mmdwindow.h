@@ -19,6 +19,8 @@ namespace evaluation {
 class DistributionWindow : public chart::DataWindow {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("mmd"); }
     // Takes a curve made by loadDistribution.
     DistributionWindow(platform::FrameWindow* frame, const QString& path, std::unique_ptr<DistributionCurve> curve);
     ~DistributionWindow() override;

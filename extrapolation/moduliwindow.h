@@ -30,6 +30,8 @@ using ZoomOpener = std::function<void(platform::FrameWindow*, const ZoomRequest&
 class ModuliWindow : public chart::DataWindow {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("moduli"); }
     // Calls BSW on path.  When it returns no point the window holds no chart
     // and failed() is true (openModuliWindow reports and closes it).
     ModuliWindow(platform::FrameWindow* frame, const std::string& path);

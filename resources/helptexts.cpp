@@ -125,6 +125,111 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
                                 "<li>Die Hilfe-Schaltflächen der Dialoge öffnen das Handbuch.</li></ul>"
                                 "<p><a href=\"index\">Inhalt</a></p>")));
     }
+    // One page per kind of window, opened by the toolbar's question mark
+    // while such a window is active.
+    struct Topic {
+        const char* name;
+        const char* en;
+        const char* de;
+    };
+    static const Topic topics[] = {
+        {"signals",
+         "<h1>Signal windows</h1><p>The concentration window and the light-scattering window show the two detector "
+         "traces of a measurement, resampled every 0.05 min.</p><ul>"
+         "<li><b>Baseline, Set Markers</b>: move the four bars to the start and end of the baseline regions left and "
+         "right of the peak; OK stores them beside the measurement (.qze, .qzl).</li>"
+         "<li><b>Baseline, Statistics Calculation</b>: fits the baseline models to both regions and writes the noise "
+         "histograms; <b>Show Noise Statistics</b> opens the statistics window.</li>"
+         "<li><b>Math, FFT Smoothing</b> and <b>Gaussian Fit</b> change the trace; drag with the left button to zoom "
+         "into a part of it.</li>"
+         "<li><b>MMD, Start Calculation</b>: enter the run parameters and the calibration file; the eluogram window "
+         "computes the molar mass distribution.</li></ul><p><a href=\"index\">Contents</a></p>",
+         "<h1>Signalfenster</h1><p>Das Konzentrations- und das Lichtstreufenster zeigen die beiden Detektorsignale "
+         "einer Messung, alle 0,05 min neu abgetastet.</p><ul>"
+         "<li><b>Grundlinie, Grenzen setzen</b>: die vier Balken an Anfang und Ende der Grundlinienbereiche links und "
+         "rechts des Peaks schieben; OK speichert sie neben der Messung (.qze, .qzl).</li>"
+         "<li><b>Grundlinie, Statistik berechnen</b>: passt die Grundlinienmodelle an beide Bereiche an und schreibt "
+         "die Rauschhistogramme; <b>Noise Statistik anzeigen</b> öffnet das Statistikfenster.</li>"
+         "<li><b>Math, FFT Glättung</b> und <b>Gauß Fit</b> ändern das Signal; mit gedrückter linker Maustaste wird ein "
+         "Ausschnitt gezoomt.</li>"
+         "<li><b>MMD, Berechnung starten</b>: Laufparameter und Kalibrierdatei eingeben; das Eluogrammfenster berechnet "
+         "die Molmassenverteilung.</li></ul><p><a href=\"index\">Inhalt</a></p>"},
+        {"calibration",
+         "<h1>Calibration window</h1><p>Shows the points of a calibration file (elution volume against lg Mp) as red "
+         "crosses joined by a blue line. <b>Fit Calibration Function</b> replaces them by a linear fit, a polynomial "
+         "or a natural spline on a 0.2 ml grid; the status line shows the quality of the fit. <b>Transformation</b> "
+         "converts the calibration to another polymer with the Mark-Houwink constants (universal calibration). "
+         "<b>File, Save</b> writes the points back.</p><p><a href=\"index\">Contents</a></p>",
+         "<h1>Kalibrierfenster</h1><p>Zeigt die Punkte einer Kalibrierdatei (Elutionsvolumen gegen lg Mp) als rote "
+         "Kreuze mit blauer Linie. <b>Kalibrierfunktion fitten</b> ersetzt sie durch einen linearen Fit, ein Polynom "
+         "oder einen natürlichen Spline im 0,2-ml-Raster; die Statuszeile zeigt die Güte des Fits. "
+         "<b>Transformation</b> rechnet die Kalibrierung mit den Mark-Houwink-Konstanten auf ein anderes Polymer um "
+         "(universelle Kalibrierung). <b>Datei, Speichern</b> schreibt die Punkte zurück.</p>"
+         "<p><a href=\"index\">Inhalt</a></p>"},
+        {"statistics",
+         "<h1>Statistics window</h1><p>Shows the noise histograms of the left and right baseline regions with their "
+         "fitted Gaussians and cumulative curves. The <b>Math</b> menu and the second toolbar run the chi-square, "
+         "t, F and Kolmogorov-Smirnov tests and the drift test of the baseline; a probability of 0.5 or more accepts "
+         "the hypothesis.</p><p><a href=\"index\">Contents</a></p>",
+         "<h1>Statistikfenster</h1><p>Zeigt die Rauschhistogramme des linken und rechten Grundlinienbereichs mit den "
+         "angepassten Gaußkurven und Summenkurven. Das Menü <b>Math</b> und die zweite Werkzeugleiste führen den "
+         "Chiquadrat-, t-, F- und Kolmogorov-Smirnov-Test und den Drifttest der Grundlinie aus; eine "
+         "Wahrscheinlichkeit ab 0,5 nimmt die Hypothese an.</p><p><a href=\"index\">Inhalt</a></p>"},
+        {"evaluation",
+         "<h1>Eluogram windows</h1><p>Show the signal over the elution volume with the baseline under the peak, and "
+         "the results (Mn, Mw, Mz and the polydispersities). The results are written beside the measurement: .qzx, "
+         ".qzm, .qzw (concentration) and .qzy, .qzz, .qzr (light scattering); <b>File, Generate Report</b> collects "
+         "them. <b>File, Export Ascii</b> writes volume, signal and baseline.</p><p><a href=\"index\">Contents</a></p>",
+         "<h1>Eluogrammfenster</h1><p>Zeigen das Signal über dem Elutionsvolumen mit der Grundlinie unter dem Peak und "
+         "die Ergebnisse (Mn, Mw, Mz und die Polydispersitäten). Die Ergebnisse werden neben der Messung gespeichert: "
+         ".qzx, .qzm, .qzw (Konzentration) und .qzy, .qzz, .qzr (Lichtstreuung); <b>Datei, Report generieren</b> "
+         "fasst sie zusammen. <b>Datei, ASCII exportieren</b> schreibt Volumen, Signal und Grundlinie.</p>"
+         "<p><a href=\"index\">Inhalt</a></p>"},
+        {"mmd",
+         "<h1>Molar mass distributions</h1><p><b>MMD, Load MMD</b> shows a stored distribution (.qzm) normalised to "
+         "unit area over lg M. <b>MMD, Graphics Editor</b> overlays up to ten distributions as stored, with a legend "
+         "of the file names; the status line shows the values under the mouse.</p><p><a href=\"index\">Contents</a></p>",
+         "<h1>Molmassenverteilungen</h1><p><b>MMD, MMD laden</b> zeigt eine gespeicherte Verteilung (.qzm), auf die "
+         "Fläche 1 über lg M normiert. <b>MMD, Graphik Editor</b> legt bis zu zehn Verteilungen wie gespeichert "
+         "übereinander, mit einer Legende der Dateinamen; die Statuszeile zeigt die Werte unter der Maus.</p>"
+         "<p><a href=\"index\">Inhalt</a></p>"},
+        {"extrapolation",
+         "<h1>HMM extrapolation</h1><p>Corrects the distribution of a sample for band broadening. The concentration "
+         "and light-scattering evaluations of the sample must have run first. The window shows the measured "
+         "distribution (blue) and the corrected one with its low-molar-mass tail (red); the results dialog gives the "
+         "corrected averages, and the files .pex and .pkm keep the curve.</p><p><a href=\"index\">Contents</a></p>",
+         "<h1>HMM-Extrapolation</h1><p>Korrigiert die Verteilung einer Probe um die Bandenverbreiterung. Die "
+         "Konzentrations- und die Lichtstreuauswertung der Probe müssen vorher gelaufen sein. Das Fenster zeigt die "
+         "gemessene Verteilung (blau) und die korrigierte mit ihrem niedermolekularen Ausläufer (rot); der "
+         "Ergebnisdialog nennt die korrigierten Mittelwerte, die Dateien .pex und .pkm halten die Kurve fest.</p>"
+         "<p><a href=\"index\">Inhalt</a></p>"},
+        {"moduli",
+         "<h1>Complex moduli</h1><p><b>MMD, Shearmode</b> computes the storage and loss moduli G' and G'' of a "
+         "linear polymer melt from its distribution (.qzm or .pex) by double reptation and shows lg(G'/GN0) and "
+         "lg(G''/GN0) over lg omega. A file NAME.shr beside the distribution can set the material constants.</p>"
+         "<p><a href=\"index\">Contents</a></p>",
+         "<h1>Komplexe Moduln</h1><p><b>MMD, Schubmodul</b> berechnet Speicher- und Verlustmodul G' und G'' einer "
+         "linearen Polymerschmelze aus ihrer Verteilung (.qzm oder .pex) nach dem Modell der doppelten Reptation und "
+         "zeigt lg(G'/GN0) und lg(G''/GN0) über lg omega. Eine Datei NAME.shr neben der Verteilung kann die "
+         "Materialkonstanten festlegen.</p><p><a href=\"index\">Inhalt</a></p>"},
+        {"database",
+         "<h1>Measurement database</h1><p><b>Data, Load Database</b> opens a dBase table (.qzd). Move between records "
+         "with the buttons, the Data menu or the keys (Tab, arrows, Page Up/Down); append, insert, delete and pack "
+         "records, look at the structure, go to a record or find a value. <b>Save Database</b> writes the "
+         "changes.</p><p><a href=\"index\">Contents</a></p>",
+         "<h1>Messwert-Datenbank</h1><p><b>Daten, Messwert Datenbank laden</b> öffnet eine dBase-Tabelle (.qzd). "
+         "Zwischen den Sätzen wechseln Sie mit den Schaltflächen, dem Menü Daten oder den Tasten (Tab, Pfeile, Bild "
+         "auf/ab); Sätze anhängen, einfügen, löschen und packen, die Struktur ansehen, zu einem Satz gehen oder einen "
+         "Wert suchen. <b>Messwert Datenbank speichern</b> schreibt die Änderungen.</p><p><a href=\"index\">Inhalt</a></p>"},
+        {"zoom",
+         "<h1>Zoom window</h1><p>Shows the part of a curve you marked with the mouse. Smooth it with <b>Math, FFT "
+         "Smoothing</b>; when you close the window the smoothed values are offered to the window they came "
+         "from.</p><p><a href=\"index\">Contents</a></p>",
+         "<h1>Zoomfenster</h1><p>Zeigt den mit der Maus markierten Teil einer Kurve. Glätten Sie ihn mit <b>Math, FFT "
+         "Glättung</b>; beim Schließen werden die geglätteten Werte dem Fenster angeboten, aus dem sie stammen.</p>"
+         "<p><a href=\"index\">Inhalt</a></p>"},
+    };
+    for (const Topic& t : topics) pages.emplace_back(QString::fromLatin1(t.name), QString::fromUtf8(de ? t.de : t.en));
     return pages;
 }
 

@@ -78,6 +78,8 @@ const KindTraits& traits(SignalKind kind);
 class SignalWindow : public chart::DataWindow, public MarkerHost {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("signals"); }
     // Loads the kind's signal of a raw-data file (with the progress line)
     // and makes the window; it is not yet a child of the frame.  Throws
     // TraceError and svx::files::FileError: then nothing is made.

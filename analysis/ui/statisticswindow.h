@@ -51,6 +51,8 @@ private:
 class StatisticsWindow : public platform::MdiChild {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("statistics"); }
     // The charts: 0 left histogram, 1 right histogram, 2 left and 3 right
     // integral distribution.
     static constexpr int ChartCount = 4;

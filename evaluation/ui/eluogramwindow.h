@@ -17,6 +17,8 @@ namespace evaluation {
 class EluogramWindow : public chart::DataWindow {
     Q_OBJECT
 public:
+    // The handbook page of this window.
+    QString helpTopic() const override { return QStringLiteral("evaluation"); }
     EluogramWindow(platform::FrameWindow* frame, svx::eval::EvaluationResult result);
 
     const svx::eval::EvaluationResult& result() const { return r_; }

@@ -232,3 +232,25 @@ TEST(StatusStrip, ShowsTheHelpTextOfTheHighlightedItem)
 }
 
 }  // namespace
+
+namespace {
+
+class TopicChild : public platform::MdiChild {
+public:
+    using MdiChild::MdiChild;
+    QString helpTopic() const override { return QStringLiteral("signals"); }
+};
+
+TEST(FrameCommands, TheQuestionMarkButtonOpensTheActiveWindowsHandbookPage)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    SvxFrame frame(QString::fromStdString(dir.path().string()));
+    frame.show();
+    frame.sendCommand(998);
+    frame.addChild(new TopicChild(&frame));
+    frame.sendCommand(998);
+    EXPECT_EQ(s.helpTopics, (std::vector<QString>{QString(), QStringLiteral("signals")}));
+}
+
+}  // namespace
