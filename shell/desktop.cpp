@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <new>
+
 #include "frame.h"
 #include "mdichild.h"
 #include "svxframe.h"
@@ -73,23 +75,31 @@ DesktopResult restoreDesktop(SvxFrame& frame, const QString& path)
 
     QDataStream in(&f);
     setup(in);
-    quint16 count = 0;
-    in >> count;
     Toolbar* newBar = nullptr;
-    bool ok = in.status() == QDataStream::Ok;
-    for (int i = 0; ok && i < count; ++i) {
-        quint16 type = 0;
-        in >> type;
-        if (type != ToolbarStreamType || newBar) {
-            ok = false;  // no other window type can be read back
-            break;
+    bool ok = false;
+    try {
+        quint16 count = 0;
+        in >> count;
+        ok = in.status() == QDataStream::Ok;
+        for (int i = 0; ok && i < count; ++i) {
+            quint16 type = 0;
+            in >> type;
+            if (type != ToolbarStreamType || newBar) {
+                ok = false;  // no other window type can be read back
+                break;
+            }
+            newBar = new Toolbar(&frame, QStringLiteral("Toolbar_1"), Toolbar::Horizontal);
+            ok = newBar->load(in);
         }
-        newBar = new Toolbar(&frame, QStringLiteral("Toolbar_1"), Toolbar::Horizontal);
-        ok = newBar->load(in);
+        quint16 index = 0, reserved = 0;
+        in >> index >> reserved;
+        ok = ok && in.status() == QDataStream::Ok && (index == 0 || (newBar && index == 1));
+    } catch (const std::bad_alloc&) {
+        // Out of memory while reading: the old toolbar stays.
+        delete newBar;
+        QApplication::restoreOverrideCursor();
+        return DesktopResult::MemoryShort;
     }
-    quint16 index = 0, reserved = 0;
-    in >> index >> reserved;
-    ok = ok && in.status() == QDataStream::Ok && (index == 0 || (newBar && index == 1));
     if (!ok) {
         delete newBar;
         QApplication::restoreOverrideCursor();
@@ -117,6 +127,9 @@ QString desktopMessage(DesktopResult r, int languageOffset)
         return de ? QString::fromUtf8("Beschädigte Sicherungsdatei.") : QStringLiteral("Invalid OR corrupted desktop file.");
     case DesktopResult::ReadFailed:
         return de ? QStringLiteral(" Fehler beim Lesen der Sicherungsdatei.") : QStringLiteral("Error reading desktop file.");
+    case DesktopResult::MemoryShort:
+        return de ? QString::fromUtf8("Nicht genügend freier Speicher verfügbar um Datei zu öffnen.")
+                  : QStringLiteral("Not enough memory to open file.");
     case DesktopResult::Ok: break;
     }
     return QString();

@@ -12,7 +12,7 @@ class SvxFrame;
 
 constexpr int ToolbarStreamType = 12301;
 
-enum class DesktopResult { Ok, WriteFailed, OpenFailed, BadSignature, ReadFailed };
+enum class DesktopResult { Ok, WriteFailed, OpenFailed, BadSignature, ReadFailed, MemoryShort };
 
 DesktopResult saveDesktop(SvxFrame& frame, const QString& path);
 DesktopResult restoreDesktop(SvxFrame& frame, const QString& path);

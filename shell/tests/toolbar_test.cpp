@@ -181,6 +181,28 @@ TEST(Desktop, DataWindowsCannotBeSavedAndBadFilesAreRefused)
     EXPECT_EQ(frame.toolbar(), before);
 }
 
+TEST(Desktop, EveryFailureHasItsMessageInBothLanguages)
+{
+    struct Case {
+        DesktopResult result;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {DesktopResult::WriteFailed, "Unable to write desktop file.", "Kann Sicherungsdatei nicht schreiben"},
+        {DesktopResult::OpenFailed, "Unable to open desktop file.", "Kann Sicherungsdatei nicht öffnen."},
+        {DesktopResult::BadSignature, "Invalid OR corrupted desktop file.", "Beschädigte Sicherungsdatei."},
+        {DesktopResult::ReadFailed, "Error reading desktop file.", " Fehler beim Lesen der Sicherungsdatei."},
+        {DesktopResult::MemoryShort, "Not enough memory to open file.",
+         "Nicht genügend freier Speicher verfügbar um Datei zu öffnen."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(desktopMessage(c.result, 0), QString::fromUtf8(c.english));
+        EXPECT_EQ(desktopMessage(c.result, 100), QString::fromUtf8(c.german));
+    }
+    EXPECT_TRUE(desktopMessage(DesktopResult::Ok, 0).isEmpty());
+}
+
 }  // namespace
 
 namespace {
