@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QSize>
 #include <QMainWindow>
 #include <QMultiHash>
 #include <QPointer>
@@ -75,8 +76,12 @@ public:
     CommandTarget* focusTarget() const;
 
     // ---- children
-    // Makes child an MDI child of the frame and shows it.
+    // Makes child an MDI child of the frame and shows it.  A child that was
+    // given a size (resize before this call) keeps it as its client size;
+    // any other child gets its size hint, at least DefaultChildSize.  Both
+    // are bounded by the room of the MDI client.
     QMdiSubWindow* addChild(MdiChild* child, bool maximized = false);
+    static constexpr QSize DefaultChildSize{640, 480};
     std::vector<MdiChild*> childWindows() const;
     MdiChild* activeChild() const;
 

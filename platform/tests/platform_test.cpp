@@ -134,6 +134,31 @@ TEST(Frame, CloseAllClosesTheChildrenThatAgree)
     a->allowClose = true;
 }
 
+TEST(Frame, ChildrenOpenAtTheSizeTheyAskedForOrADefaultBoundedByTheClient)
+{
+    FrameWindow frame;
+    frame.resize(1200, 900);
+    frame.show();
+    // A child without a layout has an empty size hint; it must not open as a
+    // bare title bar.
+    auto* sized = new Child(&frame);
+    sized->resize(500, 300);
+    frame.addChild(sized);
+    EXPECT_EQ(sized->size(), QSize(500, 300));
+
+    auto* plain = new Child(&frame);
+    frame.addChild(plain);
+    EXPECT_GE(plain->width(), FrameWindow::DefaultChildSize.width());
+    EXPECT_GE(plain->height(), FrameWindow::DefaultChildSize.height());
+
+    auto* huge = new Child(&frame);
+    huge->resize(5000, 4000);
+    frame.addChild(huge);
+    const QSize room = frame.mdiArea()->viewport()->size();
+    EXPECT_LE(huge->subWindow()->width(), room.width());
+    EXPECT_LE(huge->subWindow()->height(), room.height());
+}
+
 TEST(Messages, PostedMessagesArriveInOrderThroughTheEventLoop)
 {
     FrameWindow frame;
