@@ -151,6 +151,20 @@ TEST(Frame, ChildrenOpenAtTheSizeTheyAskedForOrADefaultBoundedByTheClient)
     EXPECT_GE(plain->width(), FrameWindow::DefaultChildSize.width());
     EXPECT_GE(plain->height(), FrameWindow::DefaultChildSize.height());
 
+    // A child opened maximised gets its normal size too: restoring it does
+    // not leave a bare title bar.
+    auto* maxed = new Child(&frame);
+    frame.addChild(maxed, true);
+    EXPECT_TRUE(maxed->subWindow()->isMaximized());
+    maxed->subWindow()->showNormal();
+    EXPECT_GE(maxed->width(), FrameWindow::DefaultChildSize.width());
+    EXPECT_GE(maxed->height(), FrameWindow::DefaultChildSize.height());
+
+    // Cascading sizes the windows from their hints; they keep their size.
+    frame.mdiArea()->cascadeSubWindows();
+    EXPECT_EQ(sized->size(), QSize(500, 300));
+    EXPECT_GE(maxed->width(), FrameWindow::DefaultChildSize.width());
+
     auto* huge = new Child(&frame);
     huge->resize(5000, 4000);
     frame.addChild(huge);
