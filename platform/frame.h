@@ -78,10 +78,11 @@ public:
     // ---- children
     // Makes child an MDI child of the frame and shows it.  A child that was
     // given a size (resize before this call) keeps it as its client size;
-    // any other child gets its size hint, at least DefaultChildSize.  Both
-    // are bounded by the room of the MDI client.
+    // any other child gets its size hint, at least DefaultChildSize (room
+    // for a chart laid out at 750 x 550 with its margins).  Both are bounded
+    // by the room of the MDI client.
     QMdiSubWindow* addChild(MdiChild* child, bool maximized = false);
-    static constexpr QSize DefaultChildSize{640, 480};
+    static constexpr QSize DefaultChildSize{770, 570};
     std::vector<MdiChild*> childWindows() const;
     MdiChild* activeChild() const;
 
