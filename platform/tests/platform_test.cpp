@@ -265,6 +265,24 @@ TEST(Dialogs, ScriptsDriveTheDialogsOwnValidation)
     EXPECT_TRUE(s.unexpectedDialogs.empty());
 }
 
+TEST(Dialogs, AGroupHeadingIsATitleLineNotAnEmptyFrame)
+{
+    // The radio buttons of a group sit in the rows below its heading.
+    DialogTemplate t;
+    t.id = 160;
+    t.caption = {"Options", "Optionen"};
+    t.controls = {control(77, ControlKind::GroupBox, 0, 0, {"Limit", "Grenze"}),
+                  control(5555, ControlKind::Radio, 1, 0, "2 Sigma"), control(5556, ControlKind::Radio, 2, 0, "3 Sigma"),
+                  button(IDOK, "OK", true)};
+    Dialog d(nullptr, t, English);
+    d.show();
+    QWidget* heading = d.control(77);
+    EXPECT_EQ(d.text(77), QStringLiteral("Limit"));
+    // One line of text, not a frame standing empty under its title.
+    EXPECT_LE(heading->height(), heading->fontMetrics().height() + 4);
+    EXPECT_LT(heading->geometry().bottom(), d.control(5555)->geometry().top());
+}
+
 TEST(Dialogs, UnscriptedOrUnfinishedDialogsAreCancelledAndRecorded)
 {
     test::ScriptedServices s;
