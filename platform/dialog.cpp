@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,9 +116,12 @@ void Dialog::build()
             break;
         }
         case ControlKind::GroupBox: {
-            auto* g = new QGroupBox(plain(t), this);
-            g->setFlat(false);
-            w = g;
+            // The controls a group heads sit in the grid rows below it, not
+            // inside it, so a frame would stand empty under its title: the
+            // group is drawn as its heading.
+            auto* l = new QLabel(plain(t), this);
+            l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            w = l;
             break;
         }
         case ControlKind::ListBox: {
@@ -213,7 +215,6 @@ QString Dialog::text(int id) const
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
     if (auto* cb = qobject_cast<QComboBox*>(w)) return cb->currentText();
     if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentItem() ? l->currentItem()->text() : QString();
     return QString();
@@ -227,7 +228,6 @@ void Dialog::setText(int id, const QString& text)
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
     else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setEditText(text);
     filling_ = false;
 }

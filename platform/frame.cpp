@@ -259,13 +259,26 @@ CommandTarget* FrameWindow::sendCommand(int command)
 
 QMdiSubWindow* FrameWindow::addChild(MdiChild* child, bool maximized)
 {
+    // The sub-window sizes itself from the child's size hint, which is empty
+    // for a child without a layout (every chart window): keep the size the
+    // child asked for instead, so that no window opens as a bare title bar.
+    const QSize client = child->testAttribute(Qt::WA_Resized)
+                             ? child->size()
+                             : child->sizeHint().expandedTo(DefaultChildSize);
+    child->setOpeningSize(client);
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(child->windowTitle());
     sub->setWindowIcon(child->windowIcon());
     connect(child, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    // The normal size is set before a maximised child is shown too, so that
+    // restoring or cascading it later does not shrink it to a title bar.
+    sub->show();
+    QSize wanted = client + (sub->size() - child->size());
+    const QSize room = mdi_->viewport()->size();
+    if (room.width() > 0 && room.height() > 0) wanted = wanted.boundedTo(room);
+    sub->resize(wanted);
     if (maximized) sub->showMaximized();
-    else sub->show();
     mdi_->setActiveSubWindow(sub);
     child->setFocus();
     return sub;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QSize>
 #include <QMainWindow>
 #include <QMultiHash>
 #include <QPointer>
@@ -75,8 +76,13 @@ public:
     CommandTarget* focusTarget() const;
 
     // ---- children
-    // Makes child an MDI child of the frame and shows it.
+    // Makes child an MDI child of the frame and shows it.  A child that was
+    // given a size (resize before this call) keeps it as its client size;
+    // any other child gets its size hint, at least DefaultChildSize (room
+    // for a chart laid out at 750 x 550 with its margins).  Both are bounded
+    // by the room of the MDI client.
     QMdiSubWindow* addChild(MdiChild* child, bool maximized = false);
+    static constexpr QSize DefaultChildSize{770, 570};
     std::vector<MdiChild*> childWindows() const;
     MdiChild* activeChild() const;
 

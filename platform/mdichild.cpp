@@ -15,6 +15,12 @@ MdiChild::MdiChild(FrameWindow* frame) : QWidget(nullptr), frame_(frame)
 
 MdiChild::~MdiChild() = default;
 
+QSize MdiChild::sizeHint() const
+{
+    const QSize own = QWidget::sizeHint();
+    return own.isValid() ? own.expandedTo(openingSize_) : openingSize_;
+}
+
 CommandTarget* MdiChild::parentTarget() const { return frame_; }
 
 QMdiSubWindow* MdiChild::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }

@@ -37,12 +37,19 @@ public:
     // Closes the window as its close box does (asking canClose()).
     bool closeWindow();
 
+    // The size the window opened with (set by the frame); a child without a
+    // layout has no size hint of its own, and the sub-window falls back on
+    // its hint when it cascades or restores the window.
+    QSize sizeHint() const override;
+    void setOpeningSize(QSize size) { openingSize_ = size; }
+
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     FrameWindow* frame_;
+    QSize openingSize_;
 };
 
 }  // namespace platform

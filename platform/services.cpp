@@ -6,11 +6,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include "dialog.h"
 #include "helpviewer.h"
@@ -102,6 +104,11 @@ public:
             dlg.setAcceptMode(QFileDialog::AcceptOpen);
             dlg.setFileMode(r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         }
+        // Qt's own dialog opens at a size that cuts the size and date
+        // columns short; give it room for them.
+        dlg.resize(dlg.sizeHint().expandedTo(QSize(820, 500)));
+        for (QTreeView* view : dlg.findChildren<QTreeView*>())
+            view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
         FileDialogResult res;
         res.path = QFileInfo(dlg.selectedFiles().first()).absoluteFilePath();

@@ -134,6 +134,45 @@ TEST(Frame, CloseAllClosesTheChildrenThatAgree)
     a->allowClose = true;
 }
 
+TEST(Frame, ChildrenOpenAtTheSizeTheyAskedForOrADefaultBoundedByTheClient)
+{
+    FrameWindow frame;
+    frame.resize(1200, 900);
+    frame.show();
+    // A child without a layout has an empty size hint; it must not open as a
+    // bare title bar.
+    auto* sized = new Child(&frame);
+    sized->resize(500, 300);
+    frame.addChild(sized);
+    EXPECT_EQ(sized->size(), QSize(500, 300));
+
+    auto* plain = new Child(&frame);
+    frame.addChild(plain);
+    EXPECT_GE(plain->width(), FrameWindow::DefaultChildSize.width());
+    EXPECT_GE(plain->height(), FrameWindow::DefaultChildSize.height());
+
+    // A child opened maximised gets its normal size too: restoring it does
+    // not leave a bare title bar.
+    auto* maxed = new Child(&frame);
+    frame.addChild(maxed, true);
+    EXPECT_TRUE(maxed->subWindow()->isMaximized());
+    maxed->subWindow()->showNormal();
+    EXPECT_GE(maxed->width(), FrameWindow::DefaultChildSize.width());
+    EXPECT_GE(maxed->height(), FrameWindow::DefaultChildSize.height());
+
+    // Cascading sizes the windows from their hints; they keep their size.
+    frame.mdiArea()->cascadeSubWindows();
+    EXPECT_EQ(sized->size(), QSize(500, 300));
+    EXPECT_GE(maxed->width(), FrameWindow::DefaultChildSize.width());
+
+    auto* huge = new Child(&frame);
+    huge->resize(5000, 4000);
+    frame.addChild(huge);
+    const QSize room = frame.mdiArea()->viewport()->size();
+    EXPECT_LE(huge->subWindow()->width(), room.width());
+    EXPECT_LE(huge->subWindow()->height(), room.height());
+}
+
 TEST(Messages, PostedMessagesArriveInOrderThroughTheEventLoop)
 {
     FrameWindow frame;
@@ -224,6 +263,24 @@ TEST(Dialogs, ScriptsDriveTheDialogsOwnValidation)
     EXPECT_EQ(s.lastMessage().caption, QStringLiteral("Input Error"));
     EXPECT_EQ(s.lastMessage().flags, mb::IconExclamation);
     EXPECT_TRUE(s.unexpectedDialogs.empty());
+}
+
+TEST(Dialogs, AGroupHeadingIsATitleLineNotAnEmptyFrame)
+{
+    // The radio buttons of a group sit in the rows below its heading.
+    DialogTemplate t;
+    t.id = 160;
+    t.caption = {"Options", "Optionen"};
+    t.controls = {control(77, ControlKind::GroupBox, 0, 0, {"Limit", "Grenze"}),
+                  control(5555, ControlKind::Radio, 1, 0, "2 Sigma"), control(5556, ControlKind::Radio, 2, 0, "3 Sigma"),
+                  button(IDOK, "OK", true)};
+    Dialog d(nullptr, t, English);
+    d.show();
+    QWidget* heading = d.control(77);
+    EXPECT_EQ(d.text(77), QStringLiteral("Limit"));
+    // One line of text, not a frame standing empty under its title.
+    EXPECT_LE(heading->height(), heading->fontMetrics().height() + 4);
+    EXPECT_LT(heading->geometry().bottom(), d.control(5555)->geometry().top());
 }
 
 TEST(Dialogs, UnscriptedOrUnfinishedDialogsAreCancelledAndRecorded)
