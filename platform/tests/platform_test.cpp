@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -281,6 +282,18 @@ TEST(Dialogs, AGroupHeadingIsATitleLineNotAnEmptyFrame)
     // One line of text, not a frame standing empty under its title.
     EXPECT_LE(heading->height(), heading->fontMetrics().height() + 4);
     EXPECT_LT(heading->geometry().bottom(), d.control(5555)->geometry().top());
+}
+
+TEST(Services, TheFontChooserOpensOnTheFamilyTheWindowReallyDrawsWith)
+{
+    QFont missing(QStringLiteral("No Such Face 4711"));
+    missing.setPixelSize(18);
+    missing.setWeight(QFont::Bold);
+    const QFont shown = fontChooserPreset(missing);
+    EXPECT_NE(shown.family(), missing.family());
+    EXPECT_TRUE(QFontDatabase::families().contains(shown.family())) << shown.family().toStdString();
+    EXPECT_EQ(shown.pixelSize(), 18);
+    EXPECT_EQ(shown.weight(), QFont::Bold);
 }
 
 TEST(Dialogs, UnscriptedOrUnfinishedDialogsAreCancelledAndRecorded)
