@@ -296,6 +296,21 @@ TEST(Services, TheFontChooserOpensOnTheFamilyTheWindowReallyDrawsWith)
     EXPECT_EQ(shown.weight(), QFont::Bold);
 }
 
+TEST(Language, QtsOwnDialogsFollowTheLanguageOfTheMenus)
+{
+    const auto colours = [] { return QCoreApplication::translate("QColorDialog", "&Basic colors").remove(QLatin1Char('&')); };
+    setLanguageOffset(German);
+    if (colours() == QStringLiteral("Basic colors")) {
+        setLanguageOffset(English);
+        GTEST_SKIP() << "Qt's German translations are not installed";
+    }
+    EXPECT_EQ(colours(), QStringLiteral("Grundfarben"));
+    setLanguageOffset(German);  // a second switch to German changes nothing
+    EXPECT_EQ(colours(), QStringLiteral("Grundfarben"));
+    setLanguageOffset(English);
+    EXPECT_EQ(colours(), QStringLiteral("Basic colors"));
+}
+
 TEST(Dialogs, UnscriptedOrUnfinishedDialogsAreCancelledAndRecorded)
 {
     test::ScriptedServices s;
