@@ -311,6 +311,19 @@ TEST(Language, QtsOwnDialogsFollowTheLanguageOfTheMenus)
     EXPECT_EQ(colours(), QStringLiteral("Basic colors"));
 }
 
+TEST(Dialogs, ReadOnlyFieldsLookDifferentFromFieldsToTypeInto)
+{
+    DialogTemplate t;
+    t.id = 161;
+    t.caption = {"Files", "Dateien"};
+    t.controls = {control(101, ControlKind::ReadOnlyEdit, 0, 0), control(102, ControlKind::Edit, 1, 0),
+                  button(IDOK, "OK", true)};
+    Dialog d(nullptr, t, English);
+    const QColor readOnly = d.control(101)->palette().color(QPalette::Base);
+    EXPECT_NE(readOnly, d.control(102)->palette().color(QPalette::Base));
+    EXPECT_EQ(readOnly, d.palette().color(QPalette::Window));
+}
+
 TEST(Dialogs, UnscriptedOrUnfinishedDialogsAreCancelledAndRecorded)
 {
     test::ScriptedServices s;
