@@ -189,6 +189,9 @@ QString DataWindow::pdfFolder()
     QString folder = s.value(QStringLiteral("pdfOutputFolder")).toString();
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
+    // The documents folder need not exist yet on a fresh account; without it
+    // every print to a file would fail.
+    QDir().mkpath(folder);
     return folder;
 }
 

@@ -15,6 +15,13 @@ ImportError::ImportError(Kind kind, std::string path, std::string detail, std::s
 {
 }
 
+ImportError ImportError::badLine(std::string path, std::string detail, std::size_t line)
+{
+    ImportError e(Kind::UnknownFormat, std::move(path), std::move(detail));
+    e.line_ = line;
+    return e;
+}
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -55,7 +62,7 @@ ImportSource readImportSource(const std::string& path, ImportLayout layout)
         long double v[3];
         const bool ok = layout == ImportLayout::Ascii ? readAsciiLine(lines[i], v)
                                                       : readNumbersOneCharApart(lines[i], 3, v);
-        if (!ok) unknown(path, "line " + std::to_string(i + 1) + " does not hold three numbers");
+        if (!ok) throw ImportError::badLine(path, "line " + std::to_string(i + 1) + " does not hold three numbers", i + 1);
         if (src.time.size() == ImportCapacity) {
             std::size_t total = src.time.size();
             for (std::size_t j = i; j < lines.size(); ++j)
@@ -68,7 +75,7 @@ ImportSource readImportSource(const std::string& path, ImportLayout layout)
         Real r[3];
         for (int k = 0; k < 3; ++k)
             if (!Real::tryFrom(v[k], &r[k]))
-                unknown(path, "line " + std::to_string(i + 1) + " holds a number out of range");
+                throw ImportError::badLine(path, "line " + std::to_string(i + 1) + " holds a number out of range", i + 1);
         src.time.push_back(r[0]);
         src.conc.push_back(r[1]);
         src.lalls.push_back(r[2]);
@@ -140,6 +147,16 @@ ImportMessage importErrorMessage(const ImportError& error, int languageOffset)
     switch (error.kind()) {
     case ImportError::Kind::UnknownFormat:
         m.text = de ? "Unbekanntes Datei Format!" : "Unknown File Format !";
+        // Say what the import expects, and where the file departs from it.
+        if (error.line() > 0)
+            m.text += de ? "\n\nZeile " + std::to_string(error.line()) + " ist keine Messzeile."
+                         : "\n\nLine " + std::to_string(error.line()) + " is not a measurement line.";
+        else
+            m.text += "\n";
+        m.text += de ? "\nJede Zeile muss drei durch Leerzeichen getrennte Zahlen enthalten: Zeit in min, "
+                       "Konzentrations- und Streulichtsignal in mV."
+                     : "\nEvery line must hold three numbers separated by blanks: time in min, "
+                       "concentration signal and light-scattering signal in mV.";
         break;
     case ImportError::Kind::TooLarge: {
         // lines() is 0 when the file was too large to be counted.

@@ -42,7 +42,11 @@ public:
         WriteFailed,    // the ".qzc" could not be written (nothing was left)
     };
     ImportError(Kind kind, std::string path, std::string detail, std::size_t lines = 0);
+    // An unknown format found at a line of the source (1-based).
+    static ImportError badLine(std::string path, std::string detail, std::size_t line);
     Kind kind() const noexcept { return kind_; }
+    // The source line that could not be read (1-based), 0 when none.
+    std::size_t line() const noexcept { return line_; }
     const std::string& path() const noexcept { return path_; }
     const std::string& detail() const noexcept { return detail_; }
     std::size_t lines() const noexcept { return lines_; }
@@ -52,6 +56,7 @@ private:
     std::string path_;
     std::string detail_;
     std::size_t lines_;
+    std::size_t line_ = 0;
 };
 
 // Reads every sampling instant of a source.  Blank lines are passed over.

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -77,6 +78,12 @@ void Dialog::build()
         case ControlKind::ReadOnlyEdit: {
             auto* e = new QLineEdit(t, this);
             e->setReadOnly(c.kind == ControlKind::ReadOnlyEdit);
+            if (e->isReadOnly()) {
+                // Grey like the dialog, so that nobody tries to type into it.
+                QPalette pal = e->palette();
+                pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+                e->setPalette(pal);
+            }
             connect(e, &QLineEdit::textEdited, this, [this, id] {
                 if (!filling_) onNotify(id, Notify::Changed);
             });

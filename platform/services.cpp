@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProcess>
@@ -83,6 +84,20 @@ QString filterString(const std::vector<FileFilter>& filters)
     return parts.join(QStringLiteral(";;"));
 }
 
+}  // namespace
+
+QFont fontChooserPreset(const QFont& font)
+{
+    QFont shown = font;
+    const QFontInfo used(font);
+    shown.setFamily(used.family());
+    shown.setStyleName(QString());
+    if (font.pixelSize() > 0) shown.setPixelSize(font.pixelSize());
+    return shown;
+}
+
+namespace {
+
 class QtFiles : public FileDialogService {
 public:
     std::optional<FileDialogResult> run(const FileDialogRequest& r) override
@@ -133,7 +148,7 @@ public:
     std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) override
     {
         bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, initial, owner);
+        const QFont f = QFontDialog::getFont(&ok, fontChooserPreset(initial), owner);
         if (!ok) return std::nullopt;
         return f;
     }

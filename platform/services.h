@@ -70,6 +70,13 @@ public:
     virtual std::optional<FileDialogResult> run(const FileDialogRequest& request) = 0;
 };
 
+// The font the font chooser is opened on for a window's font: the family the
+// window really draws with (a face that is not installed is replaced by its
+// substitute, which the chooser can select; the chooser would otherwise open
+// on its own default and change the font on OK), with the window's size,
+// weight and slant.
+QFont fontChooserPreset(const QFont& font);
+
 class ChooserService {
 public:
     virtual ~ChooserService() = default;

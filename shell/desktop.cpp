@@ -36,7 +36,7 @@ void setup(QDataStream& s)
 DesktopResult saveDesktop(SvxFrame& frame, const QString& path)
 {
     // Data windows have no stream type: a desktop holding one cannot be saved.
-    if (!frame.childWindows().empty()) return DesktopResult::WriteFailed;
+    if (!frame.childWindows().empty()) return DesktopResult::DataWindowsOpen;
     QByteArray data = signature();
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly | QIODevice::Append);
@@ -121,6 +121,12 @@ QString desktopMessage(DesktopResult r, int languageOffset)
     switch (r) {
     case DesktopResult::WriteFailed:
         return de ? QStringLiteral("Kann Sicherungsdatei nicht schreiben") : QStringLiteral("Unable to write desktop file.");
+    case DesktopResult::DataWindowsOpen:
+        return desktopMessage(DesktopResult::WriteFailed, languageOffset) + QLatin1Char('\n') +
+               (de ? QString::fromUtf8("Datenfenster k\u00f6nnen nicht in der Sicherungsdatei gespeichert werden. "
+                                       "Schlie\u00dfen Sie alle Fenster und speichern Sie dann erneut.")
+                   : QStringLiteral("Data windows cannot be stored in the desktop file. "
+                                    "Close all windows, then save the desktop again."));
     case DesktopResult::OpenFailed:
         return de ? QString::fromUtf8("Kann Sicherungsdatei nicht öffnen.") : QStringLiteral("Unable to open desktop file.");
     case DesktopResult::BadSignature:

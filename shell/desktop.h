@@ -12,7 +12,9 @@ class SvxFrame;
 
 constexpr int ToolbarStreamType = 12301;
 
-enum class DesktopResult { Ok, WriteFailed, OpenFailed, BadSignature, ReadFailed, MemoryShort };
+// DataWindowsOpen: the save was refused because data windows (which cannot
+// be stored) are open; the message also tells the user what to do.
+enum class DesktopResult { Ok, WriteFailed, DataWindowsOpen, OpenFailed, BadSignature, ReadFailed, MemoryShort };
 
 DesktopResult saveDesktop(SvxFrame& frame, const QString& path);
 DesktopResult restoreDesktop(SvxFrame& frame, const QString& path);

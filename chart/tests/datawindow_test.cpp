@@ -356,6 +356,18 @@ TEST(ChartWindowPrint, WithoutPrinterThePageGoesToAPdfAndTheUserIsTold)
     QSettings().remove(QStringLiteral("pdfOutputFolder"));
 }
 
+TEST(ChartWindowPrint, TheFolderForPdfPrintsIsMadeWhenItDoesNotExistYet)
+{
+    svxtest::TempDir dir;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.file("settings")));
+    const QString folder = QString::fromStdString(dir.file("Documents/prints"));
+    QSettings().setValue(QStringLiteral("pdfOutputFolder"), folder);
+    EXPECT_EQ(DataWindow::pdfFolder(), folder);
+    EXPECT_TRUE(QDir(folder).exists());
+    QSettings().remove(QStringLiteral("pdfOutputFolder"));
+}
+
 TEST(ChartWindowPrint, CancelInTheProgressDialogStopsThePrint)
 {
     svxtest::TempDir dir;

@@ -91,11 +91,24 @@ TEST(Import, AWordGivesUnknownFormatAndNoFile)
     }
     EXPECT_EQ(failureKind(dir.file("missing.txt"), ImportLayout::Ascii), ImportError::Kind::UnknownFormat);
     const auto m = importErrorMessage(ImportError(ImportError::Kind::UnknownFormat, "x", "y"), 0);
-    EXPECT_EQ(m.text, "Unknown File Format !");
+    EXPECT_EQ(m.text.rfind("Unknown File Format !\n", 0), 0u) << m.text;
+    EXPECT_NE(m.text.find("three numbers separated by blanks"), std::string::npos);
     EXPECT_EQ(m.caption, "Error");
     const auto g = importErrorMessage(ImportError(ImportError::Kind::UnknownFormat, "x", "y"), 100);
-    EXPECT_EQ(g.text, "Unbekanntes Datei Format!");
+    EXPECT_EQ(g.text.rfind("Unbekanntes Datei Format!\n", 0), 0u) << g.text;
     EXPECT_EQ(g.caption, "Fehler");
+    // The message names the first line that is not a measurement line (a
+    // header of an instrument export, here line 2 after a blank line).
+    const std::string src = dir.file("header.arw");
+    svxtest::writeText(src, "\r\n\"SampleName\"\t\"Vial\"\r\n0.0 1 2\r\n");
+    try {
+        readImportSource(src, ImportLayout::Ascii);
+        ADD_FAILURE();
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.line(), 2u);
+        EXPECT_NE(importErrorMessage(e, 0).text.find("Line 2 is not a measurement line."), std::string::npos);
+        EXPECT_NE(importErrorMessage(e, 100).text.find("Zeile 2 ist keine Messzeile."), std::string::npos);
+    }
 }
 
 TEST(Import, ReplacesAnOlderQzcAndKeepsItWhenTheSourceIsBad)

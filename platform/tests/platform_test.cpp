@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -281,6 +282,46 @@ TEST(Dialogs, AGroupHeadingIsATitleLineNotAnEmptyFrame)
     // One line of text, not a frame standing empty under its title.
     EXPECT_LE(heading->height(), heading->fontMetrics().height() + 4);
     EXPECT_LT(heading->geometry().bottom(), d.control(5555)->geometry().top());
+}
+
+TEST(Services, TheFontChooserOpensOnTheFamilyTheWindowReallyDrawsWith)
+{
+    QFont missing(QStringLiteral("No Such Face 4711"));
+    missing.setPixelSize(18);
+    missing.setWeight(QFont::Bold);
+    const QFont shown = fontChooserPreset(missing);
+    EXPECT_NE(shown.family(), missing.family());
+    EXPECT_TRUE(QFontDatabase::families().contains(shown.family())) << shown.family().toStdString();
+    EXPECT_EQ(shown.pixelSize(), 18);
+    EXPECT_EQ(shown.weight(), QFont::Bold);
+}
+
+TEST(Language, QtsOwnDialogsFollowTheLanguageOfTheMenus)
+{
+    const auto colours = [] { return QCoreApplication::translate("QColorDialog", "&Basic colors").remove(QLatin1Char('&')); };
+    setLanguageOffset(German);
+    if (colours() == QStringLiteral("Basic colors")) {
+        setLanguageOffset(English);
+        GTEST_SKIP() << "Qt's German translations are not installed";
+    }
+    EXPECT_EQ(colours(), QStringLiteral("Grundfarben"));
+    setLanguageOffset(German);  // a second switch to German changes nothing
+    EXPECT_EQ(colours(), QStringLiteral("Grundfarben"));
+    setLanguageOffset(English);
+    EXPECT_EQ(colours(), QStringLiteral("Basic colors"));
+}
+
+TEST(Dialogs, ReadOnlyFieldsLookDifferentFromFieldsToTypeInto)
+{
+    DialogTemplate t;
+    t.id = 161;
+    t.caption = {"Files", "Dateien"};
+    t.controls = {control(101, ControlKind::ReadOnlyEdit, 0, 0), control(102, ControlKind::Edit, 1, 0),
+                  button(IDOK, "OK", true)};
+    Dialog d(nullptr, t, English);
+    const QColor readOnly = d.control(101)->palette().color(QPalette::Base);
+    EXPECT_NE(readOnly, d.control(102)->palette().color(QPalette::Base));
+    EXPECT_EQ(readOnly, d.palette().color(QPalette::Window));
 }
 
 TEST(Dialogs, UnscriptedOrUnfinishedDialogsAreCancelledAndRecorded)

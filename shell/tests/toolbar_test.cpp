@@ -161,8 +161,12 @@ TEST(Desktop, DataWindowsCannotBeSavedAndBadFilesAreRefused)
     frame.addChild(new DataChild(&frame));
     frame.sendCommand(5001);
     ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to write desktop file."));
+    // The message says why and what to do.
+    EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to write desktop file.\nData windows cannot be stored in "
+                                                   "the desktop file. Close all windows, then save the desktop again."));
     EXPECT_EQ(s.lastMessage().caption, QStringLiteral("Disk error"));
+    EXPECT_TRUE(desktopMessage(DesktopResult::DataWindowsOpen, 100)
+                    .startsWith(QStringLiteral("Kann Sicherungsdatei nicht schreiben\nDatenfenster")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("ELVANO.DSK")));
 
     frame.sendCommand(5002);

@@ -170,7 +170,9 @@ TEST_F(ImportCommandTest, UnreadableSourcesAreReportedAndWriteNothing)
         pick(101 + c.language, "bad.txt");
         frame.sendCommand(CmdImportAscii);
         ASSERT_EQ(services.messages.size(), 1u);
-        EXPECT_EQ(services.lastMessage().text, QString::fromUtf8(c.text));
+        EXPECT_TRUE(services.lastMessage().text.startsWith(QString::fromUtf8(c.text) + QLatin1Char('\n')))
+            << services.lastMessage().text.toStdString();
+        EXPECT_TRUE(services.lastMessage().text.contains(QLatin1String(c.language == English ? "Line 2" : "Zeile 2")));
         EXPECT_EQ(services.lastMessage().caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(services.lastMessage().flags, mb::IconStop);
         EXPECT_EQ(services.dialogsRun, std::vector<int>{101 + c.language});  // no Done dialog
