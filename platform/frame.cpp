@@ -1,5 +1,7 @@
 #include "frame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -278,6 +280,13 @@ QMdiSubWindow* FrameWindow::addChild(MdiChild* child, bool maximized)
     const QSize room = mdi_->viewport()->size();
     if (room.width() > 0 && room.height() > 0) wanted = wanted.boundedTo(room);
     sub->resize(wanted);
+    // The client placed the window for its first, smaller size: move it back
+    // inside so that it does not hang out of the client behind scroll bars.
+    if (room.width() > 0 && room.height() > 0) {
+        const QPoint at(std::max(0, std::min(sub->x(), room.width() - sub->width())),
+                        std::max(0, std::min(sub->y(), room.height() - sub->height())));
+        if (at != sub->pos()) sub->move(at);
+    }
     if (maximized) sub->showMaximized();
     mdi_->setActiveSubWindow(sub);
     child->setFocus();

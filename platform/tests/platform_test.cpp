@@ -172,6 +172,9 @@ TEST(Frame, ChildrenOpenAtTheSizeTheyAskedForOrADefaultBoundedByTheClient)
     const QSize room = frame.mdiArea()->viewport()->size();
     EXPECT_LE(huge->subWindow()->width(), room.width());
     EXPECT_LE(huge->subWindow()->height(), room.height());
+    // Every window lies wholly inside the client.
+    for (MdiChild* c : frame.childWindows())
+        EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(c->subWindow()->geometry())) << c->subWindow()->x();
 }
 
 TEST(Messages, PostedMessagesArriveInOrderThroughTheEventLoop)
