@@ -94,7 +94,9 @@ void DistributionWindow::focusInEvent(QFocusEvent* e)
 void sizeForChart(platform::MdiChild* window, QSize client)
 {
     QMdiSubWindow* sub = window->subWindow();
-    if (!sub) return;
+    // A maximised window (the client maximises every new child while one is
+    // maximised) keeps filling the client.
+    if (!sub || sub->isMaximized()) return;
     const QSize frameExtra = sub->size() - window->size();
     QSize wanted = client + frameExtra;
     if (platform::FrameWindow* f = window->frame(); f && f->mdiArea()) {

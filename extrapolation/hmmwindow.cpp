@@ -177,8 +177,8 @@ HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int lang)
     }
     QApplication::restoreOverrideCursor();
     auto* w = new HmmWindow(frame, sample->path, calibration->path, std::move(result), lang);
-    QMdiSubWindow* sub = frame->addChild(w);
-    sub->resize(800, 620);
+    w->resize(780, 590);  // the frame adds its title bar and border and keeps it inside the client
+    frame->addChild(w);
     showExtrapolationResults(frame, w->result(), lang);
     return w;
 }

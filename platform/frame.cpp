@@ -1,5 +1,7 @@
 #include "frame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -271,14 +273,24 @@ QMdiSubWindow* FrameWindow::addChild(MdiChild* child, bool maximized)
     sub->setWindowTitle(child->windowTitle());
     sub->setWindowIcon(child->windowIcon());
     connect(child, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
-    // The normal size is set before a maximised child is shown too, so that
-    // restoring or cascading it later does not shrink it to a title bar.
-    sub->show();
-    QSize wanted = client + (sub->size() - child->size());
+    // The normal size is set while the sub-window is still hidden (its hint
+    // holds the child's size with title bar and border), so that a child
+    // shown maximised - by request, or because the client already shows a
+    // maximised child - keeps it for restoring and cascading.
     const QSize room = mdi_->viewport()->size();
-    if (room.width() > 0 && room.height() > 0) wanted = wanted.boundedTo(room);
+    const bool roomKnown = room.width() > 0 && room.height() > 0;
+    QSize wanted = sub->sizeHint().expandedTo(client);
+    if (roomKnown) wanted = wanted.boundedTo(room);
     sub->resize(wanted);
     if (maximized) sub->showMaximized();
+    else sub->show();
+    // The client placed the window for its first size: move it back inside
+    // so that it does not hang out of the client behind scroll bars.
+    if (roomKnown && !sub->isMaximized()) {
+        const QPoint at(std::max(0, std::min(sub->x(), room.width() - sub->width())),
+                        std::max(0, std::min(sub->y(), room.height() - sub->height())));
+        if (at != sub->pos()) sub->move(at);
+    }
     mdi_->setActiveSubWindow(sub);
     child->setFocus();
     return sub;

@@ -345,7 +345,7 @@ StatisticsWindow* openNoiseStatistics(platform::FrameWindow* frame, const QStrin
         showError(frame, *failure, lang);
         return nullptr;
     }
-    if (QMdiSubWindow* sub = frame->addChild(window)) sub->resize(sub->sizeHint());
+    frame->addChild(window);  // opens at the window's size hint
     if (frame->hasMenu()) frame->enableCommands({CmKsTest, CmFTest, CmTTest, CmDriftTest}, true);
     return window;
 }

@@ -56,6 +56,7 @@ protected:
     std::unique_ptr<shell::SvxFrame> frame;
     std::string sample = dir.file("blend.qzm");
     QString oldCurrent = QDir::currentPath();
+    extrapolation::ZoomOpener oldOpener = ModuliWindow::zoomOpener();
 
     void SetUp() override
     {
@@ -68,7 +69,8 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        ModuliWindow::setZoomOpener({});
+        // The program's own opener comes back for the tests that follow.
+        ModuliWindow::setZoomOpener(oldOpener);
         QDir::setCurrent(oldCurrent);
     }
 

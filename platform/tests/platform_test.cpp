@@ -161,6 +161,16 @@ TEST(Frame, ChildrenOpenAtTheSizeTheyAskedForOrADefaultBoundedByTheClient)
     EXPECT_GE(maxed->width(), FrameWindow::DefaultChildSize.width());
     EXPECT_GE(maxed->height(), FrameWindow::DefaultChildSize.height());
 
+    // A child opened while another is maximised is maximised too and fills
+    // the client.
+    maxed->subWindow()->showMaximized();
+    auto* second = new Child(&frame);
+    frame.addChild(second, true);
+    ASSERT_TRUE(second->subWindow()->isMaximized());
+    EXPECT_EQ(second->subWindow()->size(), frame.mdiArea()->viewport()->size());
+    second->subWindow()->showNormal();
+    maxed->subWindow()->showNormal();
+
     // Cascading sizes the windows from their hints; they keep their size.
     frame.mdiArea()->cascadeSubWindows();
     EXPECT_EQ(sized->size(), QSize(500, 300));
@@ -172,6 +182,9 @@ TEST(Frame, ChildrenOpenAtTheSizeTheyAskedForOrADefaultBoundedByTheClient)
     const QSize room = frame.mdiArea()->viewport()->size();
     EXPECT_LE(huge->subWindow()->width(), room.width());
     EXPECT_LE(huge->subWindow()->height(), room.height());
+    // Every window lies wholly inside the client.
+    for (MdiChild* c : frame.childWindows())
+        EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(c->subWindow()->geometry())) << c->subWindow()->x();
 }
 
 TEST(Messages, PostedMessagesArriveInOrderThroughTheEventLoop)
