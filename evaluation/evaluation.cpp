@@ -451,8 +451,12 @@ std::vector<std::string> resultSummaryLines(const EvaluationResult& r)
         return joined(parts);
     };
     std::vector<std::string> lines;
-    const std::string parameters = joined({fixed(r.scaledLag.value(), 5, 3), svx::formatSci(r.flowRate),
-                                           fixed(r.injectedMass.value(), 5, 3), fixed(r.loopVolume.value(), 5, 3)});
+    // The scaled lag (litres), the injected mass (grams) and the detector
+    // settings are small numbers (1e-4, 2e-4, an A2 of 1e-4): with three
+    // decimals they would all read back as 0 and the report would print
+    // zeros, so they are written as scientific real text like the flow rate.
+    const std::string parameters = joined({svx::formatSci(r.scaledLag), svx::formatSci(r.flowRate),
+                                           svx::formatSci(r.injectedMass), fixed(r.loopVolume.value(), 5, 3)});
     if (!lalls) {
         lines.push_back(r.calibrationFile);
         lines.push_back(parameters);
@@ -461,7 +465,7 @@ std::vector<std::string> resultSummaryLines(const EvaluationResult& r)
         const files::DetectorSettings& d = r.detector7;
         std::vector<std::string> parts;
         for (const Real& v : {d.G0, d.attenuation, d.refractiveIndex, d.dndc, d.A2, d.angle, d.sigmaL})
-            parts.push_back(fixed(v.value(), 5, 3));
+            parts.push_back(svx::formatSci(v));
         lines.push_back(joined(parts));
     }
     lines.push_back(joined({lalls ? svx::formatSci(r.snFactor) : fixed(r.snFactor.value(), 5, 3),

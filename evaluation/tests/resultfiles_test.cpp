@@ -45,7 +45,8 @@ TEST(ResultFiles, ConcentrationSummary)
     const std::vector<std::string> lines = resultSummaryLines(handMade(Detector::Concentration));
     const std::vector<std::string> expected = {
         "/data/column A.kal",
-        "0.000  1.00000000000000E+0000 0.000 100.000",
+        // Small values keep their digits: lag 1e-4 l, injected mass 2e-4 g.
+        " 9.99999999999890E-0005  1.00000000000000E+0000  1.99999999999978E-0004 100.000",
         "1.500 11.250 17.500 5 4",
         "-0.125 250.500",
         "1.000 2.500 -0.063 0.500 0.250",
@@ -65,8 +66,10 @@ TEST(ResultFiles, LightScatteringSummary)
     r.leftFit.sigma = Real(0.125L);
     r.leftFit.res = Real(0.015625L);
     const std::vector<std::string> expected = {
-        "0.000  1.00000000000000E+0000 0.000 100.000",
-        "100.000 1.000 1.400 0.185 0.000 6.000 0.500",
+        " 9.99999999999890E-0005  1.00000000000000E+0000  1.99999999999978E-0004 100.000",
+        // The detector settings, A2 = 2e-4 among them, as scientific text.
+        " 1.00000000000000E+0002  1.00000000000000E+0000  1.39999999999964E+0000  1.84999999999945E-0001 "
+        " 1.99999999999978E-0004  6.00000000000000E+0000  5.00000000000000E-0001",
         " 1.50000000000000E+0000 11.250 17.500 2 4",
         "3.000 -1.000 0.125 0.016",
         "1.000 2.500 -0.063 0.500 0.250",
