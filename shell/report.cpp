@@ -136,6 +136,32 @@ int modelLineNumbers(int kind)
     }
 }
 
+namespace {
+
+// The run parameters line: detector lag, flow rate, injected mass, loop volume.
+template <class Summary>
+bool readParameters(const std::string& line, Summary& s)
+{
+    LineFields f(line);
+    return f.real(s.detectorLag) && f.real(s.flowRate) && f.real(s.injectedMass) && f.real(s.loopVolume);
+}
+
+// The peak line (signal/noise factor, peak start and end, both baseline
+// kinds) and the two model lines its kinds call for.
+template <class Summary>
+bool readPeakAndModels(SummaryLines& in, Summary& s)
+{
+    const std::string* l = in.next();
+    if (!l) return false;
+    LineFields f(*l);
+    if (!f.real(s.signalNoise) || !f.real(s.peakStart) || !f.real(s.peakEnd) || !f.integer(s.leftKind) ||
+        !f.integer(s.rightKind))
+        return false;
+    return in.skipModelLine(s.leftKind) && in.skipModelLine(s.rightKind);
+}
+
+}  // namespace
+
 std::optional<ConcentrationSummary> parseConcentrationSummary(const std::vector<std::string>& lines)
 {
     ConcentrationSummary c;
@@ -143,25 +169,11 @@ std::optional<ConcentrationSummary> parseConcentrationSummary(const std::vector<
     const std::string* l = in.next();
     if (!l) return std::nullopt;
     c.calibrationFile = firstCharacters(*l, MaxCalibrationName);
+    if (!(l = in.next()) || !readParameters(*l, c)) return std::nullopt;
+    if (!readPeakAndModels(in, c)) return std::nullopt;
     if (!(l = in.next())) return std::nullopt;
-    {
-        LineFields f(*l);
-        if (!f.real(c.detectorLag) || !f.real(c.flowRate) || !f.real(c.injectedMass) || !f.real(c.loopVolume))
-            return std::nullopt;
-    }
-    if (!(l = in.next())) return std::nullopt;
-    {
-        LineFields f(*l);
-        if (!f.real(c.signalNoise) || !f.real(c.peakStart) || !f.real(c.peakEnd) || !f.integer(c.leftKind) ||
-            !f.integer(c.rightKind))
-            return std::nullopt;
-    }
-    if (!in.skipModelLine(c.leftKind) || !in.skipModelLine(c.rightKind)) return std::nullopt;
-    if (!(l = in.next())) return std::nullopt;
-    {
-        LineFields f(*l);
-        if (!f.real(c.mn) || !f.real(c.mw) || !f.real(c.mz) || !f.skipReals(2)) return std::nullopt;
-    }
+    LineFields f(*l);
+    if (!f.real(c.mn) || !f.real(c.mw) || !f.real(c.mz) || !f.skipReals(2)) return std::nullopt;
     return c;
 }
 
@@ -170,12 +182,7 @@ std::optional<LallsSummary> parseLallsSummary(const std::vector<std::string>& li
     LallsSummary s;
     SummaryLines in(lines);
     const std::string* l = in.next();
-    if (!l) return std::nullopt;
-    {
-        LineFields f(*l);
-        if (!f.real(s.detectorLag) || !f.real(s.flowRate) || !f.real(s.injectedMass) || !f.real(s.loopVolume))
-            return std::nullopt;
-    }
+    if (!l || !readParameters(*l, s)) return std::nullopt;
     if (!(l = in.next())) return std::nullopt;
     {
         LineFields f(*l);
@@ -183,20 +190,11 @@ std::optional<LallsSummary> parseLallsSummary(const std::vector<std::string>& li
             !f.real(s.a2) || !f.real(s.scatteringAngle) || !f.skipReals(1))
             return std::nullopt;
     }
+    if (!readPeakAndModels(in, s)) return std::nullopt;
     if (!(l = in.next())) return std::nullopt;
-    {
-        LineFields f(*l);
-        if (!f.real(s.signalNoise) || !f.real(s.peakStart) || !f.real(s.peakEnd) || !f.integer(s.leftKind) ||
-            !f.integer(s.rightKind))
-            return std::nullopt;
-    }
-    if (!in.skipModelLine(s.leftKind) || !in.skipModelLine(s.rightKind)) return std::nullopt;
-    if (!(l = in.next())) return std::nullopt;
-    {
-        LineFields f(*l);
-        if (!f.real(s.mn) || !f.real(s.mw) || !f.real(s.mz) || !f.real(s.integral) || !f.skipReals(2))
-            return std::nullopt;
-    }
+    LineFields f(*l);
+    if (!f.real(s.mn) || !f.real(s.mw) || !f.real(s.mz) || !f.real(s.integral) || !f.skipReals(2))
+        return std::nullopt;
     return s;
 }
 

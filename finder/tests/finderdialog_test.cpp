@@ -23,27 +23,7 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Sets the text editor to /bin/true in settings of this process's own, so
-// that tests running side by side do not see each other's setting.
-struct EditorSetting {
-    QString savedOrganization = QCoreApplication::organizationName();
-    EditorSetting()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("elvano-test-%1").arg(QCoreApplication::applicationPid()));
-        QSettings().setValue(QStringLiteral("textEditor"), QStringList{QStringLiteral("/bin/true")});
-    }
-    ~EditorSetting()
-    {
-        QString file;
-        {
-            QSettings s;
-            file = s.fileName();
-        }
-        QFile::remove(file);
-        QDir().rmdir(QFileInfo(file).absolutePath());
-        QCoreApplication::setOrganizationName(savedOrganization);
-    }
-};
+using svxtest::EditorSetting;
 
 // A working directory with a few files, searched through "Windows Directory".
 struct Fixture {

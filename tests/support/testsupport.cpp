@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include <QSettings>
+#include <QStringList>
 #include <sstream>
 
 namespace svxtest {
@@ -68,6 +71,13 @@ std::filesystem::path sharedData()
     if (const char* e = std::getenv("ELVANO_SHARED_DATA"); e && *e) return e;
     return ELVANO_SHARED_DATA_DEFAULT;
 }
+
+EditorSetting::EditorSetting()
+{
+    QSettings().setValue(QStringLiteral("textEditor"), QStringList{QStringLiteral("/bin/true")});
+}
+
+EditorSetting::~EditorSetting() { QSettings().remove(QStringLiteral("textEditor")); }
 
 void fill(Mess& m, const std::vector<long double>& values)
 {

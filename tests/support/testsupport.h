@@ -45,6 +45,15 @@ void writeText(const std::string& path, const std::string& text);
 // Folder of the shared real measurements (ELVANO_SHARED_DATA overrides).
 std::filesystem::path sharedData();
 
+// Sets the program's text editor to /bin/true for the life of the object
+// (each GUI test process has settings of its own) and removes it afterwards.
+struct EditorSetting {
+    EditorSetting();
+    ~EditorSetting();
+    EditorSetting(const EditorSetting&) = delete;
+    EditorSetting& operator=(const EditorSetting&) = delete;
+};
+
 // Fills a Mess from values (1-based).
 void fill(Mess& m, const std::vector<long double>& values);
 
