@@ -28,10 +28,7 @@ function(elvano_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ELVANO_SHARED_DATA=${ELVANO_SHARED_DATA}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TEST_PREFIX "${name}.")
 endfunction()
 
-# Real measurements kept beside the project for tests that check ELVANO
-# against data it did not make.
-get_filename_component(ELVANO_SHARED_DATA "${CMAKE_SOURCE_DIR}/../shared/data" ABSOLUTE)

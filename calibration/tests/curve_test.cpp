@@ -207,8 +207,8 @@ TEST(CalibrationFit, LinearFitOfRealPolystyreneStandards)
 {
     // Seven narrow polystyrene standards in THF at 1 ml/min (apex times in
     // min are volumes in ml), listed as a file lists them: decreasing volume.
-    std::ifstream in(svxtest::sharedData() / "gpcreader_waters_THF_PS_ELSD" / "peak_apex_summary.csv");
-    ASSERT_TRUE(in) << "shared data missing";
+    std::ifstream in(svxtest::dataFile("gpcreader_waters_THF_PS_ELSD/peak_apex_summary.csv"));
+    ASSERT_TRUE(in) << "cannot read the apex summary";
     std::vector<CalibrationPoint> file;
     std::string line;
     while (std::getline(in, line)) {

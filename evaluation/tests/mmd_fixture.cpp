@@ -72,9 +72,9 @@ EvaluationRun writeEvaluationQzm(const std::string& dir, const std::string& qzmP
 
 Published readPublished(const std::string& csvName)
 {
-    const std::string path = (svxtest::sharedData() / csvName).string();
+    const std::string path = svxtest::dataFile(csvName).string();
     std::ifstream in(path);
-    if (!in) throw std::runtime_error("missing shared data file " + path);
+    if (!in) throw std::runtime_error("cannot read test data file " + path);
     Published p;
     std::string line;
     while (std::getline(in, line)) {

@@ -1,6 +1,6 @@
 // Distribution files for the tests of the distribution windows: files of
 // chosen records, a distribution file as the evaluation run writes it, and
-// files made from the published distributions in the shared data.
+// files made from the published distributions in tests/data.
 #pragma once
 
 #include <string>

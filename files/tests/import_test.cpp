@@ -193,8 +193,7 @@ TEST(Import, AFailedWriteIsReportedAndLeavesNoFile)
 // column is the negated signal, so both offset rules meet real values.
 TEST(Import, RealRunConvertsPointByPoint)
 {
-    const fs::path arw = svxtest::sharedData() / "gpcreader_waters_RI_PMMA" / "calib_1.arw";
-    if (!fs::exists(arw)) GTEST_SKIP() << "shared data not present";
+    const fs::path arw = svxtest::dataFile("gpcreader_waters_RI_PMMA/calib_1.arw");
     const std::string raw = svxtest::readText(arw.string());
     ASSERT_EQ(raw.find('\n'), std::string::npos);  // CR-only line ends
     svxtest::TempDir dir;

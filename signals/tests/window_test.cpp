@@ -657,8 +657,7 @@ TEST(SignalWindow, StatisticsCalculationStartsWithItsOptions)
 // trace keeps the apex that was found in the raw data independently.
 TEST(SignalWindow, RealRefractiveIndexRun)
 {
-    const auto src = svxtest::sharedData() / "gpcreader_waters_RI_PMMA" / "calib_1.arw";
-    if (!std::filesystem::exists(src)) GTEST_SKIP() << "shared data missing";
+    const auto src = svxtest::dataFile("gpcreader_waters_RI_PMMA/calib_1.arw");
     std::ifstream in(src, std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<SignalData> recs;

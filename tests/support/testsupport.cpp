@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <stdexcept>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -66,10 +67,12 @@ void writeText(const std::string& path, const std::string& text)
     f << text;
 }
 
-std::filesystem::path sharedData()
+std::filesystem::path dataFile(const std::string& relative)
 {
-    if (const char* e = std::getenv("ELVANO_SHARED_DATA"); e && *e) return e;
-    return ELVANO_SHARED_DATA_DEFAULT;
+    const std::filesystem::path p = std::filesystem::path(ELVANO_TEST_DATA) / relative;
+    if (!std::filesystem::is_regular_file(p))
+        throw std::runtime_error("test data file missing: " + p.string());
+    return p;
 }
 
 EditorSetting::EditorSetting()

@@ -42,8 +42,11 @@ std::string readText(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeText(const std::string& path, const std::string& text);
 
-// Folder of the shared real measurements (ELVANO_SHARED_DATA overrides).
-std::filesystem::path sharedData();
+// A file of the real measurements kept in tests/data (relative name, e.g.
+// "gpcreader_waters_RI_PMMA/calib_1.arw").  Throws std::runtime_error naming
+// the full path when the file is missing, so that a test fails with that
+// message instead of running on empty data.
+std::filesystem::path dataFile(const std::string& relative);
 
 // Sets the program's text editor to /bin/true for the life of the object
 // (each GUI test process has settings of its own) and removes it afterwards.

@@ -194,8 +194,8 @@ TEST_F(Bsw, TerminalSlopesAtLowFrequencyForAnyDistribution)
         }
         return c;
     };
-    const Curve psIII = fromWlogM((svxtest::sharedData() / "Munstedt_PSIII_wlogM.csv").string());
-    const Curve psIV = fromWlogM((svxtest::sharedData() / "Munstedt_PSIV_wlogM.csv").string());
+    const Curve psIII = fromWlogM(svxtest::dataFile("Munstedt_PSIII_wlogM.csv").string());
+    const Curve psIV = fromWlogM(svxtest::dataFile("Munstedt_PSIV_wlogM.csv").string());
     ASSERT_GT(psIII.size(), 30u);
     ASSERT_GT(psIV.size(), 30u);
 

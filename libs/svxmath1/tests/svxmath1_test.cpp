@@ -218,7 +218,7 @@ std::vector<long double> referenceSmooth(const std::vector<long double>& y, long
 
 std::vector<long double> benchmarkRun()
 {
-    std::ifstream f(svxtest::sharedData() / "gavrilov_monteiro_2015_benchmark.csv");
+    std::ifstream f(svxtest::dataFile("gavrilov_monteiro_2015_benchmark.csv"));
     std::vector<long double> h;
     std::string line;
     while (std::getline(f, line)) {
@@ -253,7 +253,7 @@ struct SmoothCase {
 TEST(Smooft, MatchesTheFilterThroughANaiveTransform)
 {
     const auto ri = benchmarkRun();
-    ASSERT_GT(ri.size(), 300u) << "shared benchmark data missing";
+    ASSERT_GT(ri.size(), 300u) << "benchmark file holds too few slices";
     const SmoothCase cases[] = {
         {"RI run, window 1", ri, 1},
         {"RI run, window 5", ri, 5},

@@ -117,8 +117,8 @@ long double maxAbs(const std::vector<long double>& v)
 // refractive-index height.
 void loadBenchmark(std::vector<long double>& v, std::vector<long double>& h)
 {
-    std::ifstream f(svxtest::sharedData() / "gavrilov_monteiro_2015_benchmark.csv");
-    ASSERT_TRUE(f) << "shared benchmark data missing";
+    std::ifstream f(svxtest::dataFile("gavrilov_monteiro_2015_benchmark.csv"));
+    ASSERT_TRUE(f) << "cannot read the benchmark file";
     std::string line;
     while (std::getline(f, line)) {
         if (line.empty() || line[0] == '#' || line[0] == 'V') continue;

@@ -146,8 +146,8 @@ TEST(SyntheticSample, LightScatteringPathRecoversTheLogNormalAverages)
 // straight calibration line fitted to their fifth-order calibration.
 TEST(PublishedEluogram, AveragesMatchAnIndependentEvaluation)
 {
-    std::ifstream in(svxtest::sharedData() / "gavrilov_monteiro_2015_benchmark.csv");
-    ASSERT_TRUE(in) << "shared data missing";
+    std::ifstream in(svxtest::dataFile("gavrilov_monteiro_2015_benchmark.csv"));
+    ASSERT_TRUE(in) << "cannot read the benchmark file";
     std::string line;
     long double c5[6] = {};
     std::vector<long double> ve, h;
