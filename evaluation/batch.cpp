@@ -32,6 +32,18 @@ std::string csvLine(const std::string& sample, const char* path, const Evaluatio
 
 }  // namespace
 
+EvaluationResult evaluatePath(const std::string& sampleFile, const BatchOptions& o, Detector d)
+{
+    EvaluationInput in = inputFromSample(sampleFile, d);
+    in.snFactor = o.snFactor;
+    in.leftModel = o.leftModel;
+    in.rightModel = o.rightModel;
+    in.calibrationFile = o.calibrationFile;
+    EvaluationResult r = evaluate(in);
+    saveResults(r);
+    return r;
+}
+
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& o)
 {
     SampleOutcome out;
@@ -40,13 +52,7 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
         if (d == Detector::LightScattering && !o.lalls) break;
         const char* path = d == Detector::Concentration ? "conc" : "lalls";
         try {
-            EvaluationInput in = inputFromSample(sampleFile, d);
-            in.snFactor = o.snFactor;
-            in.leftModel = o.leftModel;
-            in.rightModel = o.rightModel;
-            in.calibrationFile = o.calibrationFile;
-            const EvaluationResult r = evaluate(in);
-            saveResults(r);
+            const EvaluationResult r = evaluatePath(sampleFile, o, d);
             out.csvLines.push_back(csvLine(sampleFile, path, r));
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
         } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "svxtypes.h"
+#include "trace.h"
 
 namespace svx::eval {
 
@@ -27,6 +28,13 @@ struct SampleOutcome {
 };
 
 constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+
+struct EvaluationResult;
+
+// One path of one sample as the batch runs it: the run parameters of its
+// ".set", the options applied, the evaluation, the result files written.
+// Throws what the evaluation throws (EvaluationError, files::FileError).
+EvaluationResult evaluatePath(const std::string& sampleFile, const BatchOptions& options, Detector detector);
 
 // Evaluates one sample (never throws).
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& options);
