@@ -535,6 +535,23 @@ void StagedFiles::commit(const std::string& sampleFile, const std::vector<std::s
 // ---------------------------------------------------------------------------
 // Result files.
 
+EvaluationInput inputWithLimits(const EvaluationInput& input, const EvaluationResult& shown,
+                                const std::string& startText, const std::string& endText)
+{
+    EvaluationInput in = input;
+    try {
+        in.userLimits = parsePeakLimits(startText + "," + endText);
+    } catch (const std::invalid_argument&) {
+        throw EvaluationError("The peak limits \"" + startText + "\" and \"" + endText +
+                                  "\" are not two volumes in ml with the start before the end.",
+                              "Die Peakgrenzen \"" + startText + "\" und \"" + endText +
+                                  "\" sind keine zwei Volumina in ml mit dem Anfang vor dem Ende.");
+    }
+    in.leftModel = shown.leftModel;
+    in.rightModel = shown.rightModel;
+    return in;
+}
+
 std::string limitsUsedText(const EvaluationResult& r, int languageOffset)
 {
     const bool german = languageOffset == 100;

@@ -167,6 +167,12 @@ void saveResults(const EvaluationResult& result);
 // The lines of the result summary (".qzw" or ".qzr"), without line ends.
 std::vector<std::string> resultSummaryLines(const EvaluationResult& result);
 
+// The input of an evaluation again over the peak limits typed as texts (ml),
+// with the baseline models of the shown result.  Throws EvaluationError when
+// a text is not a number or the start does not lie before the end.
+EvaluationInput inputWithLimits(const EvaluationInput& input, const EvaluationResult& shown,
+                                const std::string& startText, const std::string& endText);
+
 // Which limits the averages were taken over, in English (0) or German (100).
 std::string limitsUsedText(const EvaluationResult& result, int languageOffset);
 
