@@ -382,7 +382,10 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
             r.averageTo = c->vB;
             r.averageSource = LimitsSource::Concentration;
         }
-        Real vA = r.averageFrom, vB = r.averageTo, flow = in.flowRate;
+        // The summary holds the concentration limits to 0.001 ml: half a
+        // unit more on each side takes in the points at the limits.
+        const long double widen = r.averageSource == LimitsSource::Concentration ? 0.0005L : 0;
+        Real vA = Real(r.averageFrom.value() - widen), vB = Real(r.averageTo.value() + widen), flow = in.flowRate;
         MWD_BERECHNEN(&r.Mn, &r.Mw, &r.Mz, &vA, &vB, &flow, qzy.c_str());
         checkSigna("light-scattering distribution");
         Integer points = 0, widened = 0, skipped = 0;

@@ -48,9 +48,7 @@ std::optional<PeakLimits> concentrationLimits(const std::string& sampleFile)
     long double a = 0, b = 0;
     if (!(in >> factor >> sa >> sb) || !svx::parseNumber(sa, a) || !svx::parseNumber(sb, b) || !(a < b))
         return std::nullopt;
-    // The summary holds the limits to 0.001 ml; the points at the limits
-    // are taken in.
-    return PeakLimits{Real(a - 0.0005L), Real(b + 0.0005L)};
+    return PeakLimits{Real(a), Real(b)};
 }
 
 DriftLine driftLine(const std::vector<Real>& v, const std::vector<Real>& y, long points, long double threshold)

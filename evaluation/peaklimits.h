@@ -25,9 +25,8 @@ struct PeakLimits {
 PeakLimits parsePeakLimits(const std::string& text);
 
 // The peak limits written by the concentration evaluation of a sample (line
-// 3 of its result summary ".qzw", held there to 0.001 ml, so each is widened
-// by 0.0005 ml to take in the points at the limits), or nothing when that
-// file does not exist or does not hold them.
+// 3 of its result summary ".qzw", where they are held to 0.001 ml), or
+// nothing when that file does not exist or does not hold them.
 std::optional<PeakLimits> concentrationLimits(const std::string& sampleFile);
 
 // The level of the baseline without the peak: level(v) = a + b*v.

@@ -65,11 +65,9 @@ TEST_P(Samples, BothPathsEvaluate)
         EXPECT_LE(off(lalls.Mw.value(), s.truth.Mw), 0.02L) << lalls.Mw.value() << " vs " << s.truth.Mw;
     }
     EXPECT_EQ(lalls.averageSource, LimitsSource::Concentration);
-    // (the summary holds the limits to 0.001 ml; the points at them are taken in)
-    EXPECT_NEAR(lalls.averageFrom.value(), conc.vA.value(), 1e-3L);
-    EXPECT_NEAR(lalls.averageTo.value(), conc.vB.value(), 1e-3L);
-    EXPECT_LT(lalls.averageFrom.value(), conc.vA.value());
-    EXPECT_GT(lalls.averageTo.value(), conc.vB.value());
+    // (the summary holds the limits to 0.001 ml)
+    EXPECT_NEAR(lalls.averageFrom.value(), conc.vA.value(), 5e-4L);
+    EXPECT_NEAR(lalls.averageTo.value(), conc.vB.value(), 5e-4L);
     EXPECT_EQ(!conc.sidePeaks.empty(), c.secondPeak);
     // A drift is measured from both ends of the run and said.
     EXPECT_EQ(conc.drift.active, c.p.concDrift != 0);
@@ -179,6 +177,26 @@ Sums sums(const std::vector<long double>& v, const std::vector<long double>& m, 
     return {s0 / sm1, s1 / s0, s2 / s1};
 }
 
+// The light-scattering averages recomputed from the saved ".pka" line and
+// the E(v) of ".qzz": w = E M dv / |dM| summed over vA <= v <= vB.
+Sums lallsSums(const std::string& qzc, long double vA, long double vB)
+{
+    std::ifstream pka(svx::files::companionPath(qzc, svx::files::ext::PeakLine));
+    long double slope = 0, intercept = 0;
+    pka >> slope >> intercept;
+    EXPECT_TRUE(pka) << "no line in the .pka";
+    const std::vector<SignalData> qzz = svx::files::readRawData(svx::files::companionPath(qzc, svx::files::ext::DesmearTrace));
+    std::vector<long double> lv, lm, lw;
+    for (std::size_t i = 0; i < qzz.size(); ++i) {
+        const long double vi = qzz[i].x.value();
+        lv.push_back(vi);
+        lm.push_back(std::exp(slope * vi + intercept));
+        const long double dv = qzz[1].x.value() - qzz[0].x.value();
+        lw.push_back(i == 0 ? 0 : qzz[i].y.value() * lm[i] * dv / std::fabs(lm[i] - lm[i - 1]));
+    }
+    return sums(lv, lm, lw, vA, vB);
+}
+
 // Limits the user sets are used exactly: the averages are the sums over the
 // points from vA to vB (limits between grid points), on the concentration
 // path over its distribution and on the light-scattering path over the
@@ -212,19 +230,7 @@ TEST(PeakLimits, UserLimitsGiveTheSumsOverExactlyThatRange)
     lin.userLimits = limits;
     const EvaluationResult lalls = evaluate(lin);
     saveResults(lalls);
-    std::ifstream pka(svx::files::companionPath(s.qzc, svx::files::ext::PeakLine));
-    long double slope = 0, intercept = 0;
-    ASSERT_TRUE(pka >> slope >> intercept);
-    const std::vector<SignalData> qzz = svx::files::readRawData(svx::files::companionPath(s.qzc, svx::files::ext::DesmearTrace));
-    std::vector<long double> lv, lm, lw;
-    for (std::size_t i = 0; i < qzz.size(); ++i) {
-        const long double vi = qzz[i].x.value();
-        lv.push_back(vi);
-        lm.push_back(std::exp(slope * vi + intercept));
-        const long double dv = qzz[1].x.value() - qzz[0].x.value();
-        lw.push_back(i == 0 ? 0 : qzz[i].y.value() * lm[i] * dv / std::fabs(lm[i] - lm[i - 1]));
-    }
-    const Sums lref = sums(lv, lm, lw, 12.013L, 15.987L);
+    const Sums lref = lallsSums(s.qzc, 12.013L, 15.987L);
     EXPECT_NEAR_REL(lalls.Mn.value(), lref.mn, 1e-6L);
     EXPECT_NEAR_REL(lalls.Mw.value(), lref.mw, 1e-6L);
     EXPECT_NEAR_REL(lalls.Mz.value(), lref.mz, 1e-6L);
@@ -238,15 +244,22 @@ TEST(PeakLimits, UserLimitsGiveTheSumsOverExactlyThatRange)
     }
 }
 
-// Without a concentration result summary the light-scattering averages are
-// taken over the trace's own limits, and the text says which.
-TEST(PeakLimits, LightScatteringWithoutConcentrationSummaryUsesItsOwnLimits)
+// The light-scattering averages are the sums over the limits of the
+// concentration result, the points at those limits included; without that
+// summary they are taken over the trace's own limits; the text says which.
+TEST(PeakLimits, LightScatteringTakesTheConcentrationLimitsOrItsOwn)
 {
     TempDir dir;
     const evaltest::Sample s = makeSample(dir, "run", {});
-    saveResults(evaluate(evaltest::concInput(s)));
+    const EvaluationResult conc = evaluate(evaltest::concInput(s));
+    saveResults(conc);
     const EvaluationResult withConc = evaluate(evaltest::lallsInput(s));
+    saveResults(withConc);
     EXPECT_NE(limitsUsedText(withConc, 0).find("concentration"), std::string::npos);
+    const Sums ref = lallsSums(s.qzc, conc.vA.value(), conc.vB.value());
+    EXPECT_NEAR_REL(withConc.Mn.value(), ref.mn, 1e-9L);
+    EXPECT_NEAR_REL(withConc.Mw.value(), ref.mw, 1e-9L);
+    EXPECT_NEAR_REL(withConc.Mz.value(), ref.mz, 1e-9L);
     fs::remove(svx::files::companionPath(s.qzc, svx::files::ext::ConcResults));
     const EvaluationResult own = evaluate(evaltest::lallsInput(s));
     EXPECT_EQ(own.averageSource, LimitsSource::Threshold);
