@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSettings>
 #include <QThread>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -223,6 +224,80 @@ TEST(EluogramWindow, PeakLimitsTypedAndEvaluatedAgain)
     ASSERT_EQ(f.services.messages.size(), messages + 1);
     EXPECT_TRUE(f.services.messages.back().text.contains(QStringLiteral("eleven")));
     EXPECT_EQ(w->result().vA.value(), Real(11.5L).value());
+}
+
+// A bimodal sample: the hint before the results names the second peak left
+// out; limits typed around both peaks evaluate it whole, without the hint.
+TEST(EluogramWindow, SecondPeakIsNamedAndTakenInByTypedLimits)
+{
+    Fixture f;
+    SimulationParameters p;
+    p.Mw = 500000;
+    p.dispersity = 1.1L;
+    p.secondWeight = 0.5L;
+    p.secondMw = 20000;
+    p.secondDispersity = 1.1L;
+    const evaltest::Sample s = evaltest::makeSample(f.dir, "bimodal", p);
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(s));
+    ASSERT_NE(w, nullptr);
+    auto hints = [&] {
+        int n = 0;
+        for (const auto& m : f.services.messages)
+            if (m.caption == QStringLiteral("Hint") && m.text.contains(QStringLiteral("A further peak"))) ++n;
+        return n;
+    };
+    EXPECT_EQ(hints(), 1);
+    ASSERT_EQ(w->result().sidePeaks.size(), 1u);
+    const Real end = Real(w->result().sidePeaks[0].to.value() + 0.3L);
+    f.services.onDialog(136, [&](Dialog& d) {
+        d.setText(res::LimitsEnd, QString::fromStdString(svx::formatFixed(end.value(), 1, 3)));
+        d.press(IDOK);
+    });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    w->runCommand(717);
+    EXPECT_EQ(hints(), 1);
+    EXPECT_TRUE(w->result().sidePeaks.empty());
+    EXPECT_NEAR_REL(w->result().Mw.value(), s.truth.Mw, 0.01L);
+    EXPECT_NEAR_REL(w->result().Mn.value(), s.truth.Mn, 0.01L);
+}
+
+// The setting peakGap reaches Start Calculation of the signal window: with a
+// gap of 1 ml the dip between the two peaks of a bimodal sample does not end
+// the peak, and the whole sample is evaluated without a hint.
+TEST(EluogramWindow, PeakGapSettingBridgesTheDipOfABimodalSample)
+{
+    Fixture f;
+    SimulationParameters p;
+    p.Mw = 500000;
+    p.dispersity = 1.1L;
+    p.secondWeight = 0.5L;
+    p.secondMw = 20000;
+    p.secondDispersity = 1.1L;
+    const evaltest::Sample s = evaltest::makeSample(f.dir, "bimodal", p);
+    QSettings().setValue(QStringLiteral("peakGap"), 1.0);
+    evaluation::installEluogramCommands();
+    std::unique_ptr<signalwin::SignalWindow> owned = signalwin::SignalWindow::load(
+        f.frame.get(), QString::fromStdString(s.qzc), signalwin::SignalKind::Concentration, 0);
+    signalwin::SignalWindow* signal = owned.release();
+    f.frame->addChild(signal);
+    f.services.onDialog(130, [&](Dialog& d) {
+        f.services.answerFile(QString::fromStdString(s.kal));
+        d.press(res::ConcCalibrationButton);
+        d.press(IDOK);
+    });
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    signal->route(10);
+    QSettings().remove(QStringLiteral("peakGap"));
+    evaluation::EluogramWindow* eluogram = nullptr;
+    for (platform::MdiChild* c : f.frame->childWindows())
+        if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) eluogram = e;
+    ASSERT_NE(eluogram, nullptr);
+    EXPECT_TRUE(eluogram->result().sidePeaks.empty());
+    EXPECT_NEAR_REL(eluogram->result().Mw.value(), s.truth.Mw, 0.01L);
+    EXPECT_NEAR_REL(eluogram->result().Mn.value(), s.truth.Mn, 0.01L);
 }
 
 // A failed evaluation (a missing calibration file) is reported, opens no
