@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "evaluation.h"
+#include "evfile.h"
 #include "family.h"
 #include "fixture.h"
 #include "peaklimits.h"
@@ -30,6 +31,7 @@ struct SampleCase {
     SimulationParameters p;
     bool concAccurate;  // the concentration path recovers the truth within 1 %
     bool secondPeak;    // a peak beyond the limits is reported
+    bool exactZeros = false;  // the concentration elugram holds values that are exactly 0
 };
 
 void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
@@ -71,6 +73,13 @@ TEST_P(Samples, BothPathsEvaluate)
     EXPECT_EQ(!conc.sidePeaks.empty(), c.secondPeak);
     // A drift is measured from both ends of the run and said.
     EXPECT_EQ(conc.drift.active, c.p.concDrift != 0);
+    // Quantised values leave exact zeros in the concentration elugram.
+    if (c.exactZeros) {
+        long zeros = 0;
+        for (const EV& e : svx::files::readEvFile(svx::files::companionPath(s.qzc, svx::files::ext::ElutionVolume)))
+            zeros += e.y.value() == 0;
+        EXPECT_GT(zeros, 0);
+    }
 }
 
 const long double RunTime = 30;  // min, the simulator's default
@@ -92,16 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         SampleCase{"DriftDown4e-3V", params([](auto& p) { p.concDrift = p.lallsDrift = -4e-3L / RunTime; }), true,
                    false},
-        // Detector values in steps of 0.2 % of the concentration peak: the
-        // flat tails hold exact zeros of E(v).
+        // Detector values in steps of 0.2 % of the concentration peak.
         SampleCase{"Quantised", params([](auto& p) {
                        p.concResponse = 20000;
                        p.quantum = 0.00468L;
                    }),
                    true, false},
         // The same steps on a peak of 0.1 V cut the tails: not within 1 %,
-        // but both paths evaluate.
-        SampleCase{"CoarselyQuantised", params([](auto& p) { p.quantum = 0.00468L; }), false, false},
+        // but both paths evaluate, though E(v) holds exact zeros.
+        SampleCase{"CoarselyQuantised", params([](auto& p) { p.quantum = 0.00468L; }), false, false, true},
         // Two narrow peaks of equal weight, separated by baseline: the
         // limits stay on the main peak and the second one is reported.
         SampleCase{"Bimodal", params([](auto& p) {
