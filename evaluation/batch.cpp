@@ -48,6 +48,9 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
             const EvaluationResult r = evaluate(in);
             saveResults(r);
             out.csvLines.push_back(csvLine(sampleFile, path, r));
+            if (o.spreading) out.csvLines.back() += broadeningCsvFields(in, r, *o.spreading, out.errors, name);
+            else if (d == Detector::Concentration)
+                saveBroadeningResults(r, std::nullopt);
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
         } catch (const std::exception& e) {
             out.errors.push_back(name + " (" + path + "): " + e.what());

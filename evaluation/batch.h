@@ -4,9 +4,11 @@
 // line per sample and path.  Samples are evaluated in parallel.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "broadening.h"
 #include "svxtypes.h"
 
 namespace svx::eval {
@@ -18,6 +20,10 @@ struct BatchOptions {
     int rightModel = 5;
     bool lalls = false;
     unsigned threads = 0;  // 0: one per core
+    // The spreading of the column set: when given, the concentration path is
+    // corrected for band broadening (".bbx", and the CSV columns
+    // CsvBroadeningColumns after all others).
+    std::optional<Spreading> spreading;
 };
 
 struct SampleOutcome {
@@ -27,6 +33,7 @@ struct SampleOutcome {
 };
 
 constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+constexpr const char* CsvBroadeningColumns = ",Mn_corr,Mw_corr,Mz_corr";
 
 // Evaluates one sample (never throws).
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& options);

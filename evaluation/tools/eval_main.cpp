@@ -10,11 +10,20 @@ namespace {
 
 const char* const Usage =
     "usage: elvano-eval --calibration FILE.kal [--sn 1.5|2|3] [--left-baseline 1..5]\n"
-    "                   [--right-baseline 1..5] [--lalls] [--threads N] SAMPLE.qzc...\n"
+    "                   [--right-baseline 1..5] [--lalls] [--threads N]\n"
+    "                   [--broadening-sigma S] SAMPLE.qzc...\n"
+    "       elvano-eval --calibration FILE.kal --spreading-from --standard-dispersity D\n"
+    "                   [--spreading-line] STANDARD.qzc...\n"
     "Evaluates every sample with the run parameters of its .set file, writes the\n"
     "result files beside it and prints one CSV line per sample and path.\n"
     "Baseline models: 1 lg y = a + bx, 2 y = a + b lgx, 3 lg y = a + b lgx,\n"
-    "4 y = a + bx + cx^2, 5 y = ax + b (the default).\n";
+    "4 y = a + bx + cx^2, 5 y = ax + b (the default).\n"
+    "Band broadening: with --broadening-sigma S (ml), or a spreading stored with the\n"
+    "calibration (FILE.kalx), the concentration averages are also corrected for\n"
+    "band broadening: columns Mn_corr,Mw_corr,Mz_corr, and SAMPLE.bbx.\n"
+    "--spreading-from measures the spreading of the column set from runs of narrow\n"
+    "standards of dispersity Mw/Mn = D (a constant, or with --spreading-line a\n"
+    "straight line in v), stores it in FILE.kalx and prints it.\n";
 
 int model(const std::string& option, const std::string& v)
 {
@@ -29,6 +38,8 @@ int main(int argc, char** argv)
     using namespace svx::eval;
     BatchOptions o;
     std::vector<std::string> samples;
+    bool spreadingFrom = false, spreadingLine = false;
+    long double standardDispersity = 0;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
@@ -63,6 +74,20 @@ int main(int argc, char** argv)
                 if (!svx::parseNumber(v, t) || t < 1 || t > 1024)
                     throw std::invalid_argument("--threads needs a count from 1, not \"" + v + "\"");
                 o.threads = static_cast<unsigned>(t);
+            } else if (a == "--broadening-sigma") {
+                long double s = 0;
+                const std::string v = value();
+                if (!svx::parseNumber(v, s) || !(s >= 0) || s > 10)
+                    throw std::invalid_argument("--broadening-sigma needs a spreading 0..10 ml, not \"" + v + "\"");
+                o.spreading = Spreading{s, 0, 0};
+            } else if (a == "--spreading-from")
+                spreadingFrom = true;
+            else if (a == "--spreading-line")
+                spreadingLine = true;
+            else if (a == "--standard-dispersity") {
+                const std::string v = value();
+                if (!svx::parseNumber(v, standardDispersity) || !(standardDispersity >= 1) || standardDispersity > 10)
+                    throw std::invalid_argument("--standard-dispersity needs Mw/Mn from 1, not \"" + v + "\"");
             } else if (a.rfind("--", 0) == 0)
                 throw std::invalid_argument("unknown option " + a);
             else
@@ -70,13 +95,28 @@ int main(int argc, char** argv)
         }
         if (o.calibrationFile.empty()) throw std::invalid_argument("--calibration FILE.kal is required");
         if (samples.empty()) throw std::invalid_argument("no sample given");
+        if (spreadingFrom && standardDispersity == 0)
+            throw std::invalid_argument("--spreading-from needs the --standard-dispersity of the standards");
     } catch (const std::invalid_argument& e) {
         std::cerr << "elvano-eval: " << e.what() << "\n" << Usage;
         return 2;
     }
+    try {
+        if (spreadingFrom) {
+            const SpreadingFromStandards s =
+                spreadingFromStandards(samples, standardDispersity, o.calibrationFile, spreadingLine);
+            writeSpreading(o.calibrationFile, s.spreading, "standards");
+            for (const std::string& line : spreadingReport(s)) std::cout << line << "\n";
+            return 0;
+        }
+        if (!o.spreading) o.spreading = readSpreading(o.calibrationFile);
+    } catch (const std::exception& e) {
+        std::cerr << "elvano-eval: " << e.what() << "\n";
+        return 1;
+    }
     const std::vector<SampleOutcome> outcomes = evaluateSamples(samples, o);
     bool failed = false;
-    std::cout << CsvHeader << "\n";
+    std::cout << CsvHeader << (o.spreading ? CsvBroadeningColumns : "") << "\n";
     for (const SampleOutcome& s : outcomes) {
         for (const std::string& line : s.csvLines) std::cout << line << "\n";
         for (const std::string& note : s.notes) std::cerr << note << "\n";
