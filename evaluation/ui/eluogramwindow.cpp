@@ -7,6 +7,8 @@
 #include "analysisui.h"
 #include "asciiexport.h"
 #include "baselinedialogs.h"
+#include "broadening_dialogs.h"
+#include "broadeningresults.h"
 #include "evaluation_dialogs.h"
 #include "frame.h"
 #include "printdiagram.h"
@@ -110,11 +112,14 @@ void EluogramWindow::exportColumns()
     }
 }
 
-ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result)
+ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result,
+                             const BroadeningCorrection* corrected)
     : Dialog(parent,
-             result.detector == Detector::Concentration ? res::calibrationResultsDialog() : res::lallsResultsDialog(),
+             corrected ? res::broadeningResultsDialog()
+             : result.detector == Detector::Concentration ? res::calibrationResultsDialog()
+                                                          : res::lallsResultsDialog(),
              languageOffset),
-      r_(result)
+      r_(result), corrected_(corrected)
 {
 }
 
@@ -133,6 +138,7 @@ void ResultsDialog::setupWindow()
     } else {
         setText(res::ResultIntegral, fixed(r_.integral.value(), 10, 0));
     }
+    if (corrected_) showCorrected(*this, *corrected_);
 }
 
 EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput& input)
@@ -188,7 +194,8 @@ EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput&
         platform::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
                              platform::mb::Ok | platform::mb::IconInformation);
     }
-    ResultsDialog dialog(window, lang, window->result());
+    const std::optional<BroadeningCorrection> corrected = resultsCorrection(window, input, r, lang);
+    ResultsDialog dialog(window, lang, window->result(), corrected ? &*corrected : nullptr);
     platform::execDialog(dialog);
     return window;
 }

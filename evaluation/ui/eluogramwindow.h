@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datawindow.h"
+#include "broadening.h"
 #include "dialog.h"
 #include "evaluation.h"
 #include "scaling.h"
@@ -49,13 +50,17 @@ private:
 // scattering), showing the results of an evaluation.
 class ResultsDialog : public platform::Dialog {
 public:
-    ResultsDialog(QWidget* parent, int languageOffset, const svx::eval::EvaluationResult& result);
+    // With a band-broadening correction the dialog is 3750 / 3850, which
+    // shows the corrected averages beside the measured ones.
+    ResultsDialog(QWidget* parent, int languageOffset, const svx::eval::EvaluationResult& result,
+                  const svx::eval::BroadeningCorrection* corrected = nullptr);
 
 protected:
     void setupWindow() override;
 
 private:
     const svx::eval::EvaluationResult& r_;
+    const svx::eval::BroadeningCorrection* corrected_;
 };
 
 // Runs the evaluation of input as Start Calculation does and opens its
