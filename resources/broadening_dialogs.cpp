@@ -60,4 +60,39 @@ const DialogTemplate& broadeningResultsDialog()
     return t;
 }
 
+const DialogTemplate& columnSpreadingDialog()
+{
+    static const DialogTemplate t = [] {
+        DialogTemplate d;
+        d.id = ColumnSpreadingDialogId;
+        d.caption = Tr("Column Spreading", "Verbreiterung der Säulen");
+        auto field = [](int id, int row) {
+            ControlTemplate c = control(id, ControlKind::Edit, row, 1);
+            c.width = 14;
+            return c;
+        };
+        ControlTemplate list = control(SpreadingStandards, ControlKind::ListBox, 6, 0, Tr(), 2);
+        list.width = 60;
+        list.rowSpan = 3;
+        d.controls = {text(0, 0, Tr("sigma(v) = sigma0 + slope * (v - v0)", "sigma(v) = sigma0 + Steigung * (v - v0)"), 2),
+                      text(1, 0, Tr("sigma0 [ml] (empty: none) :", "sigma0 [ml] (leer: keine) :")),
+                      field(SpreadingSigma0, 1),
+                      text(2, 0, Tr("Slope [ml/ml] :", "Steigung [ml/ml] :")),
+                      field(SpreadingSlope, 2),
+                      text(3, 0, Tr("v0 [ml] :")),
+                      field(SpreadingV0, 3),
+                      text(4, 0, Tr("Mw/Mn of the standards :", "Mw/Mn der Standards :")),
+                      field(SpreadingDispersity, 4),
+                      control(SpreadingLine, ControlKind::Check, 5, 0, Tr("Straight line in v", "Gerade in v"), 2),
+                      list,
+                      control(SpreadingAddStandard, ControlKind::Button, 9, 0,
+                              Tr("Add Run of a Standard...", "Lauf eines Standards hinzufügen...")),
+                      control(SpreadingMeasure, ControlKind::Button, 9, 1, Tr("Measure", "Messen")),
+                      button(IDOK, Tr("OK"), true),
+                      button(IDCANCEL, Tr("Cancel", "Abbrechen"))};
+        return d;
+    }();
+    return t;
+}
+
 }  // namespace res

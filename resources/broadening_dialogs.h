@@ -20,4 +20,20 @@ constexpr int CorrectedAnalyticMw = 28;
 
 const platform::DialogTemplate& broadeningResultsDialog();
 
+// The spreading of the column set of a calibration (3760 / 3860): typed, or
+// measured from runs of narrow standards of a stated dispersity.
+constexpr int ColumnSpreadingDialogId = 3760;
+constexpr int SpreadingSigma0 = 41;      // ml
+constexpr int SpreadingSlope = 42;       // ml per ml
+constexpr int SpreadingV0 = 43;          // ml
+constexpr int SpreadingDispersity = 44;  // Mw/Mn of the standards
+constexpr int SpreadingStandards = 45;   // list of the standards' runs
+constexpr int SpreadingAddStandard = 46;
+constexpr int SpreadingLine = 47;        // check: a straight line in v
+constexpr int SpreadingMeasure = 48;
+const platform::DialogTemplate& columnSpreadingDialog();
+
+// The command of the calibration window that opens it.
+constexpr int CmColumnSpreading = 2510;
+
 }  // namespace res
