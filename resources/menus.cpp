@@ -89,7 +89,6 @@ MenuTemplate frameMenu(int languageOffset)
                                  {cmd(101, "N&ew File ...", "N&eue Datei ..."),
                                   cmd(106, "&Transformation ...", "&Transformation ...", true),
                                   cmd(108, "&Show Calibration Function...", "Kalibrierfunktion a&nzeigen..."),
-                                  cmd(2510, "Column S&preading...", "&Verbreiterung der Säulen...", true),
                                   sep(),
                                   popup("&Fit Calibartion Function", "Kalibrierfunktion &fitten",
                                         {cmd(101, "&Linear Fit...", "&Linearer Fit...", true),

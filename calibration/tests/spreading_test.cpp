@@ -49,7 +49,6 @@ struct Fixture {
         calibration::CalibrationWindow* w = calibration::openCalibrationWindow(&frame, QString::fromStdString(kal));
         ASSERT_NE(w, nullptr);
         w->setFocus();
-        ASSERT_TRUE(frame.isCommandEnabled(res::CmColumnSpreading));
         s.onDialog(res::ColumnSpreadingDialogId, script);
         frame.sendCommand(res::CmColumnSpreading);
         EXPECT_TRUE(w->closeWindow());

@@ -36,6 +36,14 @@ for how in stored given; do
       if (off($10, mn) > 0.01 || off($11, mw) > 0.01) { print how ": corrected " $10 " " $11 " against " mn " " mw; exit 1 } }'
   [ -e s.bbx ] || { echo "s.bbx is missing"; exit 1; }
 done
+# A typed spreading is stored as it is; a malformed one is refused.
+"$eval" --calibration column.kal --store-spreading 0.3,-0.01,14
+[ "$(tr -d '\r' < column.kalx | sed -n 's/^spreading.slope = //p')" = "-0.01" ] || { echo "typed slope not stored"; exit 1; }
+[ "$(tr -d '\r' < column.kalx | sed -n 's/^spreading.source = //p')" = "typed" ] || { echo "typed source not stored"; exit 1; }
+for bad in 0.3,1 wide -1 0.3,1,2,3; do
+  if "$eval" --calibration column.kal --store-spreading $bad > /dev/null 2>&1; then echo "spreading $bad accepted"; exit 1; fi
+done
+rm column.kalx
 # Without a spreading the columns are not there and the stale s.bbx goes.
 "$eval" --calibration column.kal s.qzc > plain.csv
 [ "$(head -1 plain.csv)" = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB" ] || { echo "columns without a spreading"; exit 1; }

@@ -1,5 +1,6 @@
 // elvano-eval: the evaluation of samples without the windows.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ const char* const Usage =
     "                   [--broadening-sigma S] SAMPLE.qzc...\n"
     "       elvano-eval --calibration FILE.kal --spreading-from --standard-dispersity D\n"
     "                   [--spreading-line] STANDARD.qzc...\n"
+    "       elvano-eval --calibration FILE.kal --store-spreading SIGMA0[,SLOPE,V0]\n"
     "Evaluates every sample with the run parameters of its .set file, writes the\n"
     "result files beside it and prints one CSV line per sample and path.\n"
     "Baseline models: 1 lg y = a + bx, 2 y = a + b lgx, 3 lg y = a + b lgx,\n"
@@ -23,12 +25,35 @@ const char* const Usage =
     "band broadening: columns Mn_corr,Mw_corr,Mz_corr, and SAMPLE.bbx.\n"
     "--spreading-from measures the spreading of the column set from runs of narrow\n"
     "standards of dispersity Mw/Mn = D (a constant, or with --spreading-line a\n"
-    "straight line in v), stores it in FILE.kalx and prints it.\n";
+    "straight line in v), stores it in FILE.kalx and prints it; --store-spreading\n"
+    "stores a typed one, sigma(v) = SIGMA0 + SLOPE (v - V0) in ml.\n";
 
 int model(const std::string& option, const std::string& v)
 {
     if (v.size() == 1 && v[0] >= '1' && v[0] <= '5') return v[0] - '0';
     throw std::invalid_argument(option + " takes a model 1..5, not \"" + v + "\"");
+}
+
+// "SIGMA0[,SLOPE,V0]" of --store-spreading.
+svx::eval::Spreading parseSpreading(const std::string& v)
+{
+    long double x[3] = {0, 0, 0};
+    std::size_t at = 0;
+    int k = 0;
+    for (; k < 3; ++k) {
+        const std::size_t comma = v.find(',', at);
+        const std::string part = v.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (!svx::parseNumber(part, x[k])) break;
+        if (comma == std::string::npos) {
+            ++k;
+            at = v.size();
+            break;
+        }
+        at = comma + 1;
+    }
+    if ((k != 1 && k != 3) || at != v.size() || !(x[0] >= 0) || x[0] > 10)
+        throw std::invalid_argument("--store-spreading takes SIGMA0[,SLOPE,V0] with SIGMA0 0..10 ml, not \"" + v + "\"");
+    return svx::eval::Spreading{x[0], x[1], x[2]};
 }
 
 }  // namespace
@@ -39,6 +64,7 @@ int main(int argc, char** argv)
     BatchOptions o;
     std::vector<std::string> samples;
     bool spreadingFrom = false, spreadingLine = false;
+    std::optional<Spreading> typedSpreading;
     long double standardDispersity = 0;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -82,6 +108,8 @@ int main(int argc, char** argv)
                 o.spreading = Spreading{s, 0, 0};
             } else if (a == "--spreading-from")
                 spreadingFrom = true;
+            else if (a == "--store-spreading")
+                typedSpreading = parseSpreading(value());
             else if (a == "--spreading-line")
                 spreadingLine = true;
             else if (a == "--standard-dispersity") {
@@ -94,7 +122,9 @@ int main(int argc, char** argv)
                 samples.push_back(a);
         }
         if (o.calibrationFile.empty()) throw std::invalid_argument("--calibration FILE.kal is required");
-        if (samples.empty()) throw std::invalid_argument("no sample given");
+        if (typedSpreading && !samples.empty())
+            throw std::invalid_argument("--store-spreading takes no samples");
+        if (!typedSpreading && samples.empty()) throw std::invalid_argument("no sample given");
         if (spreadingFrom && standardDispersity == 0)
             throw std::invalid_argument("--spreading-from needs the --standard-dispersity of the standards");
     } catch (const std::invalid_argument& e) {
@@ -102,6 +132,10 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        if (typedSpreading) {
+            writeSpreading(o.calibrationFile, *typedSpreading, "typed");
+            return 0;
+        }
         if (spreadingFrom) {
             const SpreadingFromStandards s =
                 spreadingFromStandards(samples, standardDispersity, o.calibrationFile, spreadingLine);
