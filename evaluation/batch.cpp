@@ -48,7 +48,10 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
             const EvaluationResult r = evaluate(in);
             saveResults(r);
             out.csvLines.push_back(csvLine(sampleFile, path, r));
-            if (o.spreading) out.csvLines.back() += broadeningCsvFields(in, r, *o.spreading, out.errors, name);
+            // The band-broadening correction (".bbx"; an earlier one goes
+            // when no spreading is given).
+            if (o.spreading)
+                out.csvLines.back() += broadeningCsvFields(in, r, *o.spreading, out.errors, name);
             else if (d == Detector::Concentration)
                 saveBroadeningResults(r, std::nullopt);
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);

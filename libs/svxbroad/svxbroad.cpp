@@ -224,9 +224,10 @@ SVX_API void BROADENING_DECONVOLUTION(const double* v, const double* h, int32_t 
 
         // Gaussian noise makes some heights negative.  The iteration runs on
         // the heights lifted by a background b of three noise deviations and
-        // models them as G * W + b (the Richardson-Lucy iteration with a
-        // known background), so that heights below the baseline pull the
-        // estimate towards 0 instead of being raised to 0.
+        // models them as G * W + b (the iteration with a known background, as
+        // D. L. Snyder, A. M. Hammoud, R. L. White, J. Opt. Soc. Am. A 10
+        // (1993) 1014 use it for read-out noise), so that heights below the
+        // baseline pull the estimate towards 0 instead of being raised to 0.
         const std::size_t m = static_cast<std::size_t>(n);
         const ld background = 3 * sn;
         std::vector<ld> f(m), est(m), p(m), q(m);
