@@ -50,6 +50,12 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
             const EvaluationResult r = evaluate(in);
             saveResults(r);
             out.csvLines.push_back(csvLine(sampleFile, path, r));
+            // The band-broadening correction (".bbx"; an earlier one goes
+            // when no spreading is given).
+            if (o.spreading)
+                out.csvLines.back() += broadeningCsvFields(in, r, *o.spreading, out.errors, name);
+            else if (d == Detector::Concentration)
+                saveBroadeningResults(r, std::nullopt);
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
             if (d == Detector::LightScattering)
                 out.notes.push_back(name + " (" + path + "): note: " + limitsUsedText(r, 0));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "peaklimits.h"
+#include "broadening.h"
 #include "svxtypes.h"
 
 namespace svx::eval {
@@ -22,6 +23,10 @@ struct BatchOptions {
     unsigned threads = 0;  // 0: one per core
     std::optional<PeakLimits> limits;  // in place of the threshold limits, both paths
     Real peakGap = Real(0.1L);         // ml: a shorter dip below the threshold does not end the peak
+    // The spreading of the column set: when given, the concentration path is
+    // corrected for band broadening (".bbx", and the CSV columns
+    // CsvBroadeningColumns after all others).
+    std::optional<Spreading> spreading;
 };
 
 struct SampleOutcome {
@@ -31,6 +36,7 @@ struct SampleOutcome {
 };
 
 constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+constexpr const char* CsvBroadeningColumns = ",Mn_corr,Mw_corr,Mz_corr";
 
 // Evaluates one sample (never throws).
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& options);

@@ -341,16 +341,14 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         if (!fs::exists(files::resolveExisting(in.calibrationFile)))
             throw EvaluationError("The calibration file " + in.calibrationFile + " does not exist.",
                                   "Die Kalibrierdatei " + in.calibrationFile + " existiert nicht.");
-        auto M = std::make_unique<Mess>();
-        auto W = std::make_unique<Mess>();
-        PMess pM = M->first(), pW = W->first();
-        const std::string qzx = st.companion(files::ext::ElutionVolume);
-        E_V_BERECHNEN(&qV, &qY, &qB, &pM, &pW, k16, r.injectedMass, in.flowRate, r.scaledLag, r.vA, r.vB, &r.Mn,
-                      &r.Mw, &r.Mz, in.calibrationFile.c_str(), qzx.c_str());
-        checkSigna("calibration-path evaluation");
-        r.masses.assign(pM, pM + k);
-        r.distribution.assign(pW, pW + k);
-        r.distribution[0] = Real(0);
+        SliceAverages a = calibrationAverages(std::vector<Real>(qV, qV + k), std::vector<Real>(qY, qY + k),
+                                              std::vector<Real>(qB, qB + k), r.vA, r.vB, in.calibrationFile,
+                                              st.companion(files::ext::ElutionVolume));
+        r.Mn = a.Mn;
+        r.Mw = a.Mw;
+        r.Mz = a.Mz;
+        r.masses = std::move(a.masses);
+        r.distribution = std::move(a.distribution);
     } else {
         const std::string set = files::existingCompanion(in.sampleFile, files::ext::Settings);
         if (!fs::exists(set))
@@ -427,6 +425,37 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
 }
 
 }  // namespace
+
+SliceAverages calibrationAverages(const std::vector<Real>& v, const std::vector<Real>& signal,
+                                  const std::vector<Real>& baseline, Real vA, Real vB,
+                                  const std::string& calibrationFile, const std::string& qzxFile)
+{
+    const long k = static_cast<long>(v.size());
+    if (signal.size() != v.size() || baseline.size() != v.size())
+        throw EvaluationError("The volume, signal and baseline arrays differ in length.",
+                              "Volumen, Signal und Grundlinie sind verschieden lang.");
+    if (k > EvaluationCapacity)
+        throw EvaluationError("The peak region holds " + std::to_string(k) +
+                                  " points; the evaluation takes at most 1000.",
+                              "Der Peakbereich enthält " + std::to_string(k) +
+                                  " Punkte; die Auswertung nimmt höchstens 1000.");
+    auto V = std::make_unique<Mess>(), Y = std::make_unique<Mess>(), B = std::make_unique<Mess>();
+    auto M = std::make_unique<Mess>(), W = std::make_unique<Mess>();
+    std::copy(v.begin(), v.end(), V->first());
+    std::copy(signal.begin(), signal.end(), Y->first());
+    std::copy(baseline.begin(), baseline.end(), B->first());
+    PMess qV = V->first(), qY = Y->first(), qB = B->first(), pM = M->first(), pW = W->first();
+    SliceAverages a;
+    // The injected mass, flow rate and lag are not used by the calibration
+    // path.
+    E_V_BERECHNEN(&qV, &qY, &qB, &pM, &pW, static_cast<Integer>(k), Real(0), Real(0), Real(0), vA, vB, &a.Mn, &a.Mw,
+                  &a.Mz, calibrationFile.c_str(), qzxFile.c_str());
+    checkSigna("calibration-path evaluation");
+    a.masses.assign(pM, pM + k);
+    a.distribution.assign(pW, pW + k);
+    a.distribution[0] = Real(0);
+    return a;
+}
 
 EvaluationInput inputFromSample(const std::string& sampleFile, Detector detector)
 {

@@ -155,6 +155,21 @@ struct EvaluationResult {
     long double pdMz() const { return Mz.value() / Mw.value(); }
 };
 
+// The calibration-path averages of the net heights |signal - baseline| on
+// the volumes v (a peak region, at most 1000 points): masses M[1..n] and the
+// distribution W[2..n] (element 0 unused) from the calibration file, and the
+// averages over vA <= v <= vB.  The normalised eluogram is written to
+// qzxFile.  The concentration path evaluates the measured heights with it,
+// the band-broadening correction its corrected eluogram.  Throws
+// EvaluationError.
+struct SliceAverages {
+    std::vector<Real> masses, distribution;
+    Real Mn, Mw, Mz;
+};
+SliceAverages calibrationAverages(const std::vector<Real>& v, const std::vector<Real>& signal,
+                                  const std::vector<Real>& baseline, Real vA, Real vB,
+                                  const std::string& calibrationFile, const std::string& qzxFile);
+
 // Runs the evaluation.  chooser may be empty (the handed-over models are
 // used).  Throws EvaluationError; nothing is written beside the sample.
 EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& chooser = {});

@@ -10,6 +10,8 @@
 #include "analysisui.h"
 #include "asciiexport.h"
 #include "baselinedialogs.h"
+#include "broadening_dialogs.h"
+#include "broadeningresults.h"
 #include "evaluation_dialogs.h"
 #include "frame.h"
 #include "printdiagram.h"
@@ -249,11 +251,14 @@ void EluogramWindow::exportColumns()
     }
 }
 
-ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result)
+ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result,
+                             const BroadeningCorrection* corrected)
     : Dialog(parent,
-             result.detector == Detector::Concentration ? res::calibrationResultsDialog() : res::lallsResultsDialog(),
+             corrected ? res::broadeningResultsDialog()
+             : result.detector == Detector::Concentration ? res::calibrationResultsDialog()
+                                                          : res::lallsResultsDialog(),
              languageOffset),
-      r_(result)
+      r_(result), corrected_(corrected)
 {
 }
 
@@ -273,6 +278,7 @@ void ResultsDialog::setupWindow()
         setText(res::ResultIntegral, fixed(r_.integral.value(), 10, 0));
         setText(res::ResultLimitsUsed, QString::fromStdString(limitsUsedText(r_, language())));
     }
+    if (corrected_) showCorrected(*this, *corrected_);
 }
 
 void presentResult(EluogramWindow* window, int lang)
@@ -283,7 +289,9 @@ void presentResult(EluogramWindow* window, int lang)
         platform::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
                              platform::mb::Ok | platform::mb::IconInformation);
     }
-    ResultsDialog dialog(window, lang, r);
+    const std::optional<BroadeningCorrection> corrected =
+        window->input() ? resultsCorrection(window, *window->input(), r, lang) : std::nullopt;
+    ResultsDialog dialog(window, lang, r, corrected ? &*corrected : nullptr);
     platform::execDialog(dialog);
 }
 

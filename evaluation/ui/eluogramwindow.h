@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datawindow.h"
+#include "broadening.h"
 #include "dialog.h"
 #include "evaluation.h"
 #include "scaling.h"
@@ -34,6 +35,7 @@ public:
     // The input the shown result was evaluated from; Set Markers (717) then
     // asks for the peak limits and evaluates again over them.
     void setInput(svx::eval::EvaluationInput input) { input_ = std::move(input); }
+    const std::optional<svx::eval::EvaluationInput>& input() const { return input_; }
     // Evaluates again over the peak limits typed as texts (ml), saves the
     // result files, shows the new result and its results dialog.  A failure
     // is reported in a message box and keeps the shown result; returns
@@ -93,13 +95,17 @@ void presentResult(EluogramWindow* window, int languageOffset);
 // scattering), showing the results of an evaluation.
 class ResultsDialog : public platform::Dialog {
 public:
-    ResultsDialog(QWidget* parent, int languageOffset, const svx::eval::EvaluationResult& result);
+    // With a band-broadening correction the dialog is 3750 / 3850, which
+    // shows the corrected averages beside the measured ones.
+    ResultsDialog(QWidget* parent, int languageOffset, const svx::eval::EvaluationResult& result,
+                  const svx::eval::BroadeningCorrection* corrected = nullptr);
 
 protected:
     void setupWindow() override;
 
 private:
     const svx::eval::EvaluationResult& r_;
+    const svx::eval::BroadeningCorrection* corrected_;
 };
 
 // Runs the evaluation of input as Start Calculation does and opens its

@@ -11,9 +11,12 @@
 #include <filesystem>
 
 #include "../../tests/fixture.h"
+#include "broadening.h"
+#include "broadening_dialogs.h"
 #include "eluogramwindow.h"
 #include "evaluation_dialogs.h"
 #include "family.h"
+#include "keyvalue.h"
 #include "scicolumns.h"
 #include "scitext.h"
 #include "signalhooks.h"
@@ -370,6 +373,46 @@ TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
     // The windows go before the frame does.
     for (platform::MdiChild* c : f.frame->childWindows()) c->closeWindow();
     QApplication::processEvents();
+}
+
+// With a spreading stored beside the calibration the results dialog shows
+// the corrected averages beside the measured ones (3750, and 3850 in
+// German) and the sample's ".bbx" keeps them.
+TEST(EluogramWindow, ResultsShowTheBandBroadeningCorrection)
+{
+    for (int lang : {0, 100}) {
+        svxtest::TempDir dir;
+        platform::test::ScriptedServices services;
+        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        frame.show();
+        frame.sendCommand(lang ? 1021 : 1020);
+        SimulationParameters p;
+        p.broadening = 0.3L;
+        p.concNoise = 1e-4L;
+        const evaltest::Sample s = evaltest::makeSample(dir, "wide", p);
+        writeSpreading(s.kal, Spreading{0.3L, 0, 0}, "typed");
+        std::map<int, QString> shown;
+        services.onDialog(lang ? 3850 : res::BroadeningResultsDialogId, [&](Dialog& d) {
+            for (int id : {res::ResultMn, res::ResultMw, res::CorrectedMn, res::CorrectedMw, res::CorrectedSigma,
+                           res::CorrectedAnalyticMw})
+                shown[id] = d.text(id).trimmed();
+            d.press(IDOK);
+        });
+        EvaluationInput in = evaltest::concInput(s);
+        evaluation::EluogramWindow* w = evaluation::runEluogram(&frame, in);
+        ASSERT_NE(w, nullptr);
+        // The template of the language was shown.
+        ASSERT_EQ(shown.size(), 6u) << lang;
+        EXPECT_EQ(shown[res::CorrectedSigma], QStringLiteral("0.300"));
+        EXPECT_NEAR(shown[res::CorrectedMw].toDouble() / s.truth.Mw, 1, 0.01) << lang;
+        EXPECT_NEAR(shown[res::CorrectedMn].toDouble() / s.truth.Mn, 1, 0.01) << lang;
+        EXPECT_GT(shown[res::ResultMw].toDouble() / s.truth.Mw, 1.05) << lang;
+        EXPECT_EQ(shown[res::ResultMw], QString::fromStdString(svx::formatFixed(w->result().Mw.value(), 10, 0)).trimmed());
+        const svx::files::KeyValues kv =
+            svx::files::readKeyValues(svx::files::companionPath(s.qzc, ext::BroadeningResults));
+        EXPECT_EQ(QString::fromStdString(kv.at("mw-corr")), shown[res::CorrectedMw]);
+        EXPECT_TRUE(services.messages.empty());
+    }
 }
 
 }  // namespace
