@@ -4,11 +4,14 @@
 // line per sample and path.  Samples are evaluated in parallel.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "peaklimits.h"
+#include "broadening.h"
 #include "svxtypes.h"
-#include "trace.h"
+#include "evaluation.h"
 
 namespace svx::eval {
 
@@ -19,6 +22,12 @@ struct BatchOptions {
     int rightModel = 5;
     bool lalls = false;
     unsigned threads = 0;  // 0: one per core
+    std::optional<PeakLimits> limits;  // in place of the threshold limits, both paths
+    Real peakGap = Real(0.1L);         // ml: a shorter dip below the threshold does not end the peak
+    // The spreading of the column set: when given, the concentration path is
+    // corrected for band broadening (".bbx", and the CSV columns
+    // CsvBroadeningColumns after all others).
+    std::optional<Spreading> spreading;
 };
 
 struct SampleOutcome {
@@ -28,13 +37,12 @@ struct SampleOutcome {
 };
 
 constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+constexpr const char* CsvBroadeningColumns = ",Mn_corr,Mw_corr,Mz_corr";
 
-struct EvaluationResult;
-
-// One path of one sample as the batch runs it: the run parameters of its
-// ".set", the options applied, the evaluation, the result files written.
-// Throws what the evaluation throws (EvaluationError, files::FileError).
-EvaluationResult evaluatePath(const std::string& sampleFile, const BatchOptions& options, Detector detector);
+// The input of one path of one sample as the batch evaluates it: the run
+// parameters of its ".set" with the options applied.  Throws what
+// inputFromSample throws.
+EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& options, Detector detector);
 
 // Evaluates one sample (never throws).
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& options);

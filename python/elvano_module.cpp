@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "batch.h"
+#include "broadening.h"
 #include "calibrationfile.h"
 #include "family.h"
 #include "evaluation.h"
@@ -98,6 +99,9 @@ struct Result {
     std::vector<Real> v, signal, baseline, masses;
     std::vector<long double> lgM, w;  // the distribution per lg M (concentration path)
     std::vector<std::string> notes;
+    // Band-broadening correction (when a spreading was given).
+    bool corrected = false;
+    double MnCorr = 0, MwCorr = 0, MzCorr = 0, sigmaAtPeak = 0;
     std::string error;  // evaluate_many: why this sample failed (empty on success)
 };
 
@@ -111,8 +115,10 @@ Result resultOf(const std::string& sample, const char* path, const eval::Evaluat
     out.Mz = double(r.Mz.value());
     out.pdMw = double(r.pdMw());
     out.pdMz = double(r.pdMz());
-    out.vA = double(r.vA.value());
-    out.vB = double(r.vB.value());
+    // The limits the averages were taken over (on the light-scattering path
+    // those of the concentration result when it exists).
+    out.vA = double(r.averageFrom.value());
+    out.vB = double(r.averageTo.value());
     out.leftModel = r.leftModel;
     out.rightModel = r.rightModel;
     out.v = r.v;
@@ -129,7 +135,13 @@ Result resultOf(const std::string& sample, const char* path, const eval::Evaluat
     return out;
 }
 
-eval::BatchOptions options(const std::string& calibration, double sn, std::pair<int, int> models, bool lalls)
+struct Extra {
+    std::optional<std::pair<double, double>> limits;
+    std::optional<double> broadeningSigma;
+};
+
+eval::BatchOptions options(const std::string& calibration, double sn, std::pair<int, int> models, bool lalls,
+                           const Extra& extra)
 {
     eval::BatchOptions o;
     o.calibrationFile = calibration;
@@ -145,16 +157,52 @@ eval::BatchOptions options(const std::string& calibration, double sn, std::pair<
     o.rightModel = models.second;
     o.lalls = lalls;
     o.threads = 1;
+    if (extra.limits) {
+        const auto [a, b] = *extra.limits;
+        if (!(a < b)) throw py::value_error("limits must be (vA, vB) with vA < vB");
+        o.limits = eval::PeakLimits{toReal(a, "vA"), toReal(b, "vB")};
+    }
+    if (extra.broadeningSigma) {
+        if (!(*extra.broadeningSigma >= 0) || *extra.broadeningSigma > 10)
+            throw py::value_error("broadening_sigma is a spreading 0..10 ml");
+        o.spreading = eval::Spreading{*extra.broadeningSigma, 0, 0};
+    } else {
+        o.spreading = eval::readSpreading(calibration);  // the spreading stored with the calibration, if any
+    }
     return o;
+}
+
+// The evaluation of one sample on the requested path (the light-scattering
+// path runs the concentration path first, as it needs its results).
+Result runPath(const std::string& sample, const eval::BatchOptions& o, eval::Detector d)
+{
+    const eval::EvaluationInput in = eval::batchInput(sample, o, d);
+    const eval::EvaluationResult r = eval::evaluate(in);
+    eval::saveResults(r);
+    Result out = resultOf(sample, d == eval::Detector::Concentration ? "conc" : "lalls", r);
+    if (d == eval::Detector::Concentration) {
+        if (o.spreading) {
+            const eval::BroadeningCorrection c = eval::correctBroadening(in, r, *o.spreading);
+            eval::saveBroadeningResults(r, c);
+            out.corrected = true;
+            out.MnCorr = double(c.Mn.value());
+            out.MwCorr = double(c.Mw.value());
+            out.MzCorr = double(c.Mz.value());
+            out.sigmaAtPeak = double(c.sigmaAtPeak);
+        } else {
+            eval::saveBroadeningResults(r, std::nullopt);
+        }
+    }
+    return out;
 }
 
 // The evaluation of one sample on the requested path (the light-scattering
 // path runs the concentration path first, as it needs its results).
 Result evaluateOne(const std::string& sample, const eval::BatchOptions& o, const std::string& path)
 {
-    const eval::EvaluationResult conc = eval::evaluatePath(sample, o, eval::Detector::Concentration);
-    if (path == "conc") return resultOf(sample, "conc", conc);
-    return resultOf(sample, "lalls", eval::evaluatePath(sample, o, eval::Detector::LightScattering));
+    Result conc = runPath(sample, o, eval::Detector::Concentration);
+    if (path == "conc") return conc;
+    return runPath(sample, o, eval::Detector::LightScattering);
 }
 
 void checkPath(const std::string& path)
@@ -361,6 +409,10 @@ PYBIND11_MODULE(elvano, m)
         .def_property_readonly("distribution", [](const Result& r) { return py::make_tuple(toArray(r.lgM), toArray(r.w)); },
                                "(lg M, w(lg M)): the distribution per unit lg M (concentration path)")
         .def_readonly("notes", &Result::notes, "decisions the run made that the user should know")
+        .def_property_readonly("Mn_corr", [](const Result& r) { return r.corrected ? py::cast(r.MnCorr) : py::none(); },
+                               "Mn corrected for band broadening (None without a spreading)")
+        .def_property_readonly("Mw_corr", [](const Result& r) { return r.corrected ? py::cast(r.MwCorr) : py::none(); })
+        .def_property_readonly("Mz_corr", [](const Result& r) { return r.corrected ? py::cast(r.MzCorr) : py::none(); })
         .def_readonly("error", &Result::error, "evaluate_many: why this sample failed (empty on success)")
         .def_property_readonly("ok", [](const Result& r) { return r.error.empty(); })
         .def("__repr__", [](const Result& r) {
@@ -382,23 +434,29 @@ PYBIND11_MODULE(elvano, m)
     m.def(
         "evaluate",
         [](const std::string& sample, const std::string& calibration, const std::string& path, double sn,
-           std::pair<int, int> models) {
+           std::pair<int, int> models, std::optional<std::pair<double, double>> limits,
+           std::optional<double> broadeningSigma) {
             checkPath(path);
-            const eval::BatchOptions o = options(calibration, sn, models, path == "lalls");
+            const eval::BatchOptions o = options(calibration, sn, models, path == "lalls", {limits, broadeningSigma});
             py::gil_scoped_release release;
             return evaluateOne(sample, o, path);
         },
         py::arg("sample"), py::arg("calibration"), py::arg("path") = "conc", py::arg("sn") = 1.5,
-        py::arg("models") = std::pair<int, int>(5, 5),
+        py::arg("models") = std::pair<int, int>(5, 5), py::arg("limits") = py::none(),
+        py::arg("broadening_sigma") = py::none(),
         "Evaluates a sample (.qzc with its .set) as elvano-eval does and writes the same result files beside it.\n"
         "path: \"conc\" (through the calibration) or \"lalls\" (light scattering; runs the concentration path first).\n"
-        "sn: signal/noise factor 1.5, 2 or 3.  models: (left, right) baseline models 1..5.  Raises elvano.Error.");
+        "sn: signal/noise factor 1.5, 2 or 3.  models: (left, right) baseline models 1..5.\n"
+        "limits: (vA, vB) in ml in place of the threshold limits.  broadening_sigma: the column spreading in ml\n"
+        "(default: the one stored with the calibration, if any); the result then also has Mn_corr, Mw_corr, Mz_corr.\n"
+        "Raises elvano.Error.");
     m.def(
         "evaluate_many",
         [](const std::vector<std::string>& samples, const std::string& calibration, const std::string& path, double sn,
-           std::pair<int, int> models, unsigned threads) {
+           std::pair<int, int> models, std::optional<std::pair<double, double>> limits,
+           std::optional<double> broadeningSigma, unsigned threads) {
             checkPath(path);
-            const eval::BatchOptions o = options(calibration, sn, models, path == "lalls");
+            const eval::BatchOptions o = options(calibration, sn, models, path == "lalls", {limits, broadeningSigma});
             std::vector<Result> out(samples.size());
             {
                 py::gil_scoped_release release;
@@ -424,7 +482,8 @@ PYBIND11_MODULE(elvano, m)
             return out;
         },
         py::arg("samples"), py::arg("calibration"), py::arg("path") = "conc", py::arg("sn") = 1.5,
-        py::arg("models") = std::pair<int, int>(5, 5), py::arg("threads") = 0,
+        py::arg("models") = std::pair<int, int>(5, 5), py::arg("limits") = py::none(),
+        py::arg("broadening_sigma") = py::none(), py::arg("threads") = 0,
         "Evaluates many samples in parallel (threads=0: one per core) without holding the GIL.  A sample that fails\n"
         "gives a Result whose .ok is False and .error says why; the others are evaluated.");
     m.def("simulate", &simulateSample, py::arg("sample"), py::arg("calibration") = py::none(), py::arg("mw") = 100000.0,

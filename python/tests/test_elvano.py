@@ -150,3 +150,26 @@ def test_shear_moduli_from_a_file_and_from_arrays_agree(samples):
     assert (g2[1] - g2[0]) / (f1[1] - f1[0]) == pytest.approx(1, abs=0.05)
     with pytest.raises(elvano.Error):
         elvano.shear_moduli(str(d / "none.qzm"))
+
+
+@pytest.mark.parametrize("kw, args", [
+    ({"limits": (13.0, 19.0)}, ["--limits", "13,19"]),
+    ({"broadening_sigma": 0.25}, ["--broadening-sigma", "0.25"]),
+])
+def test_limits_and_broadening_equal_elvano_eval(tmp_path, kw, args):
+    for sub in ("py", "cli"):
+        os.makedirs(tmp_path / sub)
+        elvano.simulate(str(tmp_path / sub / "s.qzc"), calibration=str(tmp_path / sub / "column.kal"), broadening=0.25,
+                        noise=1e-4)
+    r = elvano.evaluate(str(tmp_path / "py" / "s.qzc"), str(tmp_path / "py" / "column.kal"), **kw)
+    row = eval_csv([str(tmp_path / "cli" / "s.qzc")], str(tmp_path / "cli" / "column.kal"), *args)[
+        (str(tmp_path / "cli" / "s.qzc"), "conc")]
+    assert ("%.0f" % r.Mn, "%.0f" % r.Mw, "%.3f" % r.limits[0], "%.3f" % r.limits[1]) == \
+        (row["Mn"], row["Mw"], row["vA"], row["vB"])
+    if "broadening_sigma" in kw:
+        assert "%.0f" % r.Mn_corr == row["Mn_corr"] and "%.0f" % r.Mw_corr == row["Mw_corr"]
+        # The correction moves both averages towards the unbroadened truth (Mw 100000, Mn 50000).
+        assert abs(r.Mw_corr - 100000) < abs(r.Mw - 100000) and abs(r.Mn_corr - 50000) < abs(r.Mn - 50000)
+    else:
+        assert r.Mn_corr is None
+        assert r.limits == pytest.approx((13.0, 19.0), abs=0.06)
