@@ -27,7 +27,17 @@ std::string csvLine(const std::string& sample, const char* path, const Evaluatio
     char buf[256];
     std::snprintf(buf, sizeof buf, ",%s,%.0Lf,%.0Lf,%.0Lf,%.5Lf,%.5Lf,%.3Lf,%.3Lf", path, r.Mn.value(), r.Mw.value(),
                   r.Mz.value(), r.pdMw(), r.pdMz(), r.vA.value(), r.vB.value());
-    return csvField(sample) + buf;
+    std::string line = csvField(sample) + buf + ",";
+    if (r.detector == Detector::Concentration) {
+        std::snprintf(buf, sizeof buf, "%.8Lg", r.Mp.value());
+        line += buf;
+    }
+    line += ",";
+    if (r.Mv) {
+        std::snprintf(buf, sizeof buf, "%.8Lg", r.Mv->value());
+        line += buf;
+    }
+    return line;
 }
 
 }  // namespace
@@ -45,6 +55,8 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
             in.leftModel = o.leftModel;
             in.rightModel = o.rightModel;
             in.calibrationFile = o.calibrationFile;
+            in.calibrationModel = o.calibrationModel;
+            in.markHouwinkA = o.markHouwinkA;
             const EvaluationResult r = evaluate(in);
             saveResults(r);
             out.csvLines.push_back(csvLine(sampleFile, path, r));

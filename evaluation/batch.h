@@ -4,6 +4,7 @@
 // line per sample and path.  Samples are evaluated in parallel.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,19 @@ struct BatchOptions {
     int rightModel = 5;
     bool lalls = false;
     unsigned threads = 0;  // 0: one per core
+    std::string calibrationModel;            // "" : each sample's own choice
+    std::optional<long double> markHouwinkA;  // Mv; none: each sample's own
 };
 
 struct SampleOutcome {
-    std::vector<std::string> csvLines;  // "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB"
+    std::vector<std::string> csvLines;  // the fields of CsvHeader
     std::vector<std::string> errors;    // "sample (path): message"
     std::vector<std::string> notes;     // decisions the run reports, "sample (path): note: ..."
 };
 
-constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+// Mp and Mv belong to the concentration path; Mv is empty without a
+// Mark-Houwink exponent, both are empty on the light-scattering path.
+constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mp,Mv";
 
 // Evaluates one sample (never throws).
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& options);

@@ -4,17 +4,23 @@
 #include <vector>
 
 #include "batch.h"
+#include "curveevaluation.h"
 #include "scitext.h"
 
 namespace {
 
 const char* const Usage =
     "usage: elvano-eval --calibration FILE.kal [--sn 1.5|2|3] [--left-baseline 1..5]\n"
-    "                   [--right-baseline 1..5] [--lalls] [--threads N] SAMPLE.qzc...\n"
+    "                   [--right-baseline 1..5] [--lalls] [--threads N]\n"
+    "                   [--calibration-model linear|poly2..poly7|spline] [--mark-houwink-a A]\n"
+    "                   SAMPLE.qzc...\n"
     "Evaluates every sample with the run parameters of its .set file, writes the\n"
     "result files beside it and prints one CSV line per sample and path.\n"
     "Baseline models: 1 lg y = a + bx, 2 y = a + b lgx, 3 lg y = a + b lgx,\n"
-    "4 y = a + bx + cx^2, 5 y = ax + b (the default).\n";
+    "4 y = a + bx + cx^2, 5 y = ax + b (the default).\n"
+    "Calibration model: the curve lg M(v) fitted to the standards; without the\n"
+    "option each sample's own choice (calibration.model of NAME.setx, else of the\n"
+    "calibration's .kalx, else linear).  --mark-houwink-a gives Mv.\n";
 
 int model(const std::string& option, const std::string& v)
 {
@@ -55,7 +61,18 @@ int main(int argc, char** argv)
                 o.leftModel = model(a, value());
             else if (a == "--right-baseline")
                 o.rightModel = model(a, value());
-            else if (a == "--lalls")
+            else if (a == "--calibration-model") {
+                const std::string v = value();
+                if (!isCalibrationModel(v))
+                    throw std::invalid_argument("--calibration-model is linear, poly2..poly7 or spline, not \"" + v + "\"");
+                o.calibrationModel = v;
+            } else if (a == "--mark-houwink-a") {
+                long double m = 0;
+                const std::string v = value();
+                if (!svx::parseNumber(v, m) || !(m > 0 && m <= 2))
+                    throw std::invalid_argument("--mark-houwink-a needs an exponent 0 < a <= 2, not \"" + v + "\"");
+                o.markHouwinkA = m;
+            } else if (a == "--lalls")
                 o.lalls = true;
             else if (a == "--threads") {
                 long double t = 0;
