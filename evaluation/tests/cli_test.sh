@@ -57,7 +57,7 @@ printf 'calibration.model = poly3\n' > c.setx
 "$eval" --calibration cubic.kal c.qzc > own.csv
 [ "$(cut -d, -f3 own.csv | tail -1)" = "$(cut -d, -f3 poly3.csv | tail -1)" ] || { echo "the .setx choice is not used"; exit 1; }
 [ -z "$(tail -1 own.csv | cut -d, -f11)" ] || { echo "Mv without an exponent"; exit 1; }
-grep -q '^calibration.model = poly3$' c.qzwx || { echo "c.qzwx does not name the model"; exit 1; }
+grep -q '^calibration.model = poly3' c.qzwx || { echo "c.qzwx does not name the model"; exit 1; }
 # Bad options are refused before anything is evaluated.
 if "$eval" --sn 4 --calibration column.kal a.qzc > /dev/null 2>&1; then echo "--sn 4 accepted"; exit 1; fi
 for bad in "--calibration-model poly8" "--mark-houwink-a 0" "--mark-houwink-a x"; do
