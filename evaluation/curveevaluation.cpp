@@ -52,8 +52,17 @@ bool isCalibrationModel(const std::string& name)
     return false;
 }
 
-std::string chooseCalibrationModel(const std::string& sampleFile, const std::string& calibrationFile,
-                                   const std::string& given)
+namespace {
+
+// The sample's settings: read once per evaluation (a missing companion costs
+// a look through its folder for another spelling of the name).
+files::KeyValues sampleSettings(const std::string& sampleFile)
+{
+    return files::readKeyValues(files::companionPath(sampleFile, files::ext::SampleExtras));
+}
+
+std::string modelFrom(const files::KeyValues& sample, const std::string& sampleFile,
+                      const std::string& calibrationFile, const std::string& given)
 {
     if (!given.empty()) {
         if (!isCalibrationModel(given))
@@ -61,35 +70,50 @@ std::string chooseCalibrationModel(const std::string& sampleFile, const std::str
                                   "Das Kalibriermodell \"" + given + "\" ist unbekannt (linear, poly2..poly7, spline).");
         return given;
     }
-    const std::string companions[] = {files::companionPath(sampleFile, files::ext::SampleExtras),
-                                      calibrationFile.empty()
-                                          ? std::string()
-                                          : files::companionPath(calibrationFile, files::ext::CalibrationExtras)};
-    for (const std::string& path : companions) {
-        if (path.empty()) continue;
-        const std::optional<std::string> v = files::readKeyValue(path, ModelKey);
-        if (!v) continue;
-        if (!isCalibrationModel(*v))
-            throw EvaluationError(path + ": the calibration model \"" + *v +
+    auto known = [](const std::string& path, const std::string& v) {
+        if (!isCalibrationModel(v))
+            throw EvaluationError(path + ": the calibration model \"" + v +
                                       "\" is unknown (linear, poly2..poly7, spline).",
-                                  path + ": das Kalibriermodell \"" + *v +
+                                  path + ": das Kalibriermodell \"" + v +
                                       "\" ist unbekannt (linear, poly2..poly7, spline).");
-        return *v;
+        return v;
+    };
+    if (const auto it = sample.find(ModelKey); it != sample.end())
+        return known(files::companionPath(sampleFile, files::ext::SampleExtras), it->second);
+    if (!calibrationFile.empty()) {
+        const std::string kalx = files::companionPath(calibrationFile, files::ext::CalibrationExtras);
+        if (const std::optional<std::string> v = files::readKeyValue(kalx, ModelKey)) return known(kalx, *v);
     }
     return LinearModel;
 }
 
-std::optional<long double> chooseMarkHouwinkA(const std::string& sampleFile, std::optional<long double> given)
+std::optional<long double> markHouwinkFrom(const files::KeyValues& sample, const std::string& sampleFile,
+                                           std::optional<long double> given)
 {
     if (given) return given;
-    const std::string path = files::companionPath(sampleFile, files::ext::SampleExtras);
-    const std::optional<std::string> v = files::readKeyValue(path, MarkHouwinkKey);
-    if (!v) return std::nullopt;
+    const auto it = sample.find(MarkHouwinkKey);
+    if (it == sample.end()) return std::nullopt;
     long double a = 0;
-    if (!svx::parseNumber(*v, a))
-        throw EvaluationError(path + ": the Mark-Houwink exponent \"" + *v + "\" is not a number.",
-                              path + ": der Mark-Houwink-Exponent \"" + *v + "\" ist keine Zahl.");
+    if (!svx::parseNumber(it->second, a)) {
+        const std::string path = files::companionPath(sampleFile, files::ext::SampleExtras);
+        throw EvaluationError(path + ": the Mark-Houwink exponent \"" + it->second + "\" is not a number.",
+                              path + ": der Mark-Houwink-Exponent \"" + it->second + "\" ist keine Zahl.");
+    }
     return a;
+}
+
+}  // namespace
+
+std::string chooseCalibrationModel(const std::string& sampleFile, const std::string& calibrationFile,
+                                   const std::string& given)
+{
+    return modelFrom(given.empty() ? sampleSettings(sampleFile) : files::KeyValues{}, sampleFile, calibrationFile,
+                     given);
+}
+
+std::optional<long double> chooseMarkHouwinkA(const std::string& sampleFile, std::optional<long double> given)
+{
+    return markHouwinkFrom(given ? files::KeyValues{} : sampleSettings(sampleFile), sampleFile, given);
 }
 
 SliceEvaluation evaluateThroughModel(const std::string& calibrationFile, const std::string& model,
@@ -149,8 +173,10 @@ std::vector<Real> renormalisedEluogram(const std::vector<Real>& v, const std::ve
 void evaluateThroughSampleModel(EvaluationResult& r, const std::string& qzxPath, const std::string& givenModel,
                                 std::optional<long double> givenMarkHouwinkA)
 {
-    r.calibrationModel = chooseCalibrationModel(r.sampleFile, r.calibrationFile, givenModel);
-    r.markHouwinkA = chooseMarkHouwinkA(r.sampleFile, givenMarkHouwinkA);
+    const files::KeyValues sample =
+        givenModel.empty() || !givenMarkHouwinkA ? sampleSettings(r.sampleFile) : files::KeyValues{};
+    r.calibrationModel = modelFrom(sample, r.sampleFile, r.calibrationFile, givenModel);
+    r.markHouwinkA = markHouwinkFrom(sample, r.sampleFile, givenMarkHouwinkA);
     std::vector<Real> e;
     for (const EV& rec : files::readEvFile(qzxPath)) e.push_back(rec.y);
     if (e.size() != r.v.size()) throw modelError("the eluogram file does not hold one record per point.");
