@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "calvalues.h"
+#include "keyvalue.h"
 #include "scitext.h"
 #include "svxcalib.h"
 #include "svxsigna.h"
@@ -61,9 +62,14 @@ TEST(CalibrationValues, SevenStandardsOfTheDialogAllEnterTheCalibrationLine)
         }
         EXPECT_TRUE(d.press(platform::IDOK));
     });
+    // A model saved for the curve an older file held goes with it; the other
+    // settings of the companion stay.
+    svxtest::writeText(dir.file("ps.kalx"), "calibration.model = poly5\r\nother.setting = 2\r\n");
     s.answerFile(QString::fromStdString(dir.file("ps.kal")));
     ASSERT_FALSE(newCalibrationFile(nullptr, 0).isEmpty());
     const std::string path = dir.file("ps.kal");
+    EXPECT_FALSE(svx::files::readKeyValue(dir.file("ps.kalx"), "calibration.model"));
+    EXPECT_EQ(svx::files::readKeyValue(dir.file("ps.kalx"), "other.setting"), std::optional<std::string>("2"));
     EXPECT_EQ(svxtest::readText(path).size(), 7u * (23 + 1 + 23 + 2));
 
     // The least-squares line of all seven points, in long double.
