@@ -231,6 +231,10 @@ CalibrationWindow::CalibrationWindow(platform::FrameWindow* frame, const QString
     crossSeries_ = diagram()->AddSeries(chart::KindCross, 10, QPen(QColor(255, 0, 0)));
     addCurvePoints(*diagram(), crossSeries_);
     residuals_ = new ResidualChart(this);
+    residuals_->setAbscissa([this](long double v) {
+        const Integer x = diagram()->XToPixel(Real(v - static_cast<long double>(scaling_.xOrigin)));
+        return x < 0 ? -1 : x - residuals_->x();
+    });
     residuals_->hide();
 
     installCommands();

@@ -29,13 +29,21 @@ void ResidualChart::paintEvent(QPaintEvent*)
     const QFontMetrics fm(font());
     const int left = fm.horizontalAdvance(QStringLiteral("-0.0000")) + 12, right = 12;
     const int top = fm.height() + 6, bottom = fm.height() + 8;
-    const QRect plot(left, top, std::max(1, width() - left - right), std::max(1, height() - top - bottom));
+    QRect plot(left, top, std::max(1, width() - left - right), std::max(1, height() - top - bottom));
+    // Under the chart above: its volume axis, where it shows one.
+    const int from = toPixel_ ? toPixel_(xFrom_) : -1, to = toPixel_ ? toPixel_(xTo_) : -1;
+    const bool aligned = from >= 0 && to > from && to <= width();
+    if (aligned) plot = QRect(from, top, to - from, plot.height());
     p.setPen(Qt::black);
     p.drawRect(plot);
     p.drawText(QRect(0, 0, width(), top), Qt::AlignCenter,
                platform::tr2("Residuals of the points: lg M and % of M", "Residuen der Punkte: lg M und % von M"));
     const long double range = 1.4L * scale_;  // room for the labels at the bars
     auto px = [&](long double v) {
+        if (aligned) {
+            const int x = toPixel_(v);
+            if (x >= 0) return x;
+        }
         return plot.left() + static_cast<int>(std::lround((v - xFrom_) / (xTo_ - xFrom_) * plot.width()));
     };
     auto py = [&](long double r) {
@@ -45,9 +53,15 @@ void ResidualChart::paintEvent(QPaintEvent*)
     p.setPen(QPen(Qt::gray, 1, Qt::DashLine));
     p.drawLine(plot.left(), py(0), plot.right(), py(0));
     p.setPen(Qt::black);
-    for (long double r : {scale_, 0.0L, -scale_})
-        p.drawText(QRect(0, py(r) - fm.height() / 2, left - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(static_cast<double>(r), 'f', 4));
+    // The scale: left of the plot, or inside it when the plot starts where
+    // the chart above has its axis.
+    for (long double r : {scale_, 0.0L, -scale_}) {
+        const QString t = QString::number(static_cast<double>(r), 'f', 4);
+        if (plot.left() >= left)
+            p.drawText(QRect(0, py(r) - fm.height() / 2, plot.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter, t);
+        else
+            p.drawText(QRect(plot.left() + 4, py(r) - fm.height() / 2, left, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, t);
+    }
     p.drawText(QRect(plot.left(), plot.bottom() + 2, plot.width(), bottom), Qt::AlignCenter, QStringLiteral("v / ml"));
     // A red bar per point, its % of M beside it.
     for (const PointResidual& r : residuals_) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "calibrationcurve.h"
@@ -18,6 +19,10 @@ public:
     // The residuals and the volume range of the chart above (ml).
     void setResiduals(const std::vector<PointResidual>& residuals, long double xFrom, long double xTo);
     const std::vector<PointResidual>& residuals() const { return residuals_; }
+    // Where a volume lies on the chart above, in this widget's x pixels (a
+    // negative result: outside it); the bars then stand under the points.
+    // Without it the widget spreads the volume range over its own width.
+    void setAbscissa(std::function<int(long double)> toPixel) { toPixel_ = std::move(toPixel); }
     // The largest |lg residual| the scale shows (at least 0.001).
     long double scale() const { return scale_; }
 
@@ -27,6 +32,7 @@ protected:
 private:
     std::vector<PointResidual> residuals_;
     long double xFrom_ = 0, xTo_ = 1, scale_ = 0.001L;
+    std::function<int(long double)> toPixel_;
 };
 
 }  // namespace calibration
