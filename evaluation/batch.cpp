@@ -27,7 +27,17 @@ std::string csvLine(const std::string& sample, const char* path, const Evaluatio
     char buf[256];
     std::snprintf(buf, sizeof buf, ",%s,%.0Lf,%.0Lf,%.0Lf,%.5Lf,%.5Lf,%.3Lf,%.3Lf", path, r.Mn.value(), r.Mw.value(),
                   r.Mz.value(), r.pdMw(), r.pdMz(), r.averageFrom.value(), r.averageTo.value());
-    return csvField(sample) + buf;
+    std::string line = csvField(sample) + buf + ",";
+    if (r.detector == Detector::Concentration) {
+        std::snprintf(buf, sizeof buf, "%.8Lg", r.Mp.value());
+        line += buf;
+    }
+    line += ",";
+    if (r.Mv) {
+        std::snprintf(buf, sizeof buf, "%.8Lg", r.Mv->value());
+        line += buf;
+    }
+    return line;
 }
 
 }  // namespace
@@ -41,6 +51,8 @@ EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& o,
     in.calibrationFile = o.calibrationFile;
     in.userLimits = o.limits;
     in.peakGap = o.peakGap;
+    in.calibrationModel = o.calibrationModel;
+    in.markHouwinkA = o.markHouwinkA;
     return in;
 }
 

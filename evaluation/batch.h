@@ -28,15 +28,19 @@ struct BatchOptions {
     // corrected for band broadening (".bbx", and the CSV columns
     // CsvBroadeningColumns after all others).
     std::optional<Spreading> spreading;
+    std::string calibrationModel;            // "" : each sample's own choice
+    std::optional<long double> markHouwinkA;  // Mv; none: each sample's own
 };
 
 struct SampleOutcome {
-    std::vector<std::string> csvLines;  // "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB"
+    std::vector<std::string> csvLines;  // the fields of CsvHeader
     std::vector<std::string> errors;    // "sample (path): message"
     std::vector<std::string> notes;     // decisions the run reports, "sample (path): note: ..."
 };
 
-constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+// Mp and Mv belong to the concentration path; Mv is empty without a
+// Mark-Houwink exponent, both are empty on the light-scattering path.
+constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mp,Mv";
 constexpr const char* CsvBroadeningColumns = ",Mn_corr,Mw_corr,Mz_corr";
 
 // The input of one path of one sample as the batch evaluates it: the run

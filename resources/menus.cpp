@@ -93,7 +93,8 @@ MenuTemplate frameMenu(int languageOffset)
                                   popup("&Fit Calibartion Function", "Kalibrierfunktion &fitten",
                                         {cmd(101, "&Linear Fit...", "&Linearer Fit...", true),
                                          cmd(109, "&Polynom Fit ...", "&Polynom Fit ...", true),
-                                         cmd(110, "&Splines...", "&Splines...", true)})});
+                                         cmd(110, "&Splines...", "&Splines...", true),
+                                         cmd(111, "Least-S&quares Polynomial...", "&Ausgleichspolynom...", true)})});
     MenuItem math = popup("M&ath", "M&ath",
                           {cmd(3, "&T - Test  ", "&T - Test", true),
                            cmd(2, "&F - Test  ", "&F - Test", true),

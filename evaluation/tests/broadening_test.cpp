@@ -196,22 +196,23 @@ TEST(BroadeningBatch, ColumnsAndCompanion)
         return f;
     };
     const std::vector<std::string> conc = fields(out.csvLines[0]), lalls = fields(out.csvLines[1]);
-    ASSERT_EQ(conc.size(), 12u);
-    ASSERT_EQ(lalls.size(), 12u);
-    EXPECT_EQ(lalls[9] + lalls[10] + lalls[11], "");
+    // sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mp,Mv, then the corrected three.
+    ASSERT_EQ(conc.size(), 14u);
+    ASSERT_EQ(lalls.size(), 14u);
+    EXPECT_EQ(lalls[11] + lalls[12] + lalls[13], "");
     const std::string bbx = svx::files::companionPath(s.qzc, ext::BroadeningResults);
     const svx::files::KeyValues kv = svx::files::readKeyValues(bbx);
-    EXPECT_EQ(kv.at("mn-corr"), conc[9]);
-    EXPECT_EQ(kv.at("mw-corr"), conc[10]);
-    EXPECT_EQ(kv.at("mz-corr"), conc[11]);
+    EXPECT_EQ(kv.at("mn-corr"), conc[11]);
+    EXPECT_EQ(kv.at("mw-corr"), conc[12]);
+    EXPECT_EQ(kv.at("mz-corr"), conc[13]);
     EXPECT_EQ(kv.at("mw"), conc[3]);
-    EXPECT_NEAR(std::stold(conc[10]) / s.truth.Mw, 1, 0.01L);
+    EXPECT_NEAR(std::stold(conc[12]) / s.truth.Mw, 1, 0.01L);
     EXPECT_GT(std::stold(conc[3]) / s.truth.Mw, 1.05L);
 
     o.spreading.reset();
     const SampleOutcome plain = evaluateSample(s.qzc, o);
     ASSERT_TRUE(plain.errors.empty());
-    EXPECT_EQ(fields(plain.csvLines[0]).size(), 9u);
+    EXPECT_EQ(fields(plain.csvLines[0]).size(), 11u);
     EXPECT_FALSE(std::filesystem::exists(bbx));
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "curveevaluation.h"
 #include "scitext.h"
 
 namespace {
@@ -12,7 +13,9 @@ namespace {
 const char* const Usage =
     "usage: elvano-eval --calibration FILE.kal [--sn 1.5|2|3] [--left-baseline 1..5]\n"
     "                   [--right-baseline 1..5] [--lalls] [--threads N]\n"
-    "                   [--limits VA,VB] [--peak-gap ML] [--broadening-sigma S] [--] SAMPLE.qzc...\n"
+    "                   [--limits VA,VB] [--peak-gap ML] [--broadening-sigma S]\n"
+    "                   [--calibration-model linear|poly2..poly7|spline] [--mark-houwink-a A]\n"
+    "                   [--] SAMPLE.qzc...\n"
     "       elvano-eval --calibration FILE.kal --spreading-from --standard-dispersity D\n"
     "                   [--spreading-line] STANDARD.qzc...\n"
     "       elvano-eval --calibration FILE.kal --store-spreading SIGMA0[,SLOPE,V0]\n"
@@ -29,7 +32,10 @@ const char* const Usage =
     "--spreading-from measures the spreading of the column set from runs of narrow\n"
     "standards of dispersity Mw/Mn = D (a constant, or with --spreading-line a\n"
     "straight line in v), stores it in FILE.kalx and prints it; --store-spreading\n"
-    "stores a typed one, sigma(v) = SIGMA0 + SLOPE (v - V0) in ml.\n";
+    "stores a typed one, sigma(v) = SIGMA0 + SLOPE (v - V0) in ml.\n"
+    "Calibration model: the curve lg M(v) fitted to the standards; without the\n"
+    "option each sample's own choice (calibration.model of NAME.setx, else of the\n"
+    "calibration's .kalx, else linear).  --mark-houwink-a gives Mv.\n";
 
 int model(const std::string& option, const std::string& v)
 {
@@ -104,7 +110,18 @@ int main(int argc, char** argv)
                 o.leftModel = model(a, value());
             else if (a == "--right-baseline")
                 o.rightModel = model(a, value());
-            else if (a == "--lalls")
+            else if (a == "--calibration-model") {
+                const std::string v = value();
+                if (!isCalibrationModel(v))
+                    throw std::invalid_argument("--calibration-model is linear, poly2..poly7 or spline, not \"" + v + "\"");
+                o.calibrationModel = v;
+            } else if (a == "--mark-houwink-a") {
+                long double m = 0;
+                const std::string v = value();
+                if (!svx::parseNumber(v, m) || !(m > 0 && m <= 2))
+                    throw std::invalid_argument("--mark-houwink-a needs an exponent 0 < a <= 2, not \"" + v + "\"");
+                o.markHouwinkA = m;
+            } else if (a == "--lalls")
                 o.lalls = true;
             else if (a == "--threads") {
                 long double t = 0;

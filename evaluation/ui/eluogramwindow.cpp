@@ -12,6 +12,7 @@
 #include "baselinedialogs.h"
 #include "broadening_dialogs.h"
 #include "broadeningresults.h"
+#include "calibration_models.h"
 #include "evaluation_dialogs.h"
 #include "frame.h"
 #include "printdiagram.h"
@@ -274,6 +275,11 @@ void ResultsDialog::setupWindow()
         setText(res::ResultCalibrationFile, QString::fromStdString(r_.calibrationFile).toLower());
         setText(res::ResultPeakStart, fixed(r_.vA.value(), 1, 2));
         setText(res::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
+        setText(res::ResultMp, fixed(r_.Mp.value(), 10, 0));
+        setText(res::ResultMv, r_.Mv ? fixed(r_.Mv->value(), 10, 0)
+                                     : (language() == 100 ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
+                                                          : QStringLiteral("(no Mark-Houwink exponent a)")));
+        setText(res::ResultModel, res::calibrationModelText(r_.calibrationModel, language()));
     } else {
         setText(res::ResultIntegral, fixed(r_.integral.value(), 10, 0));
         setText(res::ResultLimitsUsed, QString::fromStdString(limitsUsedText(r_, language())));

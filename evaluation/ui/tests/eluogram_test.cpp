@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QThread>
 #include <QtTest/QTest>
+#include <cmath>
 #include <filesystem>
 
 #include "../../tests/fixture.h"
@@ -118,6 +119,41 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
         EXPECT_EQ(columns[2][i], r.b[i]);
     }
     EXPECT_EQ(w->fileNameField(), out);
+}
+
+// The sample's calibration model and Mark-Houwink exponent: the results
+// dialog shows Mp, Mv and the model below the averages; without an exponent
+// it says that Mv needs one.
+TEST(EluogramWindow, ResultsShowMpMvAndTheModel)
+{
+    Fixture f;
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    std::map<int, QString> shown;
+    f.services.onDialog(133, [&](Dialog& d) {
+        for (int id : {res::ResultMp, res::ResultMv, res::ResultModel}) shown[id] = d.text(id);
+        d.press(IDOK);
+    });
+    svxtest::writeText(f.companion(".setx"), "calibration.model = spline\r\nmark-houwink.a = 0.7\r\n");
+    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    ASSERT_NE(w, nullptr) << (f.services.messages.empty() ? "" : f.services.messages.back().text.toStdString());
+    const EvaluationResult& r = w->result();
+    ASSERT_TRUE(r.Mv);
+    // A log-normal sample: Mp = Mw / sqrt(Mw/Mn).
+    EXPECT_NEAR_REL(r.Mp.value(), f.sample.truth.Mw / std::sqrt(f.sample.truth.Mw / f.sample.truth.Mn), 0.01L);
+    EXPECT_EQ(shown[res::ResultMp], QString::fromStdString(svx::formatFixed(r.Mp.value(), 10, 0)));
+    EXPECT_EQ(shown[res::ResultMv], QString::fromStdString(svx::formatFixed(r.Mv->value(), 10, 0)));
+    EXPECT_EQ(shown[res::ResultModel], QStringLiteral("Natural spline"));
+    EXPECT_TRUE(std::filesystem::exists(f.companion(".qzwx")));
+
+    svxtest::writeText(f.companion(".setx"), "# none\r\n");
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [&](Dialog& d) {
+        for (int id : {res::ResultMp, res::ResultMv, res::ResultModel}) shown[id] = d.text(id);
+        d.press(IDOK);
+    });
+    ASSERT_NE(evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample)), nullptr);
+    EXPECT_EQ(shown[res::ResultMv], QStringLiteral("(no Mark-Houwink exponent a)"));
+    EXPECT_EQ(shown[res::ResultModel], QStringLiteral("Straight line"));
 }
 
 // The light-scattering eluogram after the concentration one: dialog 134 with
