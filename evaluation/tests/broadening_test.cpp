@@ -101,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
                (i.param.distribution == WeightDistribution::SchulzZimm ? "_sz" : "");
     });
 
+// On a curved column the correction follows the sample's calibration model:
+// a cubic column broadened by 0.3 ml, evaluated and corrected through poly3,
+// gives the unbroadened averages; through the straight line both miss.
+TEST(BroadenedSample, CorrectionFollowsTheCalibrationModel)
+{
+    svxtest::TempDir dir;
+    SimulationParameters p = sampleParameters(0.3L, 1.5L);
+    p.calibration = {12.0L, -0.5L, 0.012L, -0.0002L};
+    p.standards = 12;
+    const evaltest::Sample s = evaltest::makeSample(dir, "cubic", p);
+    EvaluationInput in = evaltest::concInput(s);
+    in.calibrationModel = "poly3";
+    const EvaluationResult r = evaluate(in);
+    ASSERT_EQ(r.calibrationModel, "poly3");
+    const BroadeningCorrection c = correctBroadening(in, r, Spreading{0.3L, 0, 0});
+    EXPECT_NEAR(off(c.Mn.value(), s.truth.Mn), 0, 0.01L);
+    EXPECT_NEAR(off(c.Mw.value(), s.truth.Mw), 0, 0.01L);
+    in.calibrationModel = "linear";
+    const EvaluationResult line = evaluate(in);
+    const BroadeningCorrection cl = correctBroadening(in, line, Spreading{0.3L, 0, 0});
+    EXPECT_GT(std::fabs(off(cl.Mn.value(), s.truth.Mn)) + std::fabs(off(cl.Mw.value(), s.truth.Mw)), 0.02L);
+}
+
 // An unbroadened sample: with no spreading the correction gives the
 // measured averages back, and both lie within 0.2 % of the truth.
 TEST(UnbroadenedSample, StaysWithinTwoPerMille)
