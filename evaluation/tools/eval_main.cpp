@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "elvano_version.h"
 #include "scitext.h"
 
 namespace {
@@ -14,7 +15,8 @@ const char* const Usage =
     "Evaluates every sample with the run parameters of its .set file, writes the\n"
     "result files beside it and prints one CSV line per sample and path.\n"
     "Baseline models: 1 lg y = a + bx, 2 y = a + b lgx, 3 lg y = a + b lgx,\n"
-    "4 y = a + bx + cx^2, 5 y = ax + b (the default).\n";
+    "4 y = a + bx + cx^2, 5 y = ax + b (the default).\n"
+    "--help prints this text, --version the release of elvano-eval.\n";
 
 int model(const std::string& option, const std::string& v)
 {
@@ -38,6 +40,9 @@ int main(int argc, char** argv)
             };
             if (a == "-h" || a == "--help") {
                 std::cout << Usage;
+                return 0;
+            } else if (a == "--version") {
+                std::cout << "elvano-eval " ELVANO_VERSION "\n";
                 return 0;
             } else if (a == "--calibration")
                 o.calibrationFile = value();

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "elvano_version.h"
 #include "family.h"
 #include "fileerror.h"
 #include "scitext.h"
@@ -38,7 +39,8 @@ const char* const Usage =
     "                         (100, 1, 1.4, 0.185, 0, 6, 1e-6)\n"
     "  --standards K          number of narrow standards (8)\n"
     "  --calibration FILE     where the calibration goes (SAMPLE.kal)\n"
-    "  --seed N               seed of the noise (1)\n";
+    "  --seed N               seed of the noise (1)\n"
+    "  --help, --version      this text, the release of elvano-simulate\n";
 
 long double number(const std::string& option, const std::string& text)
 {
@@ -81,6 +83,10 @@ int main(int argc, char** argv)
             const std::string a = argv[i];
             if (a == "-h" || a == "--help") {
                 std::cout << Usage;
+                return 0;
+            }
+            if (a == "--version") {
+                std::cout << "elvano-simulate " ELVANO_VERSION "\n";
                 return 0;
             }
             if (a.rfind("--", 0) == 0) {
