@@ -23,7 +23,7 @@ int g_openWindows = 0;
 
 // The edited-data merge message of the data windows; a calibration window
 // has no edited data and ignores it.
-constexpr int EditedDataMessage = 0x2710;
+[[maybe_unused]] constexpr int EditedDataMessage = 0x2710;
 // The data windows' request for toolbar layout 1.
 constexpr int ToolbarLayout1 = 999;
 

@@ -11,7 +11,7 @@ namespace {
 
 const char* const Usage =
     "usage: elvano-eval --calibration FILE.kal [--sn 1.5|2|3] [--left-baseline 1..5]\n"
-    "                   [--right-baseline 1..5] [--lalls] [--threads N] SAMPLE.qzc...\n"
+    "                   [--right-baseline 1..5] [--lalls] [--threads N] [--] SAMPLE.qzc...\n"
     "Evaluates every sample with the run parameters of its .set file, writes the\n"
     "result files beside it and prints one CSV line per sample and path.\n"
     "Baseline models: 1 lg y = a + bx, 2 y = a + b lgx, 3 lg y = a + b lgx,\n"
@@ -32,8 +32,17 @@ int main(int argc, char** argv)
     BatchOptions o;
     std::vector<std::string> samples;
     try {
+        bool optionsEnded = false;  // after "--" every argument is a sample, also "-name.qzc"
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
+            if (optionsEnded) {
+                samples.push_back(a);
+                continue;
+            }
+            if (a == "--") {
+                optionsEnded = true;
+                continue;
+            }
             auto value = [&]() -> std::string {
                 if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
                 return argv[++i];
