@@ -26,7 +26,7 @@ std::string csvLine(const std::string& sample, const char* path, const Evaluatio
 {
     char buf[256];
     std::snprintf(buf, sizeof buf, ",%s,%.0Lf,%.0Lf,%.0Lf,%.5Lf,%.5Lf,%.3Lf,%.3Lf", path, r.Mn.value(), r.Mw.value(),
-                  r.Mz.value(), r.pdMw(), r.pdMz(), r.vA.value(), r.vB.value());
+                  r.Mz.value(), r.pdMw(), r.pdMz(), r.averageFrom.value(), r.averageTo.value());
     return csvField(sample) + buf;
 }
 
@@ -45,10 +45,14 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
             in.leftModel = o.leftModel;
             in.rightModel = o.rightModel;
             in.calibrationFile = o.calibrationFile;
+            in.userLimits = o.limits;
+            in.peakGap = o.peakGap;
             const EvaluationResult r = evaluate(in);
             saveResults(r);
             out.csvLines.push_back(csvLine(sampleFile, path, r));
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
+            if (d == Detector::LightScattering)
+                out.notes.push_back(name + " (" + path + "): note: " + limitsUsedText(r, 0));
         } catch (const std::exception& e) {
             out.errors.push_back(name + " (" + path + "): " + e.what());
             break;  // the light-scattering path needs the concentration result

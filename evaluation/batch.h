@@ -4,9 +4,11 @@
 // line per sample and path.  Samples are evaluated in parallel.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "peaklimits.h"
 #include "svxtypes.h"
 
 namespace svx::eval {
@@ -18,6 +20,8 @@ struct BatchOptions {
     int rightModel = 5;
     bool lalls = false;
     unsigned threads = 0;  // 0: one per core
+    std::optional<PeakLimits> limits;  // in place of the threshold limits, both paths
+    Real peakGap = Real(0.1L);         // ml: a shorter dip below the threshold does not end the peak
 };
 
 struct SampleOutcome {

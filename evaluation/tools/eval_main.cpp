@@ -11,11 +11,15 @@ namespace {
 
 const char* const Usage =
     "usage: elvano-eval --calibration FILE.kal [--sn 1.5|2|3] [--left-baseline 1..5]\n"
-    "                   [--right-baseline 1..5] [--lalls] [--threads N] [--] SAMPLE.qzc...\n"
+    "                   [--right-baseline 1..5] [--lalls] [--threads N]\n"
+    "                   [--limits VA,VB] [--peak-gap ML] [--] SAMPLE.qzc...\n"
     "Evaluates every sample with the run parameters of its .set file, writes the\n"
     "result files beside it and prints one CSV line per sample and path.\n"
     "Baseline models: 1 lg y = a + bx, 2 y = a + b lgx, 3 lg y = a + b lgx,\n"
     "4 y = a + bx + cx^2, 5 y = ax + b (the default).\n"
+    "--limits VA,VB takes the peak limits (ml) in place of the threshold limits;\n"
+    "--peak-gap ML: a dip below the threshold shorter than this does not end the\n"
+    "peak (0.1).  Peaks beyond the limits are reported on standard error.\n"
     "--help prints this text, --version the release of elvano-eval.\n";
 
 int model(const std::string& option, const std::string& v)
@@ -77,6 +81,14 @@ int main(int argc, char** argv)
                 if (!svx::parseNumber(v, t) || t < 1 || t > 1024)
                     throw std::invalid_argument("--threads needs a count from 1, not \"" + v + "\"");
                 o.threads = static_cast<unsigned>(t);
+            } else if (a == "--limits")
+                o.limits = parsePeakLimits(value());
+            else if (a == "--peak-gap") {
+                long double g = 0;
+                const std::string v = value();
+                if (!svx::parseNumber(v, g) || !(g >= 0) || g > 100)
+                    throw std::invalid_argument("--peak-gap needs a volume in ml from 0, not \"" + v + "\"");
+                o.peakGap = Real(g);
             } else if (a.rfind("--", 0) == 0)
                 throw std::invalid_argument("unknown option " + a);
             else
