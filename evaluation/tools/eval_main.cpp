@@ -6,6 +6,7 @@
 
 #include "batch.h"
 #include "curveevaluation.h"
+#include "elvano_version.h"
 #include "scitext.h"
 
 namespace {
@@ -35,7 +36,8 @@ const char* const Usage =
     "stores a typed one, sigma(v) = SIGMA0 + SLOPE (v - V0) in ml.\n"
     "Calibration model: the curve lg M(v) fitted to the standards; without the\n"
     "option each sample's own choice (calibration.model of NAME.setx, else of the\n"
-    "calibration's .kalx, else linear).  --mark-houwink-a gives Mv.\n";
+    "calibration's .kalx, else linear).  --mark-houwink-a gives Mv.\n"
+    "--help prints this text, --version the release of elvano-eval.\n";
 
 int model(const std::string& option, const std::string& v)
 {
@@ -93,6 +95,9 @@ int main(int argc, char** argv)
             };
             if (a == "-h" || a == "--help") {
                 std::cout << Usage;
+                return 0;
+            } else if (a == "--version") {
+                std::cout << "elvano-eval " ELVANO_VERSION "\n";
                 return 0;
             } else if (a == "--calibration")
                 o.calibrationFile = value();
