@@ -102,4 +102,15 @@ for t in qzc:x.qzc kal:x.kal qzm:x.qzm qzd:x.QZD; do
 done
 
 check_example "$root/usr" "$src" "$work" ""
+
+# The Python module of the package imports and evaluates the demo from the
+# unpacked tree (run path, no LD_LIBRARY_PATH), when the build made one.
+if [ -n "$(ls "$root"/usr/lib/python3/dist-packages/elvano*.so 2>/dev/null)" ]; then
+  out=$(cd "$work" && run env PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c "
+import elvano, shutil
+shutil.copy('$demo/demo.qzc', 'py.qzc'); shutil.copy('$demo/demo.set', 'py.set')
+r = elvano.evaluate('py.qzc', '$demo/demo.kal')
+print(elvano.__version__, r.ok, r.Mw > 0)") || fail "the packaged Python module does not evaluate the demo"
+  [ "$out" = "$version True True" ] || fail "the packaged Python module says \"$out\""
+fi
 echo "package $(basename "$deb") complete"
