@@ -40,13 +40,22 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
         if (d == Detector::LightScattering && !o.lalls) break;
         const char* path = d == Detector::Concentration ? "conc" : "lalls";
         try {
-            EvaluationInput in = inputFromSample(sampleFile, d);
+            std::vector<std::string> importNotes;
+            EvaluationInput in;
+            if (files::isInstrumentSource(sampleFile)) {
+                in = inputFromInstrumentSource(sampleFile, d, o.mapping, o.runValues, &importNotes);
+            } else {
+                in = inputFromSample(sampleFile, d);
+            }
+            for (const std::string& note : importNotes) out.notes.push_back(name + " (" + path + "): note: " + note);
             in.snFactor = o.snFactor;
             in.leftModel = o.leftModel;
             in.rightModel = o.rightModel;
             in.calibrationFile = o.calibrationFile;
             const EvaluationResult r = evaluate(in);
             saveResults(r);
+            out.records.push_back(resultRecord(r));
+            if (o.exportTables) writeResultExports(r, out.records.back(), o.exportDirectory);
             out.csvLines.push_back(csvLine(sampleFile, path, r));
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
         } catch (const std::exception& e) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "instrumentsample.h"
+#include "resultexport.h"
 #include "svxtypes.h"
 
 namespace svx::eval {
@@ -18,12 +20,21 @@ struct BatchOptions {
     int rightModel = 5;
     bool lalls = false;
     unsigned threads = 0;  // 0: one per core
+    // Samples given as instrument text exports: run parameters that
+    // override the ".set" and header, and the column choices.
+    RunParameterValues runValues;
+    files::MappingOverrides mapping;
+    // Also write the results, distribution and slice tables beside each
+    // sample (or into exportDirectory).
+    bool exportTables = false;
+    std::string exportDirectory;
 };
 
 struct SampleOutcome {
     std::vector<std::string> csvLines;  // "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB"
     std::vector<std::string> errors;    // "sample (path): message"
     std::vector<std::string> notes;     // decisions the run reports, "sample (path): note: ..."
+    std::vector<ResultRecord> records;  // one per path evaluated
 };
 
 constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";

@@ -507,6 +507,57 @@ ColumnMapping suggestedMapping(const InstrumentTable& t)
     return m;
 }
 
+const char* const MappingOptionsUsage =
+    "  --time-column N      column of the time (counted from 1)\n"
+    "  --conc-column N      column of the concentration detector\n"
+    "  --lalls-column N     column of the light-scattering detector, or none\n"
+    "  --time-unit min|s    unit of the time column\n"
+    "  --conc-unit U        V, mV, uV or units (detector units, taken as they are)\n"
+    "  --lalls-unit U       the same for the light-scattering column\n";
+
+bool MappingOverrides::parse(const std::string& option, const std::string& value)
+{
+    auto column = [&]() {
+        long double v = 0;
+        if (!svx::parseNumber(value, v) || v < 1 || v > 1000 || v != std::floor(v))
+            throw std::invalid_argument(option + " takes a column number from 1, not \"" + value + "\"");
+        return static_cast<int>(v) - 1;
+    };
+    auto signal = [&]() {
+        const auto u = parseSignalUnit(value);
+        if (!u) throw std::invalid_argument(option + " is V, mV, uV or units, not \"" + value + "\"");
+        return *u;
+    };
+    if (option == "--time-column")
+        time = column();
+    else if (option == "--conc-column")
+        conc = column();
+    else if (option == "--lalls-column")
+        lalls = value == "none" ? -1 : column();
+    else if (option == "--time-unit") {
+        const auto u = parseTimeUnit(value);
+        if (!u) throw std::invalid_argument(option + " is min or s, not \"" + value + "\"");
+        timeUnit = *u;
+    } else if (option == "--conc-unit")
+        concUnit = signal();
+    else if (option == "--lalls-unit")
+        lallsUnit = signal();
+    else
+        return false;
+    return true;
+}
+
+ColumnMapping MappingOverrides::over(ColumnMapping m) const
+{
+    if (time) m.time = *time;
+    if (conc) m.conc = *conc;
+    if (lalls) m.lalls = *lalls;
+    if (timeUnit) m.timeUnit = *timeUnit;
+    if (concUnit) m.concUnit = *concUnit;
+    if (lallsUnit) m.lallsUnit = *lallsUnit;
+    return m;
+}
+
 namespace {
 
 long double signalFactor(SignalUnit u)

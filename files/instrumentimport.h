@@ -137,6 +137,23 @@ struct ColumnMapping {
 // detectors; units from the column names ("Signal (mV)").
 ColumnMapping suggestedMapping(const InstrumentTable& table);
 
+// Choices of columns and units given on a command line, laid over the
+// mapping a table suggests.  Columns are counted from 1 there.
+struct MappingOverrides {
+    std::optional<int> time, conc, lalls;  // 0-based; lalls -1: none
+    std::optional<TimeUnit> timeUnit;
+    std::optional<SignalUnit> concUnit, lallsUnit;
+
+    // Takes "--time-column N", "--conc-column N", "--lalls-column N|none",
+    // "--time-unit min|s", "--conc-unit U", "--lalls-unit U".  Returns false
+    // for another option; throws std::invalid_argument for a bad value.
+    bool parse(const std::string& option, const std::string& value);
+    ColumnMapping over(ColumnMapping suggested) const;
+    bool any() const { return time || conc || lalls || timeUnit || concUnit || lallsUnit; }
+};
+// The text of the options for a usage message.
+extern const char* const MappingOptionsUsage;
+
 // The raw-data records (time in min, signals in V, each rounded to a Real).
 // Throws InstrumentImportError Mapping (a column that does not exist, a
 // column used twice), Format (a time that does not increase, a value out of
