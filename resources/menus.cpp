@@ -38,6 +38,7 @@ MenuTemplate frameMenu(int languageOffset)
                                   cmd(10012, "Instrument export &folder...", "Geräte-Export-&Ordner..."),
                                   cmd(10013, "&Calibration from standard runs...", "&Kalibrierung aus Standardläufen...")}),
                            cmd(31, "Export Ascii...", "ASCII &exportieren...", true),
+                           cmd(10014, "Export &results (CSV, JSON)...", "E&rgebnisse exportieren (CSV, JSON)...", true),
                            cmd(5, "&Find...", "&Suchen..."),
                            sep(),
                            cmd(8, "&Generate Report...", "&Report generieren..."),

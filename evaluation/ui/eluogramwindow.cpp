@@ -1,5 +1,7 @@
 #include "eluogramwindow.h"
 
+#include "resultexport.h"
+
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <optional>
@@ -8,8 +10,10 @@
 #include "asciiexport.h"
 #include "baselinedialogs.h"
 #include "evaluation_dialogs.h"
+#include "family.h"
 #include "frame.h"
 #include "printdiagram.h"
+#include "resultexport.h"
 #include "scicolumns.h"
 #include "scitext.h"
 #include "services.h"
@@ -63,6 +67,9 @@ EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult re
     onCommand(chart::CmExportAscii, [this] {
         if (!printing()) exportColumns();
     });
+    onCommand(CmExportResults, [this] {
+        if (!printing()) exportResults();
+    });
     // FFT Smoothing, Gaussian Fit, Save and Save as do nothing here.
     for (int c : {45, 60, 103, 104}) onCommand(c, [] {});
 }
@@ -105,6 +112,44 @@ void EluogramWindow::exportColumns()
         const int lang = analysis::frameLanguage(frame());
         analysis::showError(this,
                             tr2(lang, "The ASCII export could not be written.\n", "Der ASCII-Export konnte nicht geschrieben werden.\n") +
+                                QString::fromUtf8(e.what()),
+                            lang);
+    }
+}
+
+void EluogramWindow::activated()
+{
+    DataWindow::activated();
+    if (platform::FrameWindow* f = frame(); f && f->hasMenu()) f->enableCommand(CmExportResults, true);
+}
+
+void EluogramWindow::exportResults()
+{
+    const int lang = analysis::frameLanguage(frame());
+    const svx::files::PathParts parts = svx::files::splitPath(r_.sampleFile);
+    platform::FileDialogRequest req;
+    req.mode = platform::FileDialogRequest::Save;
+    req.owner = this;
+    req.title = tr2(lang, "Export Results", "Ergebnisse exportieren");
+    req.filters = {platform::FileFilter{tr2(lang, "Results table", "Ergebnistabelle"), QStringLiteral("*.csv")}};
+    req.directory = QString::fromStdString(parts.directory);
+    req.fileName = QString::fromStdString(parts.name + (r_.detector == Detector::LightScattering ? "-lalls" : "") +
+                                          ".results.csv");
+    req.defaultExtension = QStringLiteral("csv");
+    req.mustExist = false;
+    req.overwritePrompt = true;
+    const std::optional<platform::FileDialogResult> chosen = platform::fileDialog(req);
+    if (!chosen) return;
+    const std::string dir = svx::files::splitPath(chosen->path.toStdString()).directory;
+    try {
+        const std::vector<std::string> written = svx::eval::writeResultExports(r_, svx::eval::resultRecord(r_), dir);
+        QStringList names;
+        for (const std::string& w : written) names << QString::fromStdString(w);
+        platform::messageBox(this, tr2(lang, "Written:\n", "Geschrieben:\n") + names.join(QLatin1Char('\n')),
+                             tr2(lang, "Export Results", "Ergebnisse exportieren"), platform::mb::IconInformation);
+    } catch (const std::exception& e) {
+        analysis::showError(this,
+                            tr2(lang, "The results could not be exported.\n", "Die Ergebnisse konnten nicht exportiert werden.\n") +
                                 QString::fromUtf8(e.what()),
                             lang);
     }

@@ -14,6 +14,10 @@
 
 namespace evaluation {
 
+// File, Export Results (CSV, JSON): the results table, the distribution and
+// the slice table of the window's evaluation (resultexport.h).
+constexpr int CmExportResults = 10014;
+
 class EluogramWindow : public chart::DataWindow {
     Q_OBJECT
 public:
@@ -33,10 +37,12 @@ public:
 protected:
     void addMainCurvePoints(chart::Diagram& d, Integer series) override;
     void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
+    void activated() override;
 
 private:
     void addBaselinePoints(chart::Diagram& d, Integer series);
     void exportColumns();
+    void exportResults();
 
     svx::eval::EvaluationResult r_;
     svx::eval::EluogramScaling s_;

@@ -17,6 +17,7 @@
 #include "signalhooks.h"
 #include "signals_dialogs.h"
 #include "signalwindow.h"
+#include "resultexport.h"
 #include "svxframe.h"
 #include "testing/scripted.h"
 
@@ -112,6 +113,37 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
         EXPECT_EQ(columns[2][i], r.b[i]);
     }
     EXPECT_EQ(w->fileNameField(), out);
+}
+
+// File, Export Results: the four tables of the window's evaluation in the
+// folder chosen, the results with the window's numbers.
+TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
+{
+    Fixture f;
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.frame->isCommandEnabled(evaluation::CmExportResults));
+    std::filesystem::create_directory(f.dir.path() / "out");
+    f.services.answerFile(QString::fromStdString(f.dir.file("out/anything.csv")));
+    w->runCommand(evaluation::CmExportResults);
+    ASSERT_EQ(f.services.fileRequests.size(), 1u);
+    EXPECT_EQ(f.services.fileRequests[0].fileName, QStringLiteral("demo.results.csv"));
+    const EvaluationResult& r = w->result();
+    for (const char* e : {".results.csv", ".results.json", ".distribution.csv", ".slices.csv"})
+        EXPECT_TRUE(std::filesystem::exists(f.dir.file(std::string("out/demo") + e))) << e;
+    const std::string csv = svxtest::readText(f.dir.file("out/demo.results.csv"));
+    const std::string row = csv.substr(csv.find('\n') + 1);
+    EXPECT_NE(row.find("," + exportNumber(r.Mn.value()) + "," + exportNumber(r.Mw.value()) + "," +
+                       exportNumber(r.Mz.value()) + ","),
+              std::string::npos)
+        << row;
+    // One slice line per point of the peak region, after the header.
+    const std::string slices = svxtest::readText(f.dir.file("out/demo.slices.csv"));
+    EXPECT_EQ(static_cast<long>(std::count(slices.begin(), slices.end(), '\n')), r.n() + 1);
+    EXPECT_TRUE(f.services.lastMessage().text.contains(QStringLiteral("demo.slices.csv")));
 }
 
 // The light-scattering eluogram after the concentration one: dialog 134 with
