@@ -187,10 +187,11 @@ bool StandardsDialog::locate()
     const auto lag = field(text(res::StdLag));
     try {
         if (!flow || !(*flow > 0))
-            throw std::invalid_argument(de ? "Der Fluss muss eine Zahl größer als 0 sein." : "The flow rate must be a number greater than 0.");
+            throw svx::eval::StandardRunError("The flow rate must be a number greater than 0.",
+                                              "Der Fluss muss eine Zahl größer als 0 sein.");
         svx::eval::locateStandards(runs_, search, *flow, lag.value_or(0));
-    } catch (const std::invalid_argument& e) {
-        messageBox(this, q(e.what()), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
+    } catch (const svx::eval::StandardRunError& e) {
+        messageBox(this, q(e.message(language())), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
         return false;
     }
     refreshList();
@@ -232,7 +233,14 @@ void StandardsDialog::refreshFit()
     std::vector<svx::files::CalibrationPoint> points;
     try {
         points = svx::eval::standardCalibrationPoints(runs_, false);
+        if (points.size() < 2)
+            throw svx::eval::StandardRunError("fewer than two standards are in use",
+                                              "weniger als zwei Standards sind in Gebrauch");
         fit_ = standardFit(points);
+    } catch (const svx::eval::StandardRunError& e) {
+        setText(res::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.message(language())));
+        plot_->setFit(nullptr);
+        return;
     } catch (const std::exception& e) {
         setText(res::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.what()));
         plot_->setFit(nullptr);
@@ -300,6 +308,10 @@ void StandardsDialog::onCommand(int id)
         try {
             runs_.push_back(svx::eval::readStandardRun(f->path.toStdString()));
             if (!runs_.back().mp) runs_.back().excluded = true;
+        } catch (const svx::files::InstrumentImportError& e) {
+            messageBox(this, q(svx::files::instrumentImportMessage(e, language())),
+                       de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
+            return;
         } catch (const std::exception& e) {
             messageBox(this, q(e.what()), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
             return;
@@ -352,6 +364,8 @@ std::vector<StandardRun> standardRunsInFolder(const QString& anyFile, QStringLis
             StandardRun r = svx::eval::readStandardRun(path);
             if (!r.mp) r.excluded = true;
             runs.push_back(std::move(r));
+        } catch (const svx::files::InstrumentImportError& e) {
+            if (refused) *refused << q(svx::files::instrumentImportLine(e, languageOffset()));
         } catch (const std::exception& e) {
             if (refused) *refused << q(e.what());
         }

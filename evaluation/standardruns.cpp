@@ -115,7 +115,9 @@ StandardPeak findStandardPeak(std::span<const long double> t, std::span<const lo
     while (first < last && search.from && t[first] < *search.from) ++first;
     while (last > first && search.to && t[last - 1] > *search.to) --last;
     const std::size_t n = last - first;
-    if (n < 7) throw std::invalid_argument("the searched part of the run holds fewer than seven points");
+    if (n < 7)
+        throw StandardRunError("the searched part of the run holds fewer than seven points",
+                               "der durchsuchte Teil des Laufs enthält weniger als sieben Punkte");
     p.first = first;
     p.last = last;
 
@@ -139,7 +141,9 @@ StandardPeak findStandardPeak(std::span<const long double> t, std::span<const lo
 
     const std::size_t i = static_cast<std::size_t>(std::max_element(yb.begin(), yb.end()) - yb.begin());
     const long double h = yb[i];
-    if (!(h > 0)) throw std::invalid_argument("no point of the searched part rises above the baseline");
+    if (!(h > 0))
+        throw StandardRunError("no point of the searched part rises above the baseline",
+                               "kein Punkt des durchsuchten Teils liegt über der Basislinie");
     p.apexHeight = h;
     if (i == 0 || i + 1 == n)
         p.apexTime = tb[i];
@@ -237,12 +241,14 @@ StandardRun readStandardRun(const std::string& source, const files::MappingOverr
 void locateStandards(std::vector<StandardRun>& runs, const PeakSearch& search, long double flowRate,
                      long double detectorLag)
 {
-    if (!(flowRate > 0)) throw std::invalid_argument("the flow rate must be greater than 0");
+    if (!(flowRate > 0))
+        throw StandardRunError("the flow rate must be greater than 0", "der Fluss muss größer als 0 sein");
     for (StandardRun& r : runs) {
         try {
             r.peak = findStandardPeak(r.time, r.signal, search);
-        } catch (const std::invalid_argument& e) {
-            throw std::invalid_argument(r.name + " (" + r.source + "): " + e.what());
+        } catch (const StandardRunError& e) {
+            throw StandardRunError(r.name + " (" + r.source + "): " + e.what(),
+                                   r.name + " (" + r.source + "): " + e.message(100));
         }
         r.volume = standardElutionVolume(r.peak.apexTime, flowRate, detectorLag);
         r.outOfOrderWith.clear();
@@ -326,7 +332,8 @@ std::vector<files::CalibrationPoint> standardCalibrationPoints(const std::vector
     std::vector<const StandardRun*> used;
     for (const StandardRun& r : runs) {
         if (r.excluded || (leaveOutDoubtful && r.peak.doubts != NoDoubt)) continue;
-        if (!r.mp || !(*r.mp > 0)) throw std::invalid_argument(r.name + " (" + r.source + ") has no Mp");
+        if (!r.mp || !(*r.mp > 0))
+            throw StandardRunError(r.name + " (" + r.source + ") has no Mp", r.name + " (" + r.source + ") hat kein Mp");
         used.push_back(&r);
     }
     std::stable_sort(used.begin(), used.end(), [](const StandardRun* a, const StandardRun* b) { return a->volume > b->volume; });

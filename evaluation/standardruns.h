@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,20 @@
 #include "instrumentimport.h"
 
 namespace svx::eval {
+
+// A run whose peak cannot be found, a flow rate not above 0, a run without
+// an Mp: the message in English (what()) and in German.
+class StandardRunError : public std::invalid_argument {
+public:
+    StandardRunError(const std::string& english, std::string german)
+        : std::invalid_argument(english), german_(std::move(german))
+    {
+    }
+    std::string message(int languageOffset) const { return languageOffset == 100 ? german_ : std::string(what()); }
+
+private:
+    std::string german_;
+};
 
 // The molar mass a sample name gives: the last number followed by a unit
 // "Da", "g/mol", "k", "kDa", "kg/mol", "M", "MDa" or standing at the end of
@@ -62,7 +77,7 @@ struct StandardPeak {
     unsigned doubts = NoDoubt;
 };
 
-// Throws std::invalid_argument when the searched part holds fewer than
+// Throws StandardRunError when the searched part holds fewer than
 // seven points or no point rises above the baseline.
 StandardPeak findStandardPeak(std::span<const long double> time, std::span<const long double> signal,
                               const PeakSearch& search);
@@ -85,7 +100,7 @@ struct StandardRun {
 StandardRun readStandardRun(const std::string& source, const files::MappingOverrides& mapping = {});
 
 // Finds every peak and volume and marks the doubts (including the order over
-// all runs that have an Mp).  Throws std::invalid_argument naming the run
+// all runs that have an Mp).  Throws StandardRunError naming the run
 // whose peak cannot be found, or for a flow rate not above 0.
 void locateStandards(std::vector<StandardRun>& runs, const PeakSearch& search, long double flowRate,
                      long double detectorLag);
@@ -96,7 +111,7 @@ std::vector<std::string> doubtTexts(const StandardRun& run, int languageOffset);
 
 // The points of the runs that are neither excluded nor (when leaveOutDoubtful)
 // doubtful, in the order of a calibration file (volume decreasing).  Throws
-// std::invalid_argument naming a used run without an Mp (or Mp <= 0).
+// StandardRunError naming a used run without an Mp (or Mp <= 0).
 std::vector<files::CalibrationPoint> standardCalibrationPoints(const std::vector<StandardRun>& runs,
                                                                bool leaveOutDoubtful);
 

@@ -15,9 +15,10 @@
 
 namespace svx::files {
 
-InstrumentImportError::InstrumentImportError(Kind kind, std::string path, std::size_t line, std::string detail)
+InstrumentImportError::InstrumentImportError(Kind kind, std::string path, std::size_t line, std::string detail,
+                                             std::string german)
     : std::runtime_error(path + (line ? ": line " + std::to_string(line) : std::string()) + ": " + detail),
-      kind_(kind), path_(std::move(path)), line_(line), detail_(std::move(detail))
+      kind_(kind), path_(std::move(path)), line_(line), detail_(std::move(detail)), german_(std::move(german))
 {
 }
 
@@ -44,9 +45,16 @@ std::string instrumentImportMessage(const InstrumentImportError& e, int language
     }
     std::string text = head + "\n\n" + e.path();
     if (e.line() > 0) text += (de ? ", Zeile " : ", line ") + std::to_string(e.line());
-    text += ":\n" + e.detail() + "\n\n";
+    text += ":\n" + e.detail(languageOffset) + "\n\n";
     text += de ? "Es wurde keine Datei geschrieben." : "No file was written.";
     return text;
+}
+
+std::string instrumentImportLine(const InstrumentImportError& e, int languageOffset)
+{
+    std::string s = e.path() + ": ";
+    if (e.line() > 0) s += (languageOffset == 100 ? "Zeile " : "line ") + std::to_string(e.line()) + ": ";
+    return s + e.detail(languageOffset);
 }
 
 namespace {
@@ -137,6 +145,22 @@ std::string delimiterWords(char d)
     }
 }
 
+std::string delimiterWordsDe(char d)
+{
+    switch (d) {
+    case '\t': return "Tabulatoren";
+    case ';': return "Semikolons";
+    case ',': return "Kommas";
+    default: return "Leerzeichen";
+    }
+}
+
+std::string expectationDe(std::size_t columns, const Dialect& d)
+{
+    return "erwartet werden " + std::to_string(columns) + " durch " + delimiterWordsDe(d.delimiter) +
+           " getrennte Zahlen mit " + (d.decimalComma ? "Dezimalkomma" : "Dezimalpunkt");
+}
+
 std::string expectation(std::size_t columns, const Dialect& d)
 {
     return "expected " + std::to_string(columns) + " numbers separated by " + delimiterWords(d.delimiter) +
@@ -186,9 +210,9 @@ std::optional<Start> findStart(const std::vector<std::string>& lines, std::size_
     return std::nullopt;
 }
 
-std::string describeField(const std::string& f)
+std::string describeField(const std::string& f, bool de = false)
 {
-    if (f.empty()) return "an empty field";
+    if (f.empty()) return de ? "ein leeres Feld" : "an empty field";
     std::string s = f.size() > 40 ? f.substr(0, 40) + "..." : f;
     return "\"" + s + "\"";
 }
@@ -253,7 +277,8 @@ InstrumentTable parseInstrumentTable(const std::string& text, const std::string&
     while (last > 0 && isBlankLine(lines[last - 1])) --last;
     if (last == 0)
         throw InstrumentImportError(Kind::Format, path, 1,
-                                    "the file is empty; expected header lines and rows of time and signal values");
+                                    "the file is empty; expected header lines and rows of time and signal values",
+                                    "die Datei ist leer; erwartet werden Kopfzeilen und Zeilen mit Zeit- und Signalwerten");
 
     InstrumentTable t;
     t.path = path;
@@ -266,7 +291,9 @@ InstrumentTable parseInstrumentTable(const std::string& text, const std::string&
         if (lines.size() < 2)
             throw InstrumentImportError(Kind::Format, path, 2,
                                         "the file ends after the row of field names; expected a row of " +
-                                            std::to_string(names.size()) + " values separated by tabs");
+                                            std::to_string(names.size()) + " values separated by tabs",
+                                        "die Datei endet nach der Zeile der Feldnamen; erwartet wird eine Zeile mit " +
+                                            std::to_string(names.size()) + " durch Tabulatoren getrennten Werten");
         std::vector<std::string> values = splitFields(lines[1], '\t');
         if (numericRow(lines[1], Dialects[0]) && values.size() == names.size())
             arw = false;  // a header row over numbers: ordinary delimited text
@@ -275,7 +302,10 @@ InstrumentTable parseInstrumentTable(const std::string& text, const std::string&
                 throw InstrumentImportError(Kind::Format, path, 2,
                                             "the row of values holds " + std::to_string(values.size()) +
                                                 " fields; expected at most " + std::to_string(names.size()) +
-                                                " (one per field name of line 1) separated by tabs");
+                                                " (one per field name of line 1) separated by tabs",
+                                            "die Zeile der Werte hat " + std::to_string(values.size()) +
+                                                " Felder; erwartet werden höchstens " + std::to_string(names.size()) +
+                                                " (eines je Feldname der Zeile 1), durch Tabulatoren getrennt");
             values.resize(names.size());
             t.layout = TextLayout::Arw;
             for (std::size_t k = 0; k < names.size(); ++k) t.metadata.emplace_back(unquote(names[k]), unquote(values[k]));
@@ -296,7 +326,11 @@ InstrumentTable parseInstrumentTable(const std::string& text, const std::string&
         throw InstrumentImportError(Kind::Format, path, last,
                                     "the file ends at line " + std::to_string(last) +
                                         " without a row of numbers; expected rows of at least two numbers (time "
-                                        "and signal) separated by tabs, semicolons, commas or blanks");
+                                        "and signal) separated by tabs, semicolons, commas or blanks",
+                                    "die Datei endet in Zeile " + std::to_string(last) +
+                                        " ohne eine Zeile mit Zahlen; erwartet werden Zeilen mit mindestens zwei "
+                                        "Zahlen (Zeit und Signal), getrennt durch Tabulatoren, Semikolons, Kommas "
+                                        "oder Leerzeichen");
     t.delimiter = best->dialect.delimiter;
     t.decimalComma = best->dialect.decimalComma;
     const std::size_t columns = best->columns;
@@ -338,20 +372,27 @@ InstrumentTable parseInstrumentTable(const std::string& text, const std::string&
             throw InstrumentImportError(Kind::Format, path, lineNo,
                                         "the line holds " + std::to_string(f.size()) +
                                             (f.size() == 1 ? " field; " : " fields; ") +
-                                            expectation(columns, best->dialect));
+                                            expectation(columns, best->dialect),
+                                        "die Zeile hat " + std::to_string(f.size()) +
+                                            (f.size() == 1 ? " Feld; " : " Felder; ") +
+                                            expectationDe(columns, best->dialect));
         for (std::size_t c = 0; c < columns; ++c) {
             long double v = 0;
             if (!fieldNumber(f[c], t.decimalComma, v))
                 throw InstrumentImportError(Kind::Format, path, lineNo,
                                             "column " + std::to_string(c + 1) + " (" + t.columnNames[c] + ") holds " +
                                                 describeField(f[c]) + ", not a number; " +
-                                                expectation(columns, best->dialect));
+                                                expectation(columns, best->dialect),
+                                            "Spalte " + std::to_string(c + 1) + " (" + t.columnNames[c] + ") enthält " +
+                                                describeField(f[c], true) + ", keine Zahl; " +
+                                                expectationDe(columns, best->dialect));
             t.columns[c].push_back(v);
         }
         t.rowLines.push_back(lineNo);
         if (t.rowLines.size() > MaxTableRows)
             throw InstrumentImportError(Kind::Capacity, path, lineNo,
-                                        "more than " + std::to_string(MaxTableRows) + " rows of numbers");
+                                        "more than " + std::to_string(MaxTableRows) + " rows of numbers",
+                                        "mehr als " + std::to_string(MaxTableRows) + " Zeilen mit Zahlen");
     }
     return t;
 }
@@ -577,7 +618,9 @@ void checkColumn(const InstrumentTable& t, int c, const char* what)
         throw InstrumentImportError(Kind::Mapping, t.path, 0,
                                     std::string("the ") + what + " column " + std::to_string(c + 1) +
                                         " does not exist; the file has " + std::to_string(t.columns.size()) +
-                                        " columns");
+                                        " columns",
+                                    "die gewählte Spalte " + std::to_string(c + 1) + " gibt es nicht; die Datei hat " +
+                                        std::to_string(t.columns.size()) + " Spalten");
 }
 
 Real toReal(const InstrumentTable& t, std::size_t row, long double v, const char* what)
@@ -585,7 +628,8 @@ Real toReal(const InstrumentTable& t, std::size_t row, long double v, const char
     Real r;
     if (!Real::tryFrom(v, &r))
         throw InstrumentImportError(Kind::Format, t.path, t.rowLines[row],
-                                    std::string("the ") + what + " value is out of the range of a stored number");
+                                    std::string("the ") + what + " value is out of the range of a stored number",
+                                    "ein Wert liegt außerhalb des Bereichs der gespeicherten Zahlen");
     return r;
 }
 
@@ -601,6 +645,9 @@ std::vector<long double> minutes(const InstrumentTable& t, const ColumnMapping& 
             throw InstrumentImportError(Kind::Format, t.path, t.rowLines[i],
                                         "the time does not increase (it was " + svx::formatSci(col[i - 1]) +
                                             " on the row before); expected increasing times in column " +
+                                            std::to_string(m.time + 1),
+                                        "die Zeit steigt nicht (in der Zeile davor war sie " +
+                                            svx::formatSci(col[i - 1]) + "); erwartet werden steigende Zeiten in Spalte " +
                                             std::to_string(m.time + 1));
     }
     return out;
@@ -611,11 +658,15 @@ void checkRows(const InstrumentTable& t)
     if (t.rows() > static_cast<std::size_t>(MessCapacity))
         throw InstrumentImportError(Kind::Capacity, t.path, t.rowLines[static_cast<std::size_t>(MessCapacity)],
                                     "the file holds " + std::to_string(t.rows()) + " sampling points; at most " +
-                                        std::to_string(MessCapacity) + " fit into a measurement");
+                                        std::to_string(MessCapacity) + " fit into a measurement",
+                                    "die Datei enthält " + std::to_string(t.rows()) + " Messpunkte; eine Messung fasst "
+                                        "höchstens " + std::to_string(MessCapacity));
     if (t.rows() < 3)
         throw InstrumentImportError(Kind::Format, t.path, t.rowLines.empty() ? 0 : t.rowLines.back(),
                                     "the file holds " + std::to_string(t.rows()) +
-                                        " rows of numbers; expected at least 3 sampling points");
+                                        " rows of numbers; expected at least 3 sampling points",
+                                    "die Datei enthält " + std::to_string(t.rows()) +
+                                        " Zeilen mit Zahlen; erwartet werden mindestens 3 Messpunkte");
 }
 
 }  // namespace
@@ -625,8 +676,9 @@ std::vector<SignalData> rawRecords(const InstrumentTable& t, const ColumnMapping
     checkColumn(t, m.conc, "concentration");
     if (m.lalls >= 0) checkColumn(t, m.lalls, "light-scattering");
     if (m.conc == m.time || (m.lalls >= 0 && (m.lalls == m.time || m.lalls == m.conc)))
-        throw InstrumentImportError(Kind::Mapping, t.path, 0, "a column is chosen twice; time and detectors need "
-                                                              "columns of their own");
+        throw InstrumentImportError(Kind::Mapping, t.path, 0,
+                                    "a column is chosen twice; time and detectors need columns of their own",
+                                    "eine Spalte ist doppelt gewählt; Zeit und Detektoren brauchen je eine eigene Spalte");
     checkRows(t);
     const std::vector<long double> time = minutes(t, m);
     const auto& conc = t.columns[static_cast<std::size_t>(m.conc)];
@@ -667,7 +719,10 @@ std::vector<SignalData> mergeDetectorRuns(const InstrumentTable& conc, const Col
         throw InstrumentImportError(Kind::Format, lalls.path, 0,
                                     "after the detector offset of " + svx::formatSci(offset) +
                                         " min the two runs overlap in " + std::to_string(out.size()) +
-                                        " sampling points; expected at least 3");
+                                        " sampling points; expected at least 3",
+                                    "nach dem Detektorversatz von " + svx::formatSci(offset) +
+                                        " min überlappen die beiden Läufe in " + std::to_string(out.size()) +
+                                        " Messpunkten; erwartet werden mindestens 3");
     return out;
 }
 

@@ -46,23 +46,32 @@ inline constexpr const char* ImportHeaderExtension = ".hdr";
 class InstrumentImportError : public std::runtime_error {
 public:
     enum class Kind { Unreadable, Format, Mapping, Capacity, Write };
-    InstrumentImportError(Kind kind, std::string path, std::size_t line, std::string detail);
+    InstrumentImportError(Kind kind, std::string path, std::size_t line, std::string detail, std::string german = {});
     Kind kind() const noexcept { return kind_; }
     const std::string& path() const noexcept { return path_; }
     std::size_t line() const noexcept { return line_; }
     const std::string& detail() const noexcept { return detail_; }
+    // The detail in the language of the offset (0 English, 100 German); the
+    // English one where there is no German text (a system's own message).
+    const std::string& detail(int languageOffset) const noexcept
+    {
+        return languageOffset == 100 && !german_.empty() ? german_ : detail_;
+    }
 
 private:
     Kind kind_;
     std::string path_;
     std::size_t line_;
     std::string detail_;
+    std::string german_;
 };
 
 // The text of a refusal for a message box, in the language of the offset
 // (0 English, 100 German): what failed, the line, and that nothing was
 // written.
 std::string instrumentImportMessage(const InstrumentImportError& error, int languageOffset);
+// One line for a list of refusals: "PATH: line N: detail" in the language.
+std::string instrumentImportLine(const InstrumentImportError& error, int languageOffset);
 
 enum class TextLayout { Arw, Delimited };
 

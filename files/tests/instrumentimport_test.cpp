@@ -215,6 +215,7 @@ TEST(InstrumentImport, MalformedSourcesAreRefusedWithTheLine)
             EXPECT_EQ(e.line(), c.line) << e.what();
             EXPECT_NE(e.detail().find(c.says), std::string::npos) << e.detail();
             EXPECT_NE(instrumentImportMessage(e, 100).find("Zeile " + std::to_string(c.line)), std::string::npos);
+            EXPECT_NE(e.detail(100), e.detail());  // a German text of its own
         }
     }
 }

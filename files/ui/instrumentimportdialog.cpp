@@ -321,7 +321,7 @@ QStringList importInstrumentFolder(QWidget* owner, const QString& anyFile)
         try {
             written << q(writeTable(readInstrumentTable(s.toStdString()), *m));
         } catch (const InstrumentImportError& e) {
-            refused << q(e.what());
+            refused << q(instrumentImportLine(e, lang));
         }
     }
     QString text = de ? QStringLiteral("%1 Messungen geschrieben.").arg(written.size())
