@@ -541,10 +541,20 @@ ColumnMapping suggestedMapping(const InstrumentTable& t)
         if (c != m.time) others.push_back(c);
     m.conc = others.empty() ? -1 : others[0];
     m.lalls = others.size() >= 2 ? others[1] : -1;
-    if (m.conc >= 0)
-        if (auto u = parseSignalUnit(nameUnit(t.columnNames[static_cast<std::size_t>(m.conc)]))) m.concUnit = *u;
-    if (m.lalls >= 0)
-        if (auto u = parseSignalUnit(nameUnit(t.columnNames[static_cast<std::size_t>(m.lalls)]))) m.lallsUnit = *u;
+    // Units from the column names, else from units the header names (one
+    // for all detectors, or one per detector in column order).
+    const HeaderParameters h = headerParameters(t);
+    std::vector<SignalUnit> headerUnits;
+    for (const std::string& u : h.units)
+        if (auto su = parseSignalUnit(u)) headerUnits.push_back(*su);
+    auto unitOf = [&](int column, std::size_t k, SignalUnit& out) {
+        if (auto u = parseSignalUnit(nameUnit(t.columnNames[static_cast<std::size_t>(column)])))
+            out = *u;
+        else if (!headerUnits.empty())
+            out = headerUnits[std::min(k, headerUnits.size() - 1)];
+    };
+    if (m.conc >= 0) unitOf(m.conc, 0, m.concUnit);
+    if (m.lalls >= 0) unitOf(m.lalls, 1, m.lallsUnit);
     return m;
 }
 

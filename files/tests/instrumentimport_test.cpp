@@ -182,6 +182,12 @@ TEST(InstrumentImport, HeaderParametersAndSuggestedMappingComeFromTheNames)
     EXPECT_EQ(r[2].x.value(), Real(12.0L / 60.0L).value());
     EXPECT_EQ(r[1].y.value(), Real(2e-3L).value());
     EXPECT_EQ(r[2].z.value(), Real(7e-6L).value());
+
+    // Units named in the header where the column names give none.
+    const InstrumentTable u = parseInstrumentTable("Signal unit: mV\ntime;RI;LS\n0;1;2\n1;2;3\n2;3;4\n", "u.csv");
+    const ColumnMapping mu = suggestedMapping(u);
+    EXPECT_EQ(mu.concUnit, SignalUnit::Millivolts);
+    EXPECT_EQ(mu.lallsUnit, SignalUnit::Millivolts);
 }
 
 // Every refusal names the line and says what was expected.
