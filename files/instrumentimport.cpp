@@ -795,9 +795,13 @@ bool isInstrumentSource(const std::string& path)
 
 std::string importInstrumentRun(const std::string& source, const ColumnMapping& mapping, const std::string& target)
 {
+    const std::string out = target.empty() ? companionPath(source, ext::RawData) : target;
+    std::error_code ec;
+    if (std::filesystem::exists(out, ec) && std::filesystem::equivalent(source, out, ec))
+        throw InstrumentImportError(Kind::Write, source, 0, "the source is the .qzc it would become; it is left as it is",
+                                    "die Quelle ist die .qzc-Datei, die entstehen würde; sie bleibt, wie sie ist");
     const InstrumentTable t = readInstrumentTable(source);
     const std::vector<SignalData> records = rawRecords(t, mapping);
-    const std::string out = target.empty() ? companionPath(source, ext::RawData) : target;
     std::vector<std::pair<std::string, std::string>> meta = t.metadata;
     meta.emplace_back("Imported from", source);
     writeImportedRun(out, records, meta);

@@ -255,6 +255,11 @@ TEST(InstrumentImport, MappingRefusalsNameTheLineAndWriteNothing)
     svxtest::writeText(src, "time,a\n0.1,1\n0.2,1\n0.3,1\n");
     EXPECT_THROW(importInstrumentRun(src, {0, 1, -1}, dir.file("missing/run.qzc")), InstrumentImportError);
     EXPECT_FALSE(fs::exists(dir.file("missing")));
+    // A source that is the target itself is left alone.
+    const std::string text = "time,a\n0.1,1\n0.2,1\n0.3,1\n";
+    svxtest::writeText(dir.file("self.qzc"), text);
+    EXPECT_THROW(importInstrumentRun(dir.file("self.qzc"), {0, 1, -1}), InstrumentImportError);
+    EXPECT_EQ(svxtest::readText(dir.file("self.qzc")), text);
 }
 
 // Two single-detector runs: the light-scattering trace moved by the offset
