@@ -1,5 +1,6 @@
 #include "eluogramwindow.h"
 
+#include "reportpdf.h"
 #include "resultexport.h"
 
 #include <QApplication>
@@ -142,7 +143,12 @@ void EluogramWindow::exportResults()
     if (!chosen) return;
     const std::string dir = svx::files::splitPath(chosen->path.toStdString()).directory;
     try {
-        const std::vector<std::string> written = svx::eval::writeResultExports(r_, svx::eval::resultRecord(r_), dir);
+        const svx::eval::ResultRecord record = svx::eval::resultRecord(r_);
+        std::vector<std::string> written = svx::eval::writeResultExports(r_, record, dir);
+        const std::string pdf = dir + svx::files::splitPath(r_.sampleFile).name +
+                                (r_.detector == Detector::LightScattering ? "-lalls" : "") + ".report.pdf";
+        writeAnalysisPdf(pdf, r_, record, lang);
+        written.push_back(pdf);
         QStringList names;
         for (const std::string& w : written) names << QString::fromStdString(w);
         platform::messageBox(this, tr2(lang, "Written:\n", "Geschrieben:\n") + names.join(QLatin1Char('\n')),

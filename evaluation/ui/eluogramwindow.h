@@ -15,7 +15,8 @@
 namespace evaluation {
 
 // File, Export Results (CSV, JSON): the results table, the distribution and
-// the slice table of the window's evaluation (resultexport.h).
+// the slice table of the window's evaluation (resultexport.h), and the
+// analysis report as a PDF page (reportpdf.h).
 constexpr int CmExportResults = 10014;
 
 class EluogramWindow : public chart::DataWindow {
