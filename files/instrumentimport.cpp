@@ -482,7 +482,8 @@ std::optional<SignalUnit> parseSignalUnit(const std::string& text)
     const std::string u = trim(text);
     if (u == "V" || u == "v") return SignalUnit::Volts;
     if (u == "mV" || u == "mv") return SignalUnit::Millivolts;
-    if (u == "uV" || u == "uv" || u == "\xc2\xb5V" || u == "\xce\xbcV") return SignalUnit::Microvolts;
+    // The micro sign in UTF-8 (micro sign or Greek mu) and in Latin-1.
+    if (u == "uV" || u == "uv" || u == "\xc2\xb5V" || u == "\xce\xbcV" || u == "\xb5V") return SignalUnit::Microvolts;
     const std::string l = lowerAscii(u);
     if (l == "units" || l == "au" || l == "a.u." || l == "counts" || l == "riu" || l == "lsu") return SignalUnit::DetectorUnits;
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include "resultexport.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <optional>
 
@@ -71,6 +72,12 @@ EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult re
     onCommand(CmExportResults, [this] {
         if (!printing()) exportResults();
     });
+    // The export is for eluogram windows only: another window (or none)
+    // becoming active greys it.
+    if (platform::FrameWindow* f = this->frame(); f && f->mdiArea())
+        connect(f->mdiArea(), &QMdiArea::subWindowActivated, this, [f](QMdiSubWindow* w) {
+            if (!w || !qobject_cast<EluogramWindow*>(w->widget())) f->enableCommand(CmExportResults, false);
+        });
     // FFT Smoothing, Gaussian Fit, Save and Save as do nothing here.
     for (int c : {45, 60, 103, 104}) onCommand(c, [] {});
 }

@@ -172,6 +172,7 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
     auto green = [](const QColor& c) { return c.green() > 120 && c.red() < 60 && c.blue() < 60; };
     if (const char* shot = std::getenv("ELVANO_REPORT_SCREENSHOT")) page.save(QString::fromUtf8(shot));
+    const bool enabledBeforeClose = f.frame->isCommandEnabled(evaluation::CmExportResults);
     EXPECT_GT(count(boxes[0], blue), 300);   // the signal
     EXPECT_GT(count(boxes[0], red), 300);    // the baseline across the region
     EXPECT_GT(count(boxes[0], green), 40);   // vA and vB
@@ -179,6 +180,12 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     EXPECT_EQ(count(boxes[1], red), 0);
     EXPECT_GT(count(boxes[2], red), 20);     // the standards
     EXPECT_GT(count(boxes[2], blue), 100);   // joined by the curve
+
+    // Without an eluogram window the command is grey again.
+    EXPECT_TRUE(enabledBeforeClose);
+    w->subWindow()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.frame->isCommandEnabled(evaluation::CmExportResults));
 }
 
 // The light-scattering eluogram after the concentration one: dialog 134 with
