@@ -131,6 +131,46 @@ check(not os.path.exists("bad.qzc") and not os.path.exists("bad.hdr"), "nothing 
 p = run(import_bin, "data24775.arw")
 check(os.path.getsize("data24775.qzc") == 1200 * 18, "an export imports to 1200 records of 18 bytes")
 
+# Two single-detector runs merged: the second moved later by 0.1 min and
+# interpolated linearly onto the first one's grid (computed here from the
+# two exports), as the light-scattering column of the .qzc.
+import struct
+
+
+def real48(b):
+    """A 6-byte Real: exponent byte (bias 129, 0 for zero), 39 fraction bits, sign."""
+    if b[0] == 0:
+        return 0.0
+    mant = int.from_bytes(b[1:6], "little")
+    sign = -1.0 if mant & (1 << 39) else 1.0
+    frac = 1.0 + (mant & ((1 << 39) - 1)) / float(1 << 39)
+    return sign * frac * 2.0 ** (b[0] - 129)
+
+
+def arw(name):
+    rows = open(name, "rb").read().decode("ascii").split("\r")[2:]
+    return [tuple(float(x) for x in r.split("\t")) for r in rows if r.strip()]
+
+
+run(import_bin, "calib_THF_1.arw", "--lalls-file", "calib_THF_2.arw", "--offset", "0.1", "--output", "merged.qzc")
+conc, ls = arw("calib_THF_1.arw"), arw("calib_THF_2.arw")
+data = open("merged.qzc", "rb").read()
+recs = [tuple(real48(data[i + 6 * k:i + 6 * k + 6]) for k in range(3)) for i in range(0, len(data), 18)]
+expected = []
+for t, y in conc:
+    u = t - 0.1
+    if u < ls[0][0] or u > ls[-1][0]:
+        continue
+    j = max(k for k in range(len(ls)) if ls[k][0] <= u)
+    k = min(j + 1, len(ls) - 1)
+    w = (u - ls[j][0]) / (ls[k][0] - ls[j][0]) if ls[k][0] > ls[j][0] else 0
+    expected.append((t, y, ls[j][1] + w * (ls[k][1] - ls[j][1])))
+check(len(recs) == len(expected), "merged points %d, expected %d" % (len(recs), len(expected)))
+check(all(abs(a - b) <= 1e-9 * max(1.0, abs(b)) for r, e in zip(recs, expected) for a, b in zip(r, e)),
+      "merged values are the first run and the moved, interpolated second one")
+hdr = open("merged.hdr", encoding="utf-8").read()
+check("Detector offset (min)" in hdr and "light scattering/SampleName\tPSt1250Da" in hdr, "merged header")
+
 if failures:
     raise SystemExit("%d checks failed" % len(failures))
 print("all checks passed")
