@@ -737,6 +737,17 @@ std::vector<SignalData> mergeDetectorRuns(const InstrumentTable& conc, const Col
     return out;
 }
 
+std::vector<std::pair<std::string, std::string>> mergedMetadata(const InstrumentTable& conc,
+                                                                const InstrumentTable& lalls, long double offset)
+{
+    auto meta = conc.metadata;
+    for (const auto& [k, v] : lalls.metadata) meta.emplace_back("light scattering/" + k, v);
+    meta.emplace_back("Imported from", conc.path);
+    meta.emplace_back("Light scattering from", lalls.path);
+    meta.emplace_back("Detector offset (min)", svx::formatSci(offset));
+    return meta;
+}
+
 // ---- writing ----------------------------------------------------------------
 
 namespace {

@@ -180,6 +180,12 @@ std::vector<SignalData> mergeDetectorRuns(const InstrumentTable& conc, const Col
                                           const InstrumentTable& lalls, const ColumnMapping& lallsMapping,
                                           long double offsetMinutes);
 
+// The header fields of a merged run: the concentration run's, the
+// light-scattering run's under "light scattering/", the two sources and the
+// offset.
+std::vector<std::pair<std::string, std::string>> mergedMetadata(const InstrumentTable& conc,
+                                                                const InstrumentTable& lalls, long double offsetMinutes);
+
 // Writes the records as a ".qzc" and the header fields as its ".hdr"
 // companion (only when there are any).  Both are written whole; when the
 // ".qzc" cannot be written a new ".hdr" is taken back.  Throws

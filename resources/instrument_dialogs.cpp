@@ -76,4 +76,35 @@ const DialogTemplate& standardCalibrationDialog()
     return t;
 }
 
+const DialogTemplate& mergeRunsDialog()
+{
+    static const DialogTemplate t = [] {
+        DialogTemplate d;
+        d.id = 162;
+        d.caption = Tr("Merge Detector Runs", "Detektorläufe zusammenführen");
+        d.controls = {
+            text(0, 0, Tr("Concentration run:", "Konzentrationslauf:")),
+            control(MrgConcFile, ControlKind::Static, 0, 1, Tr(), 3),
+            text(1, 0, Tr("&Detector column:", "&Detektorspalte:")),
+            control(MrgConc, ControlKind::ComboBox, 1, 1),
+            text(1, 2, Tr("Unit:", "Einheit:")),
+            control(MrgConcUnit, ControlKind::ComboBox, 1, 3),
+            text(2, 0, Tr("Light-scattering run:", "Streulichtlauf:")),
+            control(MrgLallsFile, ControlKind::Static, 2, 1, Tr(), 3),
+            text(3, 0, Tr("D&etector column:", "D&etektorspalte:")),
+            control(MrgLalls, ControlKind::ComboBox, 3, 1),
+            text(3, 2, Tr("Unit:", "Einheit:")),
+            control(MrgLallsUnit, ControlKind::ComboBox, 3, 3),
+            text(4, 0, Tr("Detector &offset (min):", "Detektor&versatz (min):")),
+            control(MrgOffset, ControlKind::Edit, 4, 1),
+            control(MrgSummary, ControlKind::Static, 5, 0, Tr(), 4),
+            button(MrgPreview, Tr("&Preview", "&Vorschau")),
+            button(IDOK, Tr("&Merge", "&Zusammenführen"), true),
+            button(IDCANCEL, Tr("Cancel", "Abbrechen")),
+        };
+        return d;
+    }();
+    return t;
+}
+
 }  // namespace res

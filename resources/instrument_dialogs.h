@@ -34,4 +34,16 @@ constexpr int StdFit = 1621;         // the fitted line and its quality
 constexpr int StdAdd = 1622;         // button: add runs
 const platform::DialogTemplate& standardCalibrationDialog();
 
+// Two single-detector runs merged (162 / 262).
+constexpr int MrgConcFile = 1631;     // the concentration run
+constexpr int MrgConc = 1632;         // its detector column
+constexpr int MrgConcUnit = 1633;
+constexpr int MrgLallsFile = 1634;    // the light-scattering run
+constexpr int MrgLalls = 1635;        // its detector column
+constexpr int MrgLallsUnit = 1636;
+constexpr int MrgOffset = 1637;       // detector offset in min
+constexpr int MrgPreview = 1638;      // button: merge again with the fields
+constexpr int MrgSummary = 1639;      // points merged, target
+const platform::DialogTemplate& mergeRunsDialog();
+
 }  // namespace res

@@ -36,6 +36,7 @@ MenuTemplate frameMenu(int languageOffset)
                                  {cmd(10010, "&SVX old", "&SVX alt..."), cmd(7, "&ASCII", "&ASCII"),
                                   cmd(10011, "&Instrument export...", "&Geräte-Export..."),
                                   cmd(10012, "Instrument export &folder...", "Geräte-Export-&Ordner..."),
+                                  cmd(10015, "&Merge detector runs...", "Detektorläufe &zusammenführen..."),
                                   cmd(10013, "&Calibration from standard runs...", "&Kalibrierung aus Standardläufen...")}),
                            cmd(31, "Export Ascii...", "ASCII &exportieren...", true),
                            cmd(10014, "Export &results (CSV, JSON)...", "E&rgebnisse exportieren (CSV, JSON)...", true),

@@ -133,12 +133,7 @@ int main(int argc, char** argv)
                 if (lallsFileColumn) lm.conc = *lallsFileColumn;
                 if (mapping.lallsUnit) lm.concUnit = *mapping.lallsUnit;
                 const auto records = mergeDetectorRuns(conc, mapping.over(suggestedMapping(conc)), ls, lm, offset);
-                auto meta = conc.metadata;
-                for (const auto& [k, v] : ls.metadata) meta.emplace_back("light scattering/" + k, v);
-                meta.emplace_back("Imported from", source);
-                meta.emplace_back("Light scattering from", lallsFile);
-                meta.emplace_back("Detector offset (min)", svx::formatSci(offset));
-                writeImportedRun(target, records, meta);
+                writeImportedRun(target, records, mergedMetadata(conc, ls, offset));
             }
             std::cout << target << "\n";
         } catch (const InstrumentImportError& e) {

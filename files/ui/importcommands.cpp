@@ -42,6 +42,7 @@ void installImportCommands(FrameWindow& frame)
     frame.onCommand(CmdImportAscii, [f] { runImportCommand(f, ImportLayout::Ascii); });
     frame.onCommand(CmdImportInstrument, [f] { runInstrumentImportCommand(f); });
     frame.onCommand(CmdImportInstrumentFolder, [f] { runInstrumentFolderCommand(f); });
+    frame.onCommand(CmdMergeDetectorRuns, [f] { runMergeDetectorRunsCommand(f); });
 }
 
 }  // namespace svx::files::ui

@@ -8,10 +8,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "family.h"
 #include "instrument_dialogs.h"
 #include "language.h"
+#include "scitext.h"
 #include "services.h"
 
 namespace svx::files::ui {
@@ -191,6 +193,109 @@ bool InstrumentImportDialog::canClose()
     }
 }
 
+// ---- merge of two runs ------------------------------------------------------------
+
+MergeRunsDialog::MergeRunsDialog(QWidget* owner, InstrumentTable conc, InstrumentTable lalls, const QString& target,
+                                 int lang)
+    : Dialog(owner, res::mergeRunsDialog(), lang), conc_(std::move(conc)), lalls_(std::move(lalls)), target_(target),
+      plot_(new TracePlot(this))
+{
+    if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertWidget(1, plot_);
+}
+
+void MergeRunsDialog::setupWindow()
+{
+    const bool de = language() == 100;
+    setText(res::MrgConcFile, q(conc_.path));
+    setText(res::MrgLallsFile, q(lalls_.path));
+    for (const auto& [id, unitId, table] : {std::tuple{res::MrgConc, res::MrgConcUnit, &conc_},
+                                            std::tuple{res::MrgLalls, res::MrgLallsUnit, &lalls_}}) {
+        clearItems(id);
+        for (std::size_t c = 0; c < table->columns.size(); ++c)
+            addItem(id, QStringLiteral("%1: %2").arg(c + 1).arg(q(table->columnNames[c])));
+        clearItems(unitId);
+        for (SignalUnit u : SignalUnits)
+            addItem(unitId, u == SignalUnit::DetectorUnits ? (de ? QStringLiteral("Detektoreinheiten") : QStringLiteral("detector units"))
+                                                           : QString::fromUtf8(unitName(u)));
+        const ColumnMapping m = suggestedMapping(*table);
+        setCurrentIndex(id, m.conc);
+        setCurrentIndex(unitId, indexOf(m.concUnit));
+    }
+    setText(res::MrgOffset, QStringLiteral("0"));
+    merge();
+}
+
+ColumnMapping MergeRunsDialog::concMapping() const
+{
+    ColumnMapping m = suggestedMapping(conc_);
+    m.conc = currentIndex(res::MrgConc);
+    m.concUnit = SignalUnits[std::clamp(currentIndex(res::MrgConcUnit), 0, 3)];
+    m.lalls = -1;
+    return m;
+}
+
+ColumnMapping MergeRunsDialog::lallsMapping() const
+{
+    ColumnMapping m = suggestedMapping(lalls_);
+    m.conc = currentIndex(res::MrgLalls);
+    m.concUnit = SignalUnits[std::clamp(currentIndex(res::MrgLallsUnit), 0, 3)];
+    m.lalls = -1;
+    return m;
+}
+
+std::optional<long double> MergeRunsDialog::offset() const
+{
+    QString t = text(res::MrgOffset).trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    long double v = 0;
+    if (!svx::parseNumber(t.toStdString(), v)) return std::nullopt;
+    return v;
+}
+
+bool MergeRunsDialog::merge()
+{
+    const bool de = language() == 100;
+    const auto off = offset();
+    if (!off) {
+        messageBox(this, de ? QStringLiteral("Der Detektorversatz muss eine Zahl sein (min).")
+                            : QStringLiteral("The detector offset must be a number (min)."),
+                   caption(language()), mb::IconStop);
+        return false;
+    }
+    try {
+        merged_ = svx::files::mergeDetectorRuns(conc_, concMapping(), lalls_, lallsMapping(), *off);
+    } catch (const InstrumentImportError& e) {
+        showRefusal(this, e, language());
+        return false;
+    }
+    TracePlot::Trace c, l;
+    c.color = Qt::blue;
+    l.color = Qt::red;
+    for (const SignalData& r : merged_) {
+        c.x.push_back(static_cast<double>(r.x.value()));
+        c.y.push_back(static_cast<double>(r.y.value()));
+        l.x.push_back(c.x.back());
+        l.y.push_back(static_cast<double>(r.z.value()));
+    }
+    plot_->setTraces({std::move(c), std::move(l)});
+    setText(res::MrgSummary, (de ? QStringLiteral("%1 gemeinsame Messpunkte; wird geschrieben: %2")
+                                 : QStringLiteral("%1 common sampling points; will be written: %2"))
+                                 .arg(merged_.size())
+                                 .arg(target_));
+    return true;
+}
+
+void MergeRunsDialog::onCommand(int id)
+{
+    if (id == res::MrgPreview) {
+        merge();
+        return;
+    }
+    Dialog::onCommand(id);
+}
+
+bool MergeRunsDialog::canClose() { return merge(); }
+
 // ---- remembered mapping -----------------------------------------------------------
 
 std::optional<ColumnMapping> rememberedMapping()
@@ -336,14 +441,17 @@ QStringList importInstrumentFolder(QWidget* owner, const QString& anyFile)
 
 namespace {
 
-std::optional<QString> chooseExport(QWidget* owner, bool folder)
+// detector: 0 any export, 1 the concentration run, 2 the light-scattering run.
+std::optional<QString> chooseExport(QWidget* owner, bool folder, int detector = 0)
 {
     const bool de = languageOffset() == 100;
     FileDialogRequest r;
     r.mode = FileDialogRequest::Open;
     r.owner = owner;
     r.title = folder ? (de ? QStringLiteral("Eine Datei im Ordner der Exporte wählen") : QStringLiteral("Choose a File in the Folder of Exports"))
-                     : (de ? QStringLiteral("Geräte-Export importieren") : QStringLiteral("Import Instrument Export"));
+              : detector == 1 ? (de ? QStringLiteral("Konzentrationslauf wählen") : QStringLiteral("Choose the Concentration Run"))
+              : detector == 2 ? (de ? QStringLiteral("Streulichtlauf wählen") : QStringLiteral("Choose the Light-Scattering Run"))
+                              : (de ? QStringLiteral("Geräte-Export importieren") : QStringLiteral("Import Instrument Export"));
     r.filters = {{de ? QStringLiteral("Geräte-Exporte") : QStringLiteral("Instrument exports"),
                   QStringLiteral("*.arw;*.csv;*.txt;*.tsv;*.asc")},
                  {de ? QStringLiteral("Alle Dateien") : QStringLiteral("All files"), QStringLiteral("*")}};
@@ -357,6 +465,33 @@ std::optional<QString> chooseExport(QWidget* owner, bool folder)
 
 }  // namespace
 
+QString mergeDetectorRuns(QWidget* owner, const QString& concFile, const QString& lallsFile)
+{
+    const int lang = languageOffset();
+    if (refuseRawData(owner, concFile, lang)) return {};
+    InstrumentTable conc, lalls;
+    try {
+        conc = readInstrumentTable(concFile.toStdString());
+        lalls = readInstrumentTable(lallsFile.toStdString());
+    } catch (const InstrumentImportError& e) {
+        showRefusal(owner, e, lang);
+        return {};
+    }
+    const QString target = q(companionPath(concFile.toStdString(), ext::RawData));
+    MergeRunsDialog d(owner, conc, lalls, target, lang);
+    if (execDialog(d) != IDOK) return {};
+    try {
+        writeImportedRun(target.toStdString(), d.merged(), mergedMetadata(d.concTable(), d.lallsTable(), *d.offset()));
+    } catch (const InstrumentImportError& e) {
+        showRefusal(owner, e, lang);
+        return {};
+    }
+    messageBox(owner,
+               (lang == 100 ? QStringLiteral("Die Messung wurde geschrieben:\n") : QStringLiteral("The measurement was written:\n")) + target,
+               QStringLiteral("Import"), mb::IconInformation);
+    return target;
+}
+
 void runInstrumentImportCommand(QWidget* owner)
 {
     if (const auto f = chooseExport(owner, false)) importInstrumentFile(owner, *f);
@@ -365,6 +500,15 @@ void runInstrumentImportCommand(QWidget* owner)
 void runInstrumentFolderCommand(QWidget* owner)
 {
     if (const auto f = chooseExport(owner, true)) importInstrumentFolder(owner, *f);
+}
+
+void runMergeDetectorRunsCommand(QWidget* owner)
+{
+    const auto conc = chooseExport(owner, false, 1);
+    if (!conc) return;
+    const auto lalls = chooseExport(owner, false, 2);
+    if (!lalls) return;
+    mergeDetectorRuns(owner, *conc, *lalls);
 }
 
 }  // namespace svx::files::ui

@@ -1,7 +1,8 @@
 // The import of instrument text exports in the program: the preview dialog
 // 160/260 (the first lines as read, the columns found, the column and unit
 // choices and a small plot of the chosen traces), the commands "Instrument
-// export..." (10011), "Instrument export folder..." (10012), and the last
+// export..." (10011), "Instrument export folder..." (10012), "Merge
+// detector runs..." (10015), and the last
 // mapping, kept in the program's settings.  Nothing is written before the
 // user confirms the preview, and nothing for a source that cannot be read.
 #pragma once
@@ -23,6 +24,7 @@ namespace svx::files::ui {
 
 constexpr int CmdImportInstrument = 10011;
 constexpr int CmdImportInstrumentFolder = 10012;
+constexpr int CmdMergeDetectorRuns = 10015;
 
 // A small plot of one or two traces, each scaled to its own range.
 class TracePlot : public QWidget {
@@ -67,6 +69,42 @@ private:
     QString targetText_;
     TracePlot* plot_;
 };
+
+// Two single-detector runs of one injection (dialog 162/262): the detector
+// column and unit of each, the detector offset, and a plot of both traces
+// on the concentration run's grid after the merge.
+class MergeRunsDialog : public platform::Dialog {
+public:
+    MergeRunsDialog(QWidget* owner, InstrumentTable conc, InstrumentTable lalls, const QString& target,
+                    int languageOffset);
+    ColumnMapping concMapping() const;
+    ColumnMapping lallsMapping() const;
+    std::optional<long double> offset() const;  // nothing when the field is no number
+    // The records of the last successful merge.
+    const std::vector<SignalData>& merged() const { return merged_; }
+    const InstrumentTable& concTable() const { return conc_; }
+    const InstrumentTable& lallsTable() const { return lalls_; }
+    const TracePlot& plot() const { return *plot_; }
+
+protected:
+    void setupWindow() override;
+    void onCommand(int id) override;
+    bool canClose() override;
+
+private:
+    bool merge();  // with the fields; a refusal is shown
+
+    InstrumentTable conc_, lalls_;
+    QString target_;
+    std::vector<SignalData> merged_;
+    TracePlot* plot_;
+};
+
+// The dialog for the two runs, then the ".qzc" beside the concentration run.
+// Returns the path written, or empty.
+QString mergeDetectorRuns(QWidget* owner, const QString& concFile, const QString& lallsFile);
+// The command: two file dialogs, then mergeDetectorRuns().
+void runMergeDetectorRunsCommand(QWidget* owner);
 
 // The mapping remembered from the last import, if any.
 std::optional<ColumnMapping> rememberedMapping();

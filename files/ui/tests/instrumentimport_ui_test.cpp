@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <cmath>
 #include <filesystem>
 
 #include "instrument_dialogs.h"
@@ -143,6 +144,47 @@ TEST_F(InstrumentImportUi, AFolderIsImportedAtOnce)
     const QString text = services.lastMessage().text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("3 measurements written."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("broken.csv: line 4"))) << text.toStdString();
+}
+
+// Two single-detector runs: the command asks for both files, the dialog
+// merges with the offset given (a bad offset keeps it open), and the .qzc
+// holds the concentration run's grid with the other trace moved and
+// interpolated.
+TEST_F(InstrumentImportUi, TwoDetectorRunsAreMergedWithTheOffsetGiven)
+{
+    const std::string ri = dir.file("ri.csv"), ls = dir.file("ls.txt");
+    std::string a = "time (min),RI (mV)\n", b = "t (s)\tLS (V)\n";
+    for (int i = 0; i <= 40; ++i) a += std::to_string(0.1 * i) + "," + std::to_string(i) + "\n";
+    for (int i = 0; i <= 50; ++i) b += std::to_string(6 * i) + "\t" + std::to_string(3 + 0.5 * i) + "\n";
+    svxtest::writeText(ri, a);
+    svxtest::writeText(ls, b);
+    services.answerFile(q(ri));
+    services.answerFile(q(ls));
+    services.onDialog(162, [&](Dialog& d) {
+        auto& md = static_cast<MergeRunsDialog&>(d);
+        EXPECT_EQ(md.merged().size(), 41u);  // offset 0: the whole grid
+        d.setText(res::MrgOffset, QStringLiteral("soon"));
+        EXPECT_FALSE(d.press(IDOK));
+        EXPECT_TRUE(services.lastMessage().text.contains(QStringLiteral("offset must be a number")));
+        d.setText(res::MrgOffset, QStringLiteral("0,25"));
+        d.press(res::MrgPreview);
+        EXPECT_EQ(md.plot().traces().size(), 2u);
+        EXPECT_TRUE(d.text(res::MrgSummary).startsWith(QStringLiteral("38 common sampling points")))
+            << d.text(res::MrgSummary).toStdString();
+        EXPECT_TRUE(d.press(IDOK));
+    });
+    runMergeDetectorRunsCommand(nullptr);
+    ASSERT_EQ(services.fileRequests.size(), 2u);
+    const auto r = readRawData(dir.file("ri.qzc"));
+    ASSERT_EQ(r.size(), 38u);  // 0.3 .. 4.0 min: the grid points before 0.25 min precede the moved trace
+    for (const SignalData& s : r) {
+        // LS(t) = 3 + 0.5 * (60 t / 6) = 3 + 5 t, taken at t - 0.25.
+        EXPECT_NEAR(s.z.value(), 3 + 5 * (s.x.value() - 0.25L), 1e-6L) << s.x.value();
+        EXPECT_NEAR(s.y.value(), std::round(s.x.value() * 10) * 1e-3L, 1e-9L);
+    }
+    const auto header = readImportedHeader(dir.file("ri.qzc"));
+    ASSERT_FALSE(header.empty());
+    EXPECT_EQ(header.back().first, "Detector offset (min)");
 }
 
 }  // namespace
