@@ -3,7 +3,7 @@
 // (lg M, w(lg M) normalised to unit area, cumulative weight fraction) and the
 // slice table as CSV (v, signal, baseline, M, w).  UTF-8, decimal point,
 // one header line naming each column with its unit, lines ending in LF.
-// These are new files beside the sample; the specified result files are
+// These are new files beside the sample; the result files of the evaluation are
 // written as before.
 #pragma once
 
