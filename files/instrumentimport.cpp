@@ -231,8 +231,17 @@ void readHeaderFields(InstrumentTable& t, std::size_t count, char delimiter)
         }
         std::string key, value;
         const std::size_t colon = line.find_first_of(":=");
+        const std::size_t firstDelimiter =
+            delimiter == ' ' ? line.find_first_of(" \t") : line.find(delimiter);
         const std::vector<std::string> f = splitFields(line, delimiter);
-        if (f.size() >= 2 && !f[0].empty()) {
+        // "key: value" where the colon comes before any delimiter (with
+        // blanks as delimiter a colon always wins: "Flow rate: 1 ml/min").
+        const bool colonFirst = colon != std::string::npos && colon > 0 &&
+                                (delimiter == ' ' || firstDelimiter == std::string::npos || colon < firstDelimiter);
+        if (colonFirst) {
+            key = trim(std::string_view(line).substr(0, colon));
+            value = unquote(trim(std::string_view(line).substr(colon + 1)));
+        } else if (f.size() >= 2 && !f[0].empty()) {
             key = unquote(f[0]);
             for (std::size_t k = 1; k < f.size(); ++k) value += (k > 1 ? " " : "") + unquote(f[k]);
             if (!key.empty() && key.back() == ':') key.pop_back();

@@ -134,9 +134,11 @@ TEST(InstrumentImport, DelimitedTextInEachDialect)
          "0;1,25;7\r\n30;2,5;8\r\n60;3,75;9\r\n",
          ';', true, {"Zeit [s]", "Signal [µV]", "LS [µV]"}, {30, 2.5L, 8}, "Sample/Name", "X90V"},
         {"tab, CR only", "t\tUV\rmin\tmV\r1\t2\r2\t3\r3\t4\r", '\t', false, {"min", "mV"}, {2, 3}, "t", "UV"},
-        {"blanks, exponents, trailing blanks", "# run 7\n  time   conc   lalls \n 1.0e-1  2E0  -3\n 2.0e-1  3E0 -4  \n"
-                                                " 3e-1 4 -5\n",
-         ' ', false, {"time", "conc", "lalls"}, {0.2L, 3, -4}, "", ""},
+        {"blanks, exponents, trailing blanks",
+         "# run 7\nFlow rate: 0.8 ml/min\n  time   conc   lalls \n 1.0e-1  2E0  -3\n 2.0e-1  3E0 -4  \n 3e-1 4 -5\n", ' ',
+         false, {"time", "conc", "lalls"}, {0.2L, 3, -4}, "Flow rate", "0.8 ml/min"},
+        {"comma fields with a colon in a value", "Date: 1/11/2024 9:53\nt,s\n1,2\n2,3\n3,4\n", ',', false, {"t", "s"},
+         {2, 3}, "Date", "1/11/2024 9:53"},
         {"blanks with decimal comma, no header", "0,5 1,5\n1,0 2,5\n1,5 3,5\n", ' ', true, {"column 1", "column 2"},
          {1.0L, 2.5L}, "", ""},
     };
