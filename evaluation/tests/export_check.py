@@ -66,6 +66,25 @@ kal = [line.split() for line in open("ps.kal", encoding="ascii").read().splitlin
 check(len(kal) == 7, "seven calibration lines")
 check(all(float(a[0]) > float(b[0]) for a, b in zip(kal, kal[1:])), "volumes fall in the calibration file")
 
+# The RI set: the run named "PMMA" needs its mass; the 62.2 kDa standard is
+# doubtful and left out on request.
+ri = os.path.join(data, "gpcreader_waters_RI_PMMA")
+os.makedirs("ri")
+for name in os.listdir(ri):
+    if name.endswith(".arw"):
+        shutil.copy(os.path.join(ri, name), "ri")
+runs = sorted(os.path.join("ri", n) for n in os.listdir("ri"))
+p = run(eval_bin, "--make-calibration", "ri.kal", "--flow-rate", "1", "--search", "7", "13.5", *runs, expect=1)
+check("--mp calib_1.arw=M" in p.stderr and not os.path.exists("ri.kal"), "a standard without Mp stops the calibration")
+p = run(eval_bin, "--make-calibration", "ri.kal", "--flow-rate", "1", "--search", "7", "13.5", "--mp", "calib_1.arw=1102",
+        "--leave-out-doubtful", *runs)
+rows = {r["standard"]: r for r in csv.DictReader(io.StringIO(p.stdout))}
+check(rows["PMMA62.2K"]["used"] == "no" and "lighter standard PMMA31K" in rows["PMMA62.2K"]["doubts"],
+      "the defective standard is flagged and left out")
+check(rows["PMMA"]["Mp (g/mol)"] == "1102" and rows["PMMA31K"]["used"] == "yes", "the other standards are used")
+used = sum(1 for r in rows.values() if r["used"] == "yes")
+check(len(open("ri.kal", encoding="ascii").read().splitlines()) == used, "one calibration line per standard used")
+
 # Evaluation, CSV and JSON.
 samples = ["data24766.arw", "data24772.arw"]
 common = ["--calibration", "ps.kal", "--flow-rate", "1", "--concentration", "1"]
