@@ -257,13 +257,46 @@ void readHeaderFields(InstrumentTable& t, std::size_t count, char delimiter)
     }
 }
 
+bool validUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A line that is not UTF-8 is taken as Latin-1 (as older data systems write
+// "µV" or "°C") and converted, so that names and metadata are UTF-8.
+std::string asUtf8(std::string line)
+{
+    if (validUtf8(line)) return line;
+    std::string out;
+    for (unsigned char c : line) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> splitAllLines(const std::string& text)
 {
     std::string_view s(text);
     if (s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xEF && static_cast<unsigned char>(s[1]) == 0xBB &&
         static_cast<unsigned char>(s[2]) == 0xBF)
         s.remove_prefix(3);
-    return splitTextLines(s);
+    std::vector<std::string> lines = splitTextLines(s);
+    for (std::string& l : lines) l = asUtf8(std::move(l));
+    return lines;
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 //     comma-separated fields).  The column names come from the last leading
 //     line when it has one field per column.
 // Line ends may be CR LF, LF or CR alone; a UTF-8 byte order mark is passed
-// over.  Once the numbers have started every further line must be a row of
-// the same kind (blank lines are passed over, a "[Section]" line ends the
-// rows); anything else is refused with the line named, and nothing is
-// written.
+// over; a line that is not UTF-8 is read as Latin-1.  Once the numbers have
+// started every further line must be a row of the same kind (blank lines
+// are passed over, a "[Section]" line ends the rows); anything else is
+// refused with the line named, and nothing is written.
 //
 // A table becomes the records of a raw-data file ".qzc" through a column
 // mapping (time column in min or s, one or two detector columns in V, mV, uV

@@ -185,6 +185,13 @@ TEST(InstrumentImport, HeaderParametersAndSuggestedMappingComeFromTheNames)
     EXPECT_EQ(r[1].y.value(), Real(2e-3L).value());
     EXPECT_EQ(r[2].z.value(), Real(7e-6L).value());
 
+    // A Latin-1 header becomes UTF-8 (names, values, units).
+    const InstrumentTable l1 =
+        parseInstrumentTable("Operator: M\xfcller\nZeit (min);Signal (\xb5V)\n0;1\n1;2\n2;3\n", "latin1.csv");
+    EXPECT_EQ(*l1.field("Operator"), "M\xc3\xbcller");
+    EXPECT_EQ(l1.columnNames[1], "Signal (\xc2\xb5V)");
+    EXPECT_EQ(suggestedMapping(l1).concUnit, SignalUnit::Microvolts);
+
     // Units named in the header where the column names give none.
     const InstrumentTable u = parseInstrumentTable("Signal unit: mV\ntime;RI;LS\n0;1;2\n1;2;3\n2;3;4\n", "u.csv");
     const ColumnMapping mu = suggestedMapping(u);
