@@ -54,8 +54,10 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
             in.calibrationFile = o.calibrationFile;
             const EvaluationResult r = evaluate(in);
             saveResults(r);
-            out.records.push_back(resultRecord(r));
-            if (o.exportTables) writeResultExports(r, out.records.back(), o.exportDirectory);
+            if (o.collectRecords || o.exportTables) {
+                out.records.push_back(resultRecord(r));
+                if (o.exportTables) writeResultExports(r, out.records.back(), o.exportDirectory);
+            }
             out.csvLines.push_back(csvLine(sampleFile, path, r));
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
         } catch (const std::exception& e) {

@@ -28,13 +28,15 @@ struct BatchOptions {
     // sample (or into exportDirectory).
     bool exportTables = false;
     std::string exportDirectory;
+    // Fill SampleOutcome::records (for JSON); the export fills them anyway.
+    bool collectRecords = false;
 };
 
 struct SampleOutcome {
     std::vector<std::string> csvLines;  // "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB"
     std::vector<std::string> errors;    // "sample (path): message"
     std::vector<std::string> notes;     // decisions the run reports, "sample (path): note: ..."
-    std::vector<ResultRecord> records;  // one per path evaluated
+    std::vector<ResultRecord> records;  // one per path evaluated (collectRecords or exportTables)
 };
 
 constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";

@@ -101,6 +101,7 @@ TEST_F(InstrumentSample, EvaluatesAsItsHandConvertedAsciiImport)
 
     BatchOptions o;
     o.calibrationFile = kal;
+    o.collectRecords = true;
     o.mapping.concUnit = svx::files::SignalUnit::Millivolts;
     const SampleOutcome a = evaluateSample(arw, o);
     const SampleOutcome b = evaluateSample(qzc, o);

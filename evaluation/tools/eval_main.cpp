@@ -109,7 +109,7 @@ int main(int argc, char** argv)
             else if (isMappingOption(a))
                 o.mapping.parse(a, value());
             else if (a == "--json")
-                json = true;
+                json = o.collectRecords = true;
             else if (a == "--export") {
                 o.exportTables = true;
                 if (i + 1 < argc && std::filesystem::is_directory(argv[i + 1])) o.exportDirectory = argv[++i];
