@@ -42,9 +42,12 @@ std::string csvLine(const std::string& sample, const char* path, const Evaluatio
 
 }  // namespace
 
-EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& o, Detector d)
+EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& o, Detector d,
+                           std::vector<std::string>* importNotes)
 {
-    EvaluationInput in = inputFromSample(sampleFile, d);
+    EvaluationInput in = files::isInstrumentSource(sampleFile)
+                             ? inputFromInstrumentSource(sampleFile, d, o.mapping, o.runValues, importNotes)
+                             : inputFromSample(sampleFile, d);
     in.snFactor = o.snFactor;
     in.leftModel = o.leftModel;
     in.rightModel = o.rightModel;
@@ -64,9 +67,15 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
         if (d == Detector::LightScattering && !o.lalls) break;
         const char* path = d == Detector::Concentration ? "conc" : "lalls";
         try {
-            const EvaluationInput in = batchInput(sampleFile, o, d);
+            std::vector<std::string> importNotes;
+            const EvaluationInput in = batchInput(sampleFile, o, d, &importNotes);
+            for (const std::string& note : importNotes) out.notes.push_back(name + " (" + path + "): note: " + note);
             const EvaluationResult r = evaluate(in);
             saveResults(r);
+            if (o.collectRecords || o.exportTables) {
+                out.records.push_back(resultRecord(r));
+                if (o.exportTables) writeResultExports(r, out.records.back(), o.exportDirectory);
+            }
             out.csvLines.push_back(csvLine(sampleFile, path, r));
             // The band-broadening correction (".bbx"; an earlier one goes
             // when no spreading is given).
