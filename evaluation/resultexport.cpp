@@ -12,25 +12,9 @@
 
 namespace svx::eval {
 
-long double peakMolarMass(const EvaluationResult& r)
-{
-    long double best = -1, mp = 0;
-    const std::size_t n = std::min({r.v.size(), r.y.size(), r.b.size(), r.masses.size()});
-    for (std::size_t i = 0; i < n; ++i) {
-        const long double v = r.v[i].value();
-        if (v < r.vA.value() || v > r.vB.value()) continue;
-        const long double h = std::fabs(r.y[i].value() - r.b[i].value());
-        if (h > best) {
-            best = h;
-            mp = r.masses[i].value();
-        }
-    }
-    return mp;
-}
-
 std::string calibrationModelName(const EvaluationResult& r)
 {
-    return r.detector == Detector::LightScattering ? "light scattering" : "calibration line";
+    return r.detector == Detector::LightScattering ? "light scattering" : r.calibrationModel;
 }
 
 std::string baselineModelName(int model)
@@ -90,14 +74,16 @@ ResultRecord resultRecord(const EvaluationResult& r, const std::string& date)
     rec.path = r.detector == Detector::LightScattering ? "lalls" : "conc";
     rec.calibrationFile = r.detector == Detector::LightScattering ? std::string() : r.calibrationFile;
     rec.calibrationModel = calibrationModelName(r);
-    rec.vA = r.vA.value();
-    rec.vB = r.vB.value();
+    // The limits the averages were taken over.
+    rec.vA = r.averageFrom.value();
+    rec.vB = r.averageTo.value();
     rec.leftModel = r.leftModel;
     rec.rightModel = r.rightModel;
     rec.Mn = r.Mn.value();
     rec.Mw = r.Mw.value();
     rec.Mz = r.Mz.value();
-    rec.Mp = r.detector == Detector::LightScattering ? 0 : peakMolarMass(r);
+    // Mp: the maximum of the distribution, refined by a parabola (concentration path).
+    rec.Mp = r.detector == Detector::LightScattering ? 0 : r.Mp.value();
     return rec;
 }
 

@@ -15,10 +15,6 @@
 
 namespace svx::eval {
 
-// The peak molar mass: M of the slice with the largest baseline-corrected
-// signal between the limits (0 when there is none).
-long double peakMolarMass(const EvaluationResult& r);
-
 // How the molar masses were computed from the calibration file.
 std::string calibrationModelName(const EvaluationResult& r);
 

@@ -136,8 +136,19 @@ for s in samples:
     mz = sum(a * b * b for a, b in zip(h, m)) / sum(a * b for a, b in zip(h, m))
     for key, mine in (("Mn", mn), ("Mw", mw), ("Mz", mz)):
         check(abs(mine - j[key]) < 1e-8 * j[key], "%s %s from the slices %r, printed %r" % (s, key, mine, j[key]))
-    peak = max(range(len(h)), key=lambda k: h[k])
-    check(abs(m[peak] - j["Mp"]) < 1e-9 * j["Mp"], s + " Mp at the highest slice")
+    # Mp: the vertex, in ln M, of the parabola through the highest point of
+    # the distribution w inside the limits and its two neighbours.
+    pts = [(float(r["M (g/mol)"]), float(r["w(lg M)"])) for i, r in enumerate(slices)
+           if i > 0 and vA <= float(r["v (ml)"]) <= vB]
+    k = max(range(len(pts)), key=lambda i: pts[i][1])
+    mp = pts[k][0]
+    if 0 < k < len(pts) - 1:
+        (x0, y0), (x1, y1), (x2, y2) = [(math.log(a), b) for a, b in pts[k - 1:k + 2]]
+        d01, d12 = (y1 - y0) / (x1 - x0), (y2 - y1) / (x2 - x1)
+        curv = (d12 - d01) / (x2 - x0)
+        if curv < 0:
+            mp = math.exp(0.5 * (x0 + x1) - d01 / (2 * curv))
+    check(abs(mp - j["Mp"]) < 1e-6 * j["Mp"], "%s Mp at the parabola vertex %r, printed %r" % (s, mp, j["Mp"]))
     lgm_w = {round(math.log10(float(r["M (g/mol)"])), 9): float(r["w(lg M)"]) for r in slices[1:] if r["w(lg M)"]}
     check(all(abs(lgm_w[round(d[0], 9)] - d[1]) < 1e-12 + 1e-9 * d[1] for d in dist), s + " slice w equals distribution w")
 
