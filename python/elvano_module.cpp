@@ -23,6 +23,7 @@
 #include "family.h"
 #include "evaluation.h"
 #include "fileio.h"
+#include "instrumentimport.h"
 #include "mmdfile.h"
 #include "rawdatafile.h"
 #include "settingsfile.h"
@@ -228,6 +229,74 @@ Result evaluateOne(const std::string& sample, const eval::BatchOptions& o, const
 void checkPath(const std::string& path)
 {
     if (path != "conc" && path != "lalls") throw py::value_error("path is \"conc\" or \"lalls\", not \"" + path + "\"");
+}
+
+// ---- instrument exports --------------------------------------------------------
+
+// A column chosen by name or by 0-based index.
+int columnIndex(const files::InstrumentTable& t, const py::object& c, const char* what)
+{
+    if (py::isinstance<py::int_>(c)) {
+        const int i = c.cast<int>();
+        if (i < 0 || std::size_t(i) >= t.columnNames.size())
+            throw py::value_error(std::string(what) + " column " + std::to_string(i) + " does not exist (the table has " +
+                                  std::to_string(t.columnNames.size()) + ")");
+        return i;
+    }
+    const std::string name = c.cast<std::string>();
+    for (std::size_t i = 0; i < t.columnNames.size(); ++i)
+        if (t.columnNames[i] == name) return int(i);
+    throw py::value_error(std::string(what) + " column \"" + name + "\" is not in the table");
+}
+
+files::ColumnMapping mappingFor(const files::InstrumentTable& t, const py::object& time, const py::object& conc,
+                                const py::object& lalls, const std::optional<std::string>& timeUnit,
+                                const std::optional<std::string>& signalUnit)
+{
+    files::ColumnMapping m = files::suggestedMapping(t);
+    if (!time.is_none()) m.time = columnIndex(t, time, "time");
+    if (!conc.is_none()) m.conc = columnIndex(t, conc, "concentration");
+    if (!lalls.is_none()) m.lalls = columnIndex(t, lalls, "light-scattering");
+    if (timeUnit) {
+        const auto u = files::parseTimeUnit(*timeUnit);
+        if (!u) throw py::value_error("time_unit is \"min\" or \"s\", not \"" + *timeUnit + "\"");
+        m.timeUnit = *u;
+    }
+    if (signalUnit) {
+        const auto u = files::parseSignalUnit(*signalUnit);
+        if (!u) throw py::value_error("signal_unit is V, mV, uV or units, not \"" + *signalUnit + "\"");
+        m.concUnit = m.lallsUnit = *u;
+    }
+    return m;
+}
+
+py::dict readInstrumentExport(const std::string& path)
+{
+    const files::InstrumentTable t = files::readInstrumentTable(path);
+    py::dict d;
+    d["layout"] = t.layout == files::TextLayout::Arw ? "arw" : "delimited";
+    py::dict meta;
+    for (const auto& [k, v] : t.metadata) meta[py::str(k)] = v;
+    d["metadata"] = meta;
+    d["columns"] = t.columnNames;
+    py::list data;
+    for (const auto& c : t.columns) data.append(toArray(c));
+    d["data"] = data;
+    const files::HeaderParameters h = files::headerParameters(t);
+    py::dict run;
+    if (h.injectionVolume) run["injection_volume"] = double(*h.injectionVolume);
+    if (h.flowRate) run["flow_rate"] = double(*h.flowRate);
+    if (h.concentration) run["concentration"] = double(*h.concentration);
+    d["run_parameters"] = run;
+    return d;
+}
+
+std::string importInstrumentExport(const std::string& source, const std::string& target, const py::object& time,
+                                   const py::object& conc, const py::object& lalls,
+                                   const std::optional<std::string>& timeUnit, const std::optional<std::string>& signalUnit)
+{
+    const files::InstrumentTable t = files::readInstrumentTable(source);
+    return files::importInstrumentRun(source, mappingFor(t, time, conc, lalls, timeUnit, signalUnit), target);
 }
 
 // ---- calibration models ------------------------------------------------------
@@ -468,6 +537,8 @@ PYBIND11_MODULE(elvano, m)
             error(e.what());
         } catch (const LibraryFailure& e) {
             error(e.what());
+        } catch (const files::InstrumentImportError& e) {
+            error(files::instrumentImportLine(e, 0).c_str());
         }
     });
 
@@ -520,6 +591,14 @@ PYBIND11_MODULE(elvano, m)
         .def("check_falling", &Calibration::checkFalling, py::arg("v_from"), py::arg("v_to"),
              "Raises elvano.Error naming where the slope changes sign unless lg M falls over [v_from, v_to].");
 
+    m.def("read_instrument_export", &readInstrumentExport, py::arg("path"),
+          "Reads an instrument text export (.arw, or delimited text with any header): dict(layout, metadata,\n"
+          "columns, data (one array per column), run_parameters).  A refusal names the line.");
+    m.def("import_instrument_export", &importInstrumentExport, py::arg("source"), py::arg("target") = "",
+          py::arg("time") = py::none(), py::arg("conc") = py::none(), py::arg("lalls") = py::none(),
+          py::arg("time_unit") = py::none(), py::arg("signal_unit") = py::none(),
+          "Imports an instrument export as a raw-data file (.qzc, signals in V; the header beside it in .hdr) and\n"
+          "returns its path.  Columns by name or 0-based index (default: as the table suggests).");
     m.def("read_raw", &readRaw, py::arg("path"), "Reads a raw-data file (.qzc): (t [min], conc, lalls).");
     m.def("write_raw", &writeRaw, py::arg("path"), py::arg("t"), py::arg("conc"), py::arg("lalls"),
           "Writes a raw-data file (.qzc) from three equally long 1-d arrays (values rounded to the file's 6-byte reals).");

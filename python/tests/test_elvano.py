@@ -216,3 +216,23 @@ def test_model_mp_and_mv_on_a_cubic_column(tmp_path):
     assert cubic.Mp == pytest.approx(truth["Mw"] / d ** 0.5, rel=5e-3)
     assert cubic.Mv == pytest.approx(truth["Mw"] * d ** ((0.7 - 1) / 2), rel=5e-3)
     assert line.Mv is None
+
+
+DATA = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data")
+
+
+def test_instrument_export_is_read_and_imported_as_it_is(tmp_path):
+    arw = os.path.join(DATA, "gpcreader_waters_THF_PS_ELSD", "calib_THF_1.arw")
+    t = elvano.read_instrument_export(arw)
+    assert t["layout"] == "arw" and len(t["data"]) == 2
+    # An independent read of the CR-separated export: time and signal after two header rows.
+    with open(arw, "rb") as f:
+        rows = [line.split(b"\t") for line in f.read().replace(b"\r\n", b"\r").split(b"\r")[2:] if line.strip()]
+    assert np.allclose(t["data"][0], [float(r[0]) for r in rows]) and np.allclose(t["data"][1], [float(r[1]) for r in rows])
+    qzc = elvano.import_instrument_export(arw, str(tmp_path / "std.qzc"))
+    time, conc, lalls = elvano.read_raw(qzc)
+    assert np.allclose(time, t["data"][0], rtol=1e-11) and np.all(lalls == 0)
+    bad = tmp_path / "bad.csv"
+    bad.write_text("time,signal\n0.1,1.0\n0.2,abc\n")
+    with pytest.raises(elvano.Error, match="line 3"):
+        elvano.read_instrument_export(str(bad))
