@@ -342,7 +342,8 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
     for (int i = 1; i <= l.count(); ++i) l.signal()[i] = Real(l.signal()[i].value() + 0.1L);
     l.curveChanged();
     l.route(103);
-    EXPECT_TRUE(f.s.messages.empty());
+    // The first replacement of the measurement asks (answered Yes).
+    EXPECT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(std::any_of(f.status.begin(), f.status.end(),
                             [](const QString& t) { return t.startsWith("Saving Lalls Signal Data   "); }));
     const auto after = svx::files::readRawData(path.toStdString());
@@ -352,6 +353,110 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
         ASSERT_NEAR(after[i].y.value(), before[i].y.value(), 1e-7L) << i;
         ASSERT_NEAR(after[i].z.value(), sigtest::lallsPeak(after[i].x.value()) + 0.1L, 1e-5L) << i;
     }
+}
+
+// Smooths the window's curve through command 45 (grade 5).
+void smooth(Fixture& f, SignalWindow& w)
+{
+    f.s.onDialog(112, [](platform::Dialog& d) {
+        d.setText(res::SmoothGradeText, "5");
+        d.press(platform::IDOK);
+    });
+    w.route(45);
+    ASSERT_TRUE(w.smoothed());
+}
+
+bool sameRecords(const std::vector<SignalData>& a, const std::vector<SignalData>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].x.value() != b[i].x.value() || a[i].y.value() != b[i].y.value() || a[i].z.value() != b[i].z.value())
+            return false;
+    return true;
+}
+
+TEST(SignalWindow, ClosingWithChangedDataAsksSaveDiscardOrCancel)
+{
+    struct Case {
+        int answer;
+        bool closes;
+        bool fileChanged;
+    };
+    for (const Case c : {Case{platform::IDCANCEL, false, false}, Case{platform::IDNO, true, false},
+                         Case{platform::IDYES, true, true}}) {
+        SCOPED_TRACE(c.answer);
+        Fixture f;
+        const QString path = f.sample();
+        const auto before = svx::files::readRawData(path.toStdString());
+        const auto w = f.open(path, true, false);
+        ASSERT_EQ(w.size(), 1u);
+        smooth(f, *w[0]);
+        f.s.messageAnswers = {c.answer, platform::IDYES};
+        const std::size_t shown = f.s.messages.size();
+        EXPECT_EQ(w[0]->closeWindow(), c.closes);
+        ASSERT_GT(f.s.messages.size(), shown);
+        const auto& question = f.s.messages[shown];
+        EXPECT_TRUE(question.text.contains(path)) << question.text.toStdString();
+        EXPECT_EQ(question.flags & 0xF, platform::mb::YesNoCancel);
+        EXPECT_EQ(sameRecords(svx::files::readRawData(path.toStdString()), before), !c.fileChanged);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.windows().size(), c.closes ? 0u : 1u);
+    }
+}
+
+TEST(SignalWindow, UnchangedOrSavedDataCloseWithoutAQuestion)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, true);
+    ASSERT_EQ(w.size(), 2u);
+    // The concentration window is smoothed and saved, the other untouched.
+    smooth(f, *w[0]);
+    w[0]->route(103);
+    const std::size_t shown = f.s.messages.size();
+    EXPECT_TRUE(w[0]->closeWindow());
+    EXPECT_TRUE(w[1]->closeWindow());
+    EXPECT_EQ(f.s.messages.size(), shown);
+}
+
+TEST(SignalWindow, ExitAsksAboutChangedDataAndCancelKeepsTheProgram)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    smooth(f, *w[0]);
+    f.s.messageAnswers = {platform::IDCANCEL};
+    EXPECT_FALSE(f.frame.close());
+    EXPECT_EQ(f.windows().size(), 1u);
+    EXPECT_EQ(f.s.lastMessage().flags & 0xF, platform::mb::YesNoCancel);
+}
+
+TEST(SignalWindow, TheFirstSaveOverTheMeasurementKeepsTheOriginal)
+{
+    Fixture f;
+    const QString path = f.sample();
+    const auto original = svx::files::readRawData(path.toStdString());
+    const std::string kept = f.dir.file("run.orig.qzc");
+    const auto w = f.open(path, true, false);
+    ASSERT_EQ(w.size(), 1u);
+    smooth(f, *w[0]);
+    // No: nothing is written and no copy made.
+    f.s.messageAnswers = {platform::IDNO};
+    w[0]->route(103);
+    ASSERT_EQ(f.s.messages.size(), 1u);
+    EXPECT_TRUE(f.s.messages[0].text.contains(QString::fromStdString(kept))) << f.s.messages[0].text.toStdString();
+    EXPECT_TRUE(sameRecords(svx::files::readRawData(path.toStdString()), original));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
+    // Yes: the original is kept beside the new raw data.
+    f.s.messageAnswers = {platform::IDYES};
+    w[0]->route(103);
+    EXPECT_EQ(f.s.messages.size(), 2u);
+    EXPECT_FALSE(sameRecords(svx::files::readRawData(path.toStdString()), original));
+    EXPECT_TRUE(sameRecords(svx::files::readRawData(kept), original));
+    // Later saves neither ask again nor touch the kept original.
+    smooth(f, *w[0]);
+    w[0]->route(103);
+    EXPECT_EQ(f.s.messages.size(), 2u);
+    EXPECT_TRUE(sameRecords(svx::files::readRawData(kept), original));
 }
 
 TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
