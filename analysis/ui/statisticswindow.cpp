@@ -10,6 +10,7 @@
 
 #include "analysis_dialogs.h"
 #include "analysisui.h"
+#include "baselinedialogs.h"
 #include "devicecontext.h"
 #include "frame.h"
 #include "histogramfile.h"
@@ -76,6 +77,9 @@ void NoiseTestDialog::setupWindow()
                                              : QStringLiteral("--"));
         setText(decisionIds[c], decisionText(col, language()));
     }
+    setText(res::SignificanceLevelText, (language() == platform::German ? QStringLiteral("Niveau \u03b1 = %1 %:")
+                                                                        : QStringLiteral("Level \u03b1 = %1 %:"))
+                                            .arg(significancePercentText(outcome_.level)));
 }
 
 // ---- the window ---------------------------------------------------------------
@@ -174,7 +178,7 @@ void StatisticsWindow::installCommands()
 
 void StatisticsWindow::runTest(NoiseTest test)
 {
-    const TestOutcome outcome = runNoiseTest(test, stats_, results_);
+    const TestOutcome outcome = runNoiseTest(test, stats_, results_, significanceLevel());
     NoiseTestDialog dialog(this, frameLanguage(frame()), outcome);
     platform::execDialog(dialog);
 }

@@ -7,7 +7,10 @@
 #include <QClipboard>
 #include <QMouseEvent>
 #include <cmath>
+#include <optional>
 
+#include "analysis_dialogs.h"
+#include "baselinedialogs.h"
 #include "histogramfile.h"
 #include "scitext.h"
 #include "statusstrip.h"
@@ -157,7 +160,7 @@ TEST(StatisticsWindow, EachTestShowsItsDialogWithStatisticsProbabilitiesAndDecis
                 EXPECT_EQ(str(texts[statIds[col]]), statisticText(ec.statistic.value()));
                 ASSERT_TRUE(ec.valid);
                 EXPECT_EQ(str(texts[probIds[col]]), probabilityText(ec.probability.value()));
-                const bool accepted = ec.probability.value() >= 0.5;
+                const bool accepted = ec.probability.value() > 0.05L;
                 const char* yes = lang == 0 ? "H0: accepted" : "H0: akzeptiert";
                 const char* no = lang == 0 ? "H0: denied" : "H0: abgelehnt";
                 EXPECT_EQ(str(texts[decIds[col]]), accepted ? yes : no);
@@ -166,6 +169,59 @@ TEST(StatisticsWindow, EachTestShowsItsDialogWithStatisticsProbabilitiesAndDecis
         }
         EXPECT_TRUE(f.services.unexpectedDialogs.empty());
     }
+}
+
+TEST(StatisticsWindow, TestsDecideAtTheLevelOfTheStatisticsOptions)
+{
+    Fixture f;
+    ASSERT_NE(f.window, nullptr);
+    // A test and column of the sample whose probability a level can lie on
+    // either side of.
+    struct Pick {
+        int command, dialog, column;
+        NoiseTest test;
+    };
+    std::optional<Pick> pick;
+    long double p = 0;
+    for (const Pick c : {Pick{47, 122, 0, NoiseTest::ChiSquare}, Pick{3, 123, 0, NoiseTest::TTest},
+                         Pick{2, 124, 0, NoiseTest::FTest}, Pick{48, 125, 0, NoiseTest::KolmogorovSmirnov},
+                         Pick{49, 126, 0, NoiseTest::Drift}}) {
+        for (int col = 0; col < 2 && !pick; ++col) {
+            NoiseStatistics copy = f.window->statistics();
+            NoiseTestResults r;
+            const TestColumn tc = runNoiseTest(c.test, copy, r).column[col];
+            if (tc.valid && tc.probability.value() > 0.001L && tc.probability.value() < 0.99L) {
+                pick = c;
+                pick->column = col;
+                p = tc.probability.value();
+            }
+        }
+    }
+    ASSERT_TRUE(pick.has_value());
+    // The level set just above and just below that probability.
+    struct Case {
+        long double level;
+        const char* decision;
+    };
+    for (const Case c : {Case{p * 1.001L, "H0: denied"}, Case{p * 0.999L, "H0: accepted"}}) {
+        f.services.onDialog(119, [&c](Dialog& d) {
+            d.setText(res::SignificanceLevelEdit, QString::number(double(c.level * 100), 'g', 12));
+            d.press(IDOK);
+        });
+        StatisticsSettings settings;
+        StatisticsOptionsDialog options(nullptr, 0, settings);
+        ASSERT_EQ(platform::execDialog(options), IDOK);
+        QString decision, level;
+        f.services.onDialog(pick->dialog, [&](Dialog& d) {
+            decision = d.text(pick->column == 0 ? 110 : 111);
+            level = d.text(res::SignificanceLevelText);
+            d.press(IDOK);
+        });
+        f.window->route(pick->command);
+        EXPECT_EQ(str(decision), c.decision) << double(c.level);
+        EXPECT_TRUE(level.contains(significancePercentText(c.level))) << str(level);
+    }
+    setSignificanceLevel(DefaultSignificanceLevel);
 }
 
 TEST(StatisticsWindow, ProbabilityFieldIsSharedAcrossTests)
@@ -195,8 +251,10 @@ TEST(NoiseTestDialog, DecisionAtOneHalfAndTextsCut)
         bool valid;
         const char *prob, *decision;
     };
-    const std::vector<Case> cases = {{0.5L, true, "0.5000", "H0: accepted"},
-                                     {0.49996L, true, "0.5000", "H0: denied"},
+    // At the default level of 5 %.
+    const std::vector<Case> cases = {{0.17L, true, "0.1700", "H0: accepted"},
+                                     {0.0500004L, true, "0.0500", "H0: accepted"},
+                                     {0.04996L, true, "0.0500", "H0: denied"},
                                      {0.9L, true, "0.9000", "H0: accepted"},
                                      {-1.0L, false, "--", "H0: no decision"}};
     for (const Case& c : cases) {
@@ -206,11 +264,11 @@ TEST(NoiseTestDialog, DecisionAtOneHalfAndTextsCut)
             o.column[col].statistic = Real(1234.5678L);
             o.column[col].probability = Real(c.p);
             o.column[col].valid = c.valid;
-            o.column[col].accepted = c.valid && hypothesisAccepted(o.column[col].probability);
+            o.column[col].accepted = c.valid && hypothesisAccepted(o.column[col].probability, o.level);
         }
         std::map<int, QString> texts;
         services.onDialog(125, [&](Dialog& d) {
-            for (int id : {101, 102, 110, 111}) texts[id] = d.text(id);
+            for (int id : {101, 102, 110, 111, 112}) texts[id] = d.text(id);
             d.press(platform::IDCANCEL);  // Cancel only closes too
         });
         NoiseTestDialog dialog(nullptr, 0, o);
@@ -219,6 +277,8 @@ TEST(NoiseTestDialog, DecisionAtOneHalfAndTextsCut)
         EXPECT_EQ(str(texts[102]), c.prob);
         EXPECT_EQ(str(texts[110]), c.decision);
         EXPECT_EQ(str(texts[111]), c.decision);
+        // The level is shown beside the decisions.
+        EXPECT_EQ(str(texts[112]), "Level \u03b1 = 5 %:");
     }
 }
 
