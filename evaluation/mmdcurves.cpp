@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "evaluation.h"
 #include "fileerror.h"
 #include "mmdfile.h"
 #include "scitext.h"
@@ -167,7 +168,7 @@ std::unique_ptr<DistributionCurve> loadDistribution(const std::string& path)
     Real area{};
     INTEGRATION(d->X.first(), d->Y.first(), d->X[1], d->X[d->n - 1], &area, static_cast<int16_t>(d->n - 1));
     if (SVXSIGNA_LASTERROR() != SVX_OK) {
-        const std::string why = SVXSIGNA_LASTERRORTEXT();
+        const std::string why = svx::eval::withoutRoutineName(SVXSIGNA_LASTERRORTEXT());
         throw MmdError(fill("The area of the distribution in %1 cannot be computed (%2).", {path, why}),
                        fill("Die Fläche der Verteilung in %1 kann nicht berechnet werden (%2).", {path, why}));
     }
