@@ -25,7 +25,8 @@ DistributionWindow::DistributionWindow(platform::FrameWindow* frame, const QStri
     setWindowTitle(path_);
     chart::setCaption(settings().title, "Molar Mass Distribution");
     chart::setCaption(settings().xTitle, "log M(v)");
-    chart::setCaption(settings().yTitle, "w (log M(v)) ");
+    // The chart shows 1000 w; the title says so, as the extrapolation window does.
+    chart::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
     // The chart is made at (10, 10, 750, 550).
     resize(770, 570);
 

@@ -174,7 +174,8 @@ TEST(LoadMmd, OpensAWindowTitledWithThePathOnTheNormalisedCurve)
     EXPECT_GE(w->width(), 700);
     EXPECT_EQ(d.title(), QStringLiteral("Molar Mass Distribution"));
     EXPECT_EQ(d.xTitle(), QStringLiteral("log M(v)"));
-    EXPECT_EQ(d.yTitle(), QStringLiteral("w (log M(v)) "));
+    // The chart shows 1000 w(lg M).
+    EXPECT_EQ(d.yTitle(), QString::fromUtf8("w (log M(v))*10\u00b3"));
 
     // The window resized: bounds follow the client area.
     w->subWindow()->resize(600, 450);
