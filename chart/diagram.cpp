@@ -551,11 +551,12 @@ ChartLayout Diagram::layout(const std::function<int(const QString&)>& textWidth,
         const int right = L + W - OX - M / 2;
         // Right and bottom aligned on the axis...
         int top = (printer ? 95 : -3) - h;
-        // ...but on the screen below the x labels, off the data, when the
-        // frame has room for it there.
+        // ...but on the screen off the data: below the x labels when the
+        // frame has room for it there, else in the row of the x labels
+        // (the labels it would touch are left out below).
         if (!printer && (flags_ & DfLabelsAtAxes)) {
             const int below = (out.x.empty() ? 3 + h : out.x.front().box.bottom() + 1) + 1;
-            if (below + h <= T + height_ - OY) top = below;
+            top = below + h <= T + height_ - OY ? below : 3;
         }
         out.xTitle = QRect(right - xw, top, xw, h);
         // An x label the title would touch is left out.

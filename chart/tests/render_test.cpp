@@ -467,17 +467,20 @@ TEST(RenderLayout, LabelsThinnedAndTitlesClearOfEachOtherAndOfTheData)
         Integer w, h;
         long double xt, xi, yt, yi, xOffset;
         const char *title, *xTitle, *yTitle;
+        int fontPixels;  // 18: no room for the x title below the labels
     } cases[] = {
-        {"eluogram", 900, 600, 30, 2.5L, 3000, 20, 0, "Normalized Concentration Signal", "t / min", "S / mV"},
-        {"fine x", 500, 400, 30, 0.5L, 10, 2, 10.5L, "Concentration Signal", "t / min", "S / mV"},
-        {"statistics", 300, 220, 100, 5, 40, 5, 0, "Histogram of the left baseline", "Intervall - Nr.:", "[%]"},
+        {"eluogram", 900, 600, 30, 2.5L, 3000, 20, 0, "Normalized Concentration Signal", "t / min", "S / mV", 12},
+        {"large font", 900, 600, 30, 2.5L, 3000, 20, 0, "Normalized Concentration Signal", "t / min", "S / mV", 18},
+        {"fine x", 500, 400, 30, 0.5L, 10, 2, 10.5L, "Concentration Signal", "t / min", "S / mV", 12},
+        {"statistics", 300, 220, 100, 5, 40, 5, 0, "Histogram of the left baseline", "Intervall - Nr.:", "[%]", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Diagram d(nullptr, 10, 10, c.w, c.h, Real(0), Real(c.xt), Real(0), Real(c.yt), Real(c.xi), Real(c.yi),
-                  StandardFlags, AxisNumeric, c.title, c.xTitle, c.yTitle);
+        // The construction range is the label offset, as the windows use it.
+        Diagram d(nullptr, 10, 10, c.w, c.h, Real(c.xOffset), Real(c.xOffset + c.xt), Real(0), Real(c.yt), Real(c.xi),
+                  Real(c.yi), StandardFlags, AxisNumeric, c.title, c.xTitle, c.yTitle);
         QFont f;
-        f.setPixelSize(12);
+        f.setPixelSize(c.fontPixels);
         d.SetFont(f);
         d.SetScaling(Real(0), Real(c.xt), Real(0), Real(c.yt), Real(c.xi), Real(c.yi));
         const ChartLayout l = d.screenLayout();
