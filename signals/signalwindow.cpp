@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "chartoptions.h"
@@ -377,10 +379,22 @@ std::string SignalWindow::limitsPath() const
 
 void SignalWindow::setMarkers()
 {
-    LimitsDialog d(this, offset_, *this, limits_);
+    // The bars start at the limits stored for the sample, else at limits
+    // proposed from the run.
+    std::array<long, 4> start = proposedLimitPositions(times().first(), signal().first(), trace_.n);
+    try {
+        const grenzen stored = svx::files::readLimits(limitsPath());
+        for (int bar = 0; bar < 4; ++bar)
+            start[std::size_t(bar)] = std::clamp(std::lround(limitField(stored, bar).value() * 100), 0L, LimitMaxPosition);
+    } catch (const std::exception&) {
+        // No limits stored yet.
+    }
+    LimitsDialog d(this, offset_, *this, limits_, start);
     const int r = platform::execDialog(d);
     clearMarkers();
     if (r != platform::IDOK) return;
+    // The markers of the limits taken stay drawn.
+    for (int bar = 0; bar < 4; ++bar) showMarker(bar, limitField(limits_, bar));
     try {
         svx::files::writeLimits(limitsPath(), limits_);
         limitsSet_ = true;

@@ -464,31 +464,72 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
     Fixture f;
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
+    // The bars start on the quiet stretches before and after the peak at
+    // 15 min of the run from 0 to 30 min.
     f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDOK); });
     w[0]->route(717);
     const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
-    EXPECT_EQ(g.gr1.value(), 0);
-    EXPECT_EQ(g.gr2.value(), 16);
-    EXPECT_EQ(g.gr3.value(), 21);
-    EXPECT_EQ(g.gr4.value(), 25);
+    EXPECT_GE(g.gr1.value(), 0);
+    EXPECT_LT(g.gr1.value(), g.gr2.value());
+    EXPECT_LT(g.gr2.value(), 15);
+    EXPECT_GT(g.gr3.value(), 15);
+    EXPECT_LT(g.gr3.value(), g.gr4.value());
+    EXPECT_LE(g.gr4.value(), 30);
+    for (long double t : {g.gr2.value(), g.gr3.value()})
+        EXPECT_LT(sigtest::concPeak(t) - sigtest::concPeak(0), 0.002L * 0.2L) << double(t);
     EXPECT_TRUE(w[0]->limitsSet());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("run.qzl"))));
     // The light-scattering window writes its own file; a moved bar counts.
-    f.s.onDialog(117, [](platform::Dialog& d) {
+    long started = 0;
+    f.s.onDialog(117, [&started](platform::Dialog& d) {
+        started = d.scrollPos(res::LimitBar1 + 1);
         d.scroll(res::LimitBar1 + 1, platform::Scroll::PageRight);
         d.press(platform::IDOK);
     });
     w[1]->route(717);
     const grenzen l = svx::files::readLimits(f.dir.file("run.qzl"));
-    EXPECT_NEAR(l.gr2.value(), 16.1L, 1e-10L);
-    // Cancel writes nothing but keeps what the bars gave.
-    f.s.onDialog(117, [](platform::Dialog& d) {
+    EXPECT_NEAR(l.gr2.value(), (started + 10) / 100.0L, 1e-10L);
+    // Cancel writes nothing but keeps what the bars gave; the bars start at
+    // the stored limits.
+    long reopened = -1;
+    f.s.onDialog(117, [&reopened](platform::Dialog& d) {
+        reopened = d.scrollPos(res::LimitBar1 + 1);
         d.scroll(res::LimitBar1, platform::Scroll::Thumb, 250);
         d.press(platform::IDCANCEL);
     });
     w[0]->route(717);
-    EXPECT_EQ(svx::files::readLimits(f.dir.file("run.qze")).gr1.value(), 0);
+    EXPECT_EQ(reopened, std::lround(g.gr2.value() * 100));
+    EXPECT_EQ(svx::files::readLimits(f.dir.file("run.qze")).gr1.value(), g.gr1.value());
     EXPECT_NEAR(w[0]->limits().gr1.value(), 2.5L, 1e-10L);
+}
+
+TEST(SignalWindow, TypedLimitsAreTakenAndMarkersStayAfterOk)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    SignalWindow& c = *w[0];
+    // A limit that is no time keeps the dialog open with a message.
+    f.s.onDialog(117, [](platform::Dialog& d) {
+        d.setText(res::LimitLabel1 + 2, "later");
+        EXPECT_FALSE(d.press(platform::IDOK));
+        d.setText(res::LimitLabel1 + 2, "22,5");
+        d.setText(res::LimitLabel1 + 3, "27.25");
+        EXPECT_TRUE(d.press(platform::IDOK));
+    });
+    c.route(717);
+    EXPECT_EQ(f.s.messages.size(), 1u);
+    const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
+    EXPECT_NEAR(g.gr3.value(), 22.5L, 1e-10L);
+    EXPECT_NEAR(g.gr4.value(), 27.25L, 1e-10L);
+    for (int bar = 0; bar < 4; ++bar) {
+        ASSERT_TRUE(c.markerColumn(bar).has_value()) << bar;
+        EXPECT_EQ(*c.markerColumn(bar), c.diagram()->XToPixel(c.chartX(limitField(g, bar))));
+    }
+    // Cancel takes the markers away.
+    f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    c.route(717);
+    for (int bar = 0; bar < 4; ++bar) EXPECT_FALSE(c.markerColumn(bar).has_value());
 }
 
 TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
@@ -504,8 +545,8 @@ TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
     f.s.onDialog(117, [&](platform::Dialog& d) {
         const int row = c.markerRow();
         columns.push_back(*c.markerColumn(1));
-        expected.push_back(c.diagram()->XToPixel(Real(16)));
-        d.scroll(res::LimitBar1 + 1, platform::Scroll::Thumb, 500);  // 16 -> 5 min
+        expected.push_back(c.diagram()->XToPixel(Real(d.scrollPos(res::LimitBar1 + 1) / 100.0L)));
+        d.scroll(res::LimitBar1 + 1, platform::Scroll::Thumb, 500);  // to 5 min
         columns.push_back(*c.markerColumn(1));
         expected.push_back(c.diagram()->XToPixel(Real(5)));
         const QImage img = c.grab().toImage();
@@ -513,14 +554,14 @@ TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
         // line is drawn over its whole length, the old one is gone.
         sawLine = blackAt(img, columns[1], row - 39) && blackAt(img, columns[1], row + 39);
         oldGone = !blackAt(img, columns[0], row - 39);
-        d.press(platform::IDOK);
+        d.press(platform::IDCANCEL);
     });
     c.route(717);
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns, expected);
     EXPECT_TRUE(sawLine);
     EXPECT_TRUE(oldGone);
-    // After the dialog no marker is left.
+    // After a cancelled dialog no marker is left.
     for (int bar = 0; bar < 4; ++bar) EXPECT_FALSE(c.markerColumn(bar).has_value());
 }
 
