@@ -5,13 +5,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QSettings>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "analysis_dialogs.h"
 #include "baselinedialogs.h"
 #include "histogramfile.h"
+#include "printer.h"
+#include "testsupport.h"
 #include "scitext.h"
 #include "statusstrip.h"
 #include "statisticswindow.h"
@@ -224,6 +230,30 @@ TEST(StatisticsWindow, TestsDecideAtTheLevelOfTheStatisticsOptions)
     setSignificanceLevel(DefaultSignificanceLevel);
 }
 
+TEST(StatisticsWindow, PrintWritesTheFourChartsAsEveryChartWindowDoes)
+{
+    if (chart::Printer().hasPrinter()) GTEST_SKIP() << "a printer is installed here";
+    svxtest::TempDir dir;
+    QSettings().setValue(QStringLiteral("pdfOutputFolder"), QString::fromStdString(dir.path().string()));
+    Fixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.window->route(105);
+    QSettings().remove(QStringLiteral("pdfOutputFolder"));
+    std::vector<std::filesystem::path> pdfs;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_TRUE(f.services.lastMessage().text.contains(QDir::toNativeSeparators(QString::fromStdString(pdfs[0].string()))));
+    // The page holds the four charts: their titles are in the PDF's text.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdfs[0].string()), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    for (const char* title : {"Left Signal Side Noise Statistics", "Right Signal Side Noise Statistics",
+                              "Left Signal Side Integral Distribution", "Right Signal Side Integral Distribution"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(title))) << title << "\n" << text.toStdString();
+}
+
 TEST(StatisticsWindow, ProbabilityFieldIsSharedAcrossTests)
 {
     Fixture f;
@@ -310,9 +340,9 @@ TEST(StatisticsWindow, FocusSetsTheMenuAndTheToolbarLayout)
     f.window->activated();
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame->messages.begin(), f.frame->messages.end(), 989), f.frame->messages.end());
-    for (int cmd : {47, 3, 2, 48, 49, 24321, 500, 501, 503, 1001, 1002, 1003, 1004, 1005})
+    for (int cmd : {47, 3, 2, 48, 49, 24321, 500, 501, 503, 1001, 1002, 1003, 1004, 1005, 105})
         EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
-    for (int cmd : {717, 45, 46, 60, 44, 10, 103, 104, 105, 107, 31, 1201, 1212, 24320, 24322, 24325})
+    for (int cmd : {717, 45, 46, 60, 44, 10, 103, 104, 107, 31, 1201, 1212, 24320, 24322, 24325})
         EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
     // Styled pens only at size 1.
     for (int cmd = 1010; cmd <= 1014; ++cmd) EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
