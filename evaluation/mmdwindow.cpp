@@ -1,8 +1,12 @@
 #include "mmdwindow.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <cmath>
 
 #include "frame.h"
 #include "language.h"
@@ -46,8 +50,100 @@ DistributionWindow::DistributionWindow(platform::FrameWindow* frame, const QStri
     onCommand(103, [] {});
     onCommand(104, [] {});
 
+    averages_ = distributionAverages(curve_->X.first(), curve_->Y.first(), curve_->n);
+
     platform::dataWindowOpened();
     applyMenuRules();
+}
+
+long double DistributionWindow::averageOf(int i) const
+{
+    if (!averages_) return 0;
+    switch (i) {
+    case 0: return averages_->Mn;
+    case 1: return averages_->Mw;
+    case 2: return averages_->Mz;
+    default: return averages_->Mp;
+    }
+}
+
+std::optional<int> DistributionWindow::averageColumn(int i) const
+{
+    if (!averages_ || !diagram() || i < 0 || i > 3) return std::nullopt;
+    const long double lg = std::log10(averageOf(i));
+    return int(diagram()->XToPixel(Real(curve_->scaling.chartX(lg))));
+}
+
+QStringList DistributionWindow::averageLines() const
+{
+    QStringList lines;
+    if (!averages_) return lines;
+    const char* names[] = {"Mn", "Mw", "Mz", "Mp"};
+    for (int i = 0; i < 4; ++i)
+        lines << QStringLiteral("%1 = %2 g/mol").arg(QString::fromLatin1(names[i])).arg(double(averageOf(i)), 0, 'f', 0);
+    return lines;
+}
+
+void DistributionWindow::paintEvent(QPaintEvent* e)
+{
+    DataWindow::paintEvent(e);
+    const chart::Diagram* d = diagram();
+    if (!averages_ || !d) return;
+    QPainter p(this);
+    p.setFont(chartFont());
+    const QFontMetrics fm(chartFont());
+    // Dashed lines from the axis to the top of the data, each named at its top.
+    const int top = d->originY() - int(d->yTo() * d->yScale());
+    const QColor colours[] = {QColor(0, 128, 0), QColor(200, 0, 0), QColor(128, 0, 128), QColor(0, 0, 0)};
+    const char* names[] = {"Mn", "Mw", "Mz", "Mp"};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<int> x = averageColumn(i);
+        if (!x) continue;
+        p.setPen(QPen(colours[i], 1, Qt::DashLine));
+        p.drawLine(*x, d->originY(), *x, top + fm.height());
+        p.drawText(*x - fm.horizontalAdvance(QString::fromLatin1(names[i])) / 2, top + fm.ascent() + (i % 2) * fm.height(),
+                   QString::fromLatin1(names[i]));
+    }
+    // The box of the values, at the right below the title.
+    const QStringList lines = averageLines();
+    int w = 0;
+    for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+    const QRect box(d->left() + d->width() - w - 30, d->top() + 2 * fm.height() + 8, w + 16, lines.size() * fm.height() + 10);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(box);
+    for (int i = 0; i < int(lines.size()); ++i) {
+        p.setPen(colours[i]);
+        p.drawText(box.left() + 8, box.top() + 5 + fm.ascent() + i * fm.height(), lines[int(i)]);
+    }
+}
+
+void DistributionWindow::showCumulative(bool on)
+{
+    chart::Diagram* d = diagram();
+    if (!d || on == cumulativeShown()) return;
+    if (!on) {
+        d->RemoveSeries(cumulativeSeries_);
+        cumulativeSeries_ = 0;
+        repaintChart();
+        return;
+    }
+    const std::vector<long double> f = cumulativeWeight(curve_->X.first(), curve_->Y.first(), curve_->n);
+    cumulativeSeries_ = d->AddSeries(chart::KindLine, 0, curvePen(QColor(255, 128, 0)));
+    const long double span = static_cast<long double>(curve_->scaling.ySpan);
+    for (int i = 0; i < curve_->n; ++i)
+        d->AddPoint(cumulativeSeries_, Real(curve_->scaling.chartX(curve_->X[i + 1].value())), Real(f[std::size_t(i)] * span));
+    repaintChart();
+}
+
+void DistributionWindow::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu menu(this);
+    QAction* a = menu.addAction(commandLanguage() == platform::German ? QStringLiteral("Kumulative Kurve")
+                                                                      : QStringLiteral("Cumulative Curve"));
+    a->setCheckable(true);
+    a->setChecked(cumulativeShown());
+    if (menu.exec(e->globalPos()) == a) showCumulative(!cumulativeShown());
 }
 
 DistributionWindow::~DistributionWindow() { platform::dataWindowClosed(); }
