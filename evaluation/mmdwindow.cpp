@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "frame.h"
@@ -96,13 +97,23 @@ void DistributionWindow::paintEvent(QPaintEvent* e)
     const int top = d->originY() - int(d->yTo() * d->yScale());
     const QColor colours[] = {QColor(0, 128, 0), QColor(200, 0, 0), QColor(128, 0, 128), QColor(0, 0, 0)};
     const char* names[] = {"Mn", "Mw", "Mz", "Mp"};
+    // Each name takes the first row in which it touches no other name.
+    std::vector<QRect> taken;
     for (int i = 0; i < 4; ++i) {
         const std::optional<int> x = averageColumn(i);
         if (!x) continue;
+        const QString name = QString::fromLatin1(names[i]);
+        const int w = fm.horizontalAdvance(name);
+        QRect r(*x - w / 2, top, w, fm.height());
+        for (int row = 0; row < 4; ++row) {
+            r.moveTop(top + row * fm.height());
+            const QRect room = r.adjusted(-3, 0, 3, 0);
+            if (std::none_of(taken.begin(), taken.end(), [&room](const QRect& t) { return t.intersects(room); })) break;
+        }
+        taken.push_back(r);
         p.setPen(QPen(colours[i], 1, Qt::DashLine));
-        p.drawLine(*x, d->originY(), *x, top + fm.height());
-        p.drawText(*x - fm.horizontalAdvance(QString::fromLatin1(names[i])) / 2, top + fm.ascent() + (i % 2) * fm.height(),
-                   QString::fromLatin1(names[i]));
+        p.drawLine(*x, d->originY(), *x, r.bottom() + 1);
+        p.drawText(r.left(), r.top() + fm.ascent(), name);
     }
     // The box of the values, at the right below the title.
     const QStringList lines = averageLines();
