@@ -218,9 +218,10 @@ CalibrationWindow::CalibrationWindow(platform::FrameWindow* frame, const QString
     ++g_openWindows;
     platform::dataWindowOpened();
     setWindowTitle(path + QStringLiteral("Calib.- Data"));
-    chart::setCaption(settings().title, "Concentration Signal");
-    chart::setCaption(settings().xTitle, "t / min");
-    chart::setCaption(settings().yTitle, "S / mV");
+    // The window shows lg Mp over the elution volume.
+    chart::setCaption(settings().title, commandLanguage() == platform::German ? "Kalibrierung" : "Calibration");
+    chart::setCaption(settings().xTitle, "v / ml");
+    chart::setCaption(settings().yTitle, "lg Mp");
 
     setCurve(curve_->X.first(), curve_->Y.first(), curve_->n);
     createDiagram(Real(static_cast<long double>(scaling_.xOrigin)), Real(static_cast<long double>(scaling_.xRange)),

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "calibrationfile.h"
 #include "family.h"
@@ -86,6 +87,18 @@ bool CalibrationValuesDialog::canClose()
             focusControl(200 + row);
             return false;
         }
+    }
+    // Rows without a volume are not written: with none the file would be empty.
+    if (std::none_of(read.volume.begin(), read.volume.end(), [](const Real& v) { return v.value() > 0; })) {
+        platform::messageBox(
+            this,
+            de ? QStringLiteral("Es ist kein Standard eingegeben: Tragen Sie für jeden Standard sein Elutionsvolumen v und "
+                                "seine Molmasse Mp ein (eine Kalibrierung braucht mindestens zwei).")
+               : QStringLiteral("No standard has been entered: enter the elution volume v and the molar mass Mp of each "
+                                "standard (a calibration needs at least two)."),
+            de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::mb::IconExclamation);
+        focusControl(101);
+        return false;
     }
     values_ = read;
     return true;

@@ -8,6 +8,7 @@
 
 #include "baseline.h"
 #include "curveevaluation.h"
+#include "calibrationfile.h"
 #include "family.h"
 #include "fileio.h"
 #include "keyvalue.h"
@@ -47,12 +48,39 @@ std::string joined(const std::vector<std::string>& parts)
 
 std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 
-// Throws EvaluationError with the text of the last SVXSIGNA failure.
+// Throws EvaluationError with the text of the last SVXSIGNA failure, told
+// without the name of the routine that reports it.
 void checkSigna(const char* step)
 {
     if (SVXSIGNA_LASTERROR() == 0) return;
-    throw EvaluationError(std::string("The ") + step + " failed: " + SVXSIGNA_LASTERRORTEXT(),
-                          std::string("Die Auswertungsbibliothek meldet einen Fehler: ") + SVXSIGNA_LASTERRORTEXT());
+    const std::string detail = withoutRoutineName(SVXSIGNA_LASTERRORTEXT());
+    throw EvaluationError(std::string("The ") + step + " failed: " + detail,
+                          std::string("Die Auswertungsbibliothek meldet einen Fehler: ") + detail);
+}
+
+// The calibration line takes all lines of the file but the last one and
+// needs two points: a file with fewer than three lines is refused here, in
+// words that say what to change.  A file this reader cannot read is left to
+// the library, which reports it.
+void requireCalibrationLines(const std::string& path)
+{
+    std::size_t lines = 0;
+    try {
+        lines = files::readCalibrationFile(files::resolveExisting(path)).size();
+    } catch (const files::FileError&) {
+        return;
+    }
+    if (lines >= 2) return;
+    throw EvaluationError("The calibration file " + path + " holds " + std::to_string(lines) +
+                              (lines == 1 ? " line" : " lines") +
+                              "; a calibration needs at least two standards.\n"
+                              "Choose another calibration file in the parameter dialog, or make one in the "
+                              "calibration window.",
+                          "Die Kalibrierdatei " + path + " enthält " + std::to_string(lines) +
+                              (lines == 1 ? " Zeile" : " Zeilen") +
+                              "; eine Kalibrierung braucht mindestens zwei Standards.\n"
+                              "Wählen Sie im Parameterdialog eine andere Kalibrierdatei, oder erstellen Sie eine im "
+                              "Kalibrierfenster.");
 }
 
 // A working copy of the trace in the Mess arrays the library calls take.
@@ -343,6 +371,7 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         if (!fs::exists(files::resolveExisting(in.calibrationFile)))
             throw EvaluationError("The calibration file " + in.calibrationFile + " does not exist.",
                                   "Die Kalibrierdatei " + in.calibrationFile + " existiert nicht.");
+        requireCalibrationLines(in.calibrationFile);
         SliceAverages a = calibrationAverages(std::vector<Real>(qV, qV + k), std::vector<Real>(qY, qY + k),
                                               std::vector<Real>(qB, qB + k), r.vA, r.vB, in.calibrationFile,
                                               st.companion(files::ext::ElutionVolume));
@@ -678,6 +707,19 @@ void saveResults(const EvaluationResult& r)
         st.commit(r.sampleFile,
                   {files::ext::LallsMass, files::ext::DesmearTrace, files::ext::PeakLine, files::ext::LallsResults});
     }
+}
+
+std::string withoutRoutineName(std::string_view text)
+{
+    // A routine name: capitals, digits and underscores followed by ": ".
+    for (;;) {
+        std::size_t i = 0;
+        while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9') || text[i] == '_'))
+            ++i;
+        if (i == 0 || i + 2 >= text.size() || text[i] != ':' || text[i + 1] != ' ') break;
+        text.remove_prefix(i + 2);
+    }
+    return std::string(text);
 }
 
 }  // namespace svx::eval

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modelfit.h"
@@ -25,6 +26,10 @@
 #include "trace.h"
 
 namespace svx::eval {
+
+// The text of a library failure for the user: the names of the routines
+// that report it ("E_V_BERECHNEN: ...") taken off its front.
+std::string withoutRoutineName(std::string_view libraryText);
 
 // An evaluation that cannot be completed; the message says why in words the
 // user understands, in English (what()) and in German.

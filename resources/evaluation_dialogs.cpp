@@ -20,7 +20,8 @@ const DialogTemplate& calibrationResultsDialog()
     static const DialogTemplate t = [] {
         DialogTemplate d;
         d.id = 133;
-        d.caption = Tr("Universal Calibration - Results", "Universelle Kalibrierung - Ergebnisse");
+        // A calibration of narrow standards (lg Mp over v), not a universal one.
+        d.caption = Tr("Calibration - Results", "Kalibrierung - Ergebnisse");
         d.controls = {text(0, 0, Tr("Input File :", "Eingabedatei :")),
                       value(ResultInputFile, 0),
                       text(1, 0, Tr("Calibration File :", "Kalibrierdatei :")),

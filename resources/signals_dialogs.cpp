@@ -127,8 +127,9 @@ const DialogTemplate& limitsDialog()
             c.width = 30;
             return c;
         };
+        // The limit beside each bar; a field, so that a limit can be typed.
         auto label = [](int k, int row) {
-            ControlTemplate c = control(LimitLabel1 + k, ControlKind::Static, row, 2);
+            ControlTemplate c = control(LimitLabel1 + k, ControlKind::Edit, row, 2);
             c.width = 6;
             return c;
         };

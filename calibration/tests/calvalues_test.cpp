@@ -113,6 +113,23 @@ TEST(CalibrationValues, InvalidNumbersKeepTheDialogOpenWithTheMessage)
     EXPECT_TRUE(s.fileRequests.empty());  // Cancel writes nothing
 }
 
+TEST(CalibrationValues, NoStandardEnteredIsRefusedAndNothingIsWritten)
+{
+    for (int lang : {0, 100}) {
+        platform::test::ScriptedServices s;
+        bool refused = false;
+        s.onDialog(1001 + lang, [&](platform::Dialog& d) {
+            refused = !d.press(platform::IDOK);  // every field still 0.00
+            d.press(platform::IDCANCEL);
+        });
+        EXPECT_TRUE(newCalibrationFile(nullptr, lang).isEmpty());
+        EXPECT_TRUE(refused);
+        ASSERT_EQ(s.messages.size(), 1u);
+        EXPECT_TRUE(s.messages[0].text.contains(lang == 0 ? QStringLiteral("No standard") : QStringLiteral("kein Standard")));
+        EXPECT_TRUE(s.fileRequests.empty());
+    }
+}
+
 TEST(CalibrationValues, CancelInTheSaveDialogAndFailedWritesLeaveOldFilesAlone)
 {
     platform::test::ScriptedServices s;

@@ -106,9 +106,10 @@ TEST(CalibrationWindow, ShowsTheFileReversedAsALineWithCrossesOfTheStandards)
     EXPECT_EQ(d->yIncrement(), 1.0L);
     EXPECT_EQ(d->left(), 10);
     EXPECT_EQ(d->width(), w->width() - 20);
-    EXPECT_EQ(d->title(), QStringLiteral("Concentration Signal"));
-    EXPECT_EQ(d->xTitle(), QStringLiteral("t / min"));
-    EXPECT_EQ(d->yTitle(), QStringLiteral("S / mV"));
+    // The captions of a curve of lg Mp over v.
+    EXPECT_EQ(d->title(), QStringLiteral("Calibration"));
+    EXPECT_EQ(d->xTitle(), QStringLiteral("v / ml"));
+    EXPECT_EQ(d->yTitle(), QStringLiteral("lg Mp"));
 
     ASSERT_EQ(d->series().size(), 2u);
     const chart::DiagramSeries& line = seriesOf(w, w->dataSeries());

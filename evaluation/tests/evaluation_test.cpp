@@ -371,3 +371,15 @@ TEST(Trace, ResampledOnTheSignalWindowGrid)
 }
 
 }  // namespace
+
+TEST(Evaluation, LibraryTextsLoseTheRoutineNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"E_V_BERECHNEN: the calibration file holds 0 lines", "the calibration file holds 0 lines"},
+        {"MWD_BERECHNEN: INTEGRATION: no area", "no area"},
+        {"Mn: 5 is no average", "Mn: 5 is no average"},  // not a routine name
+        {"LALLS: ", "LALLS: "},                         // nothing would be left
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(svx::eval::withoutRoutineName(in), out) << in;
+}

@@ -329,8 +329,9 @@ void ResultsDialog::setupWindow()
     setText(res::ResultMwMn, fixed(r_.pdMw(), 1, 5));
     setText(res::ResultMzMw, fixed(r_.pdMz(), 1, 5));
     if (r_.detector == Detector::Concentration) {
-        setText(res::ResultInputFile, QString::fromStdString(r_.sampleFile).toLower());
-        setText(res::ResultCalibrationFile, QString::fromStdString(r_.calibrationFile).toLower());
+        // The paths as they are on disk, where the files can be found.
+        setText(res::ResultInputFile, QString::fromStdString(r_.sampleFile));
+        setText(res::ResultCalibrationFile, QString::fromStdString(r_.calibrationFile));
         setText(res::ResultPeakStart, fixed(r_.vA.value(), 1, 2));
         setText(res::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
         setText(res::ResultMp, fixed(r_.Mp.value(), 10, 0));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSettings>
@@ -41,12 +43,12 @@ struct Fixture {
     platform::test::ScriptedServices services;
     std::unique_ptr<shell::SvxFrame> frame;
     evaltest::Sample sample;
-    Fixture()
+    explicit Fixture(const std::string& name = "demo")
     {
         frame = std::make_unique<shell::SvxFrame>(QString::fromStdString(dir.path().string()));
         frame->resize(1000, 800);
         frame->show();
-        sample = evaltest::makeSample(dir, "demo");
+        sample = evaltest::makeSample(dir, name);
     }
     std::string companion(std::string_view ext) const { return svx::files::companionPath(sample.qzc, ext); }
 };
@@ -56,7 +58,7 @@ struct Fixture {
 // signal and baseline and the files are written.
 TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
 {
-    Fixture f;
+    Fixture f("Demo");
     int typeShown = 0;
     f.services.onDialog(131, [&](Dialog& d) {
         ++typeShown;
@@ -70,6 +72,7 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
         for (int id : {res::ResultInputFile, res::ResultCalibrationFile, res::ResultPeakStart, res::ResultPeakEnd,
                        res::ResultMn, res::ResultMw, res::ResultMz, res::ResultMwMn, res::ResultMzMw})
             shown[id] = d.text(id);
+        shown[0] = d.windowTitle();
         d.press(IDOK);
     });
     evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
@@ -84,7 +87,12 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
     EXPECT_EQ(shown[res::ResultMw].size(), 10);
     EXPECT_EQ(shown[res::ResultMwMn], QString::fromStdString(svx::formatFixed(r.pdMw(), 1, 5)));
     EXPECT_EQ(shown[res::ResultPeakStart], QString::fromStdString(svx::formatFixed(r.vA.value(), 1, 2)));
-    EXPECT_EQ(shown[res::ResultInputFile], QString::fromStdString(f.sample.qzc).toLower());
+    // A calibration of narrow standards is no universal calibration.
+    EXPECT_EQ(shown[0], QStringLiteral("Calibration - Results"));
+    // The files as they are on disk.
+    EXPECT_EQ(shown[res::ResultInputFile], QString::fromStdString(f.sample.qzc));
+    EXPECT_TRUE(QFileInfo::exists(shown[res::ResultInputFile]));
+    EXPECT_TRUE(QFileInfo::exists(shown[res::ResultCalibrationFile])) << shown[res::ResultCalibrationFile].toStdString();
     for (std::string_view e : {svx::files::ext::ElutionVolume, svx::files::ext::Eluogram,
                                svx::files::ext::Distribution, svx::files::ext::ConcResults})
         EXPECT_TRUE(std::filesystem::exists(f.companion(e))) << e;
@@ -427,6 +435,34 @@ TEST(EluogramWindow, FailureIsReported)
     EXPECT_EQ(f.services.messages[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(f.frame->childWindows().size(), before);
     EXPECT_FALSE(std::filesystem::exists(f.companion(svx::files::ext::ConcResults)));
+}
+
+// A failure of the evaluation is told in the user's words: what to change,
+// never the name of a library routine.
+TEST(EluogramWindow, FailureMessagesNameNoRoutine)
+{
+    struct Case {
+        const char* name;
+        const char* kal;  // content of the calibration file
+        const char* says;
+    };
+    const QRegularExpression routine(QStringLiteral("\\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\\b"));
+    for (int lang : {0, 100}) {
+        for (const Case c : {Case{"empty.kal", "", "two"}, Case{"one.kal", "  1.0E+0001  5.0E+0000\r\n", "two"}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(lang));
+            Fixture f;
+            f.frame->switchLanguage(lang);
+            EvaluationInput in = evaltest::concInput(f.sample);
+            in.calibrationFile = f.dir.file(c.name);
+            svxtest::writeText(in.calibrationFile, c.kal);
+            EXPECT_EQ(evaluation::runEluogram(f.frame.get(), in), nullptr);
+            ASSERT_EQ(f.services.messages.size(), 1u);
+            const QString& text = f.services.messages[0].text;
+            EXPECT_FALSE(text.contains(routine)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.name))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(lang == 0 ? c.says : "zwei"))) << text.toStdString();
+        }
+    }
 }
 
 // Start Calculation in a signal window on the sample: the parameter dialog
