@@ -8,6 +8,7 @@ function(elvano_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC svxtypes PRIVATE ${A_LIBS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+  set_property(GLOBAL APPEND PROPERTY ELVANO_SHARED_LIBRARIES ${name})
   # Only the documented C exports are dynamic symbols (cmake/exports.map);
   # a test compares them with the SVX_API declarations of the header
   # <name>.h beside the sources.
