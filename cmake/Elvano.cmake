@@ -41,6 +41,12 @@ function(elvano_add_c_caller library source)
   add_dependencies(${exe} ${library})
   add_test(NAME ${exe} COMMAND ${exe} ${ARGN})
   set_tests_properties(${exe} PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=$<TARGET_FILE_DIR:${library}>")
+  # The library's thread-local status lives in dynamic TLS when it is loaded
+  # by dlopen.  The leak checker of GCC 12 misreads glibc 2.36's table of
+  # dynamic TLS blocks it records through __tls_get_addr and crashes
+  # ("Tracer caught signal 11"), depending on the memory layout of the
+  # process; without that interception the blocks are still scanned as heap.
+  set_property(TEST ${exe} PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
 endfunction()
 find_program(ELVANO_PYTHON3 NAMES python3)
 
