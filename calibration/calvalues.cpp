@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "calibrationfile.h"
+#include "family.h"
+#include "keyvalue.h"
 #include "scitext.h"
 #include "shell_dialogs.h"
 #include "services.h"
@@ -31,6 +33,12 @@ std::optional<QString> writeCalibrationValues(const QString& path, const Calibra
 {
     try {
         svx::files::writeCalibrationFile(path.toStdString(), pointsOf(values), svx::files::CalibrationLayout::Dialog);
+        // New standards replace a fitted curve: a model the calibration
+        // window saved for the old points no longer describes them.
+        const std::string kalx =
+            svx::files::companionPath(path.toStdString(), svx::files::ext::CalibrationExtras);
+        if (svx::files::readKeyValue(kalx, "calibration.model"))
+            svx::files::updateKeyValues(kalx, {{"calibration.model", std::nullopt}});
     } catch (const svx::files::FileError& e) {
         return QString::fromStdString(e.detail());
     } catch (const std::domain_error& e) {

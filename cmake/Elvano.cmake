@@ -1,13 +1,17 @@
-# elvano_add_library(NAME SOURCES ... [LIBS ...])
+include(${CMAKE_CURRENT_LIST_DIR}/ElvanoInstall.cmake)
+
+# elvano_add_library(NAME SOURCES ... [LIBS ...] [PUBLIC_HEADERS h...])
 # A shared library of the family: C exports, hidden everything else, linked
-# with the shared type unit.
+# with the shared type unit; installed with its C header (NAME.h unless
+# PUBLIC_HEADERS names others) and its pkg-config file.
 function(elvano_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_HEADERS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   add_library(elvano::${name} ALIAS ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC svxtypes PRIVATE ${A_LIBS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+  elvano_install_library(${name} PUBLIC_HEADERS ${A_PUBLIC_HEADERS})
   set_property(GLOBAL APPEND PROPERTY ELVANO_SHARED_LIBRARIES ${name})
   # Only the documented C exports are dynamic symbols (cmake/exports.map);
   # a test compares them with the SVX_API declarations of the header

@@ -7,8 +7,10 @@
 #include <system_error>
 
 #include "baseline.h"
+#include "curveevaluation.h"
 #include "family.h"
 #include "fileio.h"
+#include "keyvalue.h"
 #include "mmdfile.h"
 #include "scitext.h"
 #include "svxsigna.h"
@@ -349,6 +351,10 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         r.Mz = a.Mz;
         r.masses = std::move(a.masses);
         r.distribution = std::move(a.distribution);
+        // The chosen calibration model replaces the line's masses,
+        // distribution and averages (the line gives the same numbers).
+        r.v.assign(qV, qV + k);
+        evaluateThroughSampleModel(r, st.companion(files::ext::ElutionVolume), in.calibrationModel, in.markHouwinkA);
     } else {
         const std::string set = files::existingCompanion(in.sampleFile, files::ext::Settings);
         if (!fs::exists(set))
@@ -660,8 +666,13 @@ void saveResults(const EvaluationResult& r)
         files::writeFileAtomically(st.companion(files::ext::Eluogram), std::string_view{});
         files::writeMmdFile(st.companion(files::ext::Distribution), distributionRecords(r));
         files::writeTextLines(st.companion(files::ext::ConcResults), resultSummaryLines(r));
+        // The values the summary has no field for go into its companion; the
+        // settings other features keep there stay.
+        if (fs::exists(files::existingCompanion(r.sampleFile, files::ext::ConcResultExtras)))
+            st.copyIn(r.sampleFile, files::ext::ConcResultExtras);
+        files::updateKeyValues(st.companion(files::ext::ConcResultExtras), resultExtras(r));
         st.commit(r.sampleFile, {files::ext::ElutionVolume, files::ext::Eluogram, files::ext::Distribution,
-                                 files::ext::ConcResults});
+                                 files::ext::ConcResults, files::ext::ConcResultExtras});
     } else {
         files::writeTextLines(st.companion(files::ext::LallsResults), resultSummaryLines(r));
         st.commit(r.sampleFile,

@@ -59,6 +59,11 @@ struct EvaluationInput {
     Real detectorLag;    // ul
     Real snFactor;       // 1.5, 2 or 3
     std::string calibrationFile;         // concentration path
+    // Concentration path: the calibration model ("linear", "poly2".."poly7",
+    // "spline"; empty: the sample's choice, see curveevaluation.h) and the
+    // Mark-Houwink exponent a for Mv (none: the sample's, if any).
+    std::string calibrationModel;
+    std::optional<long double> markHouwinkA;
     files::DetectorSettings detector7{};  // light-scattering path
     // Limits the user sets in place of the threshold limits.
     std::optional<PeakLimits> userLimits;
@@ -144,6 +149,12 @@ struct EvaluationResult {
     // Results.
     Real Mn, Mw, Mz;
     Real integral;  // light scattering: integral of the molar mass curve over [vA, vB]
+    // Concentration path: the calibration model used, the molar mass at the
+    // maximum of the distribution and, with a Mark-Houwink exponent, Mv.
+    std::string calibrationModel = "linear";
+    std::optional<long double> markHouwinkA;
+    Real Mp;
+    std::optional<Real> Mv;
     // Notes on open points decided during the run (shown to the user), in
     // English and, at the same index, in German.
     std::vector<std::string> notes;
@@ -175,7 +186,8 @@ SliceAverages calibrationAverages(const std::vector<Real>& v, const std::vector<
 EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& chooser = {});
 
 // Writes the result files of a successful run and moves the staged SVXSIGNA
-// files into place.  Concentration: ".qzx", ".ev" (empty), ".qzm", ".qzw";
+// files into place.  Concentration: ".qzx", ".ev" (empty), ".qzm", ".qzw" and
+// the companion ".qzwx" (calibration model, averages, Mp, Mv);
 // light scattering: ".qzy", ".qzz", ".pka", ".qzr".  Throws files::FileError.
 void saveResults(const EvaluationResult& result);
 

@@ -39,6 +39,12 @@ const DialogTemplate& calibrationResultsDialog()
                       value(ResultMwMn, 7),
                       text(8, 0, Tr("Mz/Mw :")),
                       value(ResultMzMw, 8),
+                      text(9, 0, Tr("Mp [g/mol] :")),
+                      value(ResultMp, 9),
+                      text(10, 0, Tr("Mv [g/mol] :")),
+                      value(ResultMv, 10),
+                      text(11, 0, Tr("Calibration Model :", "Kalibriermodell :")),
+                      value(ResultModel, 11),
                       button(IDOK, Tr("OK"), true)};
         return d;
     }();

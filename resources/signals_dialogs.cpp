@@ -50,6 +50,8 @@ const DialogTemplate& concParameterDialog()
         d.caption = Tr("Concentration - Signal Parameter ...", "Konzentrations - Signal Parameter ...");
         ControlTemplate title = control(ConcCalibrationTitle, ControlKind::ReadOnlyEdit, 4, 1);
         title.width = 24;
+        ControlTemplate model = control(ConcCalibrationModel, ControlKind::ComboBox, 8, 1);
+        model.width = 24;
         d.controls = {text(0, 0, Tr("Loop Volume [µl] :", "Loop Volumen [µl] :")),
                       field(ConcLoopVolume, 0),
                       text(1, 0, Tr("Sample Conc [mg/ml] :", "Konzentration [mg/ml] :")),
@@ -64,6 +66,8 @@ const DialogTemplate& concParameterDialog()
                       radio(ConcSigma15, 5, 1, "1.5 Sigma"),
                       radio(ConcSigma2, 6, 1, "2 Sigma"),
                       radio(ConcSigma3, 7, 1, "3 Sigma"),
+                      text(8, 0, Tr("Calibration model :", "Kalibriermodell :")),
+                      model,
                       button(IDOK, Tr("OK"), true),
                       button(IDCANCEL, Tr("Cancel", "Abbrechen")),
                       button(IDHELP, Tr("Help", "Hilfe"))};

@@ -6,6 +6,7 @@
 
 #include "calibrationwindow.h"
 #include "calvalues.h"
+#include "standardsdialog.h"
 #include "databasewindow.h"
 #include "moduliwindow.h"
 #include "dialog.h"
@@ -186,6 +187,7 @@ void SvxFrame::installCommands()
     onCommand(5002, [desktop] { desktop(false); });
     onCommand(1021, [this] { switchLanguage(platform::German); });
     svx::files::ui::installImportCommands(*this);
+    calibration::installStandardCalibrationCommand(*this);
     evaluation::installMmdCommands(*this, [strip = QPointer<StatusStrip>(status_)](const QString& text) {
         if (strip) strip->setReadout(text);
     });

@@ -18,7 +18,9 @@
 #include "frame.h"
 #include "helpers.h"
 #include "language.h"
+#include "keyvalue.h"
 #include "limitsfile.h"
+#include "paramdialogs.h"
 #include "menus.h"
 #include "opencommand.h"
 #include "scitext.h"
@@ -487,6 +489,57 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
     EXPECT_EQ(w[0]->concParameters.flowRate.value(), 0.5L);
     EXPECT_EQ(f.windows().size(), 2u);
     EXPECT_TRUE(f.s.unfinishedDialogs.empty());
+}
+
+// The calibration model of dialog 130: kept per sample in its ".setx", shown
+// again the next time, removed again by "As saved with the calibration"; the
+// other settings of the companion stay.
+TEST(SignalWindow, CalibrationModelChoiceIsKeptBesideTheSample)
+{
+    Fixture f;
+    const auto w = f.open(f.sample());
+    ASSERT_EQ(w.size(), 2u);
+    SignalWindow::setConcentrationEvaluation([](SignalWindow&, const ConcentrationRun&) {});
+    const QString cal = QString::fromStdString(f.dir.file("std.kal"));
+    const std::string setx = svx::files::companionPath(w[0]->fileName().toStdString(), ".setx");
+    svxtest::writeText(setx, "mark-houwink.a = 0.7\r\n");
+    auto run = [&](int choose, int* shown) {
+        f.s.onDialog(130, [&, choose, shown](platform::Dialog& d) {
+            for (int id : {res::ConcLoopVolume, res::ConcConcentration, res::ConcFlowRate, res::ConcDetectorLag})
+                d.setText(id, "1");
+            if (shown) *shown = d.currentIndex(res::ConcCalibrationModel);
+            EXPECT_EQ(d.items(res::ConcCalibrationModel).size(), 9);
+            d.setCurrentIndex(res::ConcCalibrationModel, choose);
+            f.s.answerFile(cal);
+            d.press(res::ConcCalibrationButton);
+            d.press(platform::IDOK);
+        });
+        w[0]->route(10);
+    };
+    int shown = -1;
+    run(3, &shown);  // the polynomial of degree 3
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(svx::files::readKeyValue(setx, "calibration.model"), std::optional<std::string>("poly3"));
+    EXPECT_EQ(svx::files::readKeyValue(setx, "mark-houwink.a"), std::optional<std::string>("0.7"));
+    run(8, &shown);  // natural spline
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(svx::files::readKeyValue(setx, "calibration.model"), std::optional<std::string>("spline"));
+    run(0, &shown);
+    EXPECT_EQ(shown, 8);
+    EXPECT_FALSE(svx::files::readKeyValue(setx, "calibration.model"));
+    EXPECT_EQ(svx::files::readKeyValue(setx, "mark-houwink.a"), std::optional<std::string>("0.7"));
+    SignalWindow::setConcentrationEvaluation({});
+
+    // The choices in both languages.
+    CalibrationChoice choice;
+    for (int lang : {0, 100}) {
+        ConcParameterDialog d(nullptr, lang, w[0]->fileName(), choice);
+        d.prepare();
+        const QStringList items = d.items(res::ConcCalibrationModel);
+        ASSERT_EQ(items.size(), 9) << lang;
+        EXPECT_EQ(items[1], lang ? QStringLiteral("Gerade") : QStringLiteral("Straight line"));
+        EXPECT_EQ(items[3], lang ? QStringLiteral("Polynom 3. Grades") : QStringLiteral("Polynomial of degree 3"));
+    }
 }
 
 TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
