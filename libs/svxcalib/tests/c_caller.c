@@ -3,7 +3,7 @@
  * writes itself, reads back values, slopes, residuals and R^2, checks the
  * monotonicity refusal and evaluates a sliced eluogram through the line
  * against the closed forms of a log-normal distribution.  Usage:
- * svxcalib_c_caller WORKDIR.  Exit status 0 on success. */
+ * svxcalib_c WORKDIR.  Exit status 0 on success. */
 #include <errno.h>
 #include <sys/stat.h>
 
