@@ -72,6 +72,7 @@ public:
                        const EdArray* legend = nullptr, Integer legendCount = 0);
     Diagram* diagram() const { return diagram_.get(); }
     ChartSettings& settings() { return settings_; }
+    const ChartSettings& settings() const { return settings_; }
     Printer& printer() { return printer_; }
     const QFont& chartFont() const { return font_; }
     const QPen& dataPen() const { return dataPen_; }

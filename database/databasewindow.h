@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "commandregister.h"
 #include "databasesession.h"
 #include "dialog.h"
 #include "mdichild.h"
@@ -31,7 +32,10 @@ class DatabaseButtonBar : public QWidget {
 public:
     static constexpr int ButtonHeight = 22;
     DatabaseButtonBar(DatabaseWindow* window, int languageOffset);
-    QPushButton* button(int id) const { return buttons_.at(std::size_t(id - 1201)); }
+    QPushButton* button(platform::CommandId id) const
+    {
+        return buttons_.at(std::size_t(id.number - res::number(res::Command::Append)));
+    }
     // Clicks button id as the user would.
     void click(int id) { button(id)->click(); }
 
@@ -62,11 +66,10 @@ public:
     QLabel* statusLine() const { return status_; }
     int language() const { return session_.language(); }
 
-    // The menu items this window enables and greys when it gets the focus.
-    static const std::vector<int>& enabledItems();
-    static const std::vector<int>& greyedItems();
-    // The commands that change the table (greyed for a read-only table).
-    static const std::vector<int>& editingItems();
+    // A table to move in, search and edit (not when it is read-only) and the
+    // clipboard of its fields; while open, the table to close.
+    unsigned commandOffers() const override;
+    unsigned standingOffers() const override;
     void activated() override;
 
 protected:
@@ -76,6 +79,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool closed_ = false;  // closing: it offers nothing any more
     void installCommands();
     // Shows the current record, the status line and the label of 1203, and
     // focuses the first field.

@@ -56,12 +56,19 @@ public:
     const MenuTemplate& menuTemplate() const { return menu_; }
     bool hasMenu() const { return !menu_.popups.empty(); }
     // Enables or greys every item with this command number.
-    void enableCommand(int command, bool enabled);
+    void enableCommand(CommandId command, bool enabled);
+    void enableCommands(std::initializer_list<CommandId> commands, bool enabled);
     void enableCommands(std::initializer_list<int> commands, bool enabled);
-    bool isCommandEnabled(int command) const;
-    void checkCommand(int command, bool checked);
-    bool isCommandChecked(int command) const;
-    QList<QAction*> commandActions(int command) const;
+    bool isCommandEnabled(CommandId command) const;
+    void checkCommand(CommandId command, bool checked);
+    bool isCommandChecked(CommandId command) const;
+    QList<QAction*> commandActions(CommandId command) const;
+    // Enables every command of the template's needs table that the offers
+    // meet and greys the others: the offers are those of `active` (null: no
+    // window's) and the standing offers of every child.
+    void updateCommands(const MdiChild* active);
+    // The offers updateCommands() would use.
+    unsigned commandOffers(const MdiChild* active) const;
     // Top-level popup menus in display order.
     QList<QMenu*> popupMenus() const;
 
@@ -70,7 +77,7 @@ public:
     // ---- routing
     // Routes command as a menu command does.  Returns the target that
     // handled it, or null when it was dropped.
-    CommandTarget* sendCommand(int command);
+    CommandTarget* sendCommand(CommandId command);
     // Where routing starts: the focused window's target, else the active
     // child, else the frame.
     CommandTarget* focusTarget() const;

@@ -166,6 +166,8 @@ protected:
     std::pair<Real, Real> toChart(Real x, Real y) const override { return {chartX(x), chartY(y)}; }
     long double fromChartX(long double x) const override { return x + scale_.timeOrigin; }
     void activated() override;
+    // A chart with an editable signal curve to evaluate, save and print.
+    unsigned commandOffers() const override;
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -191,10 +193,5 @@ private:
 // The message for a failure to load or save a trace (TraceError or a file
 // error) in the language of the offset.
 QString describeTraceFailure(const std::exception& e, int languageOffset, const QString& file);
-
-// The commands the frame enables when a signal window gets the focus, and
-// those it greys then.
-const std::vector<int>& focusEnabledCommands();
-const std::vector<int>& focusGreyedCommands();
 
 }  // namespace signalwin

@@ -27,6 +27,9 @@
 #include "smoothing_dialogs.h"
 #include "zoomwindow.h"
 #include "testing/scripted.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace signalwin;
 using platform::test::ScriptedServices;
@@ -42,7 +45,7 @@ struct Fixture {
     {
         platform::setLanguageOffset(platform::English);
         frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
-        for (int c : res::dataCommands()) frame.enableCommand(c, false);
+        frame.updateCommands(nullptr);  // the frame's state without data windows
         frame.resize(1000, 800);
         frame.show();
         installOpenCommand(frame, [this](const QString& t) { status.push_back(t); });
@@ -257,15 +260,22 @@ TEST(SignalWindow, FocusMenuStates)
     Fixture f;
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
-    for (int c : {24322, 47, 2}) f.frame.enableCommand(c, true);  // as another window left them
+    for (platform::CommandId c : {Command::Paste, Command::ChiSquareTest, Command::FTest}) f.frame.enableCommand(c, true);  // as another window left them
     f.activate(w[0]);
-    for (int c : focusEnabledCommands()) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
-    for (int c : focusGreyedCommands()) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (Command c : {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics,
+                Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize2, Command::PenSize3, Command::PenSize4, Command::PenSize5,
+                Command::BackgroundColour, Command::StartCalculation, Command::Copy, Command::Save, Command::SaveAs, Command::PrinterSetup, Command::ImportOld,
+                Command::ExportAscii, Command::Print, Command::Caption})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << res::number(c);
+    for (Command c : {Command::Paste, Command::Undo, Command::Clear, Command::Delete, Command::Cut, Command::Append, Command::Insert, Command::DeleteRecord, Command::Pack,
+                Command::SaveDatabase, Command::Structure, Command::GoTo, Command::GotoPrior, Command::GotoNext, Command::GotoFirst, Command::GotoLast,
+                Command::FindRecord, Command::ChiSquareTest, Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest})
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << res::number(c);
     // Pen width 2: the styles are greyed; width 1 enables them.
-    for (int c = 1010; c <= 1014; ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    EXPECT_TRUE(f.frame.isCommandChecked(1002));
-    f.frame.sendCommand(1001);
-    for (int c = 1010; c <= 1014; ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize2));
+    f.frame.sendCommand(Command::PenSize1);
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
 TEST(SignalWindow, ClosingTheLastDataWindowGreysTheSignalCommands)
@@ -274,17 +284,17 @@ TEST(SignalWindow, ClosingTheLastDataWindowGreysTheSignalCommands)
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
     f.activate(w[0]);
-    ASSERT_TRUE(f.frame.isCommandEnabled(717));
+    ASSERT_TRUE(f.frame.isCommandEnabled(Command::SetMarkers));
     w[0]->closeWindow();
     EXPECT_EQ(platform::dataWindowCount(), 1);
-    EXPECT_TRUE(f.frame.isCommandEnabled(717));
+    EXPECT_TRUE(f.frame.isCommandEnabled(Command::SetMarkers));
     // The second close comes before the first window is destroyed.
     w[1]->closeWindow();
     EXPECT_EQ(platform::dataWindowCount(), 0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(platform::dataWindowCount(), 0);
     EXPECT_TRUE(f.windows().empty());
-    for (int c : {717, 45, 46, 60, 44, 500, 501, 1001, 1005, 1010, 1014, 503}) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics, Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5, Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::BackgroundColour}) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
 }
 
 TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
