@@ -114,13 +114,14 @@ DatabaseWindow::DatabaseWindow(platform::FrameWindow* frame, std::unique_ptr<elv
 
 DatabaseWindow::~DatabaseWindow() { session_.table().Close(); }
 
-unsigned DatabaseWindow::commandOffers() const
+unsigned DatabaseWindow::tableOffers(bool readOnly)
 {
-    if (closed_) return 0;
     unsigned offers = res::need::Records | res::need::Clipboard | res::need::DatabaseOpen;
-    if (!session_.table().IsReadOnly()) offers |= res::need::RecordEditing;
+    if (!readOnly) offers |= res::need::RecordEditing;
     return offers;
 }
+
+unsigned DatabaseWindow::commandOffers() const { return closed_ ? 0u : tableOffers(session_.table().IsReadOnly()); }
 
 unsigned DatabaseWindow::standingOffers() const { return closed_ ? 0 : res::need::DatabaseOpen; }
 

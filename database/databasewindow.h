@@ -68,6 +68,7 @@ public:
 
     // A table to move in, search and edit (not when it is read-only) and the
     // clipboard of its fields; while open, the table to close.
+    static unsigned tableOffers(bool readOnly);
     unsigned commandOffers() const override;
     unsigned standingOffers() const override;
     void activated() override;

@@ -168,13 +168,17 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
     if (frame && frame->hasMenu()) frame->updateCommands(this);
 }
 
-unsigned SignalWindow::commandOffers() const
+unsigned signalWindowOffers(bool penStyles)
 {
-    if (!counted_) return 0;
     unsigned offers = res::need::Chart | res::need::Curve | res::need::Calculation | res::need::DataFile |
                       res::need::Caption | res::need::Printing | res::need::Copy;
-    if (settings().penMarks().styleEnabled) offers |= res::need::ThinPen;
+    if (penStyles) offers |= res::need::ThinPen;
     return offers;
+}
+
+unsigned SignalWindow::commandOffers() const
+{
+    return counted_ ? signalWindowOffers(settings().penMarks().styleEnabled) : 0u;
 }
 
 SignalWindow::~SignalWindow()

@@ -190,6 +190,10 @@ private:
     std::array<std::optional<Real>, 4> markers_{};
 };
 
+// What a signal window offers the frame's commands while it is active (the
+// pen styles only for a one-unit pen).
+unsigned signalWindowOffers(bool penStyles);
+
 // The message for a failure to load or save a trace (TraceError or a file
 // error) in the language of the offset.
 QString describeTraceFailure(const std::exception& e, int languageOffset, const QString& file);
