@@ -12,6 +12,9 @@
 #include "services.h"
 #include "curvedialogs.h"
 #include "svxfilt.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using platform::tr2;
 
@@ -214,20 +217,20 @@ void CalibrationWindow::installCommands()
     onCommand(CmSmoothing, [this] { smoothing(); });
     // Commands of the signal windows do nothing while a calibration window
     // is active.
-    for (int c : {10, 44, 46, 60, 64, 717}) onCommand(c, [] {});
+    for (platform::CommandId c : {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit, Command::CurveTool4, Command::SetMarkers}) onCommand(c, [] {});
 }
 
 void CalibrationWindow::updateMenu()
 {
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
-    f->enableCommands({CmLinearFit, CmSave, CmSaveAs, CmTransformation, CmPolynomialFit, CmSplineFit, CmSmoothing,
-                       chart::CmPrint, chart::CmPrinterSetup, chart::CmCopy, chart::CmDiagramColour,
-                       chart::CmBackgroundColour, chart::CmFont, chart::CmCaption, chart::CmExportAscii},
-                      true);
-    for (int c = chart::CmPenSize1; c <= chart::CmPenSize5; ++c) f->enableCommand(c, true);
+    using namespace res::need;
+    f->offerCommands(Save | CalibrationFits | Smoothing | Print | PrinterSetup | Copy | Chart | Caption | ExportAscii);
+    f->enableCommand(Command::LinearFit, true);
     updatePenMenu();
 }
+
+unsigned CalibrationWindow::standingOffers() const { return closed_ ? 0u : res::need::CalibrationFits; }
 
 void CalibrationWindow::activated()
 {
@@ -261,8 +264,9 @@ void CalibrationWindow::closeEvent(QCloseEvent* e)
 {
     DataWindow::closeEvent(e);
     // The calibration commands go grey with the last calibration window.
-    if (e->isAccepted() && g_openWindows == 1 && frame() && frame()->hasMenu())
-        frame()->enableCommands({CmTransformation, CmPolynomialFit, CmSplineFit}, false);
+    if (!e->isAccepted()) return;
+    closed_ = true;
+    if (frame() && frame()->hasMenu()) frame()->setCommands(frame()->commandOffers(nullptr), res::need::CalibrationFits);
 }
 
 void CalibrationWindow::addCurvePoints(chart::Diagram& d, Integer series) const

@@ -204,7 +204,7 @@ protected:
     void activated() override;
 
 private:
-    void command(int number, void (DataWindow::*handler)());
+    void command(platform::CommandId number, void (DataWindow::*handler)());
     void diagramColour();
     void backgroundColour();
     void chooseFont();

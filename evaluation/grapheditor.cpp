@@ -1,4 +1,5 @@
 #include "grapheditor.h"
+#include "commandregister.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -101,7 +102,7 @@ GraphicsEditorWindow::GraphicsEditorWindow(platform::FrameWindow* frame, std::un
 
     platform::dataWindowOpened();
     if (platform::FrameWindow* f = this->frame(); f && f->hasMenu()) {
-        for (int c : openingEnabledCommands()) f->enableCommand(c, true);
+        f->offerCommands(openingOffers());
         updatePenMenu();
     }
 }
@@ -116,27 +117,19 @@ const std::array<QColor, EditorFileCapacity>& GraphicsEditorWindow::penColours()
     return colours;
 }
 
-const std::vector<int>& GraphicsEditorWindow::openingEnabledCommands()
+unsigned GraphicsEditorWindow::openingOffers()
 {
-    static const std::vector<int> list = {717, 45, 46, 60, 61, 44, 62, 63, 64, 500, 501,
-                                          1001, 1002, 1003, 1004, 1005, 503, 10};
-    return list;
+    using namespace res::need;
+    return Curve | CurveTools | Chart | Calculation;
 }
 
-const std::vector<int>& GraphicsEditorWindow::focusEnabledCommands()
+unsigned GraphicsEditorWindow::focusOffers(bool penStyles)
 {
-    static const std::vector<int> list = {45,   46,   61,   62,   63,  64,    500, 501,
-                                          1001, 1002, 1003, 1004, 1005, 503, 24321, 105, 107};
-    return list;
+    using namespace res::need;
+    return Smoothing | Statistics | CurveTools | Chart | Copy | Print | PrinterSetup | (penStyles ? ThinPen : 0u);
 }
 
-const std::vector<int>& GraphicsEditorWindow::focusGreyedCommands()
-{
-    static const std::vector<int> list = {717,  60,   10,   44,   24320, 24322, 24323, 24324, 24325, 1201, 1202,
-                                          1203, 1204, 1205, 1206, 1207,  1208,  1209,  1210,  1211,  1212, 103,
-                                          104,  10010, 31,  756,  47,    48,    2,     3,     49};
-    return list;
-}
+unsigned GraphicsEditorWindow::commandOffers() const { return focusOffers(settings().penMarks().styleEnabled); }
 
 void GraphicsEditorWindow::addCurvePoints(chart::Diagram& d, int h, Integer series) const
 {
@@ -175,8 +168,7 @@ void GraphicsEditorWindow::applyFocusRules()
     if (!f) return;
     platform::postMessage(f, ToolbarLayout1);
     if (!f->hasMenu()) return;
-    for (int c : focusEnabledCommands()) f->enableCommand(c, true);
-    for (int c : focusGreyedCommands()) f->enableCommand(c, false);
+    f->updateCommands(this);
     updatePenMenu();
 }
 

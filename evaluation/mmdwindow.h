@@ -30,7 +30,7 @@ public:
 
     // The commands the window enables in the frame menu when it opens and
     // whenever it gets the focus.
-    static const std::vector<int>& enabledCommands();
+    static unsigned menuOffers();
 
 protected:
     // lg M minus the x origin, (value - Ymin) * 1000.

@@ -200,11 +200,10 @@ unsigned FrameWindow::commandOffers(const MdiChild* active) const
     return offers;
 }
 
-void FrameWindow::updateCommands(const MdiChild* active)
+void FrameWindow::setCommands(unsigned offers, unsigned touched)
 {
-    const unsigned offers = commandOffers(active);
     for (const auto& [command, needs] : menu_.needs)
-        if (needs != 0) enableCommand(command, (needs & offers) != 0);
+        if ((needs & touched) != 0) enableCommand(command, (needs & offers) != 0);
 }
 
 bool FrameWindow::isCommandEnabled(CommandId command) const

@@ -63,10 +63,15 @@ public:
     void checkCommand(CommandId command, bool checked);
     bool isCommandChecked(CommandId command) const;
     QList<QAction*> commandActions(CommandId command) const;
-    // Enables every command of the template's needs table that the offers
-    // meet and greys the others: the offers are those of `active` (null: no
-    // window's) and the standing offers of every child.
-    void updateCommands(const MdiChild* active);
+    // Sets the commands of the template's needs table whose needs meet
+    // `touched`: enabled when their needs also meet `offers`, greyed when not;
+    // the others keep their state.
+    void setCommands(unsigned offers, unsigned touched);
+    // Every command from the offers of `active` (null: no window's) and the
+    // standing offers of every child.
+    void updateCommands(const MdiChild* active) { setCommands(commandOffers(active), ~0u); }
+    // Enables the commands the offers meet and leaves the others as they are.
+    void offerCommands(unsigned offers) { setCommands(offers, offers); }
     // The offers updateCommands() would use.
     unsigned commandOffers(const MdiChild* active) const;
     // Top-level popup menus in display order.

@@ -134,20 +134,31 @@ constexpr int number(Command c) { return static_cast<int>(c); }
 // is not set by the window state (its item keeps what the menu or its own
 // window gives it).
 namespace need {
-inline constexpr unsigned Chart = 1u << 0;          // diagram colours, font, pen sizes
-inline constexpr unsigned ThinPen = 1u << 1;        // pen styles: the pen is one unit wide
-inline constexpr unsigned Curve = 1u << 2;          // an editable curve: markers, smoothing, fit, statistics
-inline constexpr unsigned Calculation = 1u << 3;    // a signal to evaluate
-inline constexpr unsigned DataFile = 1u << 4;       // data to save, import into and export
-inline constexpr unsigned Caption = 1u << 5;        // chart captions to edit
-inline constexpr unsigned Printing = 1u << 6;       // a chart to print
-inline constexpr unsigned Copy = 1u << 7;           // a chart to copy
-inline constexpr unsigned Clipboard = 1u << 8;      // cut, paste, clear, delete, undo
-inline constexpr unsigned Tests = 1u << 9;          // the statistical tests
-inline constexpr unsigned Records = 1u << 10;       // a database table to move in, search and inspect
-inline constexpr unsigned RecordEditing = 1u << 11; // a database table that may be written
-inline constexpr unsigned DatabaseOpen = 1u << 12;  // a database window is open
-inline constexpr unsigned CurveTools = 1u << 13;    // the chart's curve tools
+inline constexpr unsigned Markers = 1u << 0;          // baseline markers on an editable curve
+inline constexpr unsigned Smoothing = 1u << 1;        // FFT smoothing of the curve
+inline constexpr unsigned Statistics = 1u << 2;       // the statistics calculation of the curve
+inline constexpr unsigned CurveAnalysis = 1u << 3;    // Gaussian fit and noise statistics of the curve
+inline constexpr unsigned Calculation = 1u << 4;      // a signal to evaluate
+inline constexpr unsigned Chart = 1u << 5;            // diagram colours, font, pen sizes
+inline constexpr unsigned ThinPen = 1u << 6;          // pen styles: the pen is one unit wide
+inline constexpr unsigned Copy = 1u << 7;             // a chart to copy
+inline constexpr unsigned Save = 1u << 8;             // data to save
+inline constexpr unsigned Print = 1u << 9;            // a chart to print
+inline constexpr unsigned PrinterSetup = 1u << 10;    // a printer to set up
+inline constexpr unsigned ImportOld = 1u << 11;       // the old import into the window
+inline constexpr unsigned ExportAscii = 1u << 12;     // data to export as text
+inline constexpr unsigned Caption = 1u << 13;         // chart captions to edit
+inline constexpr unsigned Clipboard = 1u << 14;       // cut, copy, paste, clear, delete, undo
+inline constexpr unsigned ChiSquare = 1u << 15;       // the chi-square test
+inline constexpr unsigned Tests = 1u << 16;           // the t, F, Kolmogorov-Smirnov and drift tests
+inline constexpr unsigned Records = 1u << 17;         // a database table to move in, search and inspect
+inline constexpr unsigned RecordEditing = 1u << 18;   // a database table that may be written
+inline constexpr unsigned DatabaseOpen = 1u << 19;    // a database window is open
+inline constexpr unsigned CurveTools = 1u << 20;      // the chart's curve tools
+inline constexpr unsigned CalibrationFits = 1u << 21; // a calibration window is open: its fits
+
+// The whole curve menu of an editable curve.
+inline constexpr unsigned Curve = Markers | Smoothing | Statistics | CurveAnalysis;
 }  // namespace need
 
 struct CommandInfo {

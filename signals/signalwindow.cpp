@@ -170,8 +170,8 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
 
 unsigned signalWindowOffers(bool penStyles)
 {
-    unsigned offers = res::need::Chart | res::need::Curve | res::need::Calculation | res::need::DataFile |
-                      res::need::Caption | res::need::Printing | res::need::Copy;
+    using namespace res::need;
+    unsigned offers = Curve | Calculation | Chart | Copy | Save | Print | PrinterSetup | ImportOld | ExportAscii | Caption;
     if (penStyles) offers |= res::need::ThinPen;
     return offers;
 }

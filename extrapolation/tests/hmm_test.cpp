@@ -16,6 +16,9 @@
 #include "svxmath1.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace extrapolation;
 
@@ -194,7 +197,7 @@ TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
         EXPECT_LE(p.X.value(), w->result().xTo);
     }
     // Commands 23, 103, 104 are taken and do nothing.
-    EXPECT_EQ(frame.sendCommand(103), w);
+    EXPECT_EQ(frame.sendCommand(Command::Save), w);
     const QImage img = w->renderChart();
     EXPECT_FALSE(img.isNull());
 }

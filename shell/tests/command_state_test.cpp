@@ -82,15 +82,15 @@ const List kDataCommands = {
     Command::Caption,     Command::ChiSquareTest, Command::KsTest,              Command::TTest,
     Command::DriftTest,   Command::PenStyleSolid, Command::PenStyleDash,        Command::PenStyleDot,
     Command::PenStyleDashDot, Command::PenStyleDashDotDot};
-// Commands no window state touches: the program's own, and those the
-// calibration window and the help set.
+// Commands no window state touches: the program's own and the help's.
 const List kUntouchedEnabled = {Command::New,        Command::Open,       Command::ImportAscii, Command::Find,
                                 Command::GenerateReport, Command::Exit,   Command::LoadDatabase, Command::LoadMmd,
                                 Command::GraphicsEditor, Command::HmmExtrapolation, Command::Shearmode,
                                 Command::ShowCalibrationFunction, Command::SaveDesktop, Command::RestoreDesktop,
                                 Command::UsingHelp,  Command::Handbook,   Command::About,       Command::EnglishMenus,
-                                Command::GermanMenus, Command::HorizontalToolbar, Command::Transformation,
-                                Command::PolynomialFit, Command::SplineFit};
+                                Command::GermanMenus, Command::HorizontalToolbar};
+// The calibration window's fits: enabled while a calibration window is open.
+const List kCalibrationFits = {Command::Transformation, Command::PolynomialFit, Command::SplineFit};
 const List kUntouchedGreyed = {Command::HelpIndex, Command::TopicSearch, Command::Glossary};
 
 List join(std::initializer_list<List> lists)
@@ -115,17 +115,20 @@ TEST(CommandState, EachWindowStateEnablesExactlyItsCommands)
     platform::setLanguageOffset(platform::English);
     const unsigned db = database::DatabaseWindow::tableOffers(false) & res::need::DatabaseOpen;
     const std::vector<Case> cases = {
-        {"no data window", 0, 0, true, {}, kDataCommands},
+        {"no data window", 0, 0, true, {}, join({kDataCommands, kCalibrationFits})},
         {"signal window, pen 2 wide", signalwin::signalWindowOffers(false), 0, false, kSignalEnabled,
-         join({kSignalGreyed, kPenStyles})},
+         join({kSignalGreyed, kPenStyles, kCalibrationFits})},
         {"signal window, pen 1 wide", signalwin::signalWindowOffers(true), 0, false, join({kSignalEnabled, kPenStyles}),
-         kSignalGreyed},
+         join({kSignalGreyed, kCalibrationFits})},
         {"signal window, a database open", signalwin::signalWindowOffers(false), db, false,
-         join({kSignalEnabled, {Command::CloseDatabase}}), join({kSignalGreyed, kPenStyles})},
+         join({kSignalEnabled, {Command::CloseDatabase}}), join({kSignalGreyed, kPenStyles, kCalibrationFits})},
+        {"signal window, a calibration window open", signalwin::signalWindowOffers(false),
+         res::need::CalibrationFits, false, join({kSignalEnabled, kCalibrationFits}),
+         join({kSignalGreyed, kPenStyles, {Command::CloseDatabase}})},
         {"database window", database::DatabaseWindow::tableOffers(false), 0, false,
-         join({kRecordEditing, kRecordMoving}), kDatabaseGreyed},
+         join({kRecordEditing, kRecordMoving}), join({kDatabaseGreyed, kCalibrationFits})},
         {"read-only database window", database::DatabaseWindow::tableOffers(true), 0, false, kRecordMoving,
-         join({kRecordEditing, kDatabaseGreyed})},
+         join({kRecordEditing, kDatabaseGreyed, kCalibrationFits})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,8 +137,6 @@ TEST(CommandState, EachWindowStateEnablesExactlyItsCommands)
         // Whatever another window left: every item the other way round.
         for (Command k : c.enabled) frame.enableCommand(k, false);
         for (Command k : c.greyed) frame.enableCommand(k, true);
-        for (Command k : {Command::Transformation, Command::PolynomialFit, Command::SplineFit})
-            frame.enableCommand(k, true);
         auto* active = new OfferingChild(&frame, c.activeOffers, 0);
         frame.addChild(active);
         if (c.standingOffers != 0) frame.addChild(new OfferingChild(&frame, 0, c.standingOffers));

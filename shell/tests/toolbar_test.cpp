@@ -11,6 +11,9 @@
 #include "testing/scripted.h"
 #include "testsupport.h"
 #include "toolbar.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace shell;
 
@@ -50,7 +53,7 @@ TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
     frame.resize(900, 600);
     frame.show();
     int opens = 0;
-    frame.onCommand(4, [&] { ++opens; });
+    frame.onCommand(Command::Open, [&] { ++opens; });
     Toolbar* bar = frame.toolbar();
     const QPoint open = bar->tools()[2].rect.center();
     QTest::mousePress(bar, Qt::LeftButton, {}, open);
@@ -108,14 +111,14 @@ TEST(Toolbar, DocksAtTheChosenEdgeAndTicksTheMenu)
     Toolbar* bar = frame.toolbar();
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(bar->width(), frame.centralWidget()->width());
-    frame.sendCommand(211);
+    frame.sendCommand(Command::RightToolbar);
     EXPECT_EQ(bar->orientation(), Toolbar::Right);
     EXPECT_EQ(bar->geometry().right(), frame.centralWidget()->width() - 1);
     EXPECT_EQ(bar->height(), frame.centralWidget()->height());
-    EXPECT_TRUE(frame.isCommandChecked(211));
-    EXPECT_FALSE(frame.isCommandChecked(210));
+    EXPECT_TRUE(frame.isCommandChecked(Command::RightToolbar));
+    EXPECT_FALSE(frame.isCommandChecked(Command::HorizontalToolbar));
     EXPECT_LT(frame.mdiArea()->geometry().right(), bar->geometry().left());
-    frame.sendCommand(212);
+    frame.sendCommand(Command::LeftToolbar);
     EXPECT_EQ(bar->geometry().left(), 0);
     EXPECT_GT(frame.mdiArea()->geometry().left(), bar->geometry().right());
     // Messages 989 and 999 switch layouts and keep the orientation.
@@ -131,20 +134,20 @@ TEST(Desktop, ToolbarOrientationSurvivesASaveAndRestore)
     svxtest::TempDir dir;
     SvxFrame frame(dirOf(dir));
     frame.show();
-    frame.sendCommand(211);
-    frame.sendCommand(5001);
+    frame.sendCommand(Command::RightToolbar);
+    frame.sendCommand(Command::SaveDesktop);
     EXPECT_TRUE(s.messages.empty());
     const auto bytes = svxtest::readBytes(dir.file("ELVANO.DSK"));
     ASSERT_GE(bytes.size(), 24u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 20), std::string("ELVANO Desktop file\x1A"));
     EXPECT_EQ(bytes[24] | (bytes[25] << 8), 1);                 // one child
     EXPECT_EQ(bytes[26] | (bytes[27] << 8), ToolbarStreamType);  // the toolbar
-    frame.sendCommand(210);
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::HorizontalToolbar);
+    frame.sendCommand(Command::RestoreDesktop);
     EXPECT_TRUE(s.messages.empty());
     EXPECT_EQ(frame.toolbar()->orientation(), Toolbar::Right);
-    EXPECT_TRUE(frame.isCommandChecked(211));
-    EXPECT_FALSE(frame.isCommandChecked(210));
+    EXPECT_TRUE(frame.isCommandChecked(Command::RightToolbar));
+    EXPECT_FALSE(frame.isCommandChecked(Command::HorizontalToolbar));
 }
 
 class DataChild : public platform::MdiChild {
@@ -159,7 +162,7 @@ TEST(Desktop, DataWindowsCannotBeSavedAndBadFilesAreRefused)
     SvxFrame frame(dirOf(dir));
     frame.show();
     frame.addChild(new DataChild(&frame));
-    frame.sendCommand(5001);
+    frame.sendCommand(Command::SaveDesktop);
     ASSERT_EQ(s.messages.size(), 1u);
     // The message says why and what to do.
     EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to write desktop file.\nData windows cannot be stored in "
@@ -169,10 +172,10 @@ TEST(Desktop, DataWindowsCannotBeSavedAndBadFilesAreRefused)
                     .startsWith(QStringLiteral("Kann Sicherungsdatei nicht schreiben\nDatenfenster")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("ELVANO.DSK")));
 
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::RestoreDesktop);
     EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to open desktop file."));
     svxtest::writeText(dir.file("ELVANO.DSK"), std::string("ELVANO Desktop fil\x1A\0\0\0\0\0", 24));
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::RestoreDesktop);
     EXPECT_EQ(s.lastMessage().text, QStringLiteral("Invalid OR corrupted desktop file."));
     EXPECT_EQ(frame.childWindows().size(), 1u);  // nothing was closed
     // A good signature followed by garbage: a read error, the toolbar stays.
@@ -180,7 +183,7 @@ TEST(Desktop, DataWindowsCannotBeSavedAndBadFilesAreRefused)
     bad += std::string("\x01\x00\x39\x30", 4);
     svxtest::writeText(dir.file("ELVANO.DSK"), bad);
     Toolbar* before = frame.toolbar();
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::RestoreDesktop);
     EXPECT_EQ(s.lastMessage().text, QStringLiteral("Error reading desktop file."));
     EXPECT_EQ(frame.toolbar(), before);
 }
@@ -223,7 +226,7 @@ TEST(Toolbar, ButtonsFollowTheirMenuItems)
     EXPECT_FALSE(enabled(103));  // Save is grey while no data window is open
     EXPECT_TRUE(enabled(4));
     EXPECT_TRUE(enabled(998));   // no menu item: always available
-    frame.enableCommand(103, true);
+    frame.enableCommand(Command::Save, true);
     EXPECT_TRUE(enabled(103));
     platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
     QApplication::processEvents();

@@ -11,6 +11,9 @@
 #include "statisticswindow.h"
 #include "testing/scripted.h"
 #include "testwindows.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace analysis;
 using namespace analysistest;
@@ -83,7 +86,7 @@ TEST(StatisticsCommand, FullRunWritesBothHistogramsAndOpensTheStatisticsWindow)
     EXPECT_EQ(f.window->choice.leftModel, 5);
     EXPECT_EQ(f.window->choice.rightModel, 4);
     // The survey the dialog showed stays in the window.
-    for (int m = 1; m <= 5; ++m) EXPECT_TRUE(f.window->choice.left.available[m]) << m;
+    for (int m = res::number(Command::EvaluateSignal); m <= res::number(Command::Find); ++m) EXPECT_TRUE(f.window->choice.left.available[m]) << m;
 
     const Sample s = generatedSample();
     const long leftPoints = pointsIn(s, 1, 13), rightPoints = pointsIn(s, 27, 39);
@@ -111,7 +114,7 @@ TEST(StatisticsCommand, FullRunWritesBothHistogramsAndOpensTheStatisticsWindow)
     EXPECT_EQ(sw->windowTitle(), QStringLiteral("Statistics Window"));
     EXPECT_EQ(sw->statistics().classes, 100);
     EXPECT_EQ(sw->sampleFile().toStdString(), f.sample);
-    for (int cmd : {48, 2, 3, 49}) EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
+    for (platform::CommandId cmd : {Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest}) EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
     // The signal window's own data are not changed by the cleaning.
     for (long i = 1; i <= s.n; ++i) ASSERT_TRUE(f.window->sample.y[i].identical(s.y[i]));
 }
@@ -315,7 +318,7 @@ TEST(BuildBaseline, SurveyDialogAndTheChosenModels)
     EXPECT_TRUE(preset);
     EXPECT_EQ(choice.leftModel, 1);
     EXPECT_EQ(choice.rightModel, 5);
-    for (int m = 1; m <= 5; ++m) EXPECT_TRUE(choice.left.available[m]);
+    for (int m = res::number(Command::EvaluateSignal); m <= res::number(Command::Find); ++m) EXPECT_TRUE(choice.left.available[m]);
     Mess expected{};
     computeBaseline(left, right, g, 1, 5, s.t.first(), s.n, expected.first());
     for (long i = 1; i <= s.n; ++i) ASSERT_TRUE(b[i].identical(expected[i])) << i;

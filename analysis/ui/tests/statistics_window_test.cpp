@@ -14,6 +14,9 @@
 #include "statisticswindow.h"
 #include "testing/scripted.h"
 #include "testwindows.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace analysis;
 using namespace analysistest;
@@ -245,22 +248,22 @@ TEST(StatisticsWindow, FocusSetsTheMenuAndTheToolbarLayout)
 {
     Fixture f;
     ASSERT_NE(f.window, nullptr);
-    f.frame->enableCommands({717, 46, 44, 10, 103, 105, 1201, 24322}, true);
+    f.frame->enableCommands({Command::SetMarkers, Command::StatisticsCalculation, Command::ShowNoiseStatistics, Command::StartCalculation, Command::Save, Command::Print, Command::Append, Command::Paste}, true);
     f.frame->messages.clear();
     f.window->activated();
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame->messages.begin(), f.frame->messages.end(), 989), f.frame->messages.end());
-    for (int cmd : {47, 3, 2, 48, 49, 24321, 500, 501, 503, 1001, 1002, 1003, 1004, 1005})
+    for (platform::CommandId cmd : {Command::ChiSquareTest, Command::TTest, Command::FTest, Command::KsTest, Command::DriftTest, Command::Copy, Command::DiagramColour, Command::Font, Command::BackgroundColour, Command::PenSize1, Command::PenSize2, Command::PenSize3, Command::PenSize4, Command::PenSize5})
         EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
-    for (int cmd : {717, 45, 46, 60, 44, 10, 103, 104, 105, 107, 31, 1201, 1212, 24320, 24322, 24325})
+    for (platform::CommandId cmd : {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics, Command::StartCalculation, Command::Save, Command::SaveAs, Command::Print, Command::PrinterSetup, Command::ExportAscii, Command::Append, Command::FindRecord, Command::Cut, Command::Paste, Command::Undo})
         EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
     // Styled pens only at size 1.
-    for (int cmd = 1010; cmd <= 1014; ++cmd) EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
-    EXPECT_TRUE(f.frame->isCommandChecked(1002));
+    for (int cmd = res::number(Command::PenStyleSolid); cmd <= res::number(Command::PenStyleDashDotDot); ++cmd) EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
+    EXPECT_TRUE(f.frame->isCommandChecked(Command::PenSize2));
     f.window->route(1001);
-    for (int cmd = 1010; cmd <= 1014; ++cmd) EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
-    EXPECT_TRUE(f.frame->isCommandChecked(1001));
-    EXPECT_FALSE(f.frame->isCommandChecked(1002));
+    for (int cmd = res::number(Command::PenStyleSolid); cmd <= res::number(Command::PenStyleDashDotDot); ++cmd) EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
+    EXPECT_TRUE(f.frame->isCommandChecked(Command::PenSize1));
+    EXPECT_FALSE(f.frame->isCommandChecked(Command::PenSize2));
     EXPECT_EQ(f.window->penSize(), 1);
 }
 
