@@ -45,7 +45,7 @@ HmmWindow::HmmWindow(platform::FrameWindow* frame, const QString& sample, const 
     // belongs to the combined curve only).
     setEditableCurve(r_.v->first(), r_.f->first(), Integer(std::max(0, r_.n - 10)));
     enableCurveEditing(CurveSmoothing | CurveMerge | CurveZoom);
-    onCommand(23, [] {});
+    onCommand(Command::NoAction, [] {});
     onCommand(Command::Save, [] {});
     onCommand(Command::SaveAs, [] {});
 }

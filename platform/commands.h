@@ -37,7 +37,7 @@ public:
     bool handles(CommandId command) const { return table_.count(command.number) != 0; }
 
     // Runs the handler of command if this target has one.
-    bool runCommand(int command);
+    bool runCommand(CommandId command);
 
     // The next target up the chain (the frame for an MDI child), or null.
     virtual CommandTarget* parentTarget() const { return nullptr; }

@@ -45,15 +45,15 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent)
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         // The Window commands apply while there is a child to arrange.
-        enableCommands({24336, 24337, 24335, 24338}, !mdi_->subWindowList().isEmpty());
+        enableCommands({CmTile, CmCascade, CmArrangeIcons, CmCloseAll}, !mdi_->subWindowList().isEmpty());
         if (!w) return;
         if (auto* c = qobject_cast<MdiChild*>(w->widget())) c->activated();
     });
 
     // The frame's own window commands.
-    onCommand(24336, [this] { mdi_->tileSubWindows(); });
-    onCommand(24337, [this] { mdi_->cascadeSubWindows(); });
-    onCommand(24335, [this] {
+    onCommand(CmTile, [this] { mdi_->tileSubWindows(); });
+    onCommand(CmCascade, [this] { mdi_->cascadeSubWindows(); });
+    onCommand(CmArrangeIcons, [this] {
         // Arrange the minimised children along the bottom edge.
         int x = 0;
         const int h = mdi_->viewport()->height();
@@ -63,7 +63,7 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent)
             x += w->width();
         }
     });
-    onCommand(24338, [this] { mdi_->closeAllSubWindows(); });
+    onCommand(CmCloseAll, [this] { mdi_->closeAllSubWindows(); });
 }
 
 FrameWindow::~FrameWindow()

@@ -35,6 +35,9 @@ public:
     virtual void layoutBand(QRect& remaining) = 0;
 };
 
+// The Window menu's commands, which the frame handles itself.
+enum MdiCommand : int { CmArrangeIcons = 24335, CmTile = 24336, CmCascade = 24337, CmCloseAll = 24338 };
+
 struct Accelerator {
     QKeySequence key;
     int command;

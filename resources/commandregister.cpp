@@ -144,6 +144,7 @@ const std::vector<CommandInfo>& commandRegister()
         entry(C::CurveTool2, {{"Curve tool 2", "Kurvenwerkzeug 2"}}, need::CurveTools),
         entry(C::CurveTool3, {{"Curve tool 3", "Kurvenwerkzeug 3"}}, need::CurveTools),
         entry(C::CurveTool4, {{"Curve tool 4", "Kurvenwerkzeug 4"}}, need::CurveTools),
+        entry(C::NoAction, {{"No action", "Keine Aktion"}}),
     };
     return table;
 }

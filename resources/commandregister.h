@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "frame.h"
 #include "resources.h"
 
 namespace res {
@@ -54,10 +55,10 @@ enum class Command : int {
     EnglishMenus = 1020,
     GermanMenus = 1021,
     // Window
-    Tile = 24336,
-    Cascade = 24337,
-    ArrangeIcons = 24335,
-    CloseAll = 24338,
+    Tile = platform::CmTile,  // 24336
+    Cascade = platform::CmCascade,  // 24337
+    ArrangeIcons = platform::CmArrangeIcons,  // 24335
+    CloseAll = platform::CmCloseAll,  // 24338
     SaveDesktop = 5001,
     RestoreDesktop = 5002,
     // Calibration (New File and Linear Fit share their number)
@@ -109,7 +110,7 @@ enum class Command : int {
     About = 145,
     // Commands without a menu item: the toolbar's question mark (also the
     // Help button of the dialogs) and its "M", the cell cursor of the
-    // database window, and the curve tools of the charts.
+    // database window, the curve tools of the charts and one that does nothing.
     Help = 998,
     EvaluateSignal = 1,
     NextField = 1301,
@@ -124,6 +125,7 @@ enum class Command : int {
     CurveTool2 = 62,
     CurveTool3 = 63,
     CurveTool4 = 64,
+    NoAction = 23,  // accepted and ignored by the extrapolation window
 };
 
 constexpr int number(Command c) { return static_cast<int>(c); }

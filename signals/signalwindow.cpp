@@ -517,8 +517,9 @@ void SignalWindow::startCalculation()
 
 // ---- hooks ---------------------------------------------------------------------------------
 
-void SignalWindow::setCommandHook(int command, CommandHook hook)
+void SignalWindow::setCommandHook(platform::CommandId id, CommandHook hook)
 {
+    const int command = id.number;
     if (hook) hooks()[command] = hook;
     else hooks().erase(command);
     for (SignalWindow* w : live()) w->installHook(command, hook);

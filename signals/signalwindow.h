@@ -153,7 +153,7 @@ public:
     // opened later; it takes the place of a handler the window has for that
     // number.  An empty hook removes the handler (the command then goes on
     // to the frame).
-    static void setCommandHook(int command, CommandHook hook);
+    static void setCommandHook(platform::CommandId command, CommandHook hook);
     static void setConcentrationEvaluation(ConcentrationEvaluation e);
     static void setLallsEvaluation(LallsEvaluation e);
     // Where the progress line goes (the frame's status strip).

@@ -227,7 +227,7 @@ TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
         d.scroll(1020, platform::Scroll::Thumb, 7);
         d.press(platform::IDOK);
     });
-    w->runCommand(45);
+    w->runCommand(Command::Smoothing);
     ASSERT_TRUE(w->smoothed());
     for (Integer i = 1; i <= n; ++i) EXPECT_TRUE((*w->result().f)[i].identical(f[i])) << i;
     ASSERT_EQ(w->diagram()->series().size(), before + 1);

@@ -532,12 +532,12 @@ TEST(SignalWindow, CommandHooksReachOpenAndLaterWindows)
     Fixture f;
     const auto w = f.open(f.sample(), true, false);
     std::vector<SignalKind> calls;
-    SignalWindow::setCommandHook(62, [&](SignalWindow& s) { calls.push_back(s.kind()); });
+    SignalWindow::setCommandHook(Command::CurveTool2, [&](SignalWindow& s) { calls.push_back(s.kind()); });
     w.at(0)->route(62);
     const auto both = f.open(f.sample("b.qzc"), false, true);
     f.windows().back()->route(62);
     EXPECT_EQ(calls, (std::vector<SignalKind>{SignalKind::Concentration, SignalKind::Lalls}));
-    SignalWindow::setCommandHook(62, {});
+    SignalWindow::setCommandHook(Command::CurveTool2, {});
     w.at(0)->route(62);
     EXPECT_EQ(calls.size(), 2u);
 }
