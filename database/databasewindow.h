@@ -37,7 +37,7 @@ public:
         return buttons_.at(std::size_t(id.number - res::number(res::Command::Append)));
     }
     // Clicks button id as the user would.
-    void click(int id) { button(id)->click(); }
+    void click(platform::CommandId id) { button(id)->click(); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -21,7 +21,11 @@ namespace {
 constexpr int ToolbarLayout1 = 999;
 // The commands a chart window has that the editor does not offer: diagram
 // colour, caption, pen size and style, and the ASCII export.
-constexpr int NotOffered[] = {500, 756, 1001, 1002, 1003, 1004, 1005, 1010, 1011, 1012, 1013, 1014, 31};
+constexpr res::Command NotOffered[] = {
+    res::Command::DiagramColour, res::Command::Caption,        res::Command::PenSize1,     res::Command::PenSize2,
+    res::Command::PenSize3,      res::Command::PenSize4,       res::Command::PenSize5,     res::Command::PenStyleSolid,
+    res::Command::PenStyleDash,  res::Command::PenStyleDot,    res::Command::PenStyleDashDot,
+    res::Command::PenStyleDashDotDot, res::Command::ExportAscii};
 
 }  // namespace
 
@@ -80,7 +84,7 @@ GraphicsEditorWindow::GraphicsEditorWindow(platform::FrameWindow* frame, std::un
     chart::setCaption(settings().title, "Molar Mass Distribution");
     chart::setCaption(settings().xTitle, "log M(v)");
     chart::setCaption(settings().yTitle, "w (log M(v)) ");
-    for (int c : NotOffered) removeCommand(c);
+    for (res::Command c : NotOffered) removeCommand(c);
     resize(770, 570);
     setMouseTracking(true);
 

@@ -156,7 +156,7 @@ TEST_F(DatabaseWindowTest, EmptyTableShowsItsStatusAndSaveOnlyBeeps)
     EXPECT_EQ(scripted.beeps, 1);
     EXPECT_EQ(svxtest::readBytes(path), before);
     // Append makes record 1.
-    w->buttonBar()->click(1201);
+    w->buttonBar()->click(Command::Append);
     EXPECT_EQ(status(w), "  Set 1 of 1");
     EXPECT_EQ(field(w, 1), "");
     EXPECT_EQ(field(w, 2), "  .  .");
@@ -194,12 +194,12 @@ TEST_F(DatabaseWindowTest, DeleteMarksTheRecordAndTheButtonRecallsIt)
 {
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
-    w->buttonBar()->click(1209);
-    w->buttonBar()->click(1203);
+    w->buttonBar()->click(Command::GotoNext);
+    w->buttonBar()->click(Command::DeleteRecord);
     EXPECT_EQ(status(w), "  Set 2 of 3   deleted");
     EXPECT_EQ(w->buttonBar()->button(Command::DeleteRecord)->text(), "Recall");
     EXPECT_EQ(svxtest::readBytes(path)[headerSize(proben()) + recordSize(proben())], '*');
-    w->buttonBar()->click(1203);
+    w->buttonBar()->click(Command::DeleteRecord);
     EXPECT_EQ(status(w), "  Set 2 of 3");
     EXPECT_EQ(w->buttonBar()->button(Command::DeleteRecord)->text(), "Delete");
     EXPECT_EQ(svxtest::readBytes(path), tableBytes(proben()));

@@ -59,13 +59,13 @@ TEST(FrameMenu, BothLanguagesHoldTheSameItemsWithTheSameStates)
     collect(de.popups, b);
     std::multiset<std::tuple<int, bool, bool>> sa(a.begin(), a.end()), sb(b.begin(), b.end());
     // The language ticks are the only difference.
-    sa.erase(std::make_tuple(1020, false, true));
-    sa.erase(std::make_tuple(1021, false, false));
-    sb.erase(std::make_tuple(1020, false, false));
-    sb.erase(std::make_tuple(1021, false, true));
+    sa.erase(std::make_tuple(res::number(Command::EnglishMenus), false, true));
+    sa.erase(std::make_tuple(res::number(Command::GermanMenus), false, false));
+    sb.erase(std::make_tuple(res::number(Command::EnglishMenus), false, false));
+    sb.erase(std::make_tuple(res::number(Command::GermanMenus), false, true));
     EXPECT_EQ(sa, sb);
     EXPECT_EQ(a.size(), 84u);  // the rows of the menu table, 1001..1005 counted singly
-    EXPECT_EQ(std::count_if(a.begin(), a.end(), [](auto& t) { return std::get<0>(t) == 101; }), 2);
+    EXPECT_EQ(std::count_if(a.begin(), a.end(), [](auto& t) { return std::get<0>(t) == res::number(Command::NewCalibrationFile); }), 2);
 }
 
 TEST(FrameMenu, SelectedItemsCarryTheirTextsAndInitialStates)
@@ -73,23 +73,23 @@ TEST(FrameMenu, SelectedItemsCarryTheirTextsAndInitialStates)
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
     struct {
-        int command;
+        Command command;
         const char* text;
         bool checked;
-    } cases[] = {{4, "&Open...", false},
-                 {24340, "E&xit", false},
-                 {1002, "2", true},
-                 {1010, "&Solid              --------------", true},
-                 {210, "&Horizontal Toolbar", true},
-                 {211, "&Right Vertical Tollbar", false},
-                 {1020, "&English Menus", true},
-                 {301, "&Load  Database...", false},
-                 {145, "&About ELVANO 4 Windows...", false}};
+    } cases[] = {{Command::Open, "&Open...", false},
+                 {Command::Exit, "E&xit", false},
+                 {Command::PenSize2, "2", true},
+                 {Command::PenStyleSolid, "&Solid              --------------", true},
+                 {Command::HorizontalToolbar, "&Horizontal Toolbar", true},
+                 {Command::RightToolbar, "&Right Vertical Tollbar", false},
+                 {Command::EnglishMenus, "&English Menus", true},
+                 {Command::LoadDatabase, "&Load  Database...", false},
+                 {Command::About, "&About ELVANO 4 Windows...", false}};
     for (const auto& c : cases) {
         const auto acts = frame.commandActions(c.command);
-        ASSERT_FALSE(acts.isEmpty()) << c.command;
-        EXPECT_EQ(acts.first()->text(), QString::fromUtf8(c.text)) << c.command;
-        EXPECT_EQ(frame.isCommandChecked(c.command), c.checked) << c.command;
+        ASSERT_FALSE(acts.isEmpty()) << res::number(c.command);
+        EXPECT_EQ(acts.first()->text(), QString::fromUtf8(c.text)) << res::number(c.command);
+        EXPECT_EQ(frame.isCommandChecked(c.command), c.checked) << res::number(c.command);
     }
     // The calibration popup's first 101 is the frame's new file, the second
     // the (greyed) linear fit.

@@ -26,11 +26,11 @@ TEST(Toolbar, LayoutsHoldTheirButtonsAndGapsInOrder)
     Toolbar bar(nullptr, QStringLiteral("Toolbar_1"), Toolbar::Horizontal);
     ASSERT_FALSE(bar.failed());
     ASSERT_EQ(bar.tools().size(), 30u);
-    EXPECT_EQ(bar.tools()[0].command, 998);
+    EXPECT_EQ(bar.tools()[0].command, res::number(Command::Help));
     EXPECT_TRUE(bar.tools()[1].gap);
     EXPECT_EQ(bar.tools()[1].size, 8);
-    EXPECT_EQ(bar.tools()[4].command, 1);
-    EXPECT_EQ(bar.tools()[18].command, 60);
+    EXPECT_EQ(bar.tools()[4].command, res::number(Command::EvaluateSignal));
+    EXPECT_EQ(bar.tools()[18].command, res::number(Command::GaussianFit));
     // Buttons are 24 pixels wide, from x = 2 with the gaps between them.
     EXPECT_EQ(bar.tools()[0].rect, QRect(2, 2, 24, 24));
     EXPECT_EQ(bar.tools()[2].rect.left(), 2 + 24 + 8);
@@ -41,9 +41,9 @@ TEST(Toolbar, LayoutsHoldTheirButtonsAndGapsInOrder)
     // Switching layouts keeps the orientation.
     ASSERT_TRUE(bar.loadLayout(QStringLiteral("ToolBar_2")));
     EXPECT_EQ(bar.orientation(), Toolbar::Left);
-    EXPECT_EQ(bar.tools()[14].command, 2);
+    EXPECT_EQ(bar.tools()[14].command, res::number(Command::FTest));
     EXPECT_FALSE(bar.loadLayout(QStringLiteral("ToolBar_9")));
-    EXPECT_EQ(bar.tools()[14].command, 2);
+    EXPECT_EQ(bar.tools()[14].command, res::number(Command::FTest));
 }
 
 TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
@@ -71,7 +71,7 @@ TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
     QApplication::processEvents();
     EXPECT_EQ(opens, 1);
     // A disabled button neither looks pressed nor sends.
-    bar->enableTool(4, false);
+    bar->enableTool(Command::Open, false);
     QTest::mousePress(bar, Qt::LeftButton, {}, open);
     EXPECT_FALSE(bar->tools()[2].pressed);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, open);
@@ -85,7 +85,7 @@ TEST(Toolbar, ADisabledButtonIsDrawnGreyed)
     bar.resize(700, 40);
     const QRect r = bar.tools()[0].rect;
     const QImage up = bar.grab().toImage().copy(r);
-    bar.enableTool(998, false);
+    bar.enableTool(Command::Help, false);
     const QImage grey = bar.grab().toImage().copy(r);
     EXPECT_NE(up, grey);
     // Greyed: the image is masked into the button face, so no channel is
@@ -218,19 +218,19 @@ TEST(Toolbar, ButtonsFollowTheirMenuItems)
 {
     svxtest::TempDir dir;
     SvxFrame frame(dirOf(dir));
-    const auto enabled = [&](int command) {
+    const auto enabled = [&](Command command) {
         for (const auto& t : frame.toolbar()->tools())
-            if (!t.gap && t.command == command) return t.enabled;
+            if (!t.gap && t.command == res::number(command)) return t.enabled;
         return false;
     };
-    EXPECT_FALSE(enabled(103));  // Save is grey while no data window is open
-    EXPECT_TRUE(enabled(4));
-    EXPECT_TRUE(enabled(998));   // no menu item: always available
+    EXPECT_FALSE(enabled(Command::Save));  // Save is grey while no data window is open
+    EXPECT_TRUE(enabled(Command::Open));
+    EXPECT_TRUE(enabled(Command::Help));   // no menu item: always available
     frame.enableCommand(Command::Save, true);
-    EXPECT_TRUE(enabled(103));
+    EXPECT_TRUE(enabled(Command::Save));
     platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
     QApplication::processEvents();
-    EXPECT_FALSE(enabled(2));  // the F test is grey in the menu
+    EXPECT_FALSE(enabled(Command::FTest));  // the F test is grey in the menu
 }
 
 }  // namespace
