@@ -160,7 +160,7 @@ void StatisticsWindow::installCommands()
     onCommand(chart::CmBackgroundColour, [this] { chooseBackground(); });
     onCommand(chart::CmFont, [this] { chooseFont(); });
     onCommand(chart::CmCopy, [this] { copyToClipboard(); });
-    for (int size = res::number(Command::EvaluateSignal); size <= res::number(Command::Find); ++size)
+    for (int size = 1; size <= 5; ++size)
         onCommand(chart::CmPenSize1 + size - 1, [this, size] { setPen(size, penStyle_); });
     for (int style = 0; style <= 4; ++style)
         onCommand(chart::CmPenStyleSolid + style, [this, style] { setPen(penSize_, style); });
@@ -237,7 +237,7 @@ void StatisticsWindow::updateMenu()
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
     f->updateCommands(this);
-    for (int size = res::number(Command::EvaluateSignal); size <= res::number(Command::Find); ++size) f->checkCommand(chart::CmPenSize1 + size - 1, size == penSize_);
+    for (int size = 1; size <= 5; ++size) f->checkCommand(chart::CmPenSize1 + size - 1, size == penSize_);
     for (int style = 0; style <= 4; ++style) f->checkCommand(chart::CmPenStyleSolid + style, style == penStyle_);
 }
 

@@ -32,7 +32,7 @@ class TestWindow : public DataWindow {
 public:
     explicit TestWindow(platform::FrameWindow* f, std::string type = "test-window") : DataWindow(f, std::move(type))
     {
-        for (int i = res::number(Command::EvaluateSignal); i <= res::number(Command::Shearmode); ++i) {
+        for (int i = 1; i <= 21; ++i) {
             x[i] = Real(i - 1);
             y[i] = Real((i - 1) * (i - 1) / 10.0L);
         }

@@ -149,7 +149,7 @@ TEST_F(DatabaseWindowTest, EmptyTableShowsItsStatusAndSaveOnlyBeeps)
     DatabaseWindow* w = open(s);
     ASSERT_TRUE(w);
     EXPECT_EQ(status(w), "  Set 0 of 0   Empty File. New Sets with APPEND or INSERT");
-    for (int i = res::number(Command::EvaluateSignal); i <= res::number(Command::Find); ++i) EXPECT_EQ(field(w, i), i == 5 ? "Memo" : "") << i;
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(field(w, i), i == 5 ? "Memo" : "") << i;
     const auto before = svxtest::readBytes(path);
     w->recordView()->edit(1)->setText("typed");
     frame->sendCommand(Command::SaveDatabase);
@@ -437,7 +437,7 @@ TEST_F(DatabaseWindowTest, LayoutOfStatusLineViewAndButtons)
     EXPECT_EQ(w->buttonBar()->button(Command::GoTo)->geometry(), QRect(0, 22, 100, 22));
     EXPECT_EQ(w->buttonBar()->button(Command::FindRecord)->geometry(), QRect(505, 22, 100, 22));
     database::RecordView* v = w->recordView();
-    for (int i = res::number(Command::EvaluateSignal); i <= res::number(Command::Find); ++i) {
+    for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(v->label(i)->geometry(), QRect(20, 30 * i - 20, 100, 30));
         const int chars = i == 2 ? 10 : proben().fields[std::size_t(i - 1)].length;
         EXPECT_EQ(v->edit(i)->geometry(), QRect(130, 30 * i - 25, 10 * chars + 8, 25));

@@ -86,7 +86,7 @@ TEST(StatisticsCommand, FullRunWritesBothHistogramsAndOpensTheStatisticsWindow)
     EXPECT_EQ(f.window->choice.leftModel, 5);
     EXPECT_EQ(f.window->choice.rightModel, 4);
     // The survey the dialog showed stays in the window.
-    for (int m = res::number(Command::EvaluateSignal); m <= res::number(Command::Find); ++m) EXPECT_TRUE(f.window->choice.left.available[m]) << m;
+    for (int m = 1; m <= 5; ++m) EXPECT_TRUE(f.window->choice.left.available[m]) << m;
 
     const Sample s = generatedSample();
     const long leftPoints = pointsIn(s, 1, 13), rightPoints = pointsIn(s, 27, 39);
@@ -318,7 +318,7 @@ TEST(BuildBaseline, SurveyDialogAndTheChosenModels)
     EXPECT_TRUE(preset);
     EXPECT_EQ(choice.leftModel, 1);
     EXPECT_EQ(choice.rightModel, 5);
-    for (int m = res::number(Command::EvaluateSignal); m <= res::number(Command::Find); ++m) EXPECT_TRUE(choice.left.available[m]);
+    for (int m = 1; m <= 5; ++m) EXPECT_TRUE(choice.left.available[m]);
     Mess expected{};
     computeBaseline(left, right, g, 1, 5, s.t.first(), s.n, expected.first());
     for (long i = 1; i <= s.n; ++i) ASSERT_TRUE(b[i].identical(expected[i])) << i;
