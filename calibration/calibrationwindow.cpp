@@ -217,7 +217,10 @@ void CalibrationWindow::installCommands()
     onCommand(CmSmoothing, [this] { smoothing(); });
     // Commands of the signal windows do nothing while a calibration window
     // is active.
-    for (platform::CommandId c : {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit, Command::CurveTool4, Command::SetMarkers}) onCommand(c, [] {});
+    for (platform::CommandId c :
+         {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::CurveTool4, Command::SetMarkers})
+        onCommand(c, [] {});
 }
 
 void CalibrationWindow::updateMenu()
@@ -266,7 +269,8 @@ void CalibrationWindow::closeEvent(QCloseEvent* e)
     // The calibration commands go grey with the last calibration window.
     if (!e->isAccepted()) return;
     closed_ = true;
-    if (frame() && frame()->hasMenu()) frame()->setCommands(frame()->commandOffers(nullptr), res::need::CalibrationFits);
+    if (frame() && frame()->hasMenu())
+        frame()->setCommands(frame()->commandOffers(nullptr), res::need::CalibrationFits);
 }
 
 void CalibrationWindow::addCurvePoints(chart::Diagram& d, Integer series) const

@@ -26,7 +26,8 @@ static_assert(chart::CmDiagramColour == res::number(Command::DiagramColour));
 static_assert(chart::CmBackgroundColour == res::number(Command::BackgroundColour));
 static_assert(chart::CmFont == res::number(Command::Font));
 static_assert(chart::CmCaption == res::number(Command::Caption));
-static_assert(chart::CmPenSize1 == res::number(Command::PenSize1) && chart::CmPenSize5 == res::number(Command::PenSize5));
+static_assert(chart::CmPenSize1 == res::number(Command::PenSize1) &&
+              chart::CmPenSize5 == res::number(Command::PenSize5));
 static_assert(chart::CmPenStyleSolid == res::number(Command::PenStyleSolid) &&
               chart::CmPenStyleDashDotDot == res::number(Command::PenStyleDashDotDot));
 static_assert(chart::CmCopy == res::number(Command::Copy) && chart::CmPrint == res::number(Command::Print));

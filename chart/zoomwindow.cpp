@@ -46,7 +46,9 @@ ZoomWindow::ZoomWindow(platform::FrameWindow* frame, DataWindow* notify, const Q
 
     // The zoom window has the diagram options and its smoothing only; the
     // other commands of the base go on to the frame.
-    for (platform::CommandId c : {Command::Caption, Command::Copy, Command::Print, Command::PrinterSetup, Command::ExportAscii}) removeCommand(c);
+    for (platform::CommandId c :
+         {Command::Caption, Command::Copy, Command::Print, Command::PrinterSetup, Command::ExportAscii})
+        removeCommand(c);
     onCommand(Command::Save, [] {});
     onCommand(Command::SaveAs, [] {});
 

@@ -65,7 +65,8 @@ QString DatabaseSession::buttonLabel(int id, int offset)
     case res::number(res::Command::GoTo): return tr2(offset, "Go", "@");
     case res::number(res::Command::GotoPrior): return tr2(offset, "Previous", "<");
     case res::number(res::Command::GotoNext): return tr2(offset, "Next", ">");
-    case res::number(res::Command::GotoFirst): return german(offset) ? QStringLiteral("\x7F<<") : QStringLiteral("First");
+    case res::number(res::Command::GotoFirst):
+        return german(offset) ? QStringLiteral("\x7F<<") : QStringLiteral("First");
     case res::number(res::Command::GotoLast): return german(offset) ? QStringLiteral(">>\x7F") : QStringLiteral("Last");
     case res::number(res::Command::FindRecord): return tr2(offset, "Find", "?");
     default: return QString();

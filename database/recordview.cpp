@@ -120,8 +120,10 @@ RecordView::RecordView(QWidget* parent, platform::CommandTarget* owner, const st
     onCommand(Command::LineUp, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
     onCommand(Command::PageDown, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); });
     onCommand(Command::PageUp, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); });
-    onCommand(Command::ScrollRight, [this] { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
-    onCommand(Command::ScrollLeft, [this] { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+    onCommand(Command::ScrollRight,
+              [this] { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+    onCommand(Command::ScrollLeft,
+              [this] { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
 }
 
 void RecordView::setTexts(const std::vector<QString>& texts)

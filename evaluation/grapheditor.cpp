@@ -22,10 +22,11 @@ constexpr int ToolbarLayout1 = 999;
 // The commands a chart window has that the editor does not offer: diagram
 // colour, caption, pen size and style, and the ASCII export.
 constexpr res::Command NotOffered[] = {
-    res::Command::DiagramColour, res::Command::Caption,        res::Command::PenSize1,     res::Command::PenSize2,
-    res::Command::PenSize3,      res::Command::PenSize4,       res::Command::PenSize5,     res::Command::PenStyleSolid,
-    res::Command::PenStyleDash,  res::Command::PenStyleDot,    res::Command::PenStyleDashDot,
-    res::Command::PenStyleDashDotDot, res::Command::ExportAscii};
+    res::Command::DiagramColour, res::Command::Caption,         res::Command::PenSize1,
+    res::Command::PenSize2,      res::Command::PenSize3,        res::Command::PenSize4,
+    res::Command::PenSize5,      res::Command::PenStyleSolid,   res::Command::PenStyleDash,
+    res::Command::PenStyleDot,   res::Command::PenStyleDashDot, res::Command::PenStyleDashDotDot,
+    res::Command::ExportAscii};
 
 }  // namespace
 

@@ -121,7 +121,10 @@ ModuliWindow::ModuliWindow(platform::FrameWindow* frame, const std::string& path
         if (!printing()) exportAscii();
     });
     // Commands of the child menu that mean nothing here.
-    for (platform::CommandId c : {Command::StartCalculation, Command::ShowNoiseStatistics, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::CurveTool4, Command::SetMarkers}) onCommand(c, [] {});
+    for (platform::CommandId c :
+         {Command::StartCalculation, Command::ShowNoiseStatistics, Command::Smoothing, Command::StatisticsCalculation,
+          Command::GaussianFit, Command::CurveTool4, Command::SetMarkers})
+        onCommand(c, [] {});
 
     enableMenu();
     platform::dataWindowOpened();

@@ -15,7 +15,7 @@ bool CommandTarget::runCommand(CommandId id)
     return true;
 }
 
-CommandTarget* CommandTarget::route(int command)
+CommandTarget* CommandTarget::route(CommandId command)
 {
     for (CommandTarget* t = this; t; t = t->parentTarget()) {
         if (t->runCommand(command)) return t;

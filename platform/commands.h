@@ -19,7 +19,7 @@ struct CommandId {
     int number;
     constexpr CommandId(int n) : number(n) {}  // NOLINT(google-explicit-constructor)
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     constexpr CommandId(E e) : number(static_cast<int>(e))  // NOLINT(google-explicit-constructor)
     {
     }
@@ -44,7 +44,7 @@ public:
 
     // Walks the chain from this target; returns the target that handled the
     // command, or null when it was dropped.
-    CommandTarget* route(int command);
+    CommandTarget* route(CommandId command);
 
 private:
     std::map<int, Handler> table_;

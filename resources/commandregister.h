@@ -55,10 +55,10 @@ enum class Command : int {
     EnglishMenus = 1020,
     GermanMenus = 1021,
     // Window
-    Tile = platform::CmTile,  // 24336
-    Cascade = platform::CmCascade,  // 24337
+    Tile = platform::CmTile,                  // 24336
+    Cascade = platform::CmCascade,            // 24337
     ArrangeIcons = platform::CmArrangeIcons,  // 24335
-    CloseAll = platform::CmCloseAll,  // 24338
+    CloseAll = platform::CmCloseAll,          // 24338
     SaveDesktop = 5001,
     RestoreDesktop = 5002,
     // Calibration (New File and Linear Fit share their number)
@@ -136,28 +136,28 @@ constexpr int number(Command c) { return static_cast<int>(c); }
 // is not set by the window state (its item keeps what the menu or its own
 // window gives it).
 namespace need {
-inline constexpr unsigned Markers = 1u << 0;          // baseline markers on an editable curve
-inline constexpr unsigned Smoothing = 1u << 1;        // FFT smoothing of the curve
-inline constexpr unsigned Statistics = 1u << 2;       // the statistics calculation of the curve
-inline constexpr unsigned CurveAnalysis = 1u << 3;    // Gaussian fit and noise statistics of the curve
-inline constexpr unsigned Calculation = 1u << 4;      // a signal to evaluate
-inline constexpr unsigned Chart = 1u << 5;            // diagram colours, font, pen sizes
-inline constexpr unsigned ThinPen = 1u << 6;          // pen styles: the pen is one unit wide
-inline constexpr unsigned Copy = 1u << 7;             // a chart to copy
-inline constexpr unsigned Save = 1u << 8;             // data to save
-inline constexpr unsigned Print = 1u << 9;            // a chart to print
-inline constexpr unsigned PrinterSetup = 1u << 10;    // a printer to set up
-inline constexpr unsigned ImportOld = 1u << 11;       // the old import into the window
-inline constexpr unsigned ExportAscii = 1u << 12;     // data to export as text
-inline constexpr unsigned Caption = 1u << 13;         // chart captions to edit
-inline constexpr unsigned Clipboard = 1u << 14;       // cut, copy, paste, clear, delete, undo
-inline constexpr unsigned ChiSquare = 1u << 15;       // the chi-square test
-inline constexpr unsigned Tests = 1u << 16;           // the t, F, Kolmogorov-Smirnov and drift tests
-inline constexpr unsigned Records = 1u << 17;         // a database table to move in, search and inspect
-inline constexpr unsigned RecordEditing = 1u << 18;   // a database table that may be written
-inline constexpr unsigned DatabaseOpen = 1u << 19;    // a database window is open
-inline constexpr unsigned CurveTools = 1u << 20;      // the chart's curve tools
-inline constexpr unsigned CalibrationFits = 1u << 21; // a calibration window is open: its fits
+inline constexpr unsigned Markers = 1u << 0;           // baseline markers on an editable curve
+inline constexpr unsigned Smoothing = 1u << 1;         // FFT smoothing of the curve
+inline constexpr unsigned Statistics = 1u << 2;        // the statistics calculation of the curve
+inline constexpr unsigned CurveAnalysis = 1u << 3;     // Gaussian fit and noise statistics of the curve
+inline constexpr unsigned Calculation = 1u << 4;       // a signal to evaluate
+inline constexpr unsigned Chart = 1u << 5;             // diagram colours, font, pen sizes
+inline constexpr unsigned ThinPen = 1u << 6;           // pen styles: the pen is one unit wide
+inline constexpr unsigned Copy = 1u << 7;              // a chart to copy
+inline constexpr unsigned Save = 1u << 8;              // data to save
+inline constexpr unsigned Print = 1u << 9;             // a chart to print
+inline constexpr unsigned PrinterSetup = 1u << 10;     // a printer to set up
+inline constexpr unsigned ImportOld = 1u << 11;        // the old import into the window
+inline constexpr unsigned ExportAscii = 1u << 12;      // data to export as text
+inline constexpr unsigned Caption = 1u << 13;          // chart captions to edit
+inline constexpr unsigned Clipboard = 1u << 14;        // cut, copy, paste, clear, delete, undo
+inline constexpr unsigned ChiSquare = 1u << 15;        // the chi-square test
+inline constexpr unsigned Tests = 1u << 16;            // the t, F, Kolmogorov-Smirnov and drift tests
+inline constexpr unsigned Records = 1u << 17;          // a database table to move in, search and inspect
+inline constexpr unsigned RecordEditing = 1u << 18;    // a database table that may be written
+inline constexpr unsigned DatabaseOpen = 1u << 19;     // a database window is open
+inline constexpr unsigned CurveTools = 1u << 20;       // the chart's curve tools
+inline constexpr unsigned CalibrationFits = 1u << 21;  // a calibration window is open: its fits
 
 // The whole curve menu of an editable curve.
 inline constexpr unsigned Curve = Markers | Smoothing | Statistics | CurveAnalysis;

@@ -113,7 +113,10 @@ SvxFrame::~SvxFrame()
     for (platform::MdiChild* c : childWindows()) delete c->subWindow();
 }
 
-int SvxFrame::languageOffset() const { return isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German; }
+int SvxFrame::languageOffset() const
+{
+    return isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German;
+}
 
 void SvxFrame::switchLanguage(int offset)
 {

@@ -171,7 +171,8 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
 unsigned signalWindowOffers(bool penStyles)
 {
     using namespace res::need;
-    unsigned offers = Curve | Calculation | Chart | Copy | Save | Print | PrinterSetup | ImportOld | ExportAscii | Caption;
+    unsigned offers =
+        Curve | Calculation | Chart | Copy | Save | Print | PrinterSetup | ImportOld | ExportAscii | Caption;
     if (penStyles) offers |= res::need::ThinPen;
     return offers;
 }

@@ -16,7 +16,8 @@ namespace analysis {
 
 int frameLanguage(const platform::FrameWindow* frame)
 {
-    if (frame && frame->hasMenu()) return frame->isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German;
+    if (frame && frame->hasMenu())
+        return frame->isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German;
     return platform::languageOffset();
 }
 

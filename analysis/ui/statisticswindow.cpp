@@ -165,7 +165,8 @@ void StatisticsWindow::installCommands()
     for (int style = 0; style <= 4; ++style)
         onCommand(chart::CmPenStyleSolid + style, [this, style] { setPen(penSize_, style); });
     // Save, Save as, Print and Printer Setup do nothing in this window.
-    for (platform::CommandId cmd : {Command::Save, Command::SaveAs, Command::Print, Command::PrinterSetup}) onCommand(cmd, [] {});
+    for (platform::CommandId cmd : {Command::Save, Command::SaveAs, Command::Print, Command::PrinterSetup})
+        onCommand(cmd, [] {});
 }
 
 void StatisticsWindow::runTest(NoiseTest test)

@@ -126,7 +126,10 @@ TEST(CalibrationWindow, ShowsTheFileReversedAsALineWithCrossesOfTheStandards)
             EXPECT_NEAR(s->points[static_cast<std::size_t>(i - 1)].Y.value(), c.Y[i] - 3.0L, 1e-11L);
         }
     }
-    for (platform::CommandId cmd : {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save, Command::SaveAs, Command::Smoothing, Command::DiagramColour, Command::Copy, Command::Print, Command::ExportAscii}) EXPECT_TRUE(f.frame.isCommandEnabled(cmd)) << cmd;
+    for (platform::CommandId cmd :
+         {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save, Command::SaveAs,
+          Command::Smoothing, Command::DiagramColour, Command::Copy, Command::Print, Command::ExportAscii})
+        EXPECT_TRUE(f.frame.isCommandEnabled(cmd)) << cmd;
 }
 
 TEST(CalibrationWindow, FilesThatCannotBeShownOpenNoWindowAndSayWhy)
@@ -455,7 +458,9 @@ TEST(CalibrationWindow, SignalCommandsAndTheMergeMessageAreAcceptedAndIgnored)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    for (platform::CommandId cmd : {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit, Command::CurveTool4, Command::SetMarkers}) {
+    for (platform::CommandId cmd :
+         {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::CurveTool4, Command::SetMarkers}) {
         EXPECT_EQ(f.frame.sendCommand(cmd), static_cast<platform::CommandTarget*>(w)) << cmd;
     }
     EXPECT_TRUE(w->onMessage(0x2710, 0, 0));
@@ -496,7 +501,8 @@ TEST(CalibrationWindow, ClosingTheLastOneGreysTheCalibrationCommands)
     EXPECT_TRUE(f.frame.isCommandEnabled(Command::PolynomialFit));
     EXPECT_TRUE(b->closeWindow());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (platform::CommandId cmd : {Command::Transformation, Command::PolynomialFit, Command::SplineFit}) EXPECT_FALSE(f.frame.isCommandEnabled(cmd)) << cmd;
+    for (platform::CommandId cmd : {Command::Transformation, Command::PolynomialFit, Command::SplineFit})
+        EXPECT_FALSE(f.frame.isCommandEnabled(cmd)) << cmd;
     EXPECT_EQ(CalibrationWindow::openCount(), 0);
     EXPECT_EQ(platform::dataWindowCount(), before);
 }

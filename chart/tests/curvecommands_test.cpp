@@ -626,13 +626,20 @@ TEST(ZoomWindow, MenuRulesOnOpeningFocusAndClosing)
     drag(f.w, 12.0L, 15.0L);
     // After opening, the opener enables the signal commands again (the
     // frame's menu has 45, 46, 60 and 44 of them).
-    for (platform::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics}) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     ZoomWindow* z = zoomWindows(f.frame).at(0);
     // Focus rules of the zoom window.
     f.activate(f.w);
     f.activate(z);
-    for (platform::CommandId c : {Command::SetMarkers, Command::GaussianFit, Command::StartCalculation, Command::ShowNoiseStatistics, Command::Print, Command::PrinterSetup, Command::ExportAscii, Command::Caption, Command::Save, Command::SaveAs}) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    for (platform::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::DiagramColour, Command::Font, Command::PenSize2, Command::BackgroundColour, Command::Copy}) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::SetMarkers, Command::GaussianFit, Command::StartCalculation,
+                                  Command::ShowNoiseStatistics, Command::Print, Command::PrinterSetup,
+                                  Command::ExportAscii, Command::Caption, Command::Save, Command::SaveAs})
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::DiagramColour,
+                                  Command::Font, Command::PenSize2, Command::BackgroundColour, Command::Copy})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_FALSE(f.frame.isCommandEnabled(Command::PenStyleSolid));
     // Commands the zoom window does not have go on to the frame.
     EXPECT_FALSE(z->handles(Command::Print));
@@ -642,7 +649,9 @@ TEST(ZoomWindow, MenuRulesOnOpeningFocusAndClosing)
     EXPECT_FALSE(z->handles(DataWindow::CurveZoom));
     z->closeWindow();
     f.settle();
-    for (platform::CommandId c : {Command::Save, Command::SaveAs, Command::PrinterSetup, Command::ImportOld, Command::ExportAscii}) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::Save, Command::SaveAs, Command::PrinterSetup, Command::ImportOld, Command::ExportAscii})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_FALSE(f.frame.isCommandEnabled(Command::Print));
 }
 

@@ -116,12 +116,15 @@ TEST(ChartWindowPen, SizeGreysStylesAndStyleDrawsOnlyOneUnitWide)
     Fixture f;
     f.frame.sendCommand(Command::PenSize3);
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize3));
-    for (platform::CommandId c : {Command::PenSize1, Command::PenSize2, Command::PenSize4, Command::PenSize5}) EXPECT_FALSE(f.frame.isCommandChecked(c)) << c;
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::PenSize1, Command::PenSize2, Command::PenSize4, Command::PenSize5})
+        EXPECT_FALSE(f.frame.isCommandChecked(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_EQ(mainSeries(f.w).pen.width(), 3);
 
     f.frame.sendCommand(Command::PenSize1);
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenStyleSolid));
     f.frame.sendCommand(Command::PenStyleDot);  // Dot
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenStyleDot));

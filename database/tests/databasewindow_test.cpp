@@ -172,7 +172,8 @@ TEST_F(DatabaseWindowTest, GermanStatusLinesAndButtonLabels)
     const char* labels[] = {"Satz anhängen", "Satz einfügen", "Satz löschen", "DBF packen", "Satz sichern", "Struktur",
                             "@",             "<",             ">",            "\x7F<<",     ">>\x7F",       "?"};
     for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id)
-        EXPECT_EQ(w->buttonBar()->button(id)->text(), QString::fromUtf8(labels[id - res::number(Command::Append)])) << id;
+        EXPECT_EQ(w->buttonBar()->button(id)->text(), QString::fromUtf8(labels[id - res::number(Command::Append)]))
+            << id;
     frame->sendCommand(Command::Append);
     frame->sendCommand(Command::DeleteRecord);
     EXPECT_EQ(status(w), QString::fromUtf8("  Satz 1 von 1   gelöscht"));
@@ -187,7 +188,8 @@ TEST_F(DatabaseWindowTest, EnglishButtonLabels)
     ASSERT_TRUE(w);
     const char* labels[] = {"Append", "Insert",   "Delete", "Pack",  "Save",  "DispStru",
                             "Go",     "Previous", "Next",   "First", "Last",  "Find"};
-    for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id) EXPECT_EQ(w->buttonBar()->button(id)->text(), labels[id - res::number(Command::Append)]) << id;
+    for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id)
+        EXPECT_EQ(w->buttonBar()->button(id)->text(), labels[id - res::number(Command::Append)]) << id;
 }
 
 TEST_F(DatabaseWindowTest, DeleteMarksTheRecordAndTheButtonRecallsIt)
@@ -535,8 +537,13 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     w->activated();
     QApplication::processEvents();
     EXPECT_GE(spy.toolbarMessages, 1);
-    for (platform::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase, Command::Cut, Command::Undo}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
-    for (platform::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StartCalculation, Command::Save, Command::Print, Command::ImportOld, Command::ExportAscii, Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::DiagramColour, Command::Font}) EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase,
+                                  Command::Cut, Command::Undo})
+        EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StartCalculation, Command::Save,
+                                  Command::Print, Command::ImportOld, Command::ExportAscii, Command::PenStyleSolid,
+                                  Command::PenStyleDashDotDot, Command::DiagramColour, Command::Font})
+        EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     EXPECT_EQ(QApplication::focusWidget(), w->recordView()->edit(1));
 
     w->session().table().SetClock([] { return elvano::db::CalendarDate{2027, 6, 15}; });
@@ -544,7 +551,8 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     frame->sendCommand(Command::CloseDatabase);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->childWindows().empty());
-    for (platform::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase}) EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase})
+        EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     const auto b = svxtest::readBytes(path);
     EXPECT_EQ(b[1], 127);
     EXPECT_EQ(b[2], 6);
@@ -589,7 +597,8 @@ TEST_F(DatabaseWindowTest, AReadOnlyTableIsShownWithItsEditingCommandsGrey)
     EXPECT_TRUE(status(w).startsWith("  Set 1 of 3")) << status(w).toStdString();
     EXPECT_TRUE(status(w).contains("read only")) << status(w).toStdString();
     w->activated();
-    for (platform::CommandId c : {Command::Append, Command::Insert, Command::DeleteRecord, Command::Pack, Command::SaveDatabase}) {
+    for (platform::CommandId c :
+         {Command::Append, Command::Insert, Command::DeleteRecord, Command::Pack, Command::SaveDatabase}) {
         EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
         EXPECT_FALSE(w->buttonBar()->button(c)->isEnabled()) << c;
     }

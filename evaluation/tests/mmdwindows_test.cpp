@@ -263,14 +263,38 @@ TEST(DistributionWindow, SameFileTwiceGivesTwoIdenticalWindows)
 TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
 {
     Fixture f;
-    for (platform::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::CurveTool1, Command::ShowNoiseStatistics, Command::CurveTool2, Command::CurveTool3, Command::CurveTool4, Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize2, Command::PenSize3, Command::PenSize4, Command::PenSize5, Command::BackgroundColour, Command::StartCalculation, Command::Copy, Command::Print, Command::PrinterSetup})
+    for (platform::CommandId c : {Command::SetMarkers,
+                                  Command::Smoothing,
+                                  Command::StatisticsCalculation,
+                                  Command::GaussianFit,
+                                  Command::CurveTool1,
+                                  Command::ShowNoiseStatistics,
+                                  Command::CurveTool2,
+                                  Command::CurveTool3,
+                                  Command::CurveTool4,
+                                  Command::DiagramColour,
+                                  Command::Font,
+                                  Command::PenSize1,
+                                  Command::PenSize2,
+                                  Command::PenSize3,
+                                  Command::PenSize4,
+                                  Command::PenSize5,
+                                  Command::BackgroundColour,
+                                  Command::StartCalculation,
+                                  Command::Copy,
+                                  Command::Print,
+                                  Command::PrinterSetup})
         f.frame.enableCommand(c, false);
     DistributionWindow* w = openDistributionWindow(&f.frame, QString::fromStdString(gaussFile(f)));
     ASSERT_TRUE(w);
-    for (platform::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5, Command::BackgroundColour, Command::StartCalculation, Command::Copy, Command::Print, Command::PrinterSetup})
+    for (platform::CommandId c :
+         {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5, Command::BackgroundColour,
+          Command::StartCalculation, Command::Copy, Command::Print, Command::PrinterSetup})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     // The pen is 2 wide: no styles.
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
 
@@ -284,7 +308,8 @@ TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
     f.frame.sendCommand(Command::PenSize1);
     EXPECT_EQ(w->dataPen().width(), 1);
     EXPECT_TRUE(samePoints(before, pointsOf(*w->diagram(), w->dataSeries())));
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
 TEST(DistributionWindow, ValuesOfFiveAndMoreAreDrawnHereButNotInTheEditor)
@@ -495,7 +520,9 @@ TEST(GraphicsEditor, MouseMoveShowsTheValuesUnderThePointer)
 TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
 {
     Fixture f;
-    for (platform::CommandId c : {Command::Cut, Command::ExportAscii, Command::Caption, Command::GaussianFit, Command::SetMarkers, Command::Save}) f.frame.enableCommand(c, true);
+    for (platform::CommandId c : {Command::Cut, Command::ExportAscii, Command::Caption, Command::GaussianFit,
+                                  Command::SetMarkers, Command::Save})
+        f.frame.enableCommand(c, true);
     GraphicsEditorWindow* e = openGraphicsEditor(&f.frame, {QString::fromStdString(gaussFile(f))}, nullptr);
     ASSERT_TRUE(e);
     QApplication::processEvents();
@@ -505,13 +532,26 @@ TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
     // 61..64 are no items of the menu.
-    for (platform::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::CurveTool1, Command::CurveTool2, Command::CurveTool3, Command::CurveTool4, Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize2, Command::PenSize3, Command::PenSize4, Command::PenSize5, Command::BackgroundColour, Command::Copy, Command::Print, Command::PrinterSetup})
+    for (platform::CommandId c :
+         {Command::Smoothing, Command::StatisticsCalculation, Command::CurveTool1, Command::CurveTool2,
+          Command::CurveTool3, Command::CurveTool4, Command::DiagramColour, Command::Font, Command::PenSize1,
+          Command::PenSize2, Command::PenSize3, Command::PenSize4, Command::PenSize5, Command::BackgroundColour,
+          Command::Copy, Command::Print, Command::PrinterSetup})
         if (!f.frame.commandActions(c).isEmpty()) {
             EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
         }
-    for (platform::CommandId c : {Command::SetMarkers, Command::GaussianFit, Command::StartCalculation, Command::ShowNoiseStatistics, Command::Cut, Command::Paste, Command::Delete, Command::Clear, Command::Undo, Command::Append, Command::Insert, Command::DeleteRecord, Command::Pack, Command::SaveDatabase, Command::Structure, Command::GoTo, Command::GotoPrior, Command::GotoNext, Command::GotoFirst, Command::GotoLast, Command::FindRecord, Command::Save, Command::SaveAs, Command::ImportOld, Command::ExportAscii, Command::Caption, Command::ChiSquareTest, Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest})
+    for (platform::CommandId c :
+         {Command::SetMarkers,  Command::GaussianFit,  Command::StartCalculation, Command::ShowNoiseStatistics,
+          Command::Cut,         Command::Paste,        Command::Delete,           Command::Clear,
+          Command::Undo,        Command::Append,       Command::Insert,           Command::DeleteRecord,
+          Command::Pack,        Command::SaveDatabase, Command::Structure,        Command::GoTo,
+          Command::GotoPrior,   Command::GotoNext,     Command::GotoFirst,        Command::GotoLast,
+          Command::FindRecord,  Command::Save,         Command::SaveAs,           Command::ImportOld,
+          Command::ExportAscii, Command::Caption,      Command::ChiSquareTest,    Command::KsTest,
+          Command::FTest,       Command::TTest,        Command::DriftTest})
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
 
     const QPen before = e->diagram()->series()[0].pen;
     EXPECT_EQ(f.frame.sendCommand(Command::PenSize3), nullptr);

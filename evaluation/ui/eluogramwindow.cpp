@@ -54,7 +54,8 @@ EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult re
         if (!printing()) exportColumns();
     });
     // FFT Smoothing, Gaussian Fit, Save and Save as do nothing here.
-    for (platform::CommandId c : {Command::Smoothing, Command::GaussianFit, Command::Save, Command::SaveAs}) onCommand(c, [] {});
+    for (platform::CommandId c : {Command::Smoothing, Command::GaussianFit, Command::Save, Command::SaveAs})
+        onCommand(c, [] {});
     // Set Markers: the peak limits, then the evaluation again.
     onCommand(Command::SetMarkers, [this] {
         if (!printing()) askLimits();

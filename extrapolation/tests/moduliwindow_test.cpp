@@ -166,7 +166,10 @@ TEST_F(ModuliWindowTest, ShearmodeAsksForADistributionFileAndPlotsBothModuli)
     EXPECT_EQ(d->yTitle(), "log G`/G0, log G\"/G0");
 
     // The chart-window items are enabled, the styles only for pen size 1.
-    for (platform::CommandId c : {Command::DiagramColour, Command::Font, Command::BackgroundColour, Command::Caption, Command::PenSize1, Command::PenSize5, Command::Copy, Command::Print, Command::PrinterSetup, Command::ExportAscii}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::DiagramColour, Command::Font, Command::BackgroundColour, Command::Caption, Command::PenSize1,
+          Command::PenSize5, Command::Copy, Command::Print, Command::PrinterSetup, Command::ExportAscii})
+        EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
     EXPECT_FALSE(frame->isCommandEnabled(Command::PenStyleSolid));
 }
 
@@ -179,7 +182,9 @@ TEST_F(ModuliWindowTest, ExtrapolatedFileAndChildMenuCommandsThatDoNothing)
     EXPECT_EQ(w->count(), 121);
     w->setFocus();
     const auto before = w->storage();
-    for (platform::CommandId c : {Command::StartCalculation, Command::ShowNoiseStatistics, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::CurveTool4, Command::SetMarkers}) {
+    for (platform::CommandId c :
+         {Command::StartCalculation, Command::ShowNoiseStatistics, Command::Smoothing, Command::StatisticsCalculation,
+          Command::GaussianFit, Command::CurveTool4, Command::SetMarkers}) {
         EXPECT_EQ(frame->sendCommand(c), static_cast<platform::CommandTarget*>(w)) << c;
     }
     EXPECT_TRUE(scripted.dialogsRun.empty());
@@ -265,7 +270,9 @@ TEST_F(ModuliWindowTest, ZoomSelectionHandsTheMarkedPairsToTheZoomWindow)
         EXPECT_EQ(z.y[k].value(), w->storage()[int(21 + k)].value());
     }
     // The items of the menu that the zoom window uses.
-    for (platform::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics})
+        EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
 
     // The same drag with the mouse.
     const int y = w->height() / 2;

@@ -67,7 +67,8 @@ TEST(CommandRegister, MenusKeysAndToolbarsUseRegisteredCommands)
             EXPECT_EQ(needs, res::commandInfo(number)->needs) << number;
         }
     }
-    for (const platform::Accelerator& a : res::accelerators()) EXPECT_NE(res::commandInfo(a.command), nullptr) << a.command;
+    for (const platform::Accelerator& a : res::accelerators())
+        EXPECT_NE(res::commandInfo(a.command), nullptr) << a.command;
     for (const char* name : {"ToolBar_1", "ToolBar_2"}) {
         const QByteArray data = res::toolbarData(QString::fromLatin1(name));
         ASSERT_EQ(data.size(), 2 + 30 * 4);
@@ -86,19 +87,32 @@ TEST(CommandRegister, AcceleratorTable)
 {
     using K = QKeySequence;
     const std::multiset<std::pair<QString, Command>> expected = {
-        {K(Qt::ALT | Qt::Key_Backspace).toString(), Command::Undo}, {K(Qt::CTRL | Qt::Key_A).toString(), Command::Append},
-        {K(Qt::CTRL | Qt::Key_I).toString(), Command::Insert},         {K(Qt::CTRL | Qt::Key_D).toString(), Command::DeleteRecord},
-        {K(Qt::CTRL | Qt::Key_R).toString(), Command::DeleteRecord},         {K(Qt::CTRL | Qt::Key_P).toString(), Command::Pack},
-        {K(Qt::CTRL | Qt::Key_S).toString(), Command::SaveDatabase},         {K(Qt::Key_F5).toString(), Command::Structure},
-        {K(Qt::CTRL | Qt::Key_G).toString(), Command::GoTo},         {K(Qt::CTRL | Qt::Key_V).toString(), Command::GotoPrior},
-        {K(Qt::CTRL | Qt::Key_N).toString(), Command::GotoNext},         {K(Qt::CTRL | Qt::Key_E).toString(), Command::GotoFirst},
-        {K(Qt::CTRL | Qt::Key_L).toString(), Command::GotoLast},         {K(Qt::CTRL | Qt::Key_F).toString(), Command::FindRecord},
-        {K(Qt::Key_Tab).toString(), Command::NextField},                  {K(Qt::SHIFT | Qt::Key_Tab).toString(), Command::PriorField},
-        {K(Qt::Key_Down).toString(), Command::LineDown},                 {K(Qt::Key_Up).toString(), Command::LineUp},
-        {K(Qt::Key_PageDown).toString(), Command::PageDown},             {K(Qt::Key_PageUp).toString(), Command::PageUp},
-        {K(Qt::CTRL | Qt::Key_Right).toString(), Command::ScrollRight},     {K(Qt::CTRL | Qt::Key_Left).toString(), Command::ScrollLeft},
-        {K(Qt::SHIFT | Qt::Key_Delete).toString(), Command::Cut},  {K(Qt::CTRL | Qt::Key_Insert).toString(), Command::Copy},
-        {K(Qt::SHIFT | Qt::Key_Insert).toString(), Command::Paste},  {K(Qt::SHIFT | Qt::Key_F1).toString(), Command::HelpIndex},
+        {K(Qt::ALT | Qt::Key_Backspace).toString(), Command::Undo},
+        {K(Qt::CTRL | Qt::Key_A).toString(), Command::Append},
+        {K(Qt::CTRL | Qt::Key_I).toString(), Command::Insert},
+        {K(Qt::CTRL | Qt::Key_D).toString(), Command::DeleteRecord},
+        {K(Qt::CTRL | Qt::Key_R).toString(), Command::DeleteRecord},
+        {K(Qt::CTRL | Qt::Key_P).toString(), Command::Pack},
+        {K(Qt::CTRL | Qt::Key_S).toString(), Command::SaveDatabase},
+        {K(Qt::Key_F5).toString(), Command::Structure},
+        {K(Qt::CTRL | Qt::Key_G).toString(), Command::GoTo},
+        {K(Qt::CTRL | Qt::Key_V).toString(), Command::GotoPrior},
+        {K(Qt::CTRL | Qt::Key_N).toString(), Command::GotoNext},
+        {K(Qt::CTRL | Qt::Key_E).toString(), Command::GotoFirst},
+        {K(Qt::CTRL | Qt::Key_L).toString(), Command::GotoLast},
+        {K(Qt::CTRL | Qt::Key_F).toString(), Command::FindRecord},
+        {K(Qt::Key_Tab).toString(), Command::NextField},
+        {K(Qt::SHIFT | Qt::Key_Tab).toString(), Command::PriorField},
+        {K(Qt::Key_Down).toString(), Command::LineDown},
+        {K(Qt::Key_Up).toString(), Command::LineUp},
+        {K(Qt::Key_PageDown).toString(), Command::PageDown},
+        {K(Qt::Key_PageUp).toString(), Command::PageUp},
+        {K(Qt::CTRL | Qt::Key_Right).toString(), Command::ScrollRight},
+        {K(Qt::CTRL | Qt::Key_Left).toString(), Command::ScrollLeft},
+        {K(Qt::SHIFT | Qt::Key_Delete).toString(), Command::Cut},
+        {K(Qt::CTRL | Qt::Key_Insert).toString(), Command::Copy},
+        {K(Qt::SHIFT | Qt::Key_Insert).toString(), Command::Paste},
+        {K(Qt::SHIFT | Qt::Key_F1).toString(), Command::HelpIndex},
         {K(Qt::CTRL | Qt::Key_F1).toString(), Command::TopicSearch},
     };
     std::multiset<std::pair<QString, Command>> actual;

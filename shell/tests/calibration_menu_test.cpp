@@ -35,7 +35,9 @@ TEST(CalibrationMenu, ShowCalibrationFunctionOpensTheWindowThatTakesOver101)
     auto* w = dynamic_cast<calibration::CalibrationWindow*>(frame.childWindows()[0]);
     ASSERT_NE(w, nullptr);
     w->setFocus();
-    for (platform::CommandId c : {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save, Command::SaveAs, Command::Smoothing, Command::DiagramColour, Command::Print}) EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save,
+                                  Command::SaveAs, Command::Smoothing, Command::DiagramColour, Command::Print})
+        EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
     // A layout with the window open keeps its chart commands.
     frame.relayout();
     QApplication::processEvents();

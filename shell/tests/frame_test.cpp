@@ -65,7 +65,9 @@ TEST(FrameMenu, BothLanguagesHoldTheSameItemsWithTheSameStates)
     sb.erase(std::make_tuple(res::number(Command::GermanMenus), false, true));
     EXPECT_EQ(sa, sb);
     EXPECT_EQ(a.size(), 84u);  // the rows of the menu table, 1001..1005 counted singly
-    EXPECT_EQ(std::count_if(a.begin(), a.end(), [](auto& t) { return std::get<0>(t) == res::number(Command::NewCalibrationFile); }), 2);
+    EXPECT_EQ(std::count_if(a.begin(), a.end(),
+                            [](auto& t) { return std::get<0>(t) == res::number(Command::NewCalibrationFile); }),
+              2);
 }
 
 TEST(FrameMenu, SelectedItemsCarryTheirTextsAndInitialStates)
@@ -105,9 +107,16 @@ TEST(FrameMenu, DataCommandsAreGreyWhileNoDataWindowIsOpen)
     frame.show();
     QApplication::processEvents();
     ASSERT_EQ(platform::dataWindowCount(), 0);
-    for (platform::CommandId c : {Command::ImportOld, Command::SetMarkers, Command::Smoothing, Command::ExportAscii, Command::Save, Command::Print, Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::Copy, Command::Append, Command::FindRecord, Command::CloseDatabase, Command::TTest, Command::DriftTest})
+    for (platform::CommandId c :
+         {Command::ImportOld, Command::SetMarkers, Command::Smoothing, Command::ExportAscii, Command::Save,
+          Command::Print, Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::Copy, Command::Append,
+          Command::FindRecord, Command::CloseDatabase, Command::TTest, Command::DriftTest})
         EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
-    for (platform::CommandId c : {Command::New, Command::Open, Command::ImportAscii, Command::Find, Command::GenerateReport, Command::Exit, Command::NewCalibrationFile, Command::ShowCalibrationFunction, Command::LoadMmd, Command::GraphicsEditor, Command::HmmExtrapolation, Command::Shearmode, Command::LoadDatabase, Command::UsingHelp, Command::Handbook, Command::About, Command::EnglishMenus, Command::GermanMenus, Command::HorizontalToolbar})
+    for (platform::CommandId c :
+         {Command::New, Command::Open, Command::ImportAscii, Command::Find, Command::GenerateReport, Command::Exit,
+          Command::NewCalibrationFile, Command::ShowCalibrationFunction, Command::LoadMmd, Command::GraphicsEditor,
+          Command::HmmExtrapolation, Command::Shearmode, Command::LoadDatabase, Command::UsingHelp, Command::Handbook,
+          Command::About, Command::EnglishMenus, Command::GermanMenus, Command::HorizontalToolbar})
         EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
 }
 

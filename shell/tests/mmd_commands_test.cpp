@@ -56,7 +56,9 @@ TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCl
     auto* w = dynamic_cast<evaluation::DistributionWindow*>(frame.childWindows()[0]);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->curve().n, 58);
-    for (platform::CommandId c : {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour, Command::Font, Command::BackgroundColour, Command::Smoothing, Command::GaussianFit}) EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour,
+                                  Command::Font, Command::BackgroundColour, Command::Smoothing, Command::GaussianFit})
+        EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
 
     // Save has nothing to do in this window; it must not end the program.
     frame.sendCommand(Command::Save);
@@ -68,7 +70,9 @@ TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCl
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(frame.childWindows().empty());
-    for (platform::CommandId c : {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour, Command::Smoothing}) EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour, Command::Smoothing})
+        EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
 }
 
 TEST(MmdCommands, GraphicsEditorReadoutGoesToTheStatusStrip)

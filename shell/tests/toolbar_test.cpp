@@ -225,7 +225,7 @@ TEST(Toolbar, ButtonsFollowTheirMenuItems)
     };
     EXPECT_FALSE(enabled(Command::Save));  // Save is grey while no data window is open
     EXPECT_TRUE(enabled(Command::Open));
-    EXPECT_TRUE(enabled(Command::Help));   // no menu item: always available
+    EXPECT_TRUE(enabled(Command::Help));  // no menu item: always available
     frame.enableCommand(Command::Save, true);
     EXPECT_TRUE(enabled(Command::Save));
     platform::postMessage(&frame, SvxFrame::ToolbarLayout2);

@@ -260,22 +260,46 @@ TEST(SignalWindow, FocusMenuStates)
     Fixture f;
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
-    for (platform::CommandId c : {Command::Paste, Command::ChiSquareTest, Command::FTest}) f.frame.enableCommand(c, true);  // as another window left them
+    for (platform::CommandId c : {Command::Paste, Command::ChiSquareTest, Command::FTest})
+        f.frame.enableCommand(c, true);  // as another window left them
     f.activate(w[0]);
-    for (Command c : {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics,
-                Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize2, Command::PenSize3, Command::PenSize4, Command::PenSize5,
-                Command::BackgroundColour, Command::StartCalculation, Command::Copy, Command::Save, Command::SaveAs, Command::PrinterSetup, Command::ImportOld,
-                Command::ExportAscii, Command::Print, Command::Caption})
+    for (Command c : {Command::SetMarkers,
+                      Command::Smoothing,
+                      Command::StatisticsCalculation,
+                      Command::GaussianFit,
+                      Command::ShowNoiseStatistics,
+                      Command::DiagramColour,
+                      Command::Font,
+                      Command::PenSize1,
+                      Command::PenSize2,
+                      Command::PenSize3,
+                      Command::PenSize4,
+                      Command::PenSize5,
+                      Command::BackgroundColour,
+                      Command::StartCalculation,
+                      Command::Copy,
+                      Command::Save,
+                      Command::SaveAs,
+                      Command::PrinterSetup,
+                      Command::ImportOld,
+                      Command::ExportAscii,
+                      Command::Print,
+                      Command::Caption})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << res::number(c);
-    for (Command c : {Command::Paste, Command::Undo, Command::Clear, Command::Delete, Command::Cut, Command::Append, Command::Insert, Command::DeleteRecord, Command::Pack,
-                Command::SaveDatabase, Command::Structure, Command::GoTo, Command::GotoPrior, Command::GotoNext, Command::GotoFirst, Command::GotoLast,
-                Command::FindRecord, Command::ChiSquareTest, Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest})
+    for (Command c :
+         {Command::Paste,     Command::Undo,       Command::Clear,         Command::Delete,   Command::Cut,
+          Command::Append,    Command::Insert,     Command::DeleteRecord,  Command::Pack,     Command::SaveDatabase,
+          Command::Structure, Command::GoTo,       Command::GotoPrior,     Command::GotoNext, Command::GotoFirst,
+          Command::GotoLast,  Command::FindRecord, Command::ChiSquareTest, Command::KsTest,   Command::FTest,
+          Command::TTest,     Command::DriftTest})
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << res::number(c);
     // Pen width 2: the styles are greyed; width 1 enables them.
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize2));
     f.frame.sendCommand(Command::PenSize1);
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
 TEST(SignalWindow, ClosingTheLastDataWindowGreysTheSignalCommands)
@@ -294,7 +318,11 @@ TEST(SignalWindow, ClosingTheLastDataWindowGreysTheSignalCommands)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(platform::dataWindowCount(), 0);
     EXPECT_TRUE(f.windows().empty());
-    for (platform::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics, Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5, Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::BackgroundColour}) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::ShowNoiseStatistics, Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5,
+          Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::BackgroundColour})
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
 }
 
 TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
@@ -304,7 +332,7 @@ TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
     const auto w = f.open(path, true, false);
     ASSERT_EQ(w.size(), 1u);
     f.s.answerFile(QString::fromStdString(f.dir.file("copy.txt")));
-    w[0]->route(104);
+    w[0]->route(Command::SaveAs);
     ASSERT_EQ(f.s.fileRequests.size(), 2u);
     const auto& req = f.s.fileRequests[1];
     EXPECT_EQ(req.mode, platform::FileDialogRequest::Save);
@@ -322,7 +350,7 @@ TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
     EXPECT_NE(std::find(f.status.begin(), f.status.end(), last), f.status.end());
     // Cancel writes nothing.
     f.s.cancelFile();
-    w[0]->route(104);
+    w[0]->route(Command::SaveAs);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("copy2.qzc"))));
 }
 
@@ -334,7 +362,7 @@ TEST(SignalWindow, SaveAsAsksBeforeReplacingAnotherRawDataFile)
     sigtest::write(f.dir, "other.qzc", other);
     f.s.answerFile(QString::fromStdString(f.dir.file("other.txt")));
     f.s.messageAnswers.push_back(platform::IDNO);
-    w.at(0)->route(104);
+    w.at(0)->route(Command::SaveAs);
     EXPECT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(svx::files::readRawData(f.dir.file("other.qzc")).size(), other.size());
 }
@@ -351,7 +379,7 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
     SignalWindow& l = *w[1];
     for (int i = 1; i <= l.count(); ++i) l.signal()[i] = Real(l.signal()[i].value() + 0.1L);
     l.curveChanged();
-    l.route(103);
+    l.route(Command::Save);
     EXPECT_TRUE(f.s.messages.empty());
     EXPECT_TRUE(std::any_of(f.status.begin(), f.status.end(),
                             [](const QString& t) { return t.startsWith("Saving Lalls Signal Data   "); }));
@@ -370,7 +398,7 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
     f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDOK); });
-    w[0]->route(717);
+    w[0]->route(Command::SetMarkers);
     const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
     EXPECT_EQ(g.gr1.value(), 0);
     EXPECT_EQ(g.gr2.value(), 16);
@@ -383,7 +411,7 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
         d.scroll(res::LimitBar1 + 1, platform::Scroll::PageRight);
         d.press(platform::IDOK);
     });
-    w[1]->route(717);
+    w[1]->route(Command::SetMarkers);
     const grenzen l = svx::files::readLimits(f.dir.file("run.qzl"));
     EXPECT_NEAR(l.gr2.value(), 16.1L, 1e-10L);
     // Cancel writes nothing but keeps what the bars gave.
@@ -391,7 +419,7 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
         d.scroll(res::LimitBar1, platform::Scroll::Thumb, 250);
         d.press(platform::IDCANCEL);
     });
-    w[0]->route(717);
+    w[0]->route(Command::SetMarkers);
     EXPECT_EQ(svx::files::readLimits(f.dir.file("run.qze")).gr1.value(), 0);
     EXPECT_NEAR(w[0]->limits().gr1.value(), 2.5L, 1e-10L);
 }
@@ -420,7 +448,7 @@ TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
         oldGone = !blackAt(img, columns[0], row - 39);
         d.press(platform::IDOK);
     });
-    c.route(717);
+    c.route(Command::SetMarkers);
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns, expected);
     EXPECT_TRUE(sawLine);
@@ -461,7 +489,7 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
     const QString cal = QString::fromStdString(f.dir.file("std.kal"));
     // Cancel: nothing.
     f.s.onDialog(130, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
-    w[0]->route(10);
+    w[0]->route(Command::StartCalculation);
     EXPECT_TRUE(runs.empty());
     f.s.onDialog(130, [&](platform::Dialog& d) {
         d.setText(res::ConcLoopVolume, "100");
@@ -474,7 +502,7 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
         d.press(res::ConcCalibrationButton);
         d.press(platform::IDOK);
     });
-    w[0]->route(10);
+    w[0]->route(Command::StartCalculation);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].fileName, w[0]->fileName());
     EXPECT_EQ(runs[0].n, w[0]->count());
@@ -493,7 +521,7 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
         d.press(res::ConcCalibrationButton);
         d.press(platform::IDOK);
     });
-    w[0]->route(10);
+    w[0]->route(Command::StartCalculation);
     EXPECT_EQ(w[0]->concParameters.flowRate.value(), 0.5L);
     EXPECT_EQ(f.windows().size(), 2u);
     EXPECT_TRUE(f.s.unfinishedDialogs.empty());
@@ -513,7 +541,7 @@ TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
     });
     const auto ok = [](platform::Dialog& d) { d.press(platform::IDOK); };
     f.s.onDialog(135, ok);
-    w[1]->route(10);
+    w[1]->route(Command::StartCalculation);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(f.s.lastMessage().text, "You must calculate the Concentration Signa first!");
     EXPECT_EQ(f.s.lastMessage().caption, "Error");
@@ -522,7 +550,7 @@ TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
     const Real v[] = {Real(10), Real(11)}, e[] = {Real(0), Real(1)};
     svx::files::writeEvFile(f.dir.file("run.qzx"), v, e, 2);
     f.s.onDialog(135, ok);
-    w[1]->route(10);
+    w[1]->route(Command::StartCalculation);
     EXPECT_EQ(runs, 1);
     SignalWindow::setLallsEvaluation({});
 }
@@ -533,12 +561,12 @@ TEST(SignalWindow, CommandHooksReachOpenAndLaterWindows)
     const auto w = f.open(f.sample(), true, false);
     std::vector<SignalKind> calls;
     SignalWindow::setCommandHook(Command::CurveTool2, [&](SignalWindow& s) { calls.push_back(s.kind()); });
-    w.at(0)->route(62);
+    w.at(0)->route(Command::CurveTool2);
     const auto both = f.open(f.sample("b.qzc"), false, true);
-    f.windows().back()->route(62);
+    f.windows().back()->route(Command::CurveTool2);
     EXPECT_EQ(calls, (std::vector<SignalKind>{SignalKind::Concentration, SignalKind::Lalls}));
     SignalWindow::setCommandHook(Command::CurveTool2, {});
-    w.at(0)->route(62);
+    w.at(0)->route(Command::CurveTool2);
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -622,7 +650,7 @@ TEST(SignalWindow, SmoothingAndZoomUseTheChartCoordinates)
         d.setText(res::SmoothGradeText, "5");
         d.press(platform::IDOK);
     });
-    c.route(45);
+    c.route(Command::Smoothing);
     EXPECT_TRUE(c.smoothed());
     EXPECT_NE(c.signal()[100].value(), before);
     const chart::DiagramSeries* smoothed = c.diagram()->findSeries(c.lastEditedSeries());
@@ -656,7 +684,7 @@ TEST(SignalWindow, StatisticsCalculationStartsWithItsOptions)
     const auto w = f.open(f.sample(), true, false);
     ASSERT_EQ(w.size(), 1u);
     f.s.onDialog(119, [](platform::Dialog& d) { d.press(platform::IDOK); });
-    w[0]->route(46);
+    w[0]->route(Command::StatisticsCalculation);
     ASSERT_FALSE(f.s.dialogsRun.empty());
     EXPECT_EQ(f.s.dialogsRun.back(), 119);
     // No limits stored yet.

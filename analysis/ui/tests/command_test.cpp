@@ -114,7 +114,8 @@ TEST(StatisticsCommand, FullRunWritesBothHistogramsAndOpensTheStatisticsWindow)
     EXPECT_EQ(sw->windowTitle(), QStringLiteral("Statistics Window"));
     EXPECT_EQ(sw->statistics().classes, 100);
     EXPECT_EQ(sw->sampleFile().toStdString(), f.sample);
-    for (platform::CommandId cmd : {Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest}) EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
+    for (platform::CommandId cmd : {Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest})
+        EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
     // The signal window's own data are not changed by the cleaning.
     for (long i = 1; i <= s.n; ++i) ASSERT_TRUE(f.window->sample.y[i].identical(s.y[i]));
 }

@@ -292,7 +292,7 @@ TEST(EluogramWindow, PeakGapSettingBridgesTheDipOfABimodalSample)
     });
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    signal->route(10);
+    signal->route(Command::StartCalculation);
     QSettings().remove(QStringLiteral("peakGap"));
     evaluation::EluogramWindow* eluogram = nullptr;
     for (platform::MdiChild* c : f.frame->childWindows())
@@ -359,7 +359,7 @@ TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
         }
         d.press(IDOK);
     });
-    signal->route(10);
+    signal->route(Command::StartCalculation);
     evaluation::EluogramWindow* eluogram = nullptr;
     for (platform::MdiChild* c : f.frame->childWindows())
         if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) eluogram = e;
