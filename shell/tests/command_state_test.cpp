@@ -12,7 +12,11 @@
 #include "mdichild.h"
 #include "menus.h"
 #include "signalwindow.h"
+#include "svxframe.h"
 #include "testing/scripted.h"
+#include "testsupport.h"
+
+#include <QApplication>
 
 using res::Command;
 
@@ -27,6 +31,11 @@ public:
     }
     unsigned commandOffers() const override { return offers_; }
     unsigned standingOffers() const override { return standing_; }
+    // As the program's windows do: the frame sets the menu from the offers.
+    void activated() override
+    {
+        if (frame()) frame()->updateCommands(this);
+    }
 
 private:
     unsigned offers_, standing_;
@@ -230,6 +239,41 @@ TEST(CommandState, EachWindowStateEnablesExactlyItsCommands)
         for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << res::number(k);
         for (Command k : kUntouchedEnabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << res::number(k);
         for (Command k : kUntouchedGreyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << res::number(k);
+    }
+}
+
+// The menu rebuilt for the other language, and the frame's own relayout while
+// no data window is open, take the active window's state again.
+TEST(CommandState, LanguageSwitchAndRelayoutKeepTheActiveWindowsCommands)
+{
+    platform::test::ScriptedServices scripted;
+    struct Case {
+        const char* name;
+        unsigned offers;
+        List enabled;
+        List greyed;
+    };
+    const std::vector<Case> cases = {
+        {"signal window", signalwin::signalWindowOffers(false), kSignalEnabled, join({kSignalGreyed, kPenStyles})},
+        {"database window", database::DatabaseWindow::tableOffers(false), join({kRecordEditing, kRecordMoving}),
+         kDatabaseGreyed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svxtest::TempDir dir;
+        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        frame.resize(800, 600);
+        frame.show();
+        auto* w = new OfferingChild(&frame, c.offers, 0);
+        frame.addChild(w);
+        QApplication::processEvents();
+        for (int offset : {platform::German, platform::English}) {
+            frame.switchLanguage(offset);
+            frame.resize(820 + offset, 620);
+            QApplication::processEvents();
+            for (Command k : c.enabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << offset << " " << res::number(k);
+            for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << offset << " " << res::number(k);
+        }
     }
 }
 
