@@ -59,8 +59,8 @@ Integer toDevice(int v) { return static_cast<Integer>(std::clamp(v, -32768, 3276
 void DataWindow::enableCurveEditing(unsigned commands)
 {
     curveEditing_ = commands & AllCurveEditing;
-    if (curveEditing_ & CurveSmoothing) command(45, &DataWindow::fftSmoothing);
-    if (curveEditing_ & CurveGaussianFit) command(60, &DataWindow::gaussianFit);
+    if (curveEditing_ & CurveSmoothing) command(Command::Smoothing, &DataWindow::fftSmoothing);
+    if (curveEditing_ & CurveGaussianFit) command(Command::GaussianFit, &DataWindow::gaussianFit);
 }
 
 void DataWindow::setEditableCurve(Real* x, Real* y, Integer n)

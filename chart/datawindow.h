@@ -115,8 +115,8 @@ public:
 
     // ---- curve editing (see the top of this file)
     enum CurveEditing : unsigned {
-        CurveSmoothing = 1,    // command 45
-        CurveGaussianFit = 2,  // command 60
+        CurveSmoothing = 1,    // FFT Smoothing
+        CurveGaussianFit = 2,  // Gaussian Fit
         CurveMerge = 4,        // message 10000
         CurveZoom = 8,         // zoom selection with the left button
         AllCurveEditing = 15

@@ -644,8 +644,8 @@ TEST(ZoomWindow, MenuRulesOnOpeningFocusAndClosing)
     // Commands the zoom window does not have go on to the frame.
     EXPECT_FALSE(z->handles(Command::Print));
     EXPECT_FALSE(z->handles(Command::Caption));
-    EXPECT_FALSE(z->handles(60));
-    EXPECT_TRUE(z->handles(45));
+    EXPECT_FALSE(z->handles(Command::GaussianFit));
+    EXPECT_TRUE(z->handles(Command::Smoothing));
     EXPECT_FALSE(z->handles(DataWindow::CurveZoom));
     z->closeWindow();
     f.settle();
@@ -832,5 +832,5 @@ TEST(CurveEditingVariants, OwnSpanRuleAndOwnMerge)
     EXPECT_FALSE(std::filesystem::exists(f.tmpFile()));
     EXPECT_EQ(curve(m->signal, m->n), before);
     // Not the smoothing of the base: the window does not offer it.
-    EXPECT_FALSE(m->handles(45));
+    EXPECT_FALSE(m->handles(Command::Smoothing));
 }

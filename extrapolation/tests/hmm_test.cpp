@@ -238,5 +238,5 @@ TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
                 std::min((*w->result().v)[1].value(), (*w->result().v)[n].value()) / 2.302585L - w->result().xOffset,
                 1e-9L);
     // Command 60 is not offered here.
-    EXPECT_FALSE(w->handles(60));
+    EXPECT_FALSE(w->handles(Command::GaussianFit));
 }
