@@ -283,8 +283,8 @@ void DataWindow::updatePenMenu()
     for (int i = 0; i < 5; ++i) {
         f->checkCommand(CmPenSize1 + i, m.sizeChecked[static_cast<std::size_t>(i)]);
         f->checkCommand(CmPenStyleSolid + i, m.styleChecked[static_cast<std::size_t>(i)]);
-        f->enableCommand(CmPenStyleSolid + i, m.styleEnabled);
     }
+    f->setCommands(m.styleEnabled ? res::need::ThinPen : 0u, res::need::ThinPen);
 }
 
 void DataWindow::repaintChart() { update(); }
