@@ -18,6 +18,9 @@
 #include "keyvalue.h"
 #include "residualchart.h"
 #include "svxfilt.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using platform::tr2;
 
@@ -262,24 +265,26 @@ void CalibrationWindow::installCommands()
     onCommand(CmSave, [this] { save(); });
     onCommand(CmSaveAs, [this] { saveAs(); });
     onCommand(CmSmoothing, [this] { smoothing(); });
-    onCommand(res::CmColumnSpreading, [this] { editColumnSpreading(this, platform::languageOffset(), fileName_); });
+    onCommand(res::Command::ColumnSpreading, [this] { editColumnSpreading(this, platform::languageOffset(), fileName_); });
     // Commands of the signal windows do nothing while a calibration window
     // is active.
-    for (int c : {10, 44, 46, 60, 64, 717}) onCommand(c, [] {});
+    for (platform::CommandId c :
+         {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::CurveTool4, Command::SetMarkers})
+        onCommand(c, [] {});
 }
 
 void CalibrationWindow::updateMenu()
 {
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
-    f->enableCommands({CmLinearFit, CmSave, CmSaveAs, CmTransformation, CmPolynomialFit, CmSplineFit,
-                       CmLeastSquaresFit, CmSmoothing, res::CmColumnSpreading,
-                       chart::CmPrint, chart::CmPrinterSetup, chart::CmCopy, chart::CmDiagramColour,
-                       chart::CmBackgroundColour, chart::CmFont, chart::CmCaption, chart::CmExportAscii},
-                      true);
-    for (int c = chart::CmPenSize1; c <= chart::CmPenSize5; ++c) f->enableCommand(c, true);
+    using namespace res::need;
+    f->offerCommands(Save | CalibrationFits | Smoothing | Print | PrinterSetup | Copy | Chart | Caption | ExportAscii);
+    f->enableCommand(Command::LinearFit, true);
     updatePenMenu();
 }
+
+unsigned CalibrationWindow::standingOffers() const { return closed_ ? 0u : res::need::CalibrationFits; }
 
 void CalibrationWindow::activated()
 {
@@ -313,9 +318,10 @@ void CalibrationWindow::closeEvent(QCloseEvent* e)
 {
     DataWindow::closeEvent(e);
     // The calibration commands go grey with the last calibration window.
-    if (e->isAccepted() && g_openWindows == 1 && frame() && frame()->hasMenu())
-        frame()->enableCommands({CmTransformation, CmPolynomialFit, CmSplineFit, CmLeastSquaresFit, res::CmColumnSpreading},
-                                false);
+    if (!e->isAccepted()) return;
+    closed_ = true;
+    if (frame() && frame()->hasMenu())
+        frame()->setCommands(frame()->commandOffers(nullptr), res::need::CalibrationFits);
 }
 
 void CalibrationWindow::resizeEvent(QResizeEvent* e)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "commandregister.h"
 #include "calibrationcurve.h"
 #include "datawindow.h"
 #include "dialog.h"
@@ -24,14 +25,14 @@ namespace calibration {
 
 // Command numbers of the calibration window.
 enum CalibrationCommand : int {
-    CmLinearFit = 101,
-    CmSave = 103,
-    CmSaveAs = 104,
-    CmTransformation = 106,
-    CmPolynomialFit = 109,
-    CmSplineFit = 110,
-    CmLeastSquaresFit = 111,
-    CmSmoothing = 45,
+    CmLinearFit = res::number(res::Command::LinearFit),
+    CmSave = res::number(res::Command::Save),
+    CmSaveAs = res::number(res::Command::SaveAs),
+    CmTransformation = res::number(res::Command::Transformation),
+    CmPolynomialFit = res::number(res::Command::PolynomialFit),
+    CmSplineFit = res::number(res::Command::SplineFit),
+    CmSmoothing = res::number(res::Command::Smoothing),
+    CmLeastSquaresFit = res::number(res::Command::LeastSquaresFit),
 };
 
 // Where the window writes its progress and fit readout (the frame's status
@@ -123,8 +124,11 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // While open: the fits of the Calibration menu.
+    unsigned standingOffers() const override;
 
 private:
+    bool closed_ = false;
     void installCommands();
     void updateMenu();
     void showStatus(const QString& text);

@@ -15,6 +15,9 @@
 #include "services.h"
 #include "smoothing_dialogs.h"
 #include "zoomwindow.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace chart {
 
@@ -56,8 +59,8 @@ Integer toDevice(int v) { return static_cast<Integer>(std::clamp(v, -32768, 3276
 void DataWindow::enableCurveEditing(unsigned commands)
 {
     curveEditing_ = commands & AllCurveEditing;
-    if (curveEditing_ & CurveSmoothing) command(45, &DataWindow::fftSmoothing);
-    if (curveEditing_ & CurveGaussianFit) command(60, &DataWindow::gaussianFit);
+    if (curveEditing_ & CurveSmoothing) command(Command::Smoothing, &DataWindow::fftSmoothing);
+    if (curveEditing_ & CurveGaussianFit) command(Command::GaussianFit, &DataWindow::gaussianFit);
 }
 
 void DataWindow::setEditableCurve(Real* x, Real* y, Integer n)
@@ -71,7 +74,7 @@ void DataWindow::setEditableCurve(Real* x, Real* y, Integer n)
 int DataWindow::commandLanguage() const
 {
     const platform::FrameWindow* f = frame();
-    if (f && f->hasMenu()) return f->isCommandChecked(1020) ? platform::English : platform::German;
+    if (f && f->hasMenu()) return f->isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German;
     return platform::languageOffset();
 }
 
@@ -335,7 +338,10 @@ void DataWindow::openZoomWindow(const ZoomSelection& s)
         return;
     }
     f->addChild(zoom, true);
-    if (f->hasMenu()) f->enableCommands({45, 46, 60, 61, 44, 62, 63, 64}, true);
+    if (f->hasMenu()) {
+        using namespace res::need;
+        f->offerCommands(Smoothing | Statistics | CurveAnalysis | CurveTools);
+    }
 }
 
 }  // namespace chart

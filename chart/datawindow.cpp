@@ -17,6 +17,23 @@
 #include "frame.h"
 #include "language.h"
 #include "services.h"
+#include "commandregister.h"
+
+using res::Command;
+
+// The chart core's command numbers are the register's.
+static_assert(chart::CmDiagramColour == res::number(Command::DiagramColour));
+static_assert(chart::CmBackgroundColour == res::number(Command::BackgroundColour));
+static_assert(chart::CmFont == res::number(Command::Font));
+static_assert(chart::CmCaption == res::number(Command::Caption));
+static_assert(chart::CmPenSize1 == res::number(Command::PenSize1) &&
+              chart::CmPenSize5 == res::number(Command::PenSize5));
+static_assert(chart::CmPenStyleSolid == res::number(Command::PenStyleSolid) &&
+              chart::CmPenStyleDashDotDot == res::number(Command::PenStyleDashDotDot));
+static_assert(chart::CmCopy == res::number(Command::Copy) && chart::CmPrint == res::number(Command::Print));
+static_assert(chart::CmPrinterSetup == res::number(Command::PrinterSetup));
+static_assert(chart::CmExportAscii == res::number(Command::ExportAscii));
+static_assert(chart::CmEnglishMenus == res::number(Command::EnglishMenus));
 
 using platform::tr2;
 
@@ -155,10 +172,10 @@ DataWindow::DataWindow(platform::FrameWindow* frame, std::string windowType)
     font_ = makeFont(settings_.font);
     dataPen_ = settings_.dataPen();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    command(500, &DataWindow::diagramColour);
-    command(503, &DataWindow::backgroundColour);
-    command(501, &DataWindow::chooseFont);
-    command(756, &DataWindow::caption);
+    command(Command::DiagramColour, &DataWindow::diagramColour);
+    command(Command::BackgroundColour, &DataWindow::backgroundColour);
+    command(Command::Font, &DataWindow::chooseFont);
+    command(Command::Caption, &DataWindow::caption);
     for (int c = CmPenSize1; c <= CmPenSize5; ++c)
         onCommand(c, [this, c] {
             if (!printing_) penSize(c);
@@ -175,7 +192,7 @@ DataWindow::DataWindow(platform::FrameWindow* frame, std::string windowType)
 
 DataWindow::~DataWindow() = default;
 
-void DataWindow::command(int number, void (DataWindow::*handler)())
+void DataWindow::command(platform::CommandId number, void (DataWindow::*handler)())
 {
     // While the window prints it takes no commands.
     onCommand(number, [this, handler] {
@@ -266,8 +283,8 @@ void DataWindow::updatePenMenu()
     for (int i = 0; i < 5; ++i) {
         f->checkCommand(CmPenSize1 + i, m.sizeChecked[static_cast<std::size_t>(i)]);
         f->checkCommand(CmPenStyleSolid + i, m.styleChecked[static_cast<std::size_t>(i)]);
-        f->enableCommand(CmPenStyleSolid + i, m.styleEnabled);
     }
+    f->setCommands(m.styleEnabled ? res::need::ThinPen : 0u, res::need::ThinPen);
 }
 
 void DataWindow::repaintChart() { update(); }

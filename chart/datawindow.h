@@ -72,6 +72,7 @@ public:
                        const EdArray* legend = nullptr, Integer legendCount = 0);
     Diagram* diagram() const { return diagram_.get(); }
     ChartSettings& settings() { return settings_; }
+    const ChartSettings& settings() const { return settings_; }
     Printer& printer() { return printer_; }
     const QFont& chartFont() const { return font_; }
     const QPen& dataPen() const { return dataPen_; }
@@ -114,8 +115,8 @@ public:
 
     // ---- curve editing (see the top of this file)
     enum CurveEditing : unsigned {
-        CurveSmoothing = 1,    // command 45
-        CurveGaussianFit = 2,  // command 60
+        CurveSmoothing = 1,    // FFT Smoothing
+        CurveGaussianFit = 2,  // Gaussian Fit
         CurveMerge = 4,        // message 10000
         CurveZoom = 8,         // zoom selection with the left button
         AllCurveEditing = 15
@@ -203,7 +204,7 @@ protected:
     void activated() override;
 
 private:
-    void command(int number, void (DataWindow::*handler)());
+    void command(platform::CommandId number, void (DataWindow::*handler)());
     void diagramColour();
     void backgroundColour();
     void chooseFont();

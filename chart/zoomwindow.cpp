@@ -9,6 +9,9 @@
 #include "language.h"
 #include "messages.h"
 #include "services.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace chart {
 
@@ -43,9 +46,11 @@ ZoomWindow::ZoomWindow(platform::FrameWindow* frame, DataWindow* notify, const Q
 
     // The zoom window has the diagram options and its smoothing only; the
     // other commands of the base go on to the frame.
-    for (int c : {756, 24321, 105, 107, 31}) removeCommand(c);
-    onCommand(103, [] {});
-    onCommand(104, [] {});
+    for (platform::CommandId c :
+         {Command::Caption, Command::Copy, Command::Print, Command::PrinterSetup, Command::ExportAscii})
+        removeCommand(c);
+    onCommand(Command::Save, [] {});
+    onCommand(Command::SaveAs, [] {});
 
     scaling_ = chart::zoomScaling(x_.first(), y_.first(), n_);
     setCaption(settings().title, "Zoom");
@@ -63,9 +68,9 @@ ZoomWindow::ZoomWindow(platform::FrameWindow* frame, DataWindow* notify, const Q
     language_ = commandLanguage();
     platform::FrameWindow* f = this->frame();
     if (f && f->hasMenu()) {
-        f->enableCommands({717, 46, 60, 61, 44, 62, 63}, false);
-        f->enableCommands({45, 500, 501, 1001, 1002, 1003, 1004, 1005, 503}, true);
-        if (settings().penSize == 1) f->enableCommands({1010, 1011, 1012, 1013, 1014}, true);
+        using namespace res::need;
+        const unsigned offers = Smoothing | Chart | (settings().penSize == 1 ? ThinPen : 0u);
+        f->setCommands(offers, offers | Markers | Statistics | CurveAnalysis | CurveTools);
     }
 }
 
@@ -91,11 +96,14 @@ void ZoomWindow::activated()
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu() || !open_) return;
     platform::postMessage(f, ToolbarLayout1);
-    f->enableCommands({717, 60, 10, 44, 24320, 24322, 24323, 24324, 24325}, false);
-    for (int c = 1201; c <= 1212; ++c) f->enableCommand(c, false);
-    f->enableCommands({103, 104, 105, 107, 10010, 31, 756, 47, 48, 2, 3, 49}, false);
-    f->enableCommands({45, 46, 61, 62, 63, 64, 500, 501, 1001, 1002, 1003, 1004, 1005, 503, 24321}, true);
-    f->enableCommands({1010, 1011, 1012, 1013, 1014}, settings().penSize == 1);
+    f->updateCommands(this);
+}
+
+unsigned ZoomWindow::commandOffers() const
+{
+    using namespace res::need;
+    if (!open_) return 0;
+    return Smoothing | Statistics | CurveTools | Chart | Copy | (settings().penSize == 1 ? ThinPen : 0u);
 }
 
 void ZoomWindow::mouseMoveEvent(QMouseEvent* e)
@@ -144,8 +152,10 @@ void ZoomWindow::finish(bool interactive)
     // frame may be half gone, so its menu is left alone.
     platform::FrameWindow* f = interactive ? frame() : nullptr;
     if (f && f->hasMenu()) {
-        f->enableCommands({103, 104, 107, 10010, 31}, true);
-        f->enableCommand(105, false);
+        using namespace res::need;
+        // The window's data commands come back; printing needs a window again.
+        const unsigned offers = Save | PrinterSetup | ImportOld | ExportAscii;
+        f->setCommands(offers, offers | Print);
     }
 }
 

@@ -40,6 +40,8 @@ protected:
     long double fromChartX(long double chartX) const override;
     void curveEdited() override;
     void activated() override;
+    // Smoothing and statistics of the selection and the chart commands.
+    unsigned commandOffers() const override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -1,5 +1,6 @@
 #include "databasesession.h"
 
+#include "commandregister.h"
 #include "dbfcodepage.h"
 
 namespace database {
@@ -55,18 +56,19 @@ QString DatabaseSession::deleteLabel() const
 QString DatabaseSession::buttonLabel(int id, int offset)
 {
     switch (id) {
-    case 1201: return tr2(offset, "Append", "Satz anhängen");
-    case 1202: return tr2(offset, "Insert", "Satz einfügen");
-    case 1203: return tr2(offset, "Delete", "Satz löschen");
-    case 1204: return tr2(offset, "Pack", "DBF packen");
-    case 1205: return tr2(offset, "Save", "Satz sichern");
-    case 1206: return tr2(offset, "DispStru", "Struktur");
-    case 1207: return tr2(offset, "Go", "@");
-    case 1208: return tr2(offset, "Previous", "<");
-    case 1209: return tr2(offset, "Next", ">");
-    case 1210: return german(offset) ? QStringLiteral("\x7F<<") : QStringLiteral("First");
-    case 1211: return german(offset) ? QStringLiteral(">>\x7F") : QStringLiteral("Last");
-    case 1212: return tr2(offset, "Find", "?");
+    case res::number(res::Command::Append): return tr2(offset, "Append", "Satz anhängen");
+    case res::number(res::Command::Insert): return tr2(offset, "Insert", "Satz einfügen");
+    case res::number(res::Command::DeleteRecord): return tr2(offset, "Delete", "Satz löschen");
+    case res::number(res::Command::Pack): return tr2(offset, "Pack", "DBF packen");
+    case res::number(res::Command::SaveDatabase): return tr2(offset, "Save", "Satz sichern");
+    case res::number(res::Command::Structure): return tr2(offset, "DispStru", "Struktur");
+    case res::number(res::Command::GoTo): return tr2(offset, "Go", "@");
+    case res::number(res::Command::GotoPrior): return tr2(offset, "Previous", "<");
+    case res::number(res::Command::GotoNext): return tr2(offset, "Next", ">");
+    case res::number(res::Command::GotoFirst):
+        return german(offset) ? QStringLiteral("\x7F<<") : QStringLiteral("First");
+    case res::number(res::Command::GotoLast): return german(offset) ? QStringLiteral(">>\x7F") : QStringLiteral("Last");
+    case res::number(res::Command::FindRecord): return tr2(offset, "Find", "?");
     default: return QString();
     }
 }

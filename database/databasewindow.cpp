@@ -16,6 +16,9 @@
 #include "messages.h"
 #include "recordview.h"
 #include "services.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace database {
 
@@ -62,7 +65,7 @@ std::vector<FieldLayout> fieldLayout(elvano::db::DbfTable& t)
 
 DatabaseButtonBar::DatabaseButtonBar(DatabaseWindow* window, int languageOffset) : QWidget(window)
 {
-    for (int id = 1201; id <= 1212; ++id) {
+    for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id) {
         auto* b = new QPushButton(DatabaseSession::buttonLabel(id, languageOffset), this);
         b->setObjectName(QStringLiteral("c%1").arg(id));
         b->setAutoDefault(false);
@@ -112,28 +115,18 @@ DatabaseWindow::DatabaseWindow(platform::FrameWindow* frame, std::unique_ptr<elv
 
 DatabaseWindow::~DatabaseWindow() { session_.table().Close(); }
 
-const std::vector<int>& DatabaseWindow::enabledItems()
+unsigned DatabaseWindow::tableOffers(bool readOnly)
 {
-    static const std::vector<int> items = {1201, 1202, 1203, 1204, 1205,  1206,  1207,  1208,  1209,  1210,
-                                           1211, 1212, 102,  24320, 24321, 24322, 24323, 24324, 24325};
-    return items;
+    unsigned offers = res::need::Records | res::need::Clipboard | res::need::DatabaseOpen;
+    if (!readOnly) offers |= res::need::RecordEditing;
+    return offers;
 }
 
-const std::vector<int>& DatabaseWindow::greyedItems()
-{
-    static const std::vector<int> items = {717, 45,  46,  60,  61,  44,    62, 63, 64,   500,  501,  1001, 1002, 1003, 1004,
-                                           1005, 503, 10, 103, 104, 105,   107, 10010, 31, 2,  3,    756,  47,   48,   49,
-                                           1010, 1011, 1012, 1013, 1014};
-    return items;
-}
+unsigned DatabaseWindow::commandOffers() const { return closed_ ? 0u : tableOffers(session_.table().IsReadOnly()); }
 
-const std::vector<int>& DatabaseWindow::editingItems()
-{
-    static const std::vector<int> items = {1201, 1202, 1203, 1204, 1205};  // Append, Insert, Delete, Pack, Save
-    return items;
-}
+unsigned DatabaseWindow::standingOffers() const { return closed_ ? 0 : res::need::DatabaseOpen; }
 
-void DatabaseWindow::leavingCommand(int id, std::function<void()> action)
+void DatabaseWindow::leavingCommand(platform::CommandId id, std::function<void()> action)
 {
     onCommand(id, [this, action = std::move(action)] {
         if (leaveRecord()) action();
@@ -142,47 +135,47 @@ void DatabaseWindow::leavingCommand(int id, std::function<void()> action)
 
 void DatabaseWindow::installCommands()
 {
-    leavingCommand(1201, [this] {
+    leavingCommand(Command::Append, [this] {
         session_.append();
         refresh();
     });
-    leavingCommand(1202, [this] {
+    leavingCommand(Command::Insert, [this] {
         session_.insert();
         refresh();
     });
-    leavingCommand(1203, [this] {
-        session_.deleteOrRecall(bar_->button(1203)->text());
+    leavingCommand(Command::DeleteRecord, [this] {
+        session_.deleteOrRecall(bar_->button(res::number(Command::DeleteRecord))->text());
         refresh();
     });
-    leavingCommand(1204, [this] { packTable(); });
-    onCommand(1205, [this] { saveRecord(); });
-    onCommand(1206, [this] {
+    leavingCommand(Command::Pack, [this] { packTable(); });
+    onCommand(Command::SaveDatabase, [this] { saveRecord(); });
+    onCommand(Command::Structure, [this] {
         // Showing the structure keeps what was typed.
         const std::vector<QString> typed = view_->texts();
         showStructure();
         refresh();
         view_->setTexts(typed);
     });
-    leavingCommand(1207, [this] { goToSet(); });
-    leavingCommand(1208, [this] {
+    leavingCommand(Command::GoTo, [this] { goToSet(); });
+    leavingCommand(Command::GotoPrior, [this] {
         session_.previous();
         refresh();
     });
-    leavingCommand(1209, [this] {
+    leavingCommand(Command::GotoNext, [this] {
         session_.next();
         refresh();
     });
-    leavingCommand(1210, [this] {
+    leavingCommand(Command::GotoFirst, [this] {
         session_.first();
         refresh();
     });
-    leavingCommand(1211, [this] {
+    leavingCommand(Command::GotoLast, [this] {
         session_.last();
         refresh();
     });
-    leavingCommand(1212, [this] { findRecord(); });
-    onCommand(102, [this] { closeWindow(); });
-    onCommand(1301, [this] { view_->focusCurrentField(); });
+    leavingCommand(Command::FindRecord, [this] { findRecord(); });
+    onCommand(Command::CloseDatabase, [this] { closeWindow(); });
+    onCommand(Command::NextField, [this] { view_->focusCurrentField(); });
 }
 
 void DatabaseWindow::refresh()
@@ -190,7 +183,7 @@ void DatabaseWindow::refresh()
     view_->setTexts(session_.showRecord());
     shown_ = view_->texts();
     status_->setText(session_.statusText());
-    bar_->button(1203)->setText(session_.deleteLabel());
+    bar_->button(res::number(Command::DeleteRecord))->setText(session_.deleteLabel());
     view_->focusField(1);
 }
 
@@ -275,15 +268,11 @@ void DatabaseWindow::applyMenuRules()
     platform::FrameWindow* f = frame();
     if (!f) return;
     platform::postMessage(f, 999);
-    for (int c : enabledItems()) f->enableCommand(c, true);
-    for (int c : greyedItems()) f->enableCommand(c, false);
+    f->updateCommands(this);
     // A table that may not be written is shown and searched, never edited;
     // the status line says why.
     const bool writable = !session_.table().IsReadOnly();
-    for (int c : editingItems()) {
-        f->enableCommand(c, writable);
-        bar_->button(c)->setEnabled(writable);
-    }
+    for (Command c : res::commandsNeeding(res::need::RecordEditing)) bar_->button(res::number(c))->setEnabled(writable);
 }
 
 void DatabaseWindow::activated()
@@ -305,9 +294,10 @@ void DatabaseWindow::closeEvent(QCloseEvent* e)
     platform::MdiChild::closeEvent(e);
     if (!e->isAccepted() || !frame()) return;
     // With the last database window its commands have no handler any more.
+    closed_ = true;
     for (platform::MdiChild* c : frame()->childWindows())
         if (c != this && dynamic_cast<DatabaseWindow*>(c)) return;
-    for (int c : {1201, 1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1212, 102}) frame()->enableCommand(c, false);
+    frame()->updateCommands(nullptr);
 }
 
 void DatabaseWindow::showEvent(QShowEvent* e)

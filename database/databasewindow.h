@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "commandregister.h"
 #include "databasesession.h"
 #include "dialog.h"
 #include "mdichild.h"
@@ -32,9 +33,12 @@ class DatabaseButtonBar : public QWidget {
 public:
     static constexpr int ButtonHeight = 22;
     DatabaseButtonBar(DatabaseWindow* window, int languageOffset);
-    QPushButton* button(int id) const { return buttons_.at(std::size_t(id - 1201)); }
+    QPushButton* button(platform::CommandId id) const
+    {
+        return buttons_.at(std::size_t(id.number - res::number(res::Command::Append)));
+    }
     // Clicks button id as the user would.
-    void click(int id) { button(id)->click(); }
+    void click(platform::CommandId id) { button(id)->click(); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -63,11 +67,11 @@ public:
     QLabel* statusLine() const { return status_; }
     int language() const { return session_.language(); }
 
-    // The menu items this window enables and greys when it gets the focus.
-    static const std::vector<int>& enabledItems();
-    static const std::vector<int>& greyedItems();
-    // The commands that change the table (greyed for a read-only table).
-    static const std::vector<int>& editingItems();
+    // A table to move in, search and edit (not when it is read-only) and the
+    // clipboard of its fields; while open, the table to close.
+    static unsigned tableOffers(bool readOnly);
+    unsigned commandOffers() const override;
+    unsigned standingOffers() const override;
     void activated() override;
     // A changed record is saved or discarded first (the user is asked).
     bool canClose() override;
@@ -81,6 +85,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool closed_ = false;  // closing: it offers nothing any more
     void installCommands();
     // Shows the current record, the status line and the label of 1203, and
     // focuses the first field.
@@ -91,7 +96,7 @@ private:
     // Command 1205; false when nothing or not everything could be stored.
     bool saveRecord();
     // Installs a command that leaves the record.
-    void leavingCommand(int id, std::function<void()> action);
+    void leavingCommand(platform::CommandId id, std::function<void()> action);
     void applyMenuRules();
     void showStructure();
     void goToSet();

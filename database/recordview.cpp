@@ -7,6 +7,9 @@
 #include <QScrollBar>
 
 #include "menus.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace database {
 
@@ -39,7 +42,10 @@ bool isDatabaseAccelerator(const QKeyEvent* k)
     static const std::vector<QKeySequence> keys = [] {
         std::vector<QKeySequence> r;
         for (const auto& a : res::accelerators())
-            if ((a.command >= 1201 && a.command <= 1212) || (a.command >= 1301 && a.command <= 1308)) r.push_back(a.key);
+            if (const res::CommandInfo* c = res::commandInfo(a.command);
+                (c && (c->needs & (res::need::Records | res::need::RecordEditing)) != 0) ||
+                (a.command >= res::number(Command::NextField) && a.command <= res::number(Command::ScrollLeft)))
+                r.push_back(a.key);
         return r;
     }();
     const QKeySequence pressed(k->keyCombination());
@@ -108,14 +114,16 @@ RecordView::RecordView(QWidget* parent, platform::CommandTarget* owner, const st
     verticalScrollBar()->setSingleStep(1);
     updateScrollBars();
 
-    onCommand(1301, [this] { focusField(current_ >= fieldCount() ? 1 : current_ + 1); });
-    onCommand(1302, [this] { focusField(current_ <= 1 ? fieldCount() : current_ - 1); });
-    onCommand(1303, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
-    onCommand(1304, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
-    onCommand(1305, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); });
-    onCommand(1306, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); });
-    onCommand(1307, [this] { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
-    onCommand(1308, [this] { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+    onCommand(Command::NextField, [this] { focusField(current_ >= fieldCount() ? 1 : current_ + 1); });
+    onCommand(Command::PriorField, [this] { focusField(current_ <= 1 ? fieldCount() : current_ - 1); });
+    onCommand(Command::LineDown, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+    onCommand(Command::LineUp, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+    onCommand(Command::PageDown, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); });
+    onCommand(Command::PageUp, [this] { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); });
+    onCommand(Command::ScrollRight,
+              [this] { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+    onCommand(Command::ScrollLeft,
+              [this] { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
 }
 
 void RecordView::setTexts(const std::vector<QString>& texts)

@@ -1,4 +1,5 @@
 #include "grapheditor.h"
+#include "commandregister.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -20,7 +21,12 @@ namespace {
 constexpr int ToolbarLayout1 = 999;
 // The commands a chart window has that the editor does not offer: diagram
 // colour, caption, pen size and style, and the ASCII export.
-constexpr int NotOffered[] = {500, 756, 1001, 1002, 1003, 1004, 1005, 1010, 1011, 1012, 1013, 1014, 31};
+constexpr res::Command NotOffered[] = {
+    res::Command::DiagramColour, res::Command::Caption,         res::Command::PenSize1,
+    res::Command::PenSize2,      res::Command::PenSize3,        res::Command::PenSize4,
+    res::Command::PenSize5,      res::Command::PenStyleSolid,   res::Command::PenStyleDash,
+    res::Command::PenStyleDot,   res::Command::PenStyleDashDot, res::Command::PenStyleDashDotDot,
+    res::Command::ExportAscii};
 
 }  // namespace
 
@@ -80,7 +86,7 @@ GraphicsEditorWindow::GraphicsEditorWindow(platform::FrameWindow* frame, std::un
     chart::setCaption(settings().xTitle, "log M(v)");
     // The chart shows 1000 w; the title says so, as the extrapolation window does.
     chart::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
-    for (int c : NotOffered) removeCommand(c);
+    for (res::Command c : NotOffered) removeCommand(c);
     resize(770, 570);
     setMouseTracking(true);
 
@@ -102,7 +108,7 @@ GraphicsEditorWindow::GraphicsEditorWindow(platform::FrameWindow* frame, std::un
 
     platform::dataWindowOpened();
     if (platform::FrameWindow* f = this->frame(); f && f->hasMenu()) {
-        for (int c : openingEnabledCommands()) f->enableCommand(c, true);
+        f->offerCommands(openingOffers());
         updatePenMenu();
     }
 }
@@ -117,27 +123,19 @@ const std::array<QColor, EditorFileCapacity>& GraphicsEditorWindow::penColours()
     return colours;
 }
 
-const std::vector<int>& GraphicsEditorWindow::openingEnabledCommands()
+unsigned GraphicsEditorWindow::openingOffers()
 {
-    static const std::vector<int> list = {717, 45, 46, 60, 61, 44, 62, 63, 64, 500, 501,
-                                          1001, 1002, 1003, 1004, 1005, 503, 10};
-    return list;
+    using namespace res::need;
+    return Curve | CurveTools | Chart | Calculation;
 }
 
-const std::vector<int>& GraphicsEditorWindow::focusEnabledCommands()
+unsigned GraphicsEditorWindow::focusOffers(bool penStyles)
 {
-    static const std::vector<int> list = {45,   46,   61,   62,   63,  64,    500, 501,
-                                          1001, 1002, 1003, 1004, 1005, 503, 24321, 105, 107};
-    return list;
+    using namespace res::need;
+    return Smoothing | Statistics | CurveTools | Chart | Copy | Print | PrinterSetup | (penStyles ? ThinPen : 0u);
 }
 
-const std::vector<int>& GraphicsEditorWindow::focusGreyedCommands()
-{
-    static const std::vector<int> list = {717,  60,   10,   44,   24320, 24322, 24323, 24324, 24325, 1201, 1202,
-                                          1203, 1204, 1205, 1206, 1207,  1208,  1209,  1210,  1211,  1212, 103,
-                                          104,  10010, 31,  756,  47,    48,    2,     3,     49};
-    return list;
-}
+unsigned GraphicsEditorWindow::commandOffers() const { return focusOffers(settings().penMarks().styleEnabled); }
 
 void GraphicsEditorWindow::addCurvePoints(chart::Diagram& d, int h, Integer series) const
 {
@@ -176,8 +174,7 @@ void GraphicsEditorWindow::applyFocusRules()
     if (!f) return;
     platform::postMessage(f, ToolbarLayout1);
     if (!f->hasMenu()) return;
-    for (int c : focusEnabledCommands()) f->enableCommand(c, true);
-    for (int c : focusGreyedCommands()) f->enableCommand(c, false);
+    f->updateCommands(this);
     updatePenMenu();
 }
 

@@ -66,11 +66,11 @@ public:
 
     // The colours of the ten pens, in file order.
     static const std::array<QColor, EditorFileCapacity>& penColours();
-    // Commands enabled and greyed whenever the window gets the focus.
-    static const std::vector<int>& focusEnabledCommands();
-    static const std::vector<int>& focusGreyedCommands();
-    // Commands enabled when the window opens.
-    static const std::vector<int>& openingEnabledCommands();
+    // What the window offers the commands whenever it gets the focus (the
+    // pen styles only for a one-unit pen), and what it enables when it opens.
+    static unsigned focusOffers(bool penStyles);
+    static unsigned openingOffers();
+    unsigned commandOffers() const override;
 
     // The readout for a pointer position in client coordinates (what a
     // mouse move shows); empty when the chart has no scale yet.

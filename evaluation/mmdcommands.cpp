@@ -1,14 +1,17 @@
 #include "mmdcommands.h"
 
 #include "frame.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace evaluation {
 
 void installMmdCommands(platform::FrameWindow& frame, StatusReadout readout)
 {
     platform::FrameWindow* f = &frame;
-    frame.onCommand(6, [f] { loadMmd(f); });
-    frame.onCommand(11, [f, readout] { graphicsEditor(f, readout); });
+    frame.onCommand(Command::LoadMmd, [f] { loadMmd(f); });
+    frame.onCommand(Command::GraphicsEditor, [f, readout] { graphicsEditor(f, readout); });
 }
 
 }  // namespace evaluation

@@ -14,6 +14,9 @@
 #include "messages.h"
 #include "services.h"
 #include "svxfilt.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace evaluation {
 
@@ -48,8 +51,8 @@ DistributionWindow::DistributionWindow(platform::FrameWindow* frame, const QStri
                Real(static_cast<long double>(s.ySpan)), Real(0.5L), Real(250));
 
     // Save and Save as have nothing to do here: the window never writes.
-    onCommand(103, [] {});
-    onCommand(104, [] {});
+    onCommand(Command::Save, [] {});
+    onCommand(Command::SaveAs, [] {});
 
     averages_ = distributionAverages(curve_->X.first(), curve_->Y.first(), curve_->n);
 
@@ -159,13 +162,11 @@ void DistributionWindow::contextMenuEvent(QContextMenuEvent* e)
 
 DistributionWindow::~DistributionWindow() { platform::dataWindowClosed(); }
 
-const std::vector<int>& DistributionWindow::enabledCommands()
+unsigned DistributionWindow::menuOffers()
 {
-    static const std::vector<int> list = {717, 45, 46, 60, 61, 44, 62, 63, 64, 500, 501, 1001, 1002, 1003, 1004, 1005,
-                                          503, 10,
-                                          // the window's copy, print and printer set-up
-                                          24321, 105, 107};
-    return list;
+    using namespace res::need;
+    // The curve and chart commands, and the window's copy, print and printer set-up.
+    return Curve | CurveTools | Chart | Calculation | Copy | Print | PrinterSetup;
 }
 
 std::pair<Real, Real> DistributionWindow::toChart(Real x, Real y) const
@@ -182,7 +183,7 @@ void DistributionWindow::applyMenuRules()
     if (!f) return;
     platform::postMessage(f, ToolbarLayout1);
     if (!f->hasMenu()) return;
-    for (int c : enabledCommands()) f->enableCommand(c, true);
+    f->offerCommands(menuOffers());
     // The style items follow the pen size.
     updatePenMenu();
 }

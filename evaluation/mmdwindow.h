@@ -32,7 +32,7 @@ public:
 
     // The commands the window enables in the frame menu when it opens and
     // whenever it gets the focus.
-    static const std::vector<int>& enabledCommands();
+    static unsigned menuOffers();
 
     // Mn, Mw, Mz and Mp of the curve, marked on the lg M axis and listed in a
     // box (nothing for a curve without weight).

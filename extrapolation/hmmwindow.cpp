@@ -15,6 +15,9 @@
 #include "scitext.h"
 #include "services.h"
 #include "spreadingcheck.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace extrapolation {
 
@@ -43,9 +46,9 @@ HmmWindow::HmmWindow(platform::FrameWindow* frame, const QString& sample, const 
     // belongs to the combined curve only).
     setEditableCurve(r_.v->first(), r_.f->first(), Integer(std::max(0, r_.n - 10)));
     enableCurveEditing(CurveSmoothing | CurveMerge | CurveZoom);
-    onCommand(23, [] {});
-    onCommand(103, [] {});
-    onCommand(104, [] {});
+    onCommand(Command::NoAction, [] {});
+    onCommand(Command::Save, [] {});
+    onCommand(Command::SaveAs, [] {});
 }
 
 std::vector<std::pair<long double, long double>> HmmWindow::measuredPoints() const
@@ -113,7 +116,8 @@ void HmmWindow::activated()
     chart::DataWindow::activated();
     if (platform::FrameWindow* f = frame()) {
         platform::postMessage(f, 999);
-        f->enableCommands({45, 500, 501, 503, 756, 1001, 1002, 1003, 1004, 1005, 24321, 105, 107}, true);
+        using namespace res::need;
+        f->offerCommands(Smoothing | Chart | Caption | Copy | Print | PrinterSetup);
     }
 }
 

@@ -19,6 +19,9 @@
 #include "printdiagram.h"
 #include "services.h"
 #include "shear.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using platform::tr2;
 
@@ -118,7 +121,10 @@ ModuliWindow::ModuliWindow(platform::FrameWindow* frame, const std::string& path
         if (!printing()) exportAscii();
     });
     // Commands of the child menu that mean nothing here.
-    for (int c : {10, 44, 45, 46, 60, 64, 717}) onCommand(c, [] {});
+    for (platform::CommandId c :
+         {Command::StartCalculation, Command::ShowNoiseStatistics, Command::Smoothing, Command::StatisticsCalculation,
+          Command::GaussianFit, Command::CurveTool4, Command::SetMarkers})
+        onCommand(c, [] {});
 
     enableMenu();
     platform::dataWindowOpened();
@@ -151,9 +157,8 @@ void ModuliWindow::enableMenu()
 {
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu() || n_ == 0) return;
-    f->enableCommands({chart::CmDiagramColour, chart::CmFont, chart::CmBackgroundColour, chart::CmCaption, 1001, 1002,
-                       1003, 1004, 1005, chart::CmCopy, chart::CmPrint, chart::CmPrinterSetup, chart::CmExportAscii},
-                      true);
+    using namespace res::need;
+    f->offerCommands(Chart | Caption | Copy | Print | PrinterSetup | ExportAscii);
     updatePenMenu();
 }
 
@@ -238,7 +243,10 @@ void ModuliWindow::zoomBetween(int startX, int endX)
     req.y = sel.y;
     req.languageOffset = platform::languageOffset();
     open(frame(), req);
-    if (frame() && frame()->hasMenu()) frame()->enableCommands({45, 46, 60, 61, 44, 62, 63, 64}, true);
+    if (frame() && frame()->hasMenu()) {
+        using namespace res::need;
+        frame()->offerCommands(Smoothing | Statistics | CurveAnalysis | CurveTools);
+    }
 }
 
 void ModuliWindow::setZoomOpener(ZoomOpener o) { opener() = std::move(o); }

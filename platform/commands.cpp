@@ -4,8 +4,9 @@
 
 namespace platform {
 
-bool CommandTarget::runCommand(int command)
+bool CommandTarget::runCommand(CommandId id)
 {
+    const int command = id.number;
     auto it = table_.find(command);
     if (it == table_.end()) return false;
     // Copy: the handler may replace its own table entry while it runs.
@@ -14,7 +15,7 @@ bool CommandTarget::runCommand(int command)
     return true;
 }
 
-CommandTarget* CommandTarget::route(int command)
+CommandTarget* CommandTarget::route(CommandId command)
 {
     for (CommandTarget* t = this; t; t = t->parentTarget()) {
         if (t->runCommand(command)) return t;

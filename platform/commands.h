@@ -7,10 +7,24 @@
 
 #include <functional>
 #include <map>
+#include <type_traits>
 
 class QWidget;
 
 namespace platform {
+
+// A command given by its number or by a named enumerator of the program's
+// command register (an enum whose values are the numbers).
+struct CommandId {
+    int number;
+    constexpr CommandId(int n) : number(n) {}  // NOLINT(google-explicit-constructor)
+    template <class E>
+    requires std::is_enum_v<E>
+    constexpr CommandId(E e) : number(static_cast<int>(e))  // NOLINT(google-explicit-constructor)
+    {
+    }
+    constexpr operator int() const { return number; }  // NOLINT(google-explicit-constructor)
+};
 
 class CommandTarget {
 public:
@@ -18,19 +32,19 @@ public:
 
     using Handler = std::function<void()>;
     // Adds or replaces the handler of a command number.
-    void onCommand(int command, Handler h) { table_[command] = std::move(h); }
-    void removeCommand(int command) { table_.erase(command); }
-    bool handles(int command) const { return table_.count(command) != 0; }
+    void onCommand(CommandId command, Handler h) { table_[command.number] = std::move(h); }
+    void removeCommand(CommandId command) { table_.erase(command.number); }
+    bool handles(CommandId command) const { return table_.count(command.number) != 0; }
 
     // Runs the handler of command if this target has one.
-    bool runCommand(int command);
+    bool runCommand(CommandId command);
 
     // The next target up the chain (the frame for an MDI child), or null.
     virtual CommandTarget* parentTarget() const { return nullptr; }
 
     // Walks the chain from this target; returns the target that handled the
     // command, or null when it was dropped.
-    CommandTarget* route(int command);
+    CommandTarget* route(CommandId command);
 
 private:
     std::map<int, Handler> table_;

@@ -45,15 +45,15 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent)
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         // The Window commands apply while there is a child to arrange.
-        enableCommands({24336, 24337, 24335, 24338}, !mdi_->subWindowList().isEmpty());
+        enableCommands({CmTile, CmCascade, CmArrangeIcons, CmCloseAll}, !mdi_->subWindowList().isEmpty());
         if (!w) return;
         if (auto* c = qobject_cast<MdiChild*>(w->widget())) c->activated();
     });
 
     // The frame's own window commands.
-    onCommand(24336, [this] { mdi_->tileSubWindows(); });
-    onCommand(24337, [this] { mdi_->cascadeSubWindows(); });
-    onCommand(24335, [this] {
+    onCommand(CmTile, [this] { mdi_->tileSubWindows(); });
+    onCommand(CmCascade, [this] { mdi_->cascadeSubWindows(); });
+    onCommand(CmArrangeIcons, [this] {
         // Arrange the minimised children along the bottom edge.
         int x = 0;
         const int h = mdi_->viewport()->height();
@@ -63,7 +63,7 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent)
             x += w->width();
         }
     });
-    onCommand(24338, [this] { mdi_->closeAllSubWindows(); });
+    onCommand(CmCloseAll, [this] { mdi_->closeAllSubWindows(); });
 }
 
 FrameWindow::~FrameWindow()
@@ -177,10 +177,15 @@ void FrameWindow::updateWindowList(QMenu* fileMenu)
     }
 }
 
-void FrameWindow::enableCommand(int command, bool enabled)
+void FrameWindow::enableCommand(CommandId command, bool enabled)
 {
-    for (QAction* a : actions_.values(command)) a->setEnabled(enabled);
-    emit commandEnabled(command, enabled);
+    for (QAction* a : actions_.values(command.number)) a->setEnabled(enabled);
+    emit commandEnabled(command.number, enabled);
+}
+
+void FrameWindow::enableCommands(std::initializer_list<CommandId> commands, bool enabled)
+{
+    for (CommandId c : commands) enableCommand(c, enabled);
 }
 
 void FrameWindow::enableCommands(std::initializer_list<int> commands, bool enabled)
@@ -188,31 +193,44 @@ void FrameWindow::enableCommands(std::initializer_list<int> commands, bool enabl
     for (int c : commands) enableCommand(c, enabled);
 }
 
-bool FrameWindow::isCommandEnabled(int command) const
+unsigned FrameWindow::commandOffers(const MdiChild* active) const
 {
-    const auto list = actions_.values(command);
+    unsigned offers = active ? active->commandOffers() : 0u;
+    for (const MdiChild* c : childWindows()) offers |= c->standingOffers();
+    return offers;
+}
+
+void FrameWindow::setCommands(unsigned offers, unsigned touched)
+{
+    for (const auto& [command, needs] : menu_.needs)
+        if ((needs & touched) != 0) enableCommand(command, (needs & offers) != 0);
+}
+
+bool FrameWindow::isCommandEnabled(CommandId command) const
+{
+    const auto list = actions_.values(command.number);
     for (QAction* a : list)
         if (a->isEnabled()) return true;
     return false;
 }
 
-void FrameWindow::checkCommand(int command, bool checked)
+void FrameWindow::checkCommand(CommandId command, bool checked)
 {
-    for (QAction* a : actions_.values(command)) {
+    for (QAction* a : actions_.values(command.number)) {
         a->setCheckable(checked);
         a->setChecked(checked);
     }
 }
 
-bool FrameWindow::isCommandChecked(int command) const
+bool FrameWindow::isCommandChecked(CommandId command) const
 {
-    const auto list = actions_.values(command);
+    const auto list = actions_.values(command.number);
     for (QAction* a : list)
         if (a->isChecked()) return true;
     return false;
 }
 
-QList<QAction*> FrameWindow::commandActions(int command) const { return actions_.values(command); }
+QList<QAction*> FrameWindow::commandActions(CommandId command) const { return actions_.values(command.number); }
 
 QList<QMenu*> FrameWindow::popupMenus() const
 {
@@ -249,8 +267,9 @@ CommandTarget* FrameWindow::focusTarget() const
     return const_cast<FrameWindow*>(this);
 }
 
-CommandTarget* FrameWindow::sendCommand(int command)
+CommandTarget* FrameWindow::sendCommand(CommandId id)
 {
+    const int command = id.number;
     CommandTarget* start = focusTarget();
     CommandTarget* handler = start->route(command);
     if (handler == this) afterFrameCommand(command);

@@ -35,6 +35,9 @@ public:
     virtual void layoutBand(QRect& remaining) = 0;
 };
 
+// The Window menu's commands, which the frame handles itself.
+enum MdiCommand : int { CmArrangeIcons = 24335, CmTile = 24336, CmCascade = 24337, CmCloseAll = 24338 };
+
 struct Accelerator {
     QKeySequence key;
     int command;
@@ -56,12 +59,24 @@ public:
     const MenuTemplate& menuTemplate() const { return menu_; }
     bool hasMenu() const { return !menu_.popups.empty(); }
     // Enables or greys every item with this command number.
-    void enableCommand(int command, bool enabled);
+    void enableCommand(CommandId command, bool enabled);
+    void enableCommands(std::initializer_list<CommandId> commands, bool enabled);
     void enableCommands(std::initializer_list<int> commands, bool enabled);
-    bool isCommandEnabled(int command) const;
-    void checkCommand(int command, bool checked);
-    bool isCommandChecked(int command) const;
-    QList<QAction*> commandActions(int command) const;
+    bool isCommandEnabled(CommandId command) const;
+    void checkCommand(CommandId command, bool checked);
+    bool isCommandChecked(CommandId command) const;
+    QList<QAction*> commandActions(CommandId command) const;
+    // Sets the commands of the template's needs table whose needs meet
+    // `touched`: enabled when their needs also meet `offers`, greyed when not;
+    // the others keep their state.
+    void setCommands(unsigned offers, unsigned touched);
+    // Every command from the offers of `active` (null: no window's) and the
+    // standing offers of every child.
+    void updateCommands(const MdiChild* active) { setCommands(commandOffers(active), ~0u); }
+    // Enables the commands the offers meet and leaves the others as they are.
+    void offerCommands(unsigned offers) { setCommands(offers, offers); }
+    // The offers updateCommands() would use.
+    unsigned commandOffers(const MdiChild* active) const;
     // Top-level popup menus in display order.
     QList<QMenu*> popupMenus() const;
 
@@ -70,7 +85,7 @@ public:
     // ---- routing
     // Routes command as a menu command does.  Returns the target that
     // handled it, or null when it was dropped.
-    CommandTarget* sendCommand(int command);
+    CommandTarget* sendCommand(CommandId command);
     // Where routing starts: the focused window's target, else the active
     // child, else the frame.
     CommandTarget* focusTarget() const;

@@ -29,6 +29,11 @@ public:
     // The window became the active child (it got the focus).
     virtual void activated() {}
 
+    // What the window offers the frame's commands while it is active, and
+    // what it offers while it is merely open (bits of MenuTemplate::needs).
+    virtual unsigned commandOffers() const { return 0; }
+    virtual unsigned standingOffers() const { return 0; }
+
     // The handbook topic of this window ("" for the index).
     virtual QString helpTopic() const { return QString(); }
 

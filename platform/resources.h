@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -66,6 +67,10 @@ struct MenuItem {
 struct MenuTemplate {
     int id = 0;  // resource number as loaded (100 or 200, 1000 or 1100)
     std::vector<MenuItem> popups;
+    // Per command number what it needs of the windows to be enabled (bits
+    // matched against MdiChild offers); commands not listed here, or with no
+    // bits, keep the state the menu or their own window gives them.
+    std::vector<std::pair<int, unsigned>> needs;
 };
 
 // ---- dialogs -------------------------------------------------------------

@@ -34,6 +34,6 @@ constexpr int SpreadingMeasure = 48;
 const platform::DialogTemplate& columnSpreadingDialog();
 
 // The command of the calibration window that opens it.
-constexpr int CmColumnSpreading = 2510;
+constexpr int CmColumnSpreading = 2510;  // = number(Command::ColumnSpreading), checked in the register
 
 }  // namespace res

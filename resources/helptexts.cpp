@@ -1,5 +1,7 @@
 #include "helptexts.h"
 
+#include "commandregister.h"
+
 #include <map>
 
 namespace res {
@@ -8,20 +10,15 @@ int helpTextNumber(int command, bool isPopup)
 {
     if (isPopup) {
         switch (command) {
-        case 100: return 8;     // File
-        case 24325: return 15;  // Edit
-        case 24336: return 33;  // Window
-        case 141: return 40;    // ?
+        case number(Command::New): return 8;         // File
+        case number(Command::Undo): return 15;       // Edit
+        case number(Command::Tile): return 33;       // Window
+        case number(Command::HelpIndex): return 40;  // ?
         default: return 0;
         }
     }
-    static const std::map<int, int> items = {
-        {100, 1},    {102, 2},    {103, 3},    {104, 4},    {105, 5},    {141, 34},   {142, 35},
-        {143, 37},   {144, 38},   {145, 39},   {24325, 9},  {24320, 10}, {24321, 11}, {24322, 12},
-        {24324, 13}, {24323, 14}, {24336, 28}, {24337, 29}, {24335, 30}, {24338, 32}, {24340, 100},
-    };
-    auto it = items.find(command);
-    return it == items.end() ? 0 : it->second;
+    const CommandInfo* info = commandInfo(command);
+    return info ? info->help : 0;
 }
 
 QString helpText(int number, int languageOffset)

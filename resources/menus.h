@@ -1,9 +1,10 @@
 // The frame's menu bar (100 English, 200 German) and the application
-// accelerator table 100.
+// accelerator table 100, built from the command register.
 #pragma once
 
 #include <vector>
 
+#include "commandregister.h"
 #include "frame.h"
 #include "resources.h"
 
@@ -12,8 +13,5 @@ namespace res {
 // Menu 100 + languageOffset; any other offset gives the English menu.
 platform::MenuTemplate frameMenu(int languageOffset);
 std::vector<platform::Accelerator> accelerators();
-
-// The items greyed while no data window is open.
-const std::vector<int>& dataCommands();
 
 }  // namespace res

@@ -13,6 +13,7 @@
 #include "inifile.h"
 #include "helpviewer.h"
 #include "language.h"
+#include "commandregister.h"
 #include "menus.h"
 #include "services.h"
 #include "shell_dialogs.h"
@@ -32,6 +33,8 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QPointer>
+
+using res::Command;
 
 namespace shell {
 
@@ -77,9 +80,9 @@ void SvxFrame::setToolbar(Toolbar* toolbar)
     toolbar_ = toolbar;
     if (toolbar_) {
         addBand(toolbar_, toolbar_);
-        checkCommand(210, toolbar_->orientation() == Toolbar::Horizontal);
-        checkCommand(212, toolbar_->orientation() == Toolbar::Left);
-        checkCommand(211, toolbar_->orientation() == Toolbar::Right);
+        checkCommand(Command::HorizontalToolbar, toolbar_->orientation() == Toolbar::Horizontal);
+        checkCommand(Command::LeftToolbar, toolbar_->orientation() == Toolbar::Left);
+        checkCommand(Command::RightToolbar, toolbar_->orientation() == Toolbar::Right);
         syncToolbar();
     }
 }
@@ -100,9 +103,9 @@ void SvxFrame::setToolbarOrientation(int orientation)
     relayout();
     toolbar_->show();
     platform::lockWindowUpdate(nullptr);
-    checkCommand(210, orientation == Toolbar::Horizontal);
-    checkCommand(212, orientation == Toolbar::Left);
-    checkCommand(211, orientation == Toolbar::Right);
+    checkCommand(Command::HorizontalToolbar, orientation == Toolbar::Horizontal);
+    checkCommand(Command::LeftToolbar, orientation == Toolbar::Left);
+    checkCommand(Command::RightToolbar, orientation == Toolbar::Right);
 }
 
 SvxFrame::~SvxFrame()
@@ -112,7 +115,10 @@ SvxFrame::~SvxFrame()
     for (platform::MdiChild* c : childWindows()) delete c->subWindow();
 }
 
-int SvxFrame::languageOffset() const { return isCommandChecked(1020) ? platform::English : platform::German; }
+int SvxFrame::languageOffset() const
+{
+    return isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German;
+}
 
 void SvxFrame::switchLanguage(int offset)
 {
@@ -122,18 +128,15 @@ void SvxFrame::switchLanguage(int offset)
     platform::setHandbook(res::handbookPages(offset));
     writeLanguageOffset(workDir_, offset);
     syncToolbar();
-    if (hasMenu()) {
-        const bool open = platform::dataWindowCount() != 0;
-        enableCommands({717, 45, 46, 60, 44, 500, 501, 1001, 1002, 1003, 1004, 1005, 503}, open);
-        if (!open) enableCommands({1010, 1011, 1012, 1013, 1014, 503}, false);
-        enableCommand(20, true);
-    }
+    // The new menu takes the state of the active window, which says again
+    // what it offers.
+    if (platform::MdiChild* active = activeChild())
+        active->activated();
+    else
+        greyDataCommands();
 }
 
-void SvxFrame::greyDataCommands()
-{
-    for (int c : res::dataCommands()) enableCommand(c, false);
-}
+void SvxFrame::greyDataCommands() { updateCommands(activeChild()); }
 
 void SvxFrame::setMeasurementOpener(std::function<void(SvxFrame*, const QString&)> f) { opener() = std::move(f); }
 
@@ -146,36 +149,36 @@ bool SvxFrame::openMeasurement(const QString& path)
 
 void SvxFrame::installCommands()
 {
-    onCommand(100, [this] { platform::startTextEditor(this); });
-    onCommand(20, [this] { extrapolation::hmmExtrapolationCommand(this, languageOffset()); });
-    onCommand(24340, [this] { close(); });
-    onCommand(144, [this] { platform::services().help->showUsingHelp(this); });
-    onCommand(9, [this] { platform::services().help->showHandbook(this, QString()); });
-    onCommand(145, [this] {
+    onCommand(Command::New, [this] { platform::startTextEditor(this); });
+    onCommand(Command::HmmExtrapolation, [this] { extrapolation::hmmExtrapolationCommand(this, languageOffset()); });
+    onCommand(Command::Exit, [this] { close(); });
+    onCommand(Command::UsingHelp, [this] { platform::services().help->showUsingHelp(this); });
+    onCommand(Command::Handbook, [this] { platform::services().help->showHandbook(this, QString()); });
+    onCommand(Command::About, [this] {
         platform::Dialog about(this, res::aboutBox(), languageOffset());
         platform::execDialog(about);
     });
-    onCommand(5, [this] { finder::runFileFinder(this, workDir_, languageOffset()); });
-    onCommand(8, [this] { generateReport(this, languageOffset()); });
-    onCommand(101, [this] { calibration::newCalibrationFile(this, languageOffset()); });
-    onCommand(108, [this] {
+    onCommand(Command::Find, [this] { finder::runFileFinder(this, workDir_, languageOffset()); });
+    onCommand(Command::GenerateReport, [this] { generateReport(this, languageOffset()); });
+    onCommand(Command::NewCalibrationFile, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(Command::ShowCalibrationFunction, [this] {
         calibration::showCalibrationFunction(this, [this](const QString& text) {
             if (status_) status_->setText(text);
         });
     });
-    onCommand(301, [this] { database::loadDatabase(this, languageOffset()); });
-    onCommand(21, [this] { extrapolation::shearmode(this); });
-    onCommand(1020, [this] { switchLanguage(platform::English); });
-    onCommand(210, [this] { setToolbarOrientation(Toolbar::Horizontal); });
-    onCommand(212, [this] { setToolbarOrientation(Toolbar::Left); });
-    onCommand(211, [this] { setToolbarOrientation(Toolbar::Right); });
+    onCommand(Command::LoadDatabase, [this] { database::loadDatabase(this, languageOffset()); });
+    onCommand(Command::Shearmode, [this] { extrapolation::shearmode(this); });
+    onCommand(Command::EnglishMenus, [this] { switchLanguage(platform::English); });
+    onCommand(Command::HorizontalToolbar, [this] { setToolbarOrientation(Toolbar::Horizontal); });
+    onCommand(Command::LeftToolbar, [this] { setToolbarOrientation(Toolbar::Left); });
+    onCommand(Command::RightToolbar, [this] { setToolbarOrientation(Toolbar::Right); });
     // The toolbar's question mark opens the handbook at the active window's
     // topic; its "M" button starts the evaluation of the active signal window.
-    onCommand(998, [this] {
+    onCommand(Command::Help, [this] {
         platform::MdiChild* c = activeChild();
         platform::services().help->showHandbook(this, c ? c->helpTopic() : QString());
     });
-    onCommand(1, [this] { sendCommand(10); });
+    onCommand(Command::EvaluateSignal, [this] { sendCommand(Command::StartCalculation); });
     const auto desktop = [this](bool save) {
         const QString path = QDir(workDir_).filePath(QStringLiteral("ELVANO.DSK"));
         const bool de = languageOffset() == platform::German;
@@ -207,9 +210,9 @@ void SvxFrame::installCommands()
             platform::messageBox(this, told, de ? QStringLiteral("Arbeitsoberfläche") : QStringLiteral("Desktop"),
                                  platform::mb::IconInformation);
     };
-    onCommand(5001, [desktop] { desktop(true); });
-    onCommand(5002, [desktop] { desktop(false); });
-    onCommand(1021, [this] { switchLanguage(platform::German); });
+    onCommand(Command::SaveDesktop, [desktop] { desktop(true); });
+    onCommand(Command::RestoreDesktop, [desktop] { desktop(false); });
+    onCommand(Command::GermanMenus, [this] { switchLanguage(platform::German); });
     svx::files::ui::installImportCommands(*this);
     calibration::installStandardCalibrationCommand(*this);
     evaluation::installMmdCommands(*this, [strip = QPointer<StatusStrip>(status_)](const QString& text) {

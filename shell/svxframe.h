@@ -25,7 +25,8 @@ public:
     int languageOffset() const;
     void switchLanguage(int offset);
 
-    // Greys the data commands (no data window open).
+    // Sets the commands from the active window's offers (the data commands
+    // go grey when no data window is open).
     void greyDataCommands();
 
     StatusStrip* statusStrip() const { return status_; }

@@ -82,7 +82,7 @@ void Toolbar::setOrientation(int orientation)
     placeTools();
 }
 
-void Toolbar::enableTool(int command, bool enabled)
+void Toolbar::enableTool(platform::CommandId command, bool enabled)
 {
     for (std::size_t i = 0; i < tools_.size(); ++i) {
         Tool& t = tools_[i];

@@ -43,7 +43,7 @@ public:
 
     const std::vector<Tool>& tools() const { return tools_; }
     // Sets the enabled flag of the buttons with this command.
-    void enableTool(int command, bool enabled);
+    void enableTool(platform::CommandId command, bool enabled);
 
     void layoutBand(QRect& remaining) override;
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <vector>
 
+#include "commandregister.h"
 #include "dialog.h"
 #include "signalwindow.h"
 
@@ -17,7 +18,7 @@ class FrameWindow;
 
 namespace signalwin {
 
-constexpr int CmdOpen = 4;
+constexpr int CmdOpen = res::number(res::Command::Open);
 
 class OpenOptionsDialog : public platform::Dialog {
 public:

@@ -23,6 +23,9 @@
 #include "services.h"
 #include "signals_dialogs.h"
 #include "statisticscommand.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace signalwin {
 
@@ -109,29 +112,9 @@ const KindTraits kLalls{"LallsSignal",
                         platform::Tr("Saving LAlls Signal Data", "Speichere LAlls-Signal Daten"),
                         svx::files::ext::LallsLimits};
 
-// Enabled after loading: the signal commands.
-const std::initializer_list<int> kLoadedCommands = {717, 45, 46, 60, 44, 500, 501, 1001, 1002, 1003, 1004, 1005, 503, 10};
-// Greyed when the last data window closes.
-const std::initializer_list<int> kLastCloseCommands = {717,  45,   46,   60,   44,   500,  501,  1001, 1002,
-                                                       1003, 1004, 1005, 1010, 1011, 1012, 1013, 1014, 503};
-
 }  // namespace
 
 const KindTraits& traits(SignalKind kind) { return kind == SignalKind::Concentration ? kConcentration : kLalls; }
-
-const std::vector<int>& focusEnabledCommands()
-{
-    static const std::vector<int> list = {717,   45,  46,  60,  44,    500, 501, 1001, 1002, 1003, 1004,
-                                          1005,  503, 10,  24321, 103, 104, 107, 10010, 31,  105,  756};
-    return list;
-}
-
-const std::vector<int>& focusGreyedCommands()
-{
-    static const std::vector<int> list = {24322, 24325, 24324, 24323, 24320, 1201, 1202, 1203, 1204, 1205, 1206,
-                                          1207,  1208,  1209,  1210,  1211,  1212, 47,   48,   2,    3,    49};
-    return list;
-}
 
 // ---- creation ---------------------------------------------------------------
 
@@ -162,15 +145,15 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
                   scale_.xStep, scale_.yStep);
     addMainCurve();
 
-    const auto own = [this](int number, void (SignalWindow::*handler)()) {
-        onCommand(number, [this, handler] {
+    const auto own = [this](platform::CommandId command, void (SignalWindow::*handler)()) {
+        onCommand(command, [this, handler] {
             if (!printing()) (this->*handler)();
         });
     };
-    own(103, &SignalWindow::save);
-    own(104, &SignalWindow::saveAs);
-    own(717, &SignalWindow::setMarkers);
-    own(10, &SignalWindow::startCalculation);
+    own(Command::Save, &SignalWindow::save);
+    own(Command::SaveAs, &SignalWindow::saveAs);
+    own(Command::SetMarkers, &SignalWindow::setMarkers);
+    own(Command::StartCalculation, &SignalWindow::startCalculation);
     analysis::installStatisticsCommands(
         *this,
         [this] {
@@ -184,11 +167,21 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
 
     live().insert(this);
     platform::dataWindowOpened();
-    if (frame && frame->hasMenu()) {
-        frame->enableCommands(kLoadedCommands, true);
-        const bool thin = settings().penSize == 1;
-        frame->enableCommands({1010, 1011, 1012, 1013, 1014}, thin);
-    }
+    if (frame && frame->hasMenu()) frame->updateCommands(this);
+}
+
+unsigned signalWindowOffers(bool penStyles)
+{
+    using namespace res::need;
+    unsigned offers =
+        Curve | Calculation | Chart | Copy | Save | Print | PrinterSetup | ImportOld | ExportAscii | Caption;
+    if (penStyles) offers |= res::need::ThinPen;
+    return offers;
+}
+
+unsigned SignalWindow::commandOffers() const
+{
+    return counted_ ? signalWindowOffers(settings().penMarks().styleEnabled) : 0u;
 }
 
 SignalWindow::~SignalWindow()
@@ -248,8 +241,7 @@ void SignalWindow::activated()
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
     platform::postMessage(f, 999);
-    for (int c : focusEnabledCommands()) f->enableCommand(c, true);
-    for (int c : focusGreyedCommands()) f->enableCommand(c, false);
+    f->updateCommands(this);
     // The styles apply to one-unit pens only.
     updatePenMenu();
 }
@@ -281,7 +273,7 @@ void SignalWindow::closeEvent(QCloseEvent* e)
     counted_ = false;
     platform::dataWindowClosed();
     platform::FrameWindow* f = frame();
-    if (platform::dataWindowCount() == 0 && f && f->hasMenu()) f->enableCommands(kLastCloseCommands, false);
+    if (platform::dataWindowCount() == 0 && f && f->hasMenu()) f->updateCommands(nullptr);
 }
 
 std::unique_ptr<QMenu> SignalWindow::buildContextMenu()
@@ -599,8 +591,9 @@ void SignalWindow::startCalculation()
 
 // ---- hooks ---------------------------------------------------------------------------------
 
-void SignalWindow::setCommandHook(int command, CommandHook hook)
+void SignalWindow::setCommandHook(platform::CommandId id, CommandHook hook)
 {
+    const int command = id.number;
     if (hook) hooks()[command] = hook;
     else hooks().erase(command);
     for (SignalWindow* w : live()) w->installHook(command, hook);

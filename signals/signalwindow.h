@@ -158,7 +158,7 @@ public:
     // opened later; it takes the place of a handler the window has for that
     // number.  An empty hook removes the handler (the command then goes on
     // to the frame).
-    static void setCommandHook(int command, CommandHook hook);
+    static void setCommandHook(platform::CommandId command, CommandHook hook);
     static void setConcentrationEvaluation(ConcentrationEvaluation e);
     static void setLallsEvaluation(LallsEvaluation e);
     // Where the progress line goes (the frame's status strip).
@@ -171,6 +171,8 @@ protected:
     std::pair<Real, Real> toChart(Real x, Real y) const override { return {chartX(x), chartY(y)}; }
     long double fromChartX(long double x) const override { return x + scale_.timeOrigin; }
     void activated() override;
+    // A chart with an editable signal curve to evaluate, save and print.
+    unsigned commandOffers() const override;
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -200,13 +202,12 @@ private:
     bool changed_ = false;
 };
 
+// What a signal window offers the frame's commands while it is active (the
+// pen styles only for a one-unit pen).
+unsigned signalWindowOffers(bool penStyles);
+
 // The message for a failure to load or save a trace (TraceError or a file
 // error) in the language of the offset.
 QString describeTraceFailure(const std::exception& e, int languageOffset, const QString& file);
-
-// The commands the frame enables when a signal window gets the focus, and
-// those it greys then.
-const std::vector<int>& focusEnabledCommands();
-const std::vector<int>& focusGreyedCommands();
 
 }  // namespace signalwin

@@ -8,12 +8,16 @@
 #include "frame.h"
 #include "language.h"
 #include "services.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace analysis {
 
 int frameLanguage(const platform::FrameWindow* frame)
 {
-    if (frame && frame->hasMenu()) return frame->isCommandChecked(1020) ? platform::English : platform::German;
+    if (frame && frame->hasMenu())
+        return frame->isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German;
     return platform::languageOffset();
 }
 

@@ -13,6 +13,9 @@
 #include "mdichild.h"
 #include "services.h"
 #include "statisticswindow.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace analysis {
 
@@ -134,7 +137,7 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
         return StatisticsOutcome::WriteFailed;
     }
 
-    if (window) window->route(44);
+    if (window) window->route(Command::ShowNoiseStatistics);
     return StatisticsOutcome::Written;
 }
 

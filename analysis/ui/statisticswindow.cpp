@@ -23,6 +23,9 @@
 #include "messages.h"
 #include "scitext.h"
 #include "services.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace analysis {
 
@@ -32,13 +35,6 @@ constexpr int ToolbarLayout2 = 989;
 const char* const WindowType = "StatisticsWindow";
 
 QString cut6(const std::string& s) { return QString::fromStdString(s.substr(0, 6)); }
-
-// Commands the window greys while it is active: the signal commands, the
-// editing commands other than Copy, the database records and the file
-// commands of the sample windows.
-const std::initializer_list<int> greyedWhileActive = {
-    717,   45,    46,    60,    44,    10,    24320, 24322, 24323, 24324, 24325, 1201, 1202, 1203, 1204,
-    1205,  1206,  1207,  1208,  1209,  1210,  1211,  1212,  103,   104,   107,   31,   10010, 756};
 
 }  // namespace
 
@@ -179,8 +175,8 @@ void StatisticsWindow::installCommands()
         onCommand(chart::CmPenStyleSolid + style, [this, style] { setPen(penSize_, style); });
     // Save, Save as and Printer Setup do nothing in this window; it prints
     // like the other chart windows.
-    for (int cmd : {103, 104, 107}) onCommand(cmd, [] {});
-    onCommand(105, [this] { print(); });
+    for (platform::CommandId cmd : {Command::Save, Command::SaveAs, Command::PrinterSetup}) onCommand(cmd, [] {});
+    onCommand(Command::Print, [this] { print(); });
 }
 
 QString StatisticsWindow::print()
@@ -291,21 +287,18 @@ void StatisticsWindow::updateMenu()
 {
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
-    f->enableCommands({CmChiSquareTest, CmTTest, CmFTest, CmKsTest, CmDriftTest, chart::CmCopy,
-                       chart::CmDiagramColour, chart::CmFont, chart::CmBackgroundColour},
-                      true);
-    f->enableCommands(greyedWhileActive, false);
+    f->updateCommands(this);
+    for (int size = 1; size <= 5; ++size) f->checkCommand(chart::CmPenSize1 + size - 1, size == penSize_);
+    for (int style = 0; style <= 4; ++style) f->checkCommand(chart::CmPenStyleSolid + style, style == penStyle_);
+}
+
+unsigned StatisticsWindow::commandOffers() const
+{
+    using namespace res::need;
+    // The tests, the chart commands and printing; styled pens exist only one unit
+    // wide.
     // The window prints its four charts.
-    f->enableCommand(105, true);
-    for (int size = 1; size <= 5; ++size) {
-        f->enableCommand(chart::CmPenSize1 + size - 1, true);
-        f->checkCommand(chart::CmPenSize1 + size - 1, size == penSize_);
-    }
-    // Styled pens exist only one unit wide.
-    for (int style = 0; style <= 4; ++style) {
-        f->enableCommand(chart::CmPenStyleSolid + style, penSize_ == 1);
-        f->checkCommand(chart::CmPenStyleSolid + style, style == penStyle_);
-    }
+    return ChiSquare | Tests | Copy | Chart | Print | (penSize_ == 1 ? ThinPen : 0u);
 }
 
 void StatisticsWindow::activated()
@@ -399,7 +392,7 @@ StatisticsWindow* openNoiseStatistics(platform::FrameWindow* frame, const QStrin
         return nullptr;
     }
     frame->addChild(window);  // opens at the window's size hint
-    if (frame->hasMenu()) frame->enableCommands({CmKsTest, CmFTest, CmTTest, CmDriftTest}, true);
+    if (frame->hasMenu()) frame->offerCommands(res::need::Tests);
     return window;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "commandregister.h"
 #include "chartoptions.h"
 #include "diagram.h"
 #include "dialog.h"
@@ -22,13 +23,13 @@ namespace analysis {
 
 // Command numbers of the window.
 enum StatisticsCommand : int {
-    CmChiSquareTest = 47,
-    CmTTest = 3,
-    CmFTest = 2,
-    CmKsTest = 48,
-    CmDriftTest = 49,
-    CmShowNoiseStatistics = 44,
-    CmStatisticsCalculation = 46,
+    CmChiSquareTest = res::number(res::Command::ChiSquareTest),
+    CmTTest = res::number(res::Command::TTest),
+    CmFTest = res::number(res::Command::FTest),
+    CmKsTest = res::number(res::Command::KsTest),
+    CmDriftTest = res::number(res::Command::DriftTest),
+    CmShowNoiseStatistics = res::number(res::Command::ShowNoiseStatistics),
+    CmStatisticsCalculation = res::number(res::Command::StatisticsCalculation),
 };
 
 // The result dialog of a test (122..126 + language offset).
@@ -94,6 +95,7 @@ public:
     QString print();
 
     void activated() override;
+    unsigned commandOffers() const override;
     // Room for the four charts.
     QSize sizeHint() const override;
 

@@ -18,6 +18,9 @@
 #include "smoothing_dialogs.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace calibration;
 using platform::test::ScriptedServices;
@@ -127,7 +130,10 @@ TEST(CalibrationWindow, ShowsTheFileReversedAsALineWithCrossesOfTheStandards)
             EXPECT_NEAR(s->points[static_cast<std::size_t>(i - 1)].Y.value(), c.Y[i] - 3.0L, 1e-11L);
         }
     }
-    for (int cmd : {106, 109, 110, 103, 104, 45, 500, 24321, 105, 31}) EXPECT_TRUE(f.frame.isCommandEnabled(cmd)) << cmd;
+    for (platform::CommandId cmd :
+         {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save, Command::SaveAs,
+          Command::Smoothing, Command::DiagramColour, Command::Copy, Command::Print, Command::ExportAscii})
+        EXPECT_TRUE(f.frame.isCommandEnabled(cmd)) << cmd;
 }
 
 TEST(CalibrationWindow, FilesThatCannotBeShownOpenNoWindowAndSayWhy)
@@ -182,7 +188,7 @@ TEST(CalibrationWindow, Command101OfTheMenuRunsTheLinearFit)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(f.frame.sendCommand(101), static_cast<platform::CommandTarget*>(w));
+    EXPECT_EQ(f.frame.sendCommand(Command::NewCalibrationFile), static_cast<platform::CommandTarget*>(w));
     EXPECT_TRUE(f.s.dialogsRun.empty());  // not the new-file dialog
     const CalibrationCurve& c = w->curve();
     // 11.0 .. 14.0 in steps of 0.2, then 14.2.
@@ -208,13 +214,13 @@ TEST(CalibrationWindow, PolynomialAndSplineFitsReplaceThePoints)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    f.frame.sendCommand(109);
+    f.frame.sendCommand(Command::PolynomialFit);
     ASSERT_EQ(w->curve().n, 17);
     // The line through the two points of the smallest volumes.
     const long double s2 = (5.08L - 6.24L) / (12.0L - 11.0L);
     for (Integer i = 1; i <= 17; ++i)
         EXPECT_NEAR(w->curve().Y[i].value(), 6.24L + s2 * (w->curve().X[i] - 11.0L), 1e-9L) << i;
-    f.frame.sendCommand(110);
+    f.frame.sendCommand(Command::SplineFit);
     EXPECT_EQ(w->curve().n, 18);  // each fit works on the current points
     EXPECT_TRUE(f.status.back().startsWith(QStringLiteral("Splines: R² = 1.00000"))) << f.status.back().toStdString();
 }
@@ -227,7 +233,7 @@ TEST(CalibrationWindow, AFitOnAFileInIncreasingOrderIsRefusedAndChangesNothing)
     svx::files::writeCalibrationFile(p, increasing, svx::files::CalibrationLayout::Dialog);
     CalibrationWindow* w = f.open(p);
     ASSERT_NE(w, nullptr);
-    for (int cmd : {101, 109, 110}) {
+    for (platform::CommandId cmd : {Command::NewCalibrationFile, Command::PolynomialFit, Command::SplineFit}) {
         f.s.messages.clear();
         f.frame.sendCommand(cmd);
         ASSERT_EQ(f.s.messages.size(), 1u) << cmd;
@@ -244,9 +250,9 @@ TEST(CalibrationWindow, SaveAfterAFitWritesTheGridPointsInFileOrder)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    f.frame.sendCommand(101);
+    f.frame.sendCommand(Command::NewCalibrationFile);
     f.status.clear();
-    f.frame.sendCommand(103);
+    f.frame.sendCommand(Command::Save);
     const CalibrationCurve& c = w->curve();
     EXPECT_EQ(svxtest::readText(f.path), Fixture::windowText(c));
     // Every 0.2 ml, largest volume first.
@@ -276,10 +282,10 @@ TEST(CalibrationWindow, SaveAsForcesTheKalExtensionAndKeepsTheWindowsFile)
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
     f.s.cancelFile();
-    f.frame.sendCommand(104);
+    f.frame.sendCommand(Command::SaveAs);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.path()), {}), 1);
     f.s.answerFile(QString::fromStdString(f.dir.file("copy.txt")));
-    f.frame.sendCommand(104);
+    f.frame.sendCommand(Command::SaveAs);
     EXPECT_EQ(svxtest::readText(f.dir.file("copy.kal")), Fixture::windowText(w->curve()));
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("copy.txt")));
     EXPECT_EQ(w->fileName(), QString::fromStdString(f.path));
@@ -306,7 +312,7 @@ TEST(CalibrationWindow, LeastSquaresPolynomialShowsItsResidualsAndSavesItsModel)
         d.press(platform::IDOK);
     });
     const CalibrationCurve before = w->curve();
-    f.frame.sendCommand(111);
+    f.frame.sendCommand(Command::LeastSquaresFit);
     EXPECT_EQ(w->fittedModel(), "poly2");
     ASSERT_FALSE(w->residualChart()->isHidden());
     // Least-squares residuals of a quadratic are orthogonal to 1, v and v².
@@ -345,18 +351,18 @@ TEST(CalibrationWindow, LeastSquaresPolynomialShowsItsResidualsAndSavesItsModel)
     if (const char* shot = std::getenv("ELVANO_CALIBRATION_SCREENSHOT")) w->grab().save(QString::fromUtf8(shot));
 
     f.s.answerFile(QString::fromStdString(f.dir.file("quadratic.kal")));
-    f.frame.sendCommand(104);
+    f.frame.sendCommand(Command::SaveAs);
     EXPECT_EQ(svx::files::readKeyValue(f.dir.file("quadratic.kalx"), "calibration.model"),
               std::optional<std::string>("poly2"));
     // A spline, then smoothing: the smoothed points lie on no fitted curve.
-    f.frame.sendCommand(110);
+    f.frame.sendCommand(Command::SplineFit);
     EXPECT_EQ(w->fittedModel(), "spline");
     f.s.onDialog(112, [](platform::Dialog& d) { d.press(platform::IDOK); });  // grade 1
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     ASSERT_TRUE(w->smoothed());
     EXPECT_EQ(w->fittedModel(), "");
     f.s.answerFile(QString::fromStdString(f.dir.file("smooth.kal")));
-    f.frame.sendCommand(104);
+    f.frame.sendCommand(Command::SaveAs);
     EXPECT_TRUE(std::filesystem::exists(f.dir.file("smooth.kal")));
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("smooth.kalx")));
 }
@@ -398,14 +404,14 @@ TEST(CalibrationWindow, TransformationSavesTheSampleCalibrationAndKeepsTheStanda
     // Equal constants: the saved calibration is the window's own.
     f.s.onDialog(502, enter("1.14E-4", "0.716", "1.14E-4", "0.716"));
     f.s.answerFile(QString::fromStdString(f.dir.file("same.kal")));
-    f.frame.sendCommand(106);
+    f.frame.sendCommand(Command::Transformation);
     EXPECT_EQ(svxtest::readText(f.dir.file("same.kal")), Fixture::windowText(*kept));
 
     // Polystyrene to PMMA: the file holds lg M of equal hydrodynamic volume;
     // the window goes on showing the standards.
     f.s.onDialog(502, enter("1.14E-4", "0.716", "0.94E-4", "0.719"));
     f.s.answerFile(QString::fromStdString(f.dir.file("pmma.kal")));
-    f.frame.sendCommand(106);
+    f.frame.sendCommand(Command::Transformation);
     const auto pmma = svx::files::readCalibrationFile(f.dir.file("pmma.kal"));
     ASSERT_EQ(pmma.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -421,12 +427,12 @@ TEST(CalibrationWindow, TransformationSavesTheSampleCalibrationAndKeepsTheStanda
         EXPECT_EQ(d.text(res::TransformASample), QStringLiteral("0.719"));
         d.press(platform::IDCANCEL);
     });
-    f.frame.sendCommand(106);
+    f.frame.sendCommand(Command::Transformation);
     EXPECT_EQ(f.s.fileRequests.size(), 2u);  // Cancel asked for no file
     // Cancel in the file dialog saves nothing and also restores the points.
     f.s.onDialog(502, enter("1", "0.5", "2", "0.5"));
     f.s.cancelFile();
-    f.frame.sendCommand(106);
+    f.frame.sendCommand(Command::Transformation);
     for (Integer i = 1; i <= 4; ++i) EXPECT_TRUE(w->curve().Y[i].identical(kept->Y[i])) << i;
     EXPECT_TRUE(f.s.messages.empty());
 }
@@ -452,7 +458,7 @@ TEST(CalibrationWindow, TransformationInputIsCheckedBeforeTheDialogCloses)
         EXPECT_FALSE(d.ended());
         d.press(platform::IDCANCEL);
     });
-    f.frame.sendCommand(106);
+    f.frame.sendCommand(Command::Transformation);
     ASSERT_EQ(f.s.messages.size(), 3u);
     EXPECT_EQ(f.s.messages[0].text, QStringLiteral("Ungültiges EingabeFormat !"));
     EXPECT_EQ(f.s.messages[0].caption, QStringLiteral("Fehler"));
@@ -468,7 +474,7 @@ TEST(CalibrationWindow, SmoothingAddsAGreenCurveOfTheSmoothedPoints)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    f.frame.sendCommand(101);  // 17 points to smooth
+    f.frame.sendCommand(Command::NewCalibrationFile);  // 17 points to smooth
     const auto before = std::make_unique<CalibrationCurve>(w->curve());
     f.s.onDialog(112, [](platform::Dialog& d) {
         EXPECT_EQ(d.text(res::SmoothGradeText), QStringLiteral("1"));
@@ -483,7 +489,7 @@ TEST(CalibrationWindow, SmoothingAddsAGreenCurveOfTheSmoothedPoints)
         d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 6);
         EXPECT_TRUE(d.press(platform::IDOK));
     });
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     EXPECT_TRUE(w->smoothed());
     ASSERT_EQ(w->diagram()->series().size(), 3u);
     const chart::DiagramSeries& green = w->diagram()->series().back();
@@ -499,12 +505,12 @@ TEST(CalibrationWindow, SmoothingAddsAGreenCurveOfTheSmoothedPoints)
 
     // Cancel, and OK with grade 0, add nothing.
     f.s.onDialog(112, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     f.s.onDialog(112, [](platform::Dialog& d) {
         d.scroll(res::SmoothGradeScroll, platform::Scroll::PageLeft);
         d.press(platform::IDOK);
     });
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     EXPECT_EQ(w->diagram()->series().size(), 3u);
 }
 
@@ -518,7 +524,7 @@ TEST(CalibrationWindow, SmoothingChangesTheStandardsNotOnALine)
         d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 3);
         d.press(platform::IDOK);
     });
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     // The standards off the line through the end points move.
     EXPECT_GT(std::fabs(w->curve().Y[2].value() - before->Y[2].value()), 1e-3L);
 }
@@ -528,7 +534,9 @@ TEST(CalibrationWindow, SignalCommandsAndTheMergeMessageAreAcceptedAndIgnored)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    for (int cmd : {10, 44, 46, 60, 64, 717}) {
+    for (platform::CommandId cmd :
+         {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::CurveTool4, Command::SetMarkers}) {
         EXPECT_EQ(f.frame.sendCommand(cmd), static_cast<platform::CommandTarget*>(w)) << cmd;
     }
     EXPECT_TRUE(w->onMessage(0x2710, 0, 0));
@@ -543,9 +551,9 @@ TEST(CalibrationWindow, ADiagramColourRebuildsTheLineFromTheCurrentPoints)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    f.frame.sendCommand(101);
+    f.frame.sendCommand(Command::NewCalibrationFile);
     f.s.colorAnswers.push_back(QColor(128, 0, 64));
-    f.frame.sendCommand(500);
+    f.frame.sendCommand(Command::DiagramColour);
     const chart::DiagramSeries& line = seriesOf(w, w->dataSeries());
     EXPECT_EQ(line.pen.color(), QColor(128, 0, 64));
     ASSERT_EQ(line.points.size(), 17u);
@@ -566,10 +574,11 @@ TEST(CalibrationWindow, ClosingTheLastOneGreysTheCalibrationCommands)
     EXPECT_EQ(CalibrationWindow::openCount(), 2);
     EXPECT_TRUE(a->closeWindow());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(f.frame.isCommandEnabled(109));
+    EXPECT_TRUE(f.frame.isCommandEnabled(Command::PolynomialFit));
     EXPECT_TRUE(b->closeWindow());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (int cmd : {106, 109, 110}) EXPECT_FALSE(f.frame.isCommandEnabled(cmd)) << cmd;
+    for (platform::CommandId cmd : {Command::Transformation, Command::PolynomialFit, Command::SplineFit})
+        EXPECT_FALSE(f.frame.isCommandEnabled(cmd)) << cmd;
     EXPECT_EQ(CalibrationWindow::openCount(), 0);
     EXPECT_EQ(platform::dataWindowCount(), before);
 }
@@ -592,7 +601,7 @@ TEST(CalibrationWindow, PrintsEveryCurveWithThePrinterPenAndTheStandardsAsCrosse
     auto* w = new PrintProbe(&f.frame, QString::fromStdString(f.path), *curve);
     f.frame.addChild(w);
     w->setFocus();
-    f.frame.sendCommand(101);
+    f.frame.sendCommand(Command::NewCalibrationFile);
     chart::PrintDiagram page(w, 100, 100, 3000, 2000, Real(11), Real(3), Real(3), Real(3), Real(2.5L), Real(1),
                              chart::StandardFlags, chart::AxisNumeric, "", "", "", EdArray{}, 0, w->printer());
     const QPen pen(QColor(0, 0, 0), 1);

@@ -26,6 +26,9 @@
 #include "testing/scripted.h"
 #include "testsupport.h"
 #include "zoomwindow.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace chart;
 using platform::Dialog;
@@ -241,7 +244,7 @@ TEST(CurveCommands, SmoothingReplacesTheCurveAndAddsAGreenCurveBesideTheOthers)
     const std::size_t seriesBefore = f.w->diagram()->series().size();
     f.w->settings().penSize = 3;
     f.s.onDialog(112, smoothWith(9));
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     EXPECT_EQ(f.s.dialogsRun, std::vector<int>{112});
     EXPECT_EQ(curve(f.w->signal, f.w->n), expected);
     EXPECT_TRUE(f.w->smoothed());
@@ -279,7 +282,7 @@ TEST(CurveCommands, GradeZeroAndCancelChangeNothing)
                 d.press(platform::IDOK);
             }
         });
-        f.frame.sendCommand(45);
+        f.frame.sendCommand(Command::Smoothing);
         EXPECT_EQ(curve(f.w->signal, f.w->n), before) << cancel;
         EXPECT_EQ(f.w->diagram()->series().size(), seriesBefore) << cancel;
         EXPECT_FALSE(f.w->smoothed()) << cancel;
@@ -291,9 +294,9 @@ TEST(CurveCommands, GradeZeroAndCancelChangeNothing)
 TEST(CurveCommands, GermanMenusOpenTheGermanDialog)
 {
     Fixture f;
-    f.frame.checkCommand(1020, false);
+    f.frame.checkCommand(Command::EnglishMenus, false);
     f.s.onDialog(212, smoothWith(4));
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     EXPECT_EQ(f.s.dialogsRun, std::vector<int>{212});
     EXPECT_TRUE(f.w->smoothed());
 }
@@ -301,8 +304,8 @@ TEST(CurveCommands, GermanMenusOpenTheGermanDialog)
 TEST(CurveCommands, WindowsWithoutTheCommandsLeaveThemToTheFrame)
 {
     Fixture f(DataWindow::CurveMerge);
-    f.frame.sendCommand(45);
-    f.frame.sendCommand(60);
+    f.frame.sendCommand(Command::Smoothing);
+    f.frame.sendCommand(Command::GaussianFit);
     EXPECT_TRUE(f.s.dialogsRun.empty());
     EXPECT_TRUE(f.s.messages.empty());
 }
@@ -328,7 +331,7 @@ TEST(CurveCommands, GaussianFitYesTakesTheFittedCurve)
         d.press(platform::IDYES);
     });
     const std::size_t seriesBefore = f.w->diagram()->series().size();
-    f.frame.sendCommand(60);
+    f.frame.sendCommand(Command::GaussianFit);
     EXPECT_EQ(f.s.dialogsRun, std::vector<int>{114});
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.messages[0].text, "Data accepted as new Raw Data");
@@ -349,7 +352,7 @@ TEST(CurveCommands, GaussianFitNoKeepsTheDataButMarksTheWindowFitted)
     Fixture f;
     const std::vector<long double> before = curve(f.w->signal, f.w->n);
     f.s.onDialog(114, [](Dialog& d) { d.press(platform::IDNO); });
-    f.frame.sendCommand(60);
+    f.frame.sendCommand(Command::GaussianFit);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.messages[0].text, "Fit-Data destroyed!");
     EXPECT_EQ(f.s.messages[0].caption, "Information");
@@ -359,7 +362,7 @@ TEST(CurveCommands, GaussianFitNoKeepsTheDataButMarksTheWindowFitted)
     const std::size_t series = f.w->diagram()->series().size();
 
     // A second fit is refused with a hint, without a dialog or a curve.
-    f.frame.sendCommand(60);
+    f.frame.sendCommand(Command::GaussianFit);
     EXPECT_EQ(f.s.dialogsRun, std::vector<int>{114});
     ASSERT_EQ(f.s.messages.size(), 2u);
     EXPECT_EQ(f.s.messages[1].text, "Sample already Fitted!");
@@ -367,8 +370,8 @@ TEST(CurveCommands, GaussianFitNoKeepsTheDataButMarksTheWindowFitted)
     EXPECT_EQ(f.s.messages[1].flags, platform::mb::IconStop);
     EXPECT_EQ(f.w->diagram()->series().size(), series);
 
-    f.frame.checkCommand(1020, false);
-    f.frame.sendCommand(60);
+    f.frame.checkCommand(Command::EnglishMenus, false);
+    f.frame.sendCommand(Command::GaussianFit);
     EXPECT_EQ(f.s.lastMessage().text, "Daten wurden bereits angepasst!");
     EXPECT_EQ(f.s.lastMessage().caption, "Hinweis");
 }
@@ -377,7 +380,7 @@ TEST(CurveCommands, AFailedFitIsReportedAndLeavesTheWindowUnfitted)
 {
     Fixture f;
     for (int i = 1; i <= f.w->n; ++i) f.w->times[i] = Real(12);  // no slope can be fitted
-    f.frame.sendCommand(60);
+    f.frame.sendCommand(Command::GaussianFit);
     EXPECT_TRUE(f.s.dialogsRun.empty());
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.messages[0].caption, "Error");
@@ -535,7 +538,7 @@ TEST(ZoomSelection, TooFewPointsOrAFlatStretchIsRefused)
 
     // A flat signal (the first value included).
     for (int i = 1; i <= f.w->n; ++i) f.w->signal[i] = Real(0.5L);
-    f.frame.checkCommand(1020, false);
+    f.frame.checkCommand(Command::EnglishMenus, false);
     drag(f.w, 11.0L, 18.0L);
     ASSERT_EQ(f.s.messages.size(), 2u);
     EXPECT_EQ(f.s.messages[1].text, "Zoom mit gewählten Daten nicht möglich !");
@@ -623,24 +626,33 @@ TEST(ZoomWindow, MenuRulesOnOpeningFocusAndClosing)
     drag(f.w, 12.0L, 15.0L);
     // After opening, the opener enables the signal commands again (the
     // frame's menu has 45, 46, 60 and 44 of them).
-    for (int c : {45, 46, 60, 44}) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     ZoomWindow* z = zoomWindows(f.frame).at(0);
     // Focus rules of the zoom window.
     f.activate(f.w);
     f.activate(z);
-    for (int c : {717, 60, 10, 44, 105, 107, 31, 756, 103, 104}) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    for (int c : {45, 46, 500, 501, 1002, 503, 24321}) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
-    EXPECT_FALSE(f.frame.isCommandEnabled(1010));
+    for (platform::CommandId c : {Command::SetMarkers, Command::GaussianFit, Command::StartCalculation,
+                                  Command::ShowNoiseStatistics, Command::Print, Command::PrinterSetup,
+                                  Command::ExportAscii, Command::Caption, Command::Save, Command::SaveAs})
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::DiagramColour,
+                                  Command::Font, Command::PenSize2, Command::BackgroundColour, Command::Copy})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    EXPECT_FALSE(f.frame.isCommandEnabled(Command::PenStyleSolid));
     // Commands the zoom window does not have go on to the frame.
-    EXPECT_FALSE(z->handles(105));
-    EXPECT_FALSE(z->handles(756));
-    EXPECT_FALSE(z->handles(60));
-    EXPECT_TRUE(z->handles(45));
+    EXPECT_FALSE(z->handles(Command::Print));
+    EXPECT_FALSE(z->handles(Command::Caption));
+    EXPECT_FALSE(z->handles(Command::GaussianFit));
+    EXPECT_TRUE(z->handles(Command::Smoothing));
     EXPECT_FALSE(z->handles(DataWindow::CurveZoom));
     z->closeWindow();
     f.settle();
-    for (int c : {103, 104, 107, 10010, 31}) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
-    EXPECT_FALSE(f.frame.isCommandEnabled(105));
+    for (platform::CommandId c :
+         {Command::Save, Command::SaveAs, Command::PrinterSetup, Command::ImportOld, Command::ExportAscii})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    EXPECT_FALSE(f.frame.isCommandEnabled(Command::Print));
 }
 
 TEST(ZoomWindow, AnUnsmoothedZoomWindowWritesNothing)
@@ -677,7 +689,7 @@ TEST(ZoomWindow, RoundTripZoomSmoothCloseYes)
     f.activate(z);
     const std::size_t zoomSeries = z->diagram()->series().size();
     f.s.onDialog(112, smoothWith(6));
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     EXPECT_TRUE(z->smoothed());
     EXPECT_EQ(z->diagram()->series().size(), zoomSeries + 1);
     // The green curve is now the one the pen commands restyle.
@@ -713,7 +725,7 @@ TEST(ZoomWindow, ZoomWindowsOfTwoWindowsClosingTogetherEachReachOnlyTheirOwnWind
     for (ZoomWindow* w : z) {
         f.activate(w);
         f.s.onDialog(112, smoothWith(5));
-        f.frame.sendCommand(45);
+        f.frame.sendCommand(Command::Smoothing);
         ASSERT_TRUE(w->smoothed());
     }
     // Both close before either message is read: the file holds the second.
@@ -739,7 +751,7 @@ TEST(ZoomWindow, AFileLeftByAClosedWindowIsNotTakenByAnother)
     ZoomWindow* z = zoomWindows(f.frame).at(0);
     f.activate(z);
     f.s.onDialog(112, smoothWith(5));
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     other->closeWindow();
     f.settle();
     z->closeWindow();
@@ -756,7 +768,7 @@ TEST(ZoomWindow, AFileLeftByAClosedWindowIsNotTakenByAnother)
     z = zoomWindows(f.frame).at(0);
     f.activate(z);
     f.s.onDialog(112, smoothWith(5));
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDYES); });
     z->closeWindow();
     f.settle();
@@ -810,7 +822,7 @@ TEST(CurveEditingVariants, OwnSpanRuleAndOwnMerge)
     ZoomWindow* z = zoomWindows(f.frame).at(0);
     f.activate(z);
     f.s.onDialog(112, smoothWith(3));
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     // No: this variant deletes the file.
     const std::vector<long double> before = curve(m->signal, m->n);
     f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDNO); });
@@ -820,5 +832,5 @@ TEST(CurveEditingVariants, OwnSpanRuleAndOwnMerge)
     EXPECT_FALSE(std::filesystem::exists(f.tmpFile()));
     EXPECT_EQ(curve(m->signal, m->n), before);
     // Not the smoothing of the base: the window does not offer it.
-    EXPECT_FALSE(m->handles(45));
+    EXPECT_FALSE(m->handles(Command::Smoothing));
 }

@@ -18,6 +18,9 @@
 #include "menus.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace chart;
 using platform::test::ScriptedServices;
@@ -111,27 +114,30 @@ platform::Dialog* visibleDialog(int resourceId)
 TEST(ChartWindowPen, SizeGreysStylesAndStyleDrawsOnlyOneUnitWide)
 {
     Fixture f;
-    f.frame.sendCommand(1003);
-    EXPECT_TRUE(f.frame.isCommandChecked(1003));
-    for (int c : {1001, 1002, 1004, 1005}) EXPECT_FALSE(f.frame.isCommandChecked(c)) << c;
-    for (int c = 1010; c <= 1014; ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    f.frame.sendCommand(Command::PenSize3);
+    EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize3));
+    for (platform::CommandId c : {Command::PenSize1, Command::PenSize2, Command::PenSize4, Command::PenSize5})
+        EXPECT_FALSE(f.frame.isCommandChecked(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_EQ(mainSeries(f.w).pen.width(), 3);
 
-    f.frame.sendCommand(1001);
-    for (int c = 1010; c <= 1014; ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
-    EXPECT_TRUE(f.frame.isCommandChecked(1010));
-    f.frame.sendCommand(1012);  // Dot
-    EXPECT_TRUE(f.frame.isCommandChecked(1012));
-    EXPECT_FALSE(f.frame.isCommandChecked(1010));
+    f.frame.sendCommand(Command::PenSize1);
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    EXPECT_TRUE(f.frame.isCommandChecked(Command::PenStyleSolid));
+    f.frame.sendCommand(Command::PenStyleDot);  // Dot
+    EXPECT_TRUE(f.frame.isCommandChecked(Command::PenStyleDot));
+    EXPECT_FALSE(f.frame.isCommandChecked(Command::PenStyleSolid));
     EXPECT_EQ(mainSeries(f.w).pen.style(), Qt::DotLine);
     EXPECT_EQ(mainSeries(f.w).points.size(), 21u);
 
     // A later size 2 draws solid and greys the styles; Dot stays ticked.
-    f.frame.sendCommand(1002);
+    f.frame.sendCommand(Command::PenSize2);
     EXPECT_EQ(mainSeries(f.w).pen.style(), Qt::SolidLine);
     EXPECT_EQ(mainSeries(f.w).pen.width(), 2);
-    EXPECT_FALSE(f.frame.isCommandEnabled(1012));
-    EXPECT_TRUE(f.frame.isCommandChecked(1012));
+    EXPECT_FALSE(f.frame.isCommandEnabled(Command::PenStyleDot));
+    EXPECT_TRUE(f.frame.isCommandChecked(Command::PenStyleDot));
     // The rebuilt curve has a new identifier and all its points.
     EXPECT_EQ(f.w->diagram()->series().size(), 1u);
     EXPECT_EQ(mainSeries(f.w).points.size(), 21u);
@@ -143,18 +149,18 @@ TEST(ChartWindowColours, DiagramColourStartsBlueAndRebuildsTheCurve)
     RecordingChooser chooser;
     platform::services().choosers = &chooser;
     chooser.answers.push_back(QColor(255, 0, 0));
-    f.frame.sendCommand(500);
+    f.frame.sendCommand(Command::DiagramColour);
     EXPECT_EQ(mainSeries(f.w).pen.color(), QColor(255, 0, 0));
     EXPECT_GT(countColour(f.w->renderChart(), QColor(255, 0, 0)), 50);
     // Opened again after red was chosen: blue is preset; Cancel keeps the
     // colour at blue for the next rebuild, the curve stays red until then.
     chooser.answers.push_back(std::nullopt);
-    f.frame.sendCommand(500);
+    f.frame.sendCommand(Command::DiagramColour);
     ASSERT_EQ(chooser.initial.size(), 2u);
     EXPECT_EQ(chooser.initial[0], QColor(0, 0, 255));
     EXPECT_EQ(chooser.initial[1], QColor(0, 0, 255));
     EXPECT_EQ(mainSeries(f.w).pen.color(), QColor(255, 0, 0));
-    f.frame.sendCommand(1004);
+    f.frame.sendCommand(Command::PenSize4);
     EXPECT_EQ(mainSeries(f.w).pen.color(), QColor(0, 0, 255));
 }
 
@@ -164,16 +170,16 @@ TEST(ChartWindowColours, BackgroundOpensOnTheDiagramColourAndFillsTheChart)
     RecordingChooser chooser;
     platform::services().choosers = &chooser;
     chooser.answers.push_back(QColor(0, 200, 0));
-    f.frame.sendCommand(500);
+    f.frame.sendCommand(Command::DiagramColour);
     chooser.answers.push_back(QColor(255, 255, 180));
-    f.frame.sendCommand(503);
+    f.frame.sendCommand(Command::BackgroundColour);
     ASSERT_EQ(chooser.initial.size(), 2u);
     EXPECT_EQ(chooser.initial[1], QColor(0, 200, 0));
     EXPECT_EQ(f.w->diagram()->background(), QColor(255, 255, 180));
     const QImage img = f.w->renderChart();
     EXPECT_EQ(QColor(img.pixel(300, 300)), QColor(255, 255, 180));
     // Cancel sets the setting back to white; the chart keeps its colour.
-    f.frame.sendCommand(503);
+    f.frame.sendCommand(Command::BackgroundColour);
     EXPECT_EQ(f.w->settings().backgroundColour, QColor(255, 255, 255));
     EXPECT_EQ(f.w->diagram()->background(), QColor(255, 255, 180));
 }
@@ -188,7 +194,7 @@ TEST(ChartWindowColours, CustomColoursAreKeptPerWindowType)
     f.frame.addChild(other);
     other->setFocus();
     chooser.setCustom0 = QColor(10, 20, 30);
-    f.frame.sendCommand(500);
+    f.frame.sendCommand(Command::DiagramColour);
     ASSERT_EQ(chooser.lastCustom.size(), 16u);
     EXPECT_EQ(chooser.lastCustom[5], QColor(0, 0, 80));
     chooser.setCustom0 = QColor();
@@ -197,14 +203,14 @@ TEST(ChartWindowColours, CustomColoursAreKeptPerWindowType)
     auto* same = new TestWindow(&f.frame, "custom-colours-a");
     f.frame.addChild(same);
     same->setFocus();
-    f.frame.sendCommand(500);
+    f.frame.sendCommand(Command::DiagramColour);
     EXPECT_EQ(chooser.lastCustom[0], QColor(10, 20, 30));
-    f.frame.sendCommand(503);
+    f.frame.sendCommand(Command::BackgroundColour);
     EXPECT_EQ(chooser.lastCustom[0], QColor(0, 0, 0));
     auto* differ = new TestWindow(&f.frame, "custom-colours-b");
     f.frame.addChild(differ);
     differ->setFocus();
-    f.frame.sendCommand(500);
+    f.frame.sendCommand(Command::DiagramColour);
     EXPECT_EQ(chooser.lastCustom[0], QColor(0, 0, 0));
 }
 
@@ -214,11 +220,11 @@ TEST(ChartWindowFont, ChosenFontGoesToTheChart)
     QFont chosen(QStringLiteral("Liberation Serif"));
     chosen.setPixelSize(30);
     f.s.fontAnswers.push_back(chosen);
-    f.frame.sendCommand(501);
+    f.frame.sendCommand(Command::Font);
     EXPECT_EQ(f.s.fontRequests, 1);
     EXPECT_EQ(f.w->settings().font.height, 30);
     EXPECT_EQ(f.w->diagram()->font().pixelSize(), 30);
-    f.frame.sendCommand(501);  // cancelled
+    f.frame.sendCommand(Command::Font);  // cancelled
     EXPECT_EQ(f.w->settings().font.height, 30);
 }
 
@@ -234,7 +240,7 @@ TEST(ChartWindowCaption, FieldsShowTheTitlesAndOkCutsAt200)
         d.setText(res::CaptionYTitle, QStringLiteral("Signal [mV]"));
         d.press(platform::IDOK);
     });
-    f.frame.sendCommand(756);
+    f.frame.sendCommand(Command::Caption);
     EXPECT_EQ(captionText(f.w->settings().title), std::string(200, 't'));
     EXPECT_EQ(f.w->diagram()->title(), QString(200, QLatin1Char('t')));
     EXPECT_EQ(f.w->diagram()->xTitle(), QStringLiteral("Time [min]"));
@@ -245,7 +251,7 @@ TEST(ChartWindowCaption, FieldsShowTheTitlesAndOkCutsAt200)
         d.setText(res::CaptionXTitle, QStringLiteral("changed"));
         d.press(platform::IDCANCEL);
     });
-    f.frame.sendCommand(756);
+    f.frame.sendCommand(Command::Caption);
     EXPECT_EQ(f.w->diagram()->xTitle(), QStringLiteral("Time [min]"));
     EXPECT_TRUE(f.s.unexpectedDialogs.empty());
 }
@@ -255,7 +261,7 @@ TEST(ChartWindowCopy, ClientAreaToTheClipboardOrABeep)
     Fixture f;
     QClipboard* cb = QGuiApplication::clipboard();
     cb->setText(QStringLiteral("before"));
-    f.frame.sendCommand(24321);
+    f.frame.sendCommand(Command::Copy);
     EXPECT_EQ(f.s.beeps, 0);
     const QImage img = cb->image();
     ASSERT_FALSE(img.isNull());
@@ -264,7 +270,7 @@ TEST(ChartWindowCopy, ClientAreaToTheClipboardOrABeep)
 
     cb->setText(QStringLiteral("unchanged"));
     f.w->resize(0, 0);
-    f.frame.sendCommand(24321);
+    f.frame.sendCommand(Command::Copy);
     EXPECT_EQ(f.s.beeps, 1);
     EXPECT_EQ(cb->text(), QStringLiteral("unchanged"));
 }
@@ -288,7 +294,7 @@ TEST(ChartWindowExport, WritesTheCurveToTheChosenFile)
     svxtest::TempDir dir;
     const QString path = QString::fromStdString(dir.file("new-name.txt"));
     f.s.answerFile(path);
-    f.frame.sendCommand(31);
+    f.frame.sendCommand(Command::ExportAscii);
     ASSERT_EQ(f.s.fileRequests.size(), 1u);
     const platform::FileDialogRequest& r = f.s.fileRequests[0];
     EXPECT_EQ(r.mode, platform::FileDialogRequest::Save);
@@ -305,12 +311,12 @@ TEST(ChartWindowExport, WritesTheCurveToTheChosenFile)
 
     // Cancel writes nothing.
     f.s.cancelFile();
-    f.frame.sendCommand(31);
+    f.frame.sendCommand(Command::ExportAscii);
     EXPECT_EQ(QDir(QString::fromStdString(dir.path().string())).entryList(QDir::Files).size(), 1);
 
     // A failed write is reported.
     f.s.answerFile(QString::fromStdString(dir.file("no/such/folder/x.txt")));
-    f.frame.sendCommand(31);
+    f.frame.sendCommand(Command::ExportAscii);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.lastMessage().caption, QStringLiteral("Error"));
     EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconStop);
@@ -335,7 +341,7 @@ TEST(ChartWindowPrint, WithoutPrinterThePageGoesToAPdfAndTheUserIsTold)
             printingShown = visibleDialog(503) != nullptr;
             progressShown = visibleDialog(509) != nullptr;
         };
-        f.frame.sendCommand(105);
+        f.frame.sendCommand(Command::Print);
         EXPECT_TRUE(disabled);
         EXPECT_FALSE(closable);
         EXPECT_TRUE(printingShown);
@@ -389,7 +395,7 @@ TEST(ChartWindowPrint, CancelInTheProgressDialogStopsThePrint)
                 if (platform::Dialog* d = visibleDialog(509)) d->press(platform::IDCANCEL);
             });
         };
-        f.frame.sendCommand(105);
+        f.frame.sendCommand(Command::Print);
         EXPECT_TRUE(f.s.messages.empty());
         EXPECT_TRUE(f.w->lastPdf().isEmpty());
         EXPECT_TRUE(QDir(QString::fromStdString(dir.path().string())).entryList(QDir::Files).isEmpty());
@@ -415,7 +421,7 @@ TEST(ChartWindowPrinterSetup, OrientationAndCopiesWithValidation)
         d.setCurrentIndex(res::SetupPrinter, static_cast<int>(items.size()) - 1);
         EXPECT_TRUE(d.press(platform::IDOK));
     });
-    f.frame.sendCommand(107);
+    f.frame.sendCommand(Command::PrinterSetup);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.lastMessage().caption, QStringLiteral("Input Error"));
     EXPECT_EQ(f.w->printer().orientation(), QPageLayout::Landscape);
@@ -426,6 +432,6 @@ TEST(ChartWindowPrinterSetup, OrientationAndCopiesWithValidation)
         d.setText(res::SetupCopies, QStringLiteral("5"));
         d.press(platform::IDCANCEL);
     });
-    f.frame.sendCommand(107);
+    f.frame.sendCommand(Command::PrinterSetup);
     EXPECT_EQ(f.w->printer().copies(), 2);
 }

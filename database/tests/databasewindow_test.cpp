@@ -17,6 +17,9 @@
 #include "svxframe.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using database::DatabaseWindow;
 using namespace dbftest;
@@ -59,7 +62,7 @@ protected:
         if (language == 100) frame->switchLanguage(100);
         scripted.answerFile(QString::fromStdString(path));
         const auto before = frame->childWindows().size();
-        frame->sendCommand(301);
+        frame->sendCommand(Command::LoadDatabase);
         EXPECT_EQ(frame->childWindows().size(), before + 1);
         return frame->childWindows().empty() ? nullptr : dynamic_cast<DatabaseWindow*>(frame->childWindows().back());
     }
@@ -105,7 +108,7 @@ TEST_F(DatabaseWindowTest, AFileThatIsNotATableGivesTheMessageAndNoWindow)
 {
     svxtest::writeText(path, "not a table at all, just some text\r\n");
     scripted.answerFile(QString::fromStdString(path));
-    frame->sendCommand(301);
+    frame->sendCommand(Command::LoadDatabase);
     EXPECT_TRUE(frame->childWindows().empty());
     ASSERT_EQ(scripted.messages.size(), 1u);
     EXPECT_EQ(scripted.lastMessage().caption, "Fehler");
@@ -115,7 +118,7 @@ TEST_F(DatabaseWindowTest, AFileThatIsNotATableGivesTheMessageAndNoWindow)
     EXPECT_EQ(svxtest::readText(path), "not a table at all, just some text\r\n");
     // Cancel in the file dialog does nothing.
     scripted.cancelFile();
-    frame->sendCommand(301);
+    frame->sendCommand(Command::LoadDatabase);
     EXPECT_TRUE(frame->childWindows().empty());
     EXPECT_EQ(scripted.messages.size(), 1u);
 }
@@ -127,13 +130,13 @@ TEST_F(DatabaseWindowTest, ATableAlreadyOpenBeepsAndGetsTheFocus)
     // Another window comes to the front first.
     svxtest::writeBytes(dir.file("other.qzd"), tableBytes(proben()));
     scripted.answerFile(QString::fromStdString(dir.file("other.qzd")));
-    frame->sendCommand(301);
+    frame->sendCommand(Command::LoadDatabase);
     ASSERT_EQ(frame->childWindows().size(), 2u);
     EXPECT_NE(frame->activeChild(), w);
     const auto before = svxtest::readBytes(path);
     // The same file again, through another spelling of its path.
     scripted.answerFile(QString::fromStdString(dir.path().string() + "/./proben.qzd"));
-    frame->sendCommand(301);
+    frame->sendCommand(Command::LoadDatabase);
     EXPECT_EQ(frame->childWindows().size(), 2u);
     EXPECT_EQ(scripted.beeps, 1);
     EXPECT_EQ(frame->activeChild(), w);
@@ -150,11 +153,11 @@ TEST_F(DatabaseWindowTest, EmptyTableShowsItsStatusAndSaveOnlyBeeps)
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(field(w, i), i == 5 ? "Memo" : "") << i;
     const auto before = svxtest::readBytes(path);
     w->recordView()->edit(1)->setText("typed");
-    frame->sendCommand(1205);
+    frame->sendCommand(Command::SaveDatabase);
     EXPECT_EQ(scripted.beeps, 1);
     EXPECT_EQ(svxtest::readBytes(path), before);
     // Append makes record 1.
-    w->buttonBar()->click(1201);
+    w->buttonBar()->click(Command::Append);
     EXPECT_EQ(status(w), "  Set 1 of 1");
     EXPECT_EQ(field(w, 1), "");
     EXPECT_EQ(field(w, 2), "  .  .");
@@ -169,14 +172,15 @@ TEST_F(DatabaseWindowTest, GermanStatusLinesAndButtonLabels)
     EXPECT_EQ(status(w), QString::fromUtf8("  Satz 0 von 0   Datei leer. Neue Sätze mit APPEND oder INSERT"));
     const char* labels[] = {"Satz anhängen", "Satz einfügen", "Satz löschen", "DBF packen", "Satz sichern", "Struktur",
                             "@",             "<",             ">",            "\x7F<<",     ">>\x7F",       "?"};
-    for (int id = 1201; id <= 1212; ++id)
-        EXPECT_EQ(w->buttonBar()->button(id)->text(), QString::fromUtf8(labels[id - 1201])) << id;
-    frame->sendCommand(1201);
-    frame->sendCommand(1203);
+    for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id)
+        EXPECT_EQ(w->buttonBar()->button(id)->text(), QString::fromUtf8(labels[id - res::number(Command::Append)]))
+            << id;
+    frame->sendCommand(Command::Append);
+    frame->sendCommand(Command::DeleteRecord);
     EXPECT_EQ(status(w), QString::fromUtf8("  Satz 1 von 1   gelöscht"));
-    EXPECT_EQ(w->buttonBar()->button(1203)->text(), QString::fromUtf8("Zurück"));
-    frame->sendCommand(1203);
-    EXPECT_EQ(w->buttonBar()->button(1203)->text(), QString::fromUtf8("Satz löschen"));
+    EXPECT_EQ(w->buttonBar()->button(Command::DeleteRecord)->text(), QString::fromUtf8("Zurück"));
+    frame->sendCommand(Command::DeleteRecord);
+    EXPECT_EQ(w->buttonBar()->button(Command::DeleteRecord)->text(), QString::fromUtf8("Satz löschen"));
 }
 
 TEST_F(DatabaseWindowTest, EnglishButtonLabels)
@@ -185,42 +189,43 @@ TEST_F(DatabaseWindowTest, EnglishButtonLabels)
     ASSERT_TRUE(w);
     const char* labels[] = {"Append", "Insert",   "Delete", "Pack",  "Save",  "DispStru",
                             "Go",     "Previous", "Next",   "First", "Last",  "Find"};
-    for (int id = 1201; id <= 1212; ++id) EXPECT_EQ(w->buttonBar()->button(id)->text(), labels[id - 1201]) << id;
+    for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id)
+        EXPECT_EQ(w->buttonBar()->button(id)->text(), labels[id - res::number(Command::Append)]) << id;
 }
 
 TEST_F(DatabaseWindowTest, DeleteMarksTheRecordAndTheButtonRecallsIt)
 {
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
-    w->buttonBar()->click(1209);
-    w->buttonBar()->click(1203);
+    w->buttonBar()->click(Command::GotoNext);
+    w->buttonBar()->click(Command::DeleteRecord);
     EXPECT_EQ(status(w), "  Set 2 of 3   deleted");
-    EXPECT_EQ(w->buttonBar()->button(1203)->text(), "Recall");
+    EXPECT_EQ(w->buttonBar()->button(Command::DeleteRecord)->text(), "Recall");
     EXPECT_EQ(svxtest::readBytes(path)[headerSize(proben()) + recordSize(proben())], '*');
-    w->buttonBar()->click(1203);
+    w->buttonBar()->click(Command::DeleteRecord);
     EXPECT_EQ(status(w), "  Set 2 of 3");
-    EXPECT_EQ(w->buttonBar()->button(1203)->text(), "Delete");
+    EXPECT_EQ(w->buttonBar()->button(Command::DeleteRecord)->text(), "Delete");
     EXPECT_EQ(svxtest::readBytes(path), tableBytes(proben()));
     // The accelerator Ctrl+R sends the same command.
-    frame->sendCommand(1203);
-    EXPECT_EQ(w->buttonBar()->button(1203)->text(), "Recall");
+    frame->sendCommand(Command::DeleteRecord);
+    EXPECT_EQ(w->buttonBar()->button(Command::DeleteRecord)->text(), "Recall");
 }
 
 TEST_F(DatabaseWindowTest, MovingThroughTheRecords)
 {
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
-    frame->sendCommand(1211);
+    frame->sendCommand(Command::GotoLast);
     EXPECT_EQ(status(w), "  Set 3 of 3");
     // Next on the last record keeps it.
-    frame->sendCommand(1209);
+    frame->sendCommand(Command::GotoNext);
     EXPECT_EQ(status(w), "  Set 3 of 3");
     EXPECT_EQ(field(w, 1), "PMMA-3");
-    frame->sendCommand(1208);
+    frame->sendCommand(Command::GotoPrior);
     EXPECT_EQ(status(w), "  Set 2 of 3");
     EXPECT_EQ(field(w, 1), QString::fromUtf8("Größe"));
-    frame->sendCommand(1210);
-    frame->sendCommand(1208);
+    frame->sendCommand(Command::GotoFirst);
+    frame->sendCommand(Command::GotoPrior);
     EXPECT_EQ(status(w), "  Set 1 of 3");
 }
 
@@ -247,7 +252,7 @@ TEST_F(DatabaseWindowTest, GoToSet)
             d.setText(res::InputEditId, c.typed);
             d.press(platform::IDOK);
         });
-        frame->sendCommand(1207);
+        frame->sendCommand(Command::GoTo);
         EXPECT_EQ(status(w), c.status);
     }
     EXPECT_TRUE(scripted.unexpectedDialogs.empty());
@@ -266,7 +271,7 @@ TEST_F(DatabaseWindowTest, FindShowsTheMatchOrLeavesTheLastRecord)
         d.setCurrentIndex(1502, 1);
         d.press(platform::IDOK);
     });
-    frame->sendCommand(1212);
+    frame->sendCommand(Command::FindRecord);
     EXPECT_EQ(status(w), "  Set 2 of 3");
     // The last search is offered again; a text no record holds leaves the last record.
     scripted.onDialog(501, [](platform::Dialog& d) {
@@ -276,7 +281,7 @@ TEST_F(DatabaseWindowTest, FindShowsTheMatchOrLeavesTheLastRecord)
         d.setCurrentIndex(1502, 0);
         d.press(platform::IDOK);
     });
-    frame->sendCommand(1212);
+    frame->sendCommand(Command::FindRecord);
     EXPECT_EQ(status(w), "  Set 3 of 3");
     EXPECT_EQ(field(w, 1), "PMMA-3");
     // German letters are found in the field's text.
@@ -284,15 +289,15 @@ TEST_F(DatabaseWindowTest, FindShowsTheMatchOrLeavesTheLastRecord)
         d.setText(1501, QString::fromUtf8("öß"));
         d.press(platform::IDOK);
     });
-    frame->sendCommand(1212);
+    frame->sendCommand(Command::FindRecord);
     EXPECT_EQ(status(w), "  Set 2 of 3");
     // Cancel keeps the record and the data.
-    frame->sendCommand(1210);
+    frame->sendCommand(Command::GotoFirst);
     scripted.onDialog(501, [](platform::Dialog& d) {
         d.setText(1501, "PMMA");
         d.press(platform::IDCANCEL);
     });
-    frame->sendCommand(1212);
+    frame->sendCommand(Command::FindRecord);
     EXPECT_EQ(status(w), "  Set 1 of 3");
     EXPECT_EQ(w->session().findData().text, QString::fromUtf8("öß"));
 }
@@ -307,7 +312,7 @@ TEST_F(DatabaseWindowTest, SaveWritesEveryFieldThatPassesItsCheck)
     v->edit(2)->setText("31.12.1999");
     v->edit(3)->setText("x");  // refused: keeps T
     v->edit(4)->setText("7.125");
-    frame->sendCommand(1205);
+    frame->sendCommand(Command::SaveDatabase);
     EXPECT_EQ(fieldBytes(s, 1, 1), "M\x81ller      ");
     EXPECT_EQ(fieldBytes(s, 1, 2), "19991231");
     EXPECT_EQ(fieldBytes(s, 1, 3), "T");
@@ -317,7 +322,7 @@ TEST_F(DatabaseWindowTest, SaveWritesEveryFieldThatPassesItsCheck)
     EXPECT_EQ(field(w, 4), "    7.12");
     // A date edit holding the empty pattern leaves the stored date as it is.
     v->edit(2)->setText("  .  .");
-    frame->sendCommand(1205);
+    frame->sendCommand(Command::SaveDatabase);
     EXPECT_EQ(fieldBytes(s, 1, 2), "19991231");
     EXPECT_EQ(field(w, 2), "31.12.1999");
 }
@@ -352,16 +357,16 @@ TEST_F(DatabaseWindowTest, PackAsksFirst)
     const TableDef s = proben();
     DatabaseWindow* w = open(s);
     ASSERT_TRUE(w);
-    frame->sendCommand(1203);  // record 1 marked
+    frame->sendCommand(Command::DeleteRecord);  // record 1 marked
     scripted.messageAnswers.push_back(platform::IDNO);
-    frame->sendCommand(1204);
+    frame->sendCommand(Command::Pack);
     ASSERT_EQ(scripted.messages.size(), 1u);
     EXPECT_EQ(scripted.lastMessage().caption, "PACK");
     EXPECT_EQ(scripted.lastMessage().text, "\nAttention!\n Marked Data wil be deleted !");
     EXPECT_EQ(scripted.lastMessage().flags, platform::mb::YesNo | platform::mb::IconExclamation);
     EXPECT_EQ(status(w), "  Set 1 of 3   deleted");
     scripted.messageAnswers.push_back(platform::IDYES);
-    frame->sendCommand(1204);
+    frame->sendCommand(Command::Pack);
     EXPECT_EQ(status(w), "  Set 1 of 2");
     EXPECT_EQ(field(w, 1), QString::fromUtf8("Größe"));
     TableDef packed = s;
@@ -374,7 +379,7 @@ TEST_F(DatabaseWindowTest, StructureDialog)
 {
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
-    frame->sendCommand(1209);
+    frame->sendCommand(Command::GotoNext);
     scripted.onDialog(500, [&](platform::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Structure ...");
         EXPECT_EQ(d.text(1401), w->windowTitle());
@@ -387,7 +392,7 @@ TEST_F(DatabaseWindowTest, StructureDialog)
         EXPECT_EQ(d.currentIndex(1405), 0);
         d.press(platform::IDOK);
     });
-    frame->sendCommand(1206);
+    frame->sendCommand(Command::Structure);
     EXPECT_TRUE(scripted.unexpectedDialogs.empty());
     EXPECT_TRUE(scripted.unfinishedDialogs.empty());
     EXPECT_EQ(status(w), "  Set 2 of 3");
@@ -401,21 +406,21 @@ TEST_F(DatabaseWindowTest, GermanDialogs)
         EXPECT_EQ(d.windowTitle(), "Strukturanzeige");
         d.press(platform::IDOK);
     });
-    frame->sendCommand(1206);
+    frame->sendCommand(Command::Structure);
     scripted.onDialog(601, [](platform::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Begriff suchen");
         d.press(platform::IDCANCEL);
     });
-    frame->sendCommand(1212);
+    frame->sendCommand(Command::FindRecord);
     scripted.onDialog(res::InputDialogId, [](platform::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Gehe zu");
         EXPECT_EQ(d.text(res::InputPromptId), "Geh zu SatzNr:");
         d.press(platform::IDCANCEL);
     });
-    frame->sendCommand(1207);
-    frame->sendCommand(1203);
+    frame->sendCommand(Command::GoTo);
+    frame->sendCommand(Command::DeleteRecord);
     scripted.messageAnswers.push_back(platform::IDNO);
-    frame->sendCommand(1204);
+    frame->sendCommand(Command::Pack);
     EXPECT_EQ(scripted.lastMessage().text, QString::fromUtf8("\nAchtung!\n Markierte Sätze werden endgültig gelöscht!"));
     EXPECT_EQ(scripted.dialogsRun, (std::vector<int>{600, 601, res::InputDialogId}));
 }
@@ -428,12 +433,12 @@ TEST_F(DatabaseWindowTest, LayoutOfStatusLineViewAndButtons)
     EXPECT_EQ(w->statusLine()->geometry(), QRect(0, 0, 605, 18));
     EXPECT_EQ(w->recordView()->geometry(), QRect(0, 18, 605, 238));
     EXPECT_EQ(w->buttonBar()->geometry(), QRect(0, 256, 605, 44));
-    EXPECT_EQ(w->buttonBar()->button(1201)->geometry(), QRect(0, 0, 100, 22));
-    EXPECT_EQ(w->buttonBar()->button(1203)->geometry(), QRect(200, 0, 100, 22));
-    EXPECT_EQ(w->buttonBar()->button(1204)->geometry(), QRect(305, 0, 100, 22));
-    EXPECT_EQ(w->buttonBar()->button(1206)->geometry(), QRect(505, 0, 100, 22));
-    EXPECT_EQ(w->buttonBar()->button(1207)->geometry(), QRect(0, 22, 100, 22));
-    EXPECT_EQ(w->buttonBar()->button(1212)->geometry(), QRect(505, 22, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(Command::Append)->geometry(), QRect(0, 0, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(Command::DeleteRecord)->geometry(), QRect(200, 0, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(Command::Pack)->geometry(), QRect(305, 0, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(Command::Structure)->geometry(), QRect(505, 0, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(Command::GoTo)->geometry(), QRect(0, 22, 100, 22));
+    EXPECT_EQ(w->buttonBar()->button(Command::FindRecord)->geometry(), QRect(505, 22, 100, 22));
     database::RecordView* v = w->recordView();
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(v->label(i)->geometry(), QRect(20, 30 * i - 20, 100, 30));
@@ -453,35 +458,35 @@ TEST_F(DatabaseWindowTest, CellCursorCommands)
     w->resize(400, 130);  // room for two rows
     database::RecordView* v = w->recordView();
     v->focusField(1);
-    frame->sendCommand(1302);  // before the first: the last
+    frame->sendCommand(Command::PriorField);  // before the first: the last
     EXPECT_EQ(v->currentField(), 5);
     EXPECT_EQ(QApplication::focusWidget(), v->edit(5));
-    frame->sendCommand(1301);  // after the last: the first
+    frame->sendCommand(Command::NextField);  // after the last: the first
     EXPECT_EQ(v->currentField(), 1);
-    frame->sendCommand(1301);
+    frame->sendCommand(Command::NextField);
     EXPECT_EQ(v->currentField(), 2);
     EXPECT_EQ(v->edit(2)->selectedText(), "05.03.1996");
     // Focus put into an edit by the user makes it the current field.
     v->edit(4)->setFocus();
     EXPECT_EQ(v->currentField(), 4);
     v->verticalScrollBar()->setValue(0);
-    frame->sendCommand(1303);
+    frame->sendCommand(Command::LineDown);
     EXPECT_EQ(v->rowOffset(), 1);
-    frame->sendCommand(1304);
+    frame->sendCommand(Command::LineUp);
     EXPECT_EQ(v->rowOffset(), 0);
-    frame->sendCommand(1305);
+    frame->sendCommand(Command::PageDown);
     EXPECT_EQ(v->rowOffset(), v->verticalScrollBar()->pageStep());
-    frame->sendCommand(1306);
+    frame->sendCommand(Command::PageUp);
     EXPECT_EQ(v->rowOffset(), 0);
-    frame->sendCommand(1307);
+    frame->sendCommand(Command::ScrollRight);
     EXPECT_EQ(v->unitOffset(), 1);
-    frame->sendCommand(1308);
+    frame->sendCommand(Command::ScrollLeft);
     EXPECT_EQ(v->unitOffset(), 0);
     // From a button the window's own 1301 puts the focus back on the current field.
-    w->buttonBar()->button(1201)->setFocus();
+    w->buttonBar()->button(Command::Append)->setFocus();
     v->focusField(3);
-    w->buttonBar()->button(1201)->setFocus();
-    frame->sendCommand(1301);
+    w->buttonBar()->button(Command::Append)->setFocus();
+    frame->sendCommand(Command::NextField);
     EXPECT_EQ(QApplication::focusWidget(), v->edit(3));
 }
 
@@ -533,16 +538,22 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     w->activated();
     QApplication::processEvents();
     EXPECT_GE(spy.toolbarMessages, 1);
-    for (int c : {1201, 1205, 1212, 102, 24320, 24325}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
-    for (int c : {717, 45, 10, 103, 105, 10010, 31, 1010, 1014, 500, 501}) EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase,
+                                  Command::Cut, Command::Undo})
+        EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StartCalculation, Command::Save,
+                                  Command::Print, Command::ImportOld, Command::ExportAscii, Command::PenStyleSolid,
+                                  Command::PenStyleDashDotDot, Command::DiagramColour, Command::Font})
+        EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     EXPECT_EQ(QApplication::focusWidget(), w->recordView()->edit(1));
 
     w->session().table().SetClock([] { return elvano::db::CalendarDate{2027, 6, 15}; });
-    frame->sendCommand(1203);
-    frame->sendCommand(102);
+    frame->sendCommand(Command::DeleteRecord);
+    frame->sendCommand(Command::CloseDatabase);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->childWindows().empty());
-    for (int c : {1201, 1205, 1212, 102}) EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase})
+        EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     const auto b = svxtest::readBytes(path);
     EXPECT_EQ(b[1], 127);
     EXPECT_EQ(b[2], 6);
@@ -575,7 +586,7 @@ TEST_F(DatabaseWindowTest, LeavingAChangedRecordAsksSaveDiscardOrCancel)
         w->recordView()->edit(1)->setText(QString::fromUtf8("Müller"));
         scripted.messageAnswers = {c.answer};
         const std::size_t before = scripted.messages.size();
-        frame->sendCommand(1209);
+        frame->sendCommand(Command::GotoNext);
         ASSERT_EQ(scripted.messages.size(), before + 1);
         EXPECT_EQ(scripted.messages.back().flags & 0xF, platform::mb::YesNoCancel);
         EXPECT_EQ(status(w), c.status);
@@ -585,7 +596,7 @@ TEST_F(DatabaseWindowTest, LeavingAChangedRecordAsksSaveDiscardOrCancel)
             EXPECT_EQ(field(w, 1), QString::fromUtf8("Müller"));
         }
         if (c.saved) {
-            frame->sendCommand(1208);
+            frame->sendCommand(Command::GotoPrior);
             EXPECT_EQ(field(w, 1), QString::fromUtf8("Müller"));
         }
         scripted.messageAnswers = {platform::IDNO};
@@ -627,7 +638,7 @@ TEST_F(DatabaseWindowTest, ARefusedFieldIsNamedAndKeepsWhatWasTyped)
     ASSERT_TRUE(w);
     w->recordView()->edit(3)->setText("x");
     w->recordView()->edit(4)->setText("7.5");
-    frame->sendCommand(1205);
+    frame->sendCommand(Command::SaveDatabase);
     ASSERT_EQ(scripted.messages.size(), 1u);
     EXPECT_TRUE(scripted.messages[0].text.contains("OK")) << scripted.messages[0].text.toStdString();
     EXPECT_FALSE(scripted.messages[0].text.contains("MW"));
@@ -643,11 +654,11 @@ TEST_F(DatabaseWindowTest, InsertAddsABlankRecordAfterTheCurrentOne)
 {
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
-    frame->sendCommand(1202);
+    frame->sendCommand(Command::Insert);
     EXPECT_EQ(status(w), "  Set 2 of 4");
     EXPECT_EQ(field(w, 1), "");
     w->recordView()->edit(1)->setText("neu");
-    frame->sendCommand(1205);
+    frame->sendCommand(Command::SaveDatabase);
     TableDef expected = proben();
     expected.records.insert(expected.records.begin() + 1, RecordDef{false, {"neu"}});
     EXPECT_EQ(svxtest::readBytes(path), tableBytes(expected));
@@ -668,7 +679,7 @@ TEST_F(DatabaseWindowTest, AReadOnlyTableIsShownWithItsEditingCommandsGrey)
     const auto bytes = svxtest::readBytes(path);
     ASSERT_TRUE(disk.remountReadOnly());
     scripted.answerFile(QString::fromStdString(path));
-    frame->sendCommand(301);
+    frame->sendCommand(Command::LoadDatabase);
     ASSERT_EQ(frame->childWindows().size(), 1u) << "the read-only table was not opened";
     auto* w = dynamic_cast<DatabaseWindow*>(frame->childWindows().back());
     ASSERT_TRUE(w);
@@ -676,14 +687,15 @@ TEST_F(DatabaseWindowTest, AReadOnlyTableIsShownWithItsEditingCommandsGrey)
     EXPECT_TRUE(status(w).startsWith("  Set 1 of 3")) << status(w).toStdString();
     EXPECT_TRUE(status(w).contains("read only")) << status(w).toStdString();
     w->activated();
-    for (int c : DatabaseWindow::editingItems()) {
+    for (platform::CommandId c :
+         {Command::Append, Command::Insert, Command::DeleteRecord, Command::Pack, Command::SaveDatabase}) {
         EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
         EXPECT_FALSE(w->buttonBar()->button(c)->isEnabled()) << c;
     }
-    for (int c : {1209, 1212}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
-    frame->sendCommand(1209);
+    for (platform::CommandId c : {Command::GotoNext, Command::FindRecord}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    frame->sendCommand(Command::GotoNext);
     EXPECT_EQ(status(w).left(12), "  Set 2 of 3");
-    frame->sendCommand(102);
+    frame->sendCommand(Command::CloseDatabase);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(svxtest::readBytes(path), bytes);
 }

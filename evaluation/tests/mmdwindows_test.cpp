@@ -25,6 +25,9 @@
 #include "svxmath2.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace evaluation;
 using platform::test::ScriptedServices;
@@ -125,7 +128,7 @@ TEST(LoadMmd, OpensAWindowTitledWithThePathOnTheNormalisedCurve)
     const std::string path = gaussFile(f);
     const int before = platform::dataWindowCount();
     f.s.answerFile(QString::fromStdString(path));
-    f.frame.sendCommand(6);
+    f.frame.sendCommand(Command::LoadMmd);
     QApplication::processEvents();
 
     ASSERT_EQ(f.s.fileRequests.size(), 1u);
@@ -211,7 +214,7 @@ TEST(LoadMmd, FailedFormatCheckShowsTheFormatMessageAndOpensNothing)
         platform::setLanguageOffset(k.language);
         f.s.messages.clear();
         f.s.answerFile(f.qfile(k.file));
-        f.frame.sendCommand(6);
+        f.frame.sendCommand(Command::LoadMmd);
         ASSERT_EQ(f.s.messages.size(), 1u) << k.file;
         EXPECT_EQ(f.s.lastMessage().text, QString::fromUtf8(k.text));
         EXPECT_EQ(f.s.lastMessage().caption, QString::fromUtf8(k.caption));
@@ -224,7 +227,7 @@ TEST(LoadMmd, CancelOpensNothingAndAFileTooShortIsReportedByName)
 {
     Fixture f;
     f.s.cancelFile();
-    f.frame.sendCommand(6);
+    f.frame.sendCommand(Command::LoadMmd);
     EXPECT_TRUE(f.s.messages.empty());
     EXPECT_TRUE(f.frame.childWindows().empty());
 
@@ -232,7 +235,7 @@ TEST(LoadMmd, CancelOpensNothingAndAFileTooShortIsReportedByName)
     mmdtest::writeQzm(f.file("three.qzm"), {{12, 0.1}, {11, 0.2}, {10, 0.3}});
     const int before = platform::dataWindowCount();
     f.s.answerFile(f.qfile("three.qzm"));
-    f.frame.sendCommand(6);
+    f.frame.sendCommand(Command::LoadMmd);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(f.s.lastMessage().text.contains(f.qfile("three.qzm")));
     EXPECT_EQ(f.s.lastMessage().caption, QStringLiteral("Error"));
@@ -261,27 +264,53 @@ TEST(DistributionWindow, SameFileTwiceGivesTwoIdenticalWindows)
 TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
 {
     Fixture f;
-    for (int c : DistributionWindow::enabledCommands()) f.frame.enableCommand(c, false);
+    for (platform::CommandId c : {Command::SetMarkers,
+                                  Command::Smoothing,
+                                  Command::StatisticsCalculation,
+                                  Command::GaussianFit,
+                                  Command::CurveTool1,
+                                  Command::ShowNoiseStatistics,
+                                  Command::CurveTool2,
+                                  Command::CurveTool3,
+                                  Command::CurveTool4,
+                                  Command::DiagramColour,
+                                  Command::Font,
+                                  Command::PenSize1,
+                                  Command::PenSize2,
+                                  Command::PenSize3,
+                                  Command::PenSize4,
+                                  Command::PenSize5,
+                                  Command::BackgroundColour,
+                                  Command::StartCalculation,
+                                  Command::Copy,
+                                  Command::Print,
+                                  Command::PrinterSetup})
+        f.frame.enableCommand(c, false);
     DistributionWindow* w = openDistributionWindow(&f.frame, QString::fromStdString(gaussFile(f)));
     ASSERT_TRUE(w);
-    for (int c : {717, 45, 46, 60, 500, 501, 1001, 1005, 503, 10, 24321, 105, 107})
+    for (platform::CommandId c :
+         {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5, Command::BackgroundColour,
+          Command::StartCalculation, Command::Copy, Command::Print, Command::PrinterSetup})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     // The pen is 2 wide: no styles.
-    for (int c = 1010; c <= 1014; ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
 
     // Save and Save as are the window's and change nothing.
-    EXPECT_EQ(f.frame.sendCommand(103), static_cast<platform::CommandTarget*>(w));
-    EXPECT_EQ(f.frame.sendCommand(104), static_cast<platform::CommandTarget*>(w));
+    EXPECT_EQ(f.frame.sendCommand(Command::Save), static_cast<platform::CommandTarget*>(w));
+    EXPECT_EQ(f.frame.sendCommand(Command::SaveAs), static_cast<platform::CommandTarget*>(w));
     EXPECT_EQ(f.frame.childWindows().size(), 1u);
 
     // A new pen rebuilds the curve from the window's data as it was built.
     const auto before = pointsOf(*w->diagram(), w->dataSeries());
-    f.frame.sendCommand(1001);
+    f.frame.sendCommand(Command::PenSize1);
     EXPECT_EQ(w->dataPen().width(), 1);
     EXPECT_TRUE(samePoints(before, pointsOf(*w->diagram(), w->dataSeries())));
-    for (int c = 1010; c <= 1014; ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
 TEST(DistributionWindow, AveragesAreMarkedAndListedAndTheCumulativeCurveSwitches)
@@ -372,7 +401,7 @@ TEST(GraphicsEditor, FilesDialogAddsNamesAndOpensTheEditor)
     });
     f.s.onDialog(100, pick(f.qfile("a.qzm")));
     f.s.onDialog(100, pick(f.qfile("b.qzm")));
-    f.frame.sendCommand(11);
+    f.frame.sendCommand(Command::GraphicsEditor);
     QApplication::processEvents();
     EXPECT_TRUE(f.s.unexpectedDialogs.empty());
     EXPECT_EQ(counterAtOk, 102);
@@ -435,7 +464,7 @@ TEST(GraphicsEditor, AnEleventhAddIsRefusedAndTenFilesGetTenPensAndKinds)
         d.press(platform::IDOK);
     });
     for (int i = 0; i < 10; ++i) f.s.onDialog(100, pick(QString::fromStdString(path)));
-    f.frame.sendCommand(11);
+    f.frame.sendCommand(Command::GraphicsEditor);
     EXPECT_EQ(counter, 110);
     EXPECT_EQ(std::count(f.s.dialogsRun.begin(), f.s.dialogsRun.end(), 100), 10);
     ASSERT_EQ(f.s.messages.size(), 1u);
@@ -459,14 +488,14 @@ TEST(GraphicsEditor, OkWithoutNamesAndCancelOpenNothing)
 {
     Fixture f;
     f.s.onDialog(191, [](platform::Dialog& d) { d.press(platform::IDOK); });
-    f.frame.sendCommand(11);
+    f.frame.sendCommand(Command::GraphicsEditor);
     // Cancel after a name was added.
     f.s.onDialog(191, [](platform::Dialog& d) {
         d.press(res::EditorAdd);
         d.press(platform::IDCANCEL);
     });
     f.s.onDialog(100, pick(QString::fromStdString(gaussFile(f))));
-    f.frame.sendCommand(11);
+    f.frame.sendCommand(Command::GraphicsEditor);
     // "Add" cancelled in the file dialog adds nothing.
     int counter = -1;
     f.s.onDialog(191, [&](platform::Dialog& d) {
@@ -475,7 +504,7 @@ TEST(GraphicsEditor, OkWithoutNamesAndCancelOpenNothing)
         d.press(platform::IDOK);
     });
     f.s.onDialog(100, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
-    f.frame.sendCommand(11);
+    f.frame.sendCommand(Command::GraphicsEditor);
     EXPECT_EQ(counter, 100);
     EXPECT_TRUE(f.frame.childWindows().empty());
     EXPECT_TRUE(f.s.messages.empty());
@@ -536,7 +565,9 @@ TEST(GraphicsEditor, MouseMoveShowsTheValuesUnderThePointer)
 TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
 {
     Fixture f;
-    for (int c : {24320, 31, 756, 60, 717, 103}) f.frame.enableCommand(c, true);
+    for (platform::CommandId c : {Command::Cut, Command::ExportAscii, Command::Caption, Command::GaussianFit,
+                                  Command::SetMarkers, Command::Save})
+        f.frame.enableCommand(c, true);
     GraphicsEditorWindow* e = openGraphicsEditor(&f.frame, {QString::fromStdString(gaussFile(f))}, nullptr);
     ASSERT_TRUE(e);
     QApplication::processEvents();
@@ -546,23 +577,37 @@ TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
     // 61..64 are no items of the menu.
-    for (int c : GraphicsEditorWindow::focusEnabledCommands())
+    for (platform::CommandId c :
+         {Command::Smoothing, Command::StatisticsCalculation, Command::CurveTool1, Command::CurveTool2,
+          Command::CurveTool3, Command::CurveTool4, Command::DiagramColour, Command::Font, Command::PenSize1,
+          Command::PenSize2, Command::PenSize3, Command::PenSize4, Command::PenSize5, Command::BackgroundColour,
+          Command::Copy, Command::Print, Command::PrinterSetup})
         if (!f.frame.commandActions(c).isEmpty()) {
             EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
         }
-    for (int c : GraphicsEditorWindow::focusGreyedCommands()) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    for (int c = 1010; c <= 1014; ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::SetMarkers,  Command::GaussianFit,  Command::StartCalculation, Command::ShowNoiseStatistics,
+          Command::Cut,         Command::Paste,        Command::Delete,           Command::Clear,
+          Command::Undo,        Command::Append,       Command::Insert,           Command::DeleteRecord,
+          Command::Pack,        Command::SaveDatabase, Command::Structure,        Command::GoTo,
+          Command::GotoPrior,   Command::GotoNext,     Command::GotoFirst,        Command::GotoLast,
+          Command::FindRecord,  Command::Save,         Command::SaveAs,           Command::ImportOld,
+          Command::ExportAscii, Command::Caption,      Command::ChiSquareTest,    Command::KsTest,
+          Command::FTest,       Command::TTest,        Command::DriftTest})
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
 
     const QPen before = e->diagram()->series()[0].pen;
-    EXPECT_EQ(f.frame.sendCommand(1003), nullptr);
-    EXPECT_EQ(f.frame.sendCommand(500), nullptr);
-    EXPECT_EQ(f.frame.sendCommand(756), nullptr);
+    EXPECT_EQ(f.frame.sendCommand(Command::PenSize3), nullptr);
+    EXPECT_EQ(f.frame.sendCommand(Command::DiagramColour), nullptr);
+    EXPECT_EQ(f.frame.sendCommand(Command::Caption), nullptr);
     EXPECT_EQ(f.s.colorRequests, 0);
     EXPECT_EQ(e->diagram()->series()[0].pen, before);
     EXPECT_EQ(e->diagram()->series().size(), 1u);
     // Font and background are its own.
-    EXPECT_EQ(f.frame.sendCommand(501), static_cast<platform::CommandTarget*>(e));
-    EXPECT_EQ(f.frame.sendCommand(503), static_cast<platform::CommandTarget*>(e));
+    EXPECT_EQ(f.frame.sendCommand(Command::Font), static_cast<platform::CommandTarget*>(e));
+    EXPECT_EQ(f.frame.sendCommand(Command::BackgroundColour), static_cast<platform::CommandTarget*>(e));
     EXPECT_EQ(f.s.fontRequests, 1);
     EXPECT_EQ(f.s.colorRequests, 1);
 }
@@ -623,7 +668,7 @@ TEST(GraphicsEditor, PrintUsesItsOwnScalingAndOneBlackPen)
             }
             EXPECT_EQ(d.series()[0].points.size(), 26u);  // the value of 6.0 left out
         };
-        f.frame.sendCommand(105);
+        f.frame.sendCommand(Command::Print);
         EXPECT_TRUE(looked);
         EXPECT_FALSE(e->lastPdf().isEmpty());
         EXPECT_EQ(svxtest::readText(e->lastPdf().toStdString()).substr(0, 5), "%PDF-");
@@ -637,7 +682,7 @@ TEST(DistributionWindow, PublishedDistributionOpensWithItsAveragesInTheWindowDat
     const mmdtest::Published p = mmdtest::readPublished("Munstedt_PSIV_wlogM.csv");
     mmdtest::writePublishedQzm(f.file("psiv.qzm"), p);
     f.s.answerFile(f.qfile("psiv.qzm"));
-    f.frame.sendCommand(6);
+    f.frame.sendCommand(Command::LoadMmd);
     const auto ws = f.windows<DistributionWindow>();
     ASSERT_EQ(ws.size(), 1u);
     const DistributionCurve& c = ws[0]->curve();
@@ -666,7 +711,7 @@ TEST(DistributionWindow, SmoothingAndGaussianFitWorkOnTheNormalisedCurve)
         d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 9);
         d.press(platform::IDOK);
     });
-    f.frame.sendCommand(45);
+    f.frame.sendCommand(Command::Smoothing);
     EXPECT_TRUE(w->smoothed());
     for (int i = 1; i <= n; ++i) EXPECT_EQ(w->curve().Y[i].value(), expected[i].value()) << i;
     // The green curve in the window's chart coordinates.
@@ -684,14 +729,14 @@ TEST(DistributionWindow, SmoothingAndGaussianFitWorkOnTheNormalisedCurve)
     GAUSSIAN_FIT(&px, &py, static_cast<int16_t>(n), &median, &width, &area);
     ASSERT_EQ(SVXMATH2_LASTERROR(), 0);
     f.s.onDialog(114, [](platform::Dialog& d) { d.press(platform::IDYES); });
-    f.frame.sendCommand(60);
+    f.frame.sendCommand(Command::GaussianFit);
     EXPECT_TRUE(w->fitted());
     EXPECT_TRUE(w->gaussMedian().identical(median));
     for (int i = 1; i <= n; ++i) EXPECT_EQ(w->curve().Y[i].value(), gy[i].value()) << i;
     EXPECT_EQ(w->diagram()->series().back().pen.color(), QColor(255, 0, 0));
     // A second fit is refused.
     f.s.messages.clear();
-    f.frame.sendCommand(60);
+    f.frame.sendCommand(Command::GaussianFit);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.lastMessage().text, QStringLiteral("Sample already Fitted!"));
 }
@@ -708,7 +753,7 @@ TEST(GraphicsEditor, GermanMenusOpenTheGermanFilesDialogAndFileDialog)
         d.press(platform::IDCANCEL);
     });
     f.s.onDialog(200, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
-    f.frame.sendCommand(11);
+    f.frame.sendCommand(Command::GraphicsEditor);
     EXPECT_EQ(caption, QStringLiteral("Dateien ..."));
     EXPECT_EQ(add, QStringLiteral("Neu"));
     EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{291, 200}));

@@ -25,6 +25,9 @@
 #include "scicolumns.h"
 #include "scitext.h"
 #include "services.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace evaluation {
 
@@ -60,9 +63,10 @@ EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult re
         if (!printing()) exportColumns();
     });
     // FFT Smoothing, Gaussian Fit, Save and Save as do nothing here.
-    for (int c : {45, 60, 103, 104}) onCommand(c, [] {});
+    for (platform::CommandId c : {Command::Smoothing, Command::GaussianFit, Command::Save, Command::SaveAs})
+        onCommand(c, [] {});
     // Set Markers: the peak limits, then the evaluation again.
-    onCommand(717, [this] {
+    onCommand(Command::SetMarkers, [this] {
         if (!printing()) askLimits();
     });
     onCommand(CmExportResults, [this] {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "commandregister.h"
 #include "datawindow.h"
 #include "broadening.h"
 #include "dialog.h"
@@ -19,7 +20,7 @@ namespace evaluation {
 // File, Export Results (CSV, JSON): the results table, the distribution and
 // the slice table of the window's evaluation (resultexport.h), and the
 // analysis report as a PDF page (reportpdf.h).
-constexpr int CmExportResults = 10014;
+constexpr int CmExportResults = res::number(res::Command::ExportResults);
 
 class EluogramWindow : public chart::DataWindow {
     Q_OBJECT

@@ -18,6 +18,9 @@
 #include "svxmath1.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace extrapolation;
 
@@ -196,7 +199,7 @@ TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
         EXPECT_LE(p.X.value(), w->result().xTo);
     }
     // Commands 23, 103, 104 are taken and do nothing.
-    EXPECT_EQ(frame.sendCommand(103), w);
+    EXPECT_EQ(frame.sendCommand(Command::Save), w);
     const QImage img = w->renderChart();
     EXPECT_FALSE(img.isNull());
 }
@@ -226,7 +229,7 @@ TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
         d.scroll(1020, platform::Scroll::Thumb, 7);
         d.press(platform::IDOK);
     });
-    w->runCommand(45);
+    w->runCommand(Command::Smoothing);
     ASSERT_TRUE(w->smoothed());
     for (Integer i = 1; i <= n; ++i) EXPECT_TRUE((*w->result().f)[i].identical(f[i])) << i;
     ASSERT_EQ(w->diagram()->series().size(), before + 1);
@@ -237,7 +240,7 @@ TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
                 std::min((*w->result().v)[1].value(), (*w->result().v)[n].value()) / 2.302585L - w->result().xOffset,
                 1e-9L);
     // Command 60 is not offered here.
-    EXPECT_FALSE(w->handles(60));
+    EXPECT_FALSE(w->handles(Command::GaussianFit));
 }
 
 namespace {

@@ -23,6 +23,9 @@
 #include "svxframe.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using extrapolation::ModuliWindow;
 using extrapolation::ZoomRequest;
@@ -78,7 +81,7 @@ protected:
     {
         scripted.answerFile(QString::fromStdString(path));
         const std::size_t before = frame->childWindows().size();
-        frame->sendCommand(21);
+        frame->sendCommand(Command::Shearmode);
         if (frame->childWindows().size() != before + 1) return nullptr;
         auto* w = dynamic_cast<ModuliWindow*>(frame->childWindows().back());
         if (w) {
@@ -158,13 +161,16 @@ TEST_F(ModuliWindowTest, ShearmodeAsksForADistributionFileAndPlotsBothModuli)
         c.press(platform::IDOK);
     });
     w->setFocus();
-    frame->sendCommand(756);
+    frame->sendCommand(Command::Caption);
     EXPECT_EQ(d->xTitle(), "Freq 1/s");
     EXPECT_EQ(d->yTitle(), "log G`/G0, log G\"/G0");
 
     // The chart-window items are enabled, the styles only for pen size 1.
-    for (int c : {500, 501, 503, 756, 1001, 1005, 24321, 105, 107, 31}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
-    EXPECT_FALSE(frame->isCommandEnabled(1010));
+    for (platform::CommandId c :
+         {Command::DiagramColour, Command::Font, Command::BackgroundColour, Command::Caption, Command::PenSize1,
+          Command::PenSize5, Command::Copy, Command::Print, Command::PrinterSetup, Command::ExportAscii})
+        EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    EXPECT_FALSE(frame->isCommandEnabled(Command::PenStyleSolid));
 }
 
 TEST_F(ModuliWindowTest, ExtrapolatedFileAndChildMenuCommandsThatDoNothing)
@@ -176,7 +182,9 @@ TEST_F(ModuliWindowTest, ExtrapolatedFileAndChildMenuCommandsThatDoNothing)
     EXPECT_EQ(w->count(), 121);
     w->setFocus();
     const auto before = w->storage();
-    for (int c : {10, 44, 45, 46, 60, 64, 717}) {
+    for (platform::CommandId c :
+         {Command::StartCalculation, Command::ShowNoiseStatistics, Command::Smoothing, Command::StatisticsCalculation,
+          Command::GaussianFit, Command::CurveTool4, Command::SetMarkers}) {
         EXPECT_EQ(frame->sendCommand(c), static_cast<platform::CommandTarget*>(w)) << c;
     }
     EXPECT_TRUE(scripted.dialogsRun.empty());
@@ -206,7 +214,7 @@ TEST_F(ModuliWindowTest, FileWithoutAResultIsReportedAndOpensNothing)
     // Cancel opens nothing and says nothing.
     scripted.messages.clear();
     scripted.cancelFile();
-    frame->sendCommand(21);
+    frame->sendCommand(Command::Shearmode);
     EXPECT_TRUE(frame->childWindows().empty());
     EXPECT_TRUE(scripted.messages.empty());
 }
@@ -218,7 +226,7 @@ TEST_F(ModuliWindowTest, ExportAsciiWritesFrequencyStorageAndLoss)
     const std::string out = dir.file("moduli.txt");
     scripted.answerFile(QString::fromStdString(out));
     w->setFocus();
-    frame->sendCommand(31);
+    frame->sendCommand(Command::ExportAscii);
     ASSERT_EQ(scripted.fileRequests.size(), 2u);
     const platform::FileDialogRequest& req = scripted.fileRequests[1];
     EXPECT_EQ(req.mode, platform::FileDialogRequest::Save);
@@ -235,7 +243,7 @@ TEST_F(ModuliWindowTest, ExportAsciiWritesFrequencyStorageAndLoss)
     // Cancel writes nothing.
     std::filesystem::remove(out);
     scripted.cancelFile();
-    frame->sendCommand(31);
+    frame->sendCommand(Command::ExportAscii);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -262,7 +270,9 @@ TEST_F(ModuliWindowTest, ZoomSelectionHandsTheMarkedPairsToTheZoomWindow)
         EXPECT_EQ(z.y[k].value(), w->storage()[int(21 + k)].value());
     }
     // The items of the menu that the zoom window uses.
-    for (int c : {45, 46, 60, 44}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics})
+        EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
 
     // The same drag with the mouse.
     const int y = w->height() / 2;
@@ -353,7 +363,7 @@ TEST_F(ModuliWindowTest, EditedDataMergeReplacesStorageValuesWithEqualFrequency)
     // The export carries the merged values.
     scripted.answerFile(QString::fromStdString(dir.file("after.txt")));
     w->setFocus();
-    frame->sendCommand(31);
+    frame->sendCommand(Command::ExportAscii);
     const auto cols = svx::files::readSciColumns(dir.file("after.txt"), 3);
     EXPECT_EQ(cols[1][4].value(), -1.25L);
 
@@ -409,7 +419,7 @@ TEST_F(ModuliWindowTest, PrintDrawsBothCurvesWithTheBlackPrinterPen)
     w->resize(800, 600);
     if (w->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed here";
     w->setFocus();
-    frame->sendCommand(105);
+    frame->sendCommand(Command::Print);
     ASSERT_EQ(w->printed.size(), 2u);
     for (const chart::DiagramSeries& s : w->printed) {
         EXPECT_EQ(s.pen.color(), QColor(0, 0, 0));

@@ -1,5 +1,5 @@
-// The two import commands of the File menu: "SVX old" (10010) for the old
-// three-lines-per-block layout and "ASCII" (7) for three-column text.  Each
+// The two import commands of the File menu: "SVX old" for the old
+// three-lines-per-block layout and "ASCII" for three-column text.  Each
 // asks for the source with the program's file dialog 101/201 (mask "*."),
 // converts it into a raw-data file ".qzc" beside it and confirms with the
 // "Done" dialog 110/210; a source that cannot be converted is reported by a
@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "commandregister.h"
 #include "dialog.h"
 #include "import.h"
 
@@ -17,8 +18,8 @@ class FrameWindow;
 
 namespace svx::files::ui {
 
-constexpr int CmdImportOld = 10010;
-constexpr int CmdImportAscii = 7;
+constexpr int CmdImportOld = res::number(res::Command::ImportOld);
+constexpr int CmdImportAscii = res::number(res::Command::ImportAscii);
 
 // Converts one named source (no file dialog), then shows the Done dialog or
 // the message of the failure.  Returns the path written, or empty.  The

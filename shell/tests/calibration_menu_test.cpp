@@ -11,6 +11,9 @@
 #include "svxframe.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace {
 
@@ -24,22 +27,24 @@ TEST(CalibrationMenu, ShowCalibrationFunctionOpensTheWindowThatTakesOver101)
     svx::files::writeCalibrationFile(path, standards, svx::files::CalibrationLayout::Dialog);
     shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.show();
-    EXPECT_FALSE(frame.isCommandEnabled(109));
+    EXPECT_FALSE(frame.isCommandEnabled(Command::PolynomialFit));
 
     s.answerFile(QString::fromStdString(path));
-    frame.sendCommand(108);
+    frame.sendCommand(Command::ShowCalibrationFunction);
     ASSERT_EQ(frame.childWindows().size(), 1u);
     auto* w = dynamic_cast<calibration::CalibrationWindow*>(frame.childWindows()[0]);
     ASSERT_NE(w, nullptr);
     w->setFocus();
-    for (int c : {106, 109, 110, 103, 104, 45, 500, 105}) EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save,
+                                  Command::SaveAs, Command::Smoothing, Command::DiagramColour, Command::Print})
+        EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
     // A layout with the window open keeps its chart commands.
     frame.relayout();
     QApplication::processEvents();
-    EXPECT_TRUE(frame.isCommandEnabled(500));
+    EXPECT_TRUE(frame.isCommandEnabled(Command::DiagramColour));
 
     // Both 101 items: the fit, twice (each on the points of the one before).
-    const auto items = frame.commandActions(101);
+    const auto items = frame.commandActions(Command::NewCalibrationFile);
     ASSERT_EQ(items.size(), 2);
     items[0]->trigger();
     EXPECT_EQ(w->curve().n, 17);  // 11.0 .. 14.0, then 14.2
@@ -49,14 +54,14 @@ TEST(CalibrationMenu, ShowCalibrationFunctionOpensTheWindowThatTakesOver101)
     EXPECT_TRUE(frame.statusStrip()->text().startsWith(QStringLiteral("Linear fit: R²")));
 
     // Save shows its progress in the status strip.
-    frame.sendCommand(103);
+    frame.sendCommand(Command::Save);
     EXPECT_EQ(frame.statusStrip()->text(), QStringLiteral("Saving Calibration Data     18"));
     EXPECT_EQ(svx::files::readCalibrationFile(path).size(), 18u);
 
     EXPECT_TRUE(w->closeWindow());
     QApplication::processEvents();
-    EXPECT_FALSE(frame.isCommandEnabled(109));
-    frame.sendCommand(101);
+    EXPECT_FALSE(frame.isCommandEnabled(Command::PolynomialFit));
+    frame.sendCommand(Command::NewCalibrationFile);
     EXPECT_EQ(s.dialogsRun, std::vector<int>{1001});
 }
 

@@ -5,6 +5,9 @@
 #include "svxframe.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace {
 
@@ -20,7 +23,7 @@ TEST(FrameCommands, FindRunsTheFileFinderOnTheWorkingDirectory)
         startPath = static_cast<finder::FileFinderDialog&>(d).startPath();
         d.press(res::finder::End);
     });
-    frame.sendCommand(5);
+    frame.sendCommand(Command::Find);
     EXPECT_EQ(scripted.dialogsRun, std::vector<int>{232});
     EXPECT_TRUE(scripted.unfinishedDialogs.empty());
     EXPECT_EQ(startPath, QString::fromStdString(work.path().string()) + "/");

@@ -15,6 +15,9 @@
 #include "svxframe.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace shell;
 
@@ -56,17 +59,19 @@ TEST(FrameMenu, BothLanguagesHoldTheSameItemsWithTheSameStates)
     collect(de.popups, b);
     std::multiset<std::tuple<int, bool, bool>> sa(a.begin(), a.end()), sb(b.begin(), b.end());
     // The language ticks are the only difference.
-    sa.erase(std::make_tuple(1020, false, true));
-    sa.erase(std::make_tuple(1021, false, false));
-    sb.erase(std::make_tuple(1020, false, false));
-    sb.erase(std::make_tuple(1021, false, true));
+    sa.erase(std::make_tuple(res::number(Command::EnglishMenus), false, true));
+    sa.erase(std::make_tuple(res::number(Command::GermanMenus), false, false));
+    sb.erase(std::make_tuple(res::number(Command::EnglishMenus), false, false));
+    sb.erase(std::make_tuple(res::number(Command::GermanMenus), false, true));
     EXPECT_EQ(sa, sb);
     // The rows of the menu table (1001..1005 counted singly), the
     // least-squares polynomial of the calibration fits (111), the four
     // commands of the instrument import (10011..10013, 10015) and the export
     // of the results (10014).
     EXPECT_EQ(a.size(), 90u);
-    EXPECT_EQ(std::count_if(a.begin(), a.end(), [](auto& t) { return std::get<0>(t) == 101; }), 2);
+    EXPECT_EQ(std::count_if(a.begin(), a.end(),
+                            [](auto& t) { return std::get<0>(t) == res::number(Command::NewCalibrationFile); }),
+              2);
 }
 
 TEST(FrameMenu, SelectedItemsCarryTheirTextsAndInitialStates)
@@ -74,27 +79,27 @@ TEST(FrameMenu, SelectedItemsCarryTheirTextsAndInitialStates)
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
     struct {
-        int command;
+        Command command;
         const char* text;
         bool checked;
-    } cases[] = {{4, "&Open...", false},
-                 {24340, "E&xit", false},
-                 {1002, "2", true},
-                 {1010, "&Solid              --------------", true},
-                 {210, "&Horizontal Toolbar", true},
-                 {211, "&Right Vertical Tollbar", false},
-                 {1020, "&English Menus", true},
-                 {301, "&Load  Database...", false},
-                 {145, "&About ELVANO 4 Windows...", false}};
+    } cases[] = {{Command::Open, "&Open...", false},
+                 {Command::Exit, "E&xit", false},
+                 {Command::PenSize2, "2", true},
+                 {Command::PenStyleSolid, "&Solid              --------------", true},
+                 {Command::HorizontalToolbar, "&Horizontal Toolbar", true},
+                 {Command::RightToolbar, "&Right Vertical Tollbar", false},
+                 {Command::EnglishMenus, "&English Menus", true},
+                 {Command::LoadDatabase, "&Load  Database...", false},
+                 {Command::About, "&About ELVANO 4 Windows...", false}};
     for (const auto& c : cases) {
         const auto acts = frame.commandActions(c.command);
-        ASSERT_FALSE(acts.isEmpty()) << c.command;
-        EXPECT_EQ(acts.first()->text(), QString::fromUtf8(c.text)) << c.command;
-        EXPECT_EQ(frame.isCommandChecked(c.command), c.checked) << c.command;
+        ASSERT_FALSE(acts.isEmpty()) << res::number(c.command);
+        EXPECT_EQ(acts.first()->text(), QString::fromUtf8(c.text)) << res::number(c.command);
+        EXPECT_EQ(frame.isCommandChecked(c.command), c.checked) << res::number(c.command);
     }
     // The calibration popup's first 101 is the frame's new file, the second
     // the (greyed) linear fit.
-    const auto cal = frame.commandActions(101);
+    const auto cal = frame.commandActions(Command::NewCalibrationFile);
     ASSERT_EQ(cal.size(), 2);
 }
 
@@ -106,9 +111,16 @@ TEST(FrameMenu, DataCommandsAreGreyWhileNoDataWindowIsOpen)
     frame.show();
     QApplication::processEvents();
     ASSERT_EQ(platform::dataWindowCount(), 0);
-    for (int c : {10010, 717, 45, 31, 103, 105, 1010, 1014, 24321, 1201, 1212, 102, 3, 49})
+    for (platform::CommandId c :
+         {Command::ImportOld, Command::SetMarkers, Command::Smoothing, Command::ExportAscii, Command::Save,
+          Command::Print, Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::Copy, Command::Append,
+          Command::FindRecord, Command::CloseDatabase, Command::TTest, Command::DriftTest})
         EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
-    for (int c : {100, 4, 7, 5, 8, 24340, 101, 108, 6, 11, 20, 21, 301, 144, 9, 145, 1020, 1021, 210})
+    for (platform::CommandId c :
+         {Command::New, Command::Open, Command::ImportAscii, Command::Find, Command::GenerateReport, Command::Exit,
+          Command::NewCalibrationFile, Command::ShowCalibrationFunction, Command::LoadMmd, Command::GraphicsEditor,
+          Command::HmmExtrapolation, Command::Shearmode, Command::LoadDatabase, Command::UsingHelp, Command::Handbook,
+          Command::About, Command::EnglishMenus, Command::GermanMenus, Command::HorizontalToolbar})
         EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
 }
 
@@ -118,18 +130,18 @@ TEST(FrameMenu, LanguageSwitchRewritesTheIniAndKeepsTheResourceTicks)
     const QString d = QString::fromStdString(dir.path().string());
     SvxFrame frame(d);
     EXPECT_EQ(frame.languageOffset(), 0);
-    frame.checkCommand(210, false);
-    frame.checkCommand(211, true);
-    frame.sendCommand(1021);
+    frame.checkCommand(Command::HorizontalToolbar, false);
+    frame.checkCommand(Command::RightToolbar, true);
+    frame.sendCommand(Command::GermanMenus);
     EXPECT_EQ(frame.languageOffset(), 100);
     EXPECT_EQ(platform::languageOffset(), 100);
-    EXPECT_TRUE(frame.isCommandChecked(1021));
-    EXPECT_TRUE(frame.isCommandChecked(210));
-    EXPECT_FALSE(frame.isCommandChecked(211));
-    EXPECT_TRUE(frame.isCommandEnabled(20));
-    EXPECT_FALSE(frame.isCommandEnabled(503));
+    EXPECT_TRUE(frame.isCommandChecked(Command::GermanMenus));
+    EXPECT_TRUE(frame.isCommandChecked(Command::HorizontalToolbar));
+    EXPECT_FALSE(frame.isCommandChecked(Command::RightToolbar));
+    EXPECT_TRUE(frame.isCommandEnabled(Command::HmmExtrapolation));
+    EXPECT_FALSE(frame.isCommandEnabled(Command::BackgroundColour));
     EXPECT_EQ(svxtest::readText(dir.file("ELVANO.INI")), "[Language]\r\n100\r\n");
-    frame.sendCommand(1020);
+    frame.sendCommand(Command::EnglishMenus);
     EXPECT_EQ(svxtest::readText(dir.file("ELVANO.INI")), "[Language]\r\n0\r\n");
     EXPECT_EQ(platform::languageOffset(), 0);
 }
@@ -166,7 +178,7 @@ class LinearFitChild : public platform::MdiChild {
 public:
     explicit LinearFitChild(platform::FrameWindow* f) : MdiChild(f)
     {
-        onCommand(101, [this] { ++fits; });
+        onCommand(Command::NewCalibrationFile, [this] { ++fits; });
     }
     int fits = 0;
 };
@@ -179,7 +191,7 @@ TEST(FrameCommands, AChildHandling101OverridesTheNewCalibrationFile)
     frame.show();
     auto* child = new LinearFitChild(&frame);
     frame.addChild(child);
-    for (QAction* a : frame.commandActions(101)) {
+    for (QAction* a : frame.commandActions(Command::NewCalibrationFile)) {
         a->setEnabled(true);
         a->trigger();
     }
@@ -188,7 +200,7 @@ TEST(FrameCommands, AChildHandling101OverridesTheNewCalibrationFile)
     child->closeWindow();
     QApplication::processEvents();
     // Without the child, 101 opens the calibration values dialog.
-    frame.sendCommand(101);
+    frame.sendCommand(Command::NewCalibrationFile);
     EXPECT_EQ(s.dialogsRun, std::vector<int>{1001});
 }
 
@@ -202,16 +214,16 @@ TEST(FrameCommands, NewHelpAboutAndExit)
         EXPECT_EQ(d.windowTitle(), QStringLiteral("About ELVANO 4 Windows"));
         d.press(platform::IDOK);
     });
-    frame.sendCommand(145);
-    frame.sendCommand(144);
-    frame.sendCommand(9);
+    frame.sendCommand(Command::About);
+    frame.sendCommand(Command::UsingHelp);
+    frame.sendCommand(Command::Handbook);
     EXPECT_EQ(s.helpTopics, (std::vector<QString>{"usinghelp", ""}));
     QSettings().setValue(QStringLiteral("textEditor"), QStringList{QStringLiteral("/bin/true")});
-    frame.sendCommand(100);
+    frame.sendCommand(Command::New);
     ASSERT_EQ(s.launches.size(), 1u);
     EXPECT_TRUE(s.launches[0].arguments.isEmpty());
     QSettings().remove(QStringLiteral("textEditor"));
-    frame.sendCommand(24340);
+    frame.sendCommand(Command::Exit);
     EXPECT_FALSE(frame.isVisible());
 }
 
@@ -231,7 +243,7 @@ TEST(StatusStrip, ShowsTheHelpTextOfTheHighlightedItem)
     EXPECT_FALSE(frame.statusStrip()->text().isEmpty());
     EXPECT_NE(frame.statusStrip()->text(), QStringLiteral("Ends ELVANO 4 Windows"));
     // A command run by the frame clears it.
-    frame.sendCommand(1020);
+    frame.sendCommand(Command::EnglishMenus);
     EXPECT_TRUE(frame.statusStrip()->text().isEmpty());
 }
 
@@ -251,9 +263,9 @@ TEST(FrameCommands, TheQuestionMarkButtonOpensTheActiveWindowsHandbookPage)
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.show();
-    frame.sendCommand(998);
+    frame.sendCommand(Command::Help);
     frame.addChild(new TopicChild(&frame));
-    frame.sendCommand(998);
+    frame.sendCommand(Command::Help);
     EXPECT_EQ(s.helpTopics, (std::vector<QString>{QString(), QStringLiteral("signals")}));
 }
 

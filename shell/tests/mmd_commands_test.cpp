@@ -16,6 +16,9 @@
 #include "svxframe.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace shell;
 
@@ -43,20 +46,22 @@ TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCl
     frame.resize(1000, 800);
     frame.show();
     QApplication::processEvents();
-    EXPECT_FALSE(frame.isCommandEnabled(105));
+    EXPECT_FALSE(frame.isCommandEnabled(Command::Print));
 
     writeBell(dir.file("bell.qzm"));
     s.answerFile(QString::fromStdString(dir.file("bell.qzm")));
-    frame.sendCommand(6);
+    frame.sendCommand(Command::LoadMmd);
     QApplication::processEvents();
     ASSERT_EQ(frame.childWindows().size(), 1u);
     auto* w = dynamic_cast<evaluation::DistributionWindow*>(frame.childWindows()[0]);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->curve().n, 58);
-    for (int c : {105, 107, 24321, 500, 501, 503, 45, 60}) EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c : {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour,
+                                  Command::Font, Command::BackgroundColour, Command::Smoothing, Command::GaussianFit})
+        EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
 
     // Save has nothing to do in this window; it must not end the program.
-    frame.sendCommand(103);
+    frame.sendCommand(Command::Save);
     QApplication::processEvents();
     EXPECT_TRUE(frame.isVisible());
     EXPECT_EQ(frame.childWindows().size(), 1u);
@@ -65,7 +70,9 @@ TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCl
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(frame.childWindows().empty());
-    for (int c : {105, 107, 24321, 500, 45}) EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour, Command::Smoothing})
+        EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
 }
 
 TEST(MmdCommands, GraphicsEditorReadoutGoesToTheStatusStrip)
@@ -84,7 +91,7 @@ TEST(MmdCommands, GraphicsEditorReadoutGoesToTheStatusStrip)
         d.setText(100, QString::fromStdString(dir.file("bell.qzm")));
         d.press(platform::IDOK);
     });
-    frame.sendCommand(11);
+    frame.sendCommand(Command::GraphicsEditor);
     QApplication::processEvents();
     ASSERT_EQ(frame.childWindows().size(), 1u);
     auto* e = dynamic_cast<evaluation::GraphicsEditorWindow*>(frame.childWindows()[0]);

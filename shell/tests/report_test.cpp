@@ -13,6 +13,9 @@
 #include "testing/scripted.h"
 #include "testsupport.h"
 #include "textfile.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace shell::report;
 namespace fs = std::filesystem;
@@ -260,7 +263,7 @@ TEST(ReportCommand, AsksForTheSampleWritesAndOpensTheReport)
     svxtest::TempDir work;
     shell::SvxFrame frame(QString::fromStdString(work.path().string()));
     scripted.answerFile(QString::fromStdString(s.raw));
-    frame.sendCommand(8);
+    frame.sendCommand(Command::GenerateReport);
     ASSERT_EQ(scripted.fileRequests.size(), 1u);
     const auto& req = scripted.fileRequests[0];
     EXPECT_EQ(req.mode, platform::FileDialogRequest::Open);

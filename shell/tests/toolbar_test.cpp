@@ -22,6 +22,9 @@
 #include "testing/scripted.h"
 #include "testsupport.h"
 #include "toolbar.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace shell;
 
@@ -34,11 +37,11 @@ TEST(Toolbar, LayoutsHoldTheirButtonsAndGapsInOrder)
     Toolbar bar(nullptr, QStringLiteral("Toolbar_1"), Toolbar::Horizontal);
     ASSERT_FALSE(bar.failed());
     ASSERT_EQ(bar.tools().size(), 30u);
-    EXPECT_EQ(bar.tools()[0].command, 998);
+    EXPECT_EQ(bar.tools()[0].command, res::number(Command::Help));
     EXPECT_TRUE(bar.tools()[1].gap);
     EXPECT_EQ(bar.tools()[1].size, 8);
-    EXPECT_EQ(bar.tools()[4].command, 1);
-    EXPECT_EQ(bar.tools()[18].command, 60);
+    EXPECT_EQ(bar.tools()[4].command, res::number(Command::EvaluateSignal));
+    EXPECT_EQ(bar.tools()[18].command, res::number(Command::GaussianFit));
     // Buttons are 24 pixels wide, from x = 2 with the gaps between them.
     EXPECT_EQ(bar.tools()[0].rect, QRect(2, 2, 24, 24));
     EXPECT_EQ(bar.tools()[2].rect.left(), 2 + 24 + 8);
@@ -49,9 +52,9 @@ TEST(Toolbar, LayoutsHoldTheirButtonsAndGapsInOrder)
     // Switching layouts keeps the orientation.
     ASSERT_TRUE(bar.loadLayout(QStringLiteral("ToolBar_2")));
     EXPECT_EQ(bar.orientation(), Toolbar::Left);
-    EXPECT_EQ(bar.tools()[14].command, 2);
+    EXPECT_EQ(bar.tools()[14].command, res::number(Command::FTest));
     EXPECT_FALSE(bar.loadLayout(QStringLiteral("ToolBar_9")));
-    EXPECT_EQ(bar.tools()[14].command, 2);
+    EXPECT_EQ(bar.tools()[14].command, res::number(Command::FTest));
 }
 
 TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
@@ -61,7 +64,7 @@ TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
     frame.resize(900, 600);
     frame.show();
     int opens = 0;
-    frame.onCommand(4, [&] { ++opens; });
+    frame.onCommand(Command::Open, [&] { ++opens; });
     Toolbar* bar = frame.toolbar();
     const QPoint open = bar->tools()[2].rect.center();
     QTest::mousePress(bar, Qt::LeftButton, {}, open);
@@ -79,7 +82,7 @@ TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
     QApplication::processEvents();
     EXPECT_EQ(opens, 1);
     // A disabled button neither looks pressed nor sends.
-    bar->enableTool(4, false);
+    bar->enableTool(Command::Open, false);
     QTest::mousePress(bar, Qt::LeftButton, {}, open);
     EXPECT_FALSE(bar->tools()[2].pressed);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, open);
@@ -93,7 +96,7 @@ TEST(Toolbar, ADisabledButtonIsDrawnGreyed)
     bar.resize(700, 40);
     const QRect r = bar.tools()[0].rect;
     const QImage up = bar.grab().toImage().copy(r);
-    bar.enableTool(998, false);
+    bar.enableTool(Command::Help, false);
     const QImage grey = bar.grab().toImage().copy(r);
     EXPECT_NE(up, grey);
     // Greyed: the image is masked into the button face, so no channel is
@@ -119,14 +122,14 @@ TEST(Toolbar, DocksAtTheChosenEdgeAndTicksTheMenu)
     Toolbar* bar = frame.toolbar();
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(bar->width(), frame.centralWidget()->width());
-    frame.sendCommand(211);
+    frame.sendCommand(Command::RightToolbar);
     EXPECT_EQ(bar->orientation(), Toolbar::Right);
     EXPECT_EQ(bar->geometry().right(), frame.centralWidget()->width() - 1);
     EXPECT_EQ(bar->height(), frame.centralWidget()->height());
-    EXPECT_TRUE(frame.isCommandChecked(211));
-    EXPECT_FALSE(frame.isCommandChecked(210));
+    EXPECT_TRUE(frame.isCommandChecked(Command::RightToolbar));
+    EXPECT_FALSE(frame.isCommandChecked(Command::HorizontalToolbar));
     EXPECT_LT(frame.mdiArea()->geometry().right(), bar->geometry().left());
-    frame.sendCommand(212);
+    frame.sendCommand(Command::LeftToolbar);
     EXPECT_EQ(bar->geometry().left(), 0);
     EXPECT_GT(frame.mdiArea()->geometry().left(), bar->geometry().right());
     // Messages 989 and 999 switch layouts and keep the orientation.
@@ -142,20 +145,20 @@ TEST(Desktop, ToolbarOrientationSurvivesASaveAndRestore)
     svxtest::TempDir dir;
     SvxFrame frame(dirOf(dir));
     frame.show();
-    frame.sendCommand(211);
-    frame.sendCommand(5001);
+    frame.sendCommand(Command::RightToolbar);
+    frame.sendCommand(Command::SaveDesktop);
     EXPECT_TRUE(s.messages.empty());
     const auto bytes = svxtest::readBytes(dir.file("ELVANO.DSK"));
     ASSERT_GE(bytes.size(), 24u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 20), std::string("ELVANO Desktop file\x1A"));
     EXPECT_EQ(bytes[24] | (bytes[25] << 8), 1);                 // one child
     EXPECT_EQ(bytes[26] | (bytes[27] << 8), ToolbarStreamType);  // the toolbar
-    frame.sendCommand(210);
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::HorizontalToolbar);
+    frame.sendCommand(Command::RestoreDesktop);
     EXPECT_TRUE(s.messages.empty());
     EXPECT_EQ(frame.toolbar()->orientation(), Toolbar::Right);
-    EXPECT_TRUE(frame.isCommandChecked(211));
-    EXPECT_FALSE(frame.isCommandChecked(210));
+    EXPECT_TRUE(frame.isCommandChecked(Command::RightToolbar));
+    EXPECT_FALSE(frame.isCommandChecked(Command::HorizontalToolbar));
 }
 
 class DataChild : public platform::MdiChild {
@@ -172,7 +175,7 @@ TEST(Desktop, ResultWindowsAreNamedAsNotStoredAndBadFilesAreRefused)
     auto* child = new DataChild(&frame);
     child->setWindowTitle(QStringLiteral("Eluogram"));
     frame.addChild(child);
-    frame.sendCommand(5001);
+    frame.sendCommand(Command::SaveDesktop);
     ASSERT_EQ(s.messages.size(), 1u);
     // A window that cannot be opened again from a file is named as not
     // stored; the desktop is saved all the same.
@@ -183,10 +186,10 @@ TEST(Desktop, ResultWindowsAreNamedAsNotStoredAndBadFilesAreRefused)
     ASSERT_TRUE(std::filesystem::exists(dir.file("ELVANO.DSK")));
     std::filesystem::remove(dir.file("ELVANO.DSK"));
 
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::RestoreDesktop);
     EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to open desktop file."));
     svxtest::writeText(dir.file("ELVANO.DSK"), std::string("ELVANO Desktop fil\x1A\0\0\0\0\0", 24));
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::RestoreDesktop);
     EXPECT_EQ(s.lastMessage().text, QStringLiteral("Invalid OR corrupted desktop file."));
     EXPECT_EQ(frame.childWindows().size(), 1u);  // nothing was closed
     // A good signature followed by garbage: a read error, the toolbar stays.
@@ -194,7 +197,7 @@ TEST(Desktop, ResultWindowsAreNamedAsNotStoredAndBadFilesAreRefused)
     bad += std::string("\x01\x00\x39\x30", 4);
     svxtest::writeText(dir.file("ELVANO.DSK"), bad);
     Toolbar* before = frame.toolbar();
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::RestoreDesktop);
     EXPECT_EQ(s.lastMessage().text, QStringLiteral("Error reading desktop file."));
     EXPECT_EQ(frame.toolbar(), before);
 }
@@ -229,19 +232,19 @@ TEST(Toolbar, ButtonsFollowTheirMenuItems)
 {
     svxtest::TempDir dir;
     SvxFrame frame(dirOf(dir));
-    const auto enabled = [&](int command) {
+    const auto enabled = [&](Command command) {
         for (const auto& t : frame.toolbar()->tools())
-            if (!t.gap && t.command == command) return t.enabled;
+            if (!t.gap && t.command == res::number(command)) return t.enabled;
         return false;
     };
-    EXPECT_FALSE(enabled(103));  // Save is grey while no data window is open
-    EXPECT_TRUE(enabled(4));
-    EXPECT_TRUE(enabled(998));   // no menu item: always available
-    frame.enableCommand(103, true);
-    EXPECT_TRUE(enabled(103));
+    EXPECT_FALSE(enabled(Command::Save));  // Save is grey while no data window is open
+    EXPECT_TRUE(enabled(Command::Open));
+    EXPECT_TRUE(enabled(Command::Help));  // no menu item: always available
+    frame.enableCommand(Command::Save, true);
+    EXPECT_TRUE(enabled(Command::Save));
     platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
     QApplication::processEvents();
-    EXPECT_FALSE(enabled(2));  // the F test is grey in the menu
+    EXPECT_FALSE(enabled(Command::FTest));  // the F test is grey in the menu
 }
 
 }  // namespace
@@ -280,7 +283,7 @@ TEST(Desktop, DataWindowsAreStoredBesideTheDesktopAndReopenedAtTheirPlaces)
     const QRect place(20, 30, 500, 350);
     frame.childWindows()[0]->subWindow()->setGeometry(place);
     QApplication::processEvents();
-    frame.sendCommand(5001);
+    frame.sendCommand(Command::SaveDesktop);
     EXPECT_TRUE(s.messages.empty()) << (s.messages.empty() ? "" : s.lastMessage().text.toStdString());
     // The desktop file keeps its layout: the signature, then a child list of
     // the toolbar alone, and it restores on its own.
@@ -306,7 +309,7 @@ TEST(Desktop, DataWindowsAreStoredBesideTheDesktopAndReopenedAtTheirPlaces)
 
     // The calibration file is gone: restore reopens the rest and names it.
     std::filesystem::remove(kal);
-    frame.sendCommand(5002);
+    frame.sendCommand(Command::RestoreDesktop);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(frame.childWindows().size(), 1u);
     auto* w = qobject_cast<signalwin::SignalWindow*>(frame.childWindows()[0]);

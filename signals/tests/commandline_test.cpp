@@ -12,6 +12,9 @@
 #include "statusstrip.h"
 #include "svxframe.h"
 #include "testing/scripted.h"
+#include "commandregister.h"
+
+using res::Command;
 
 namespace {
 
@@ -22,7 +25,7 @@ TEST(CommandLine, OpensBothSignalWindowsInTheProgramFrame)
     const QString path = sigtest::write(dir, "run.qzc", sigtest::sample());
     {
         shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
-        ASSERT_FALSE(frame.isCommandEnabled(717));
+        ASSERT_FALSE(frame.isCommandEnabled(Command::SetMarkers));
         ASSERT_TRUE(frame.openMeasurement(path));
         const auto children = frame.childWindows();
         ASSERT_EQ(children.size(), 2u);
@@ -30,8 +33,8 @@ TEST(CommandLine, OpensBothSignalWindowsInTheProgramFrame)
         for (auto* c : children) kinds.push_back(qobject_cast<signalwin::SignalWindow*>(c)->kind());
         EXPECT_EQ(kinds, (std::vector<signalwin::SignalKind>{signalwin::SignalKind::Concentration,
                                                               signalwin::SignalKind::Lalls}));
-        EXPECT_TRUE(frame.isCommandEnabled(717));
-        EXPECT_TRUE(frame.isCommandEnabled(10));
+        EXPECT_TRUE(frame.isCommandEnabled(Command::SetMarkers));
+        EXPECT_TRUE(frame.isCommandEnabled(Command::StartCalculation));
         EXPECT_TRUE(services.messages.empty());
         // The strip is left empty once the windows are made.
         EXPECT_TRUE(frame.statusStrip()->text().isEmpty());
@@ -39,8 +42,8 @@ TEST(CommandLine, OpensBothSignalWindowsInTheProgramFrame)
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         EXPECT_EQ(platform::dataWindowCount(), 0);
-        EXPECT_FALSE(frame.isCommandEnabled(717));
-        EXPECT_FALSE(frame.isCommandEnabled(103));  // the whole data list
+        EXPECT_FALSE(frame.isCommandEnabled(Command::SetMarkers));
+        EXPECT_FALSE(frame.isCommandEnabled(Command::Save));  // the whole data list
         // A file that is no measurement.
         svxtest::writeText(dir.file("notes.qzc"), "not records");
         frame.openMeasurement(QString::fromStdString(dir.file("notes.qzc")));

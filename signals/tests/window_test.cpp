@@ -29,6 +29,9 @@
 #include "smoothing_dialogs.h"
 #include "zoomwindow.h"
 #include "testing/scripted.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace signalwin;
 using platform::test::ScriptedServices;
@@ -44,7 +47,7 @@ struct Fixture {
     {
         platform::setLanguageOffset(platform::English);
         frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
-        for (int c : res::dataCommands()) frame.enableCommand(c, false);
+        frame.updateCommands(nullptr);  // the frame's state without data windows
         frame.resize(1000, 800);
         frame.show();
         installOpenCommand(frame, [this](const QString& t) { status.push_back(t); });
@@ -259,15 +262,46 @@ TEST(SignalWindow, FocusMenuStates)
     Fixture f;
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
-    for (int c : {24322, 47, 2}) f.frame.enableCommand(c, true);  // as another window left them
+    for (platform::CommandId c : {Command::Paste, Command::ChiSquareTest, Command::FTest})
+        f.frame.enableCommand(c, true);  // as another window left them
     f.activate(w[0]);
-    for (int c : focusEnabledCommands()) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
-    for (int c : focusGreyedCommands()) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (Command c : {Command::SetMarkers,
+                      Command::Smoothing,
+                      Command::StatisticsCalculation,
+                      Command::GaussianFit,
+                      Command::ShowNoiseStatistics,
+                      Command::DiagramColour,
+                      Command::Font,
+                      Command::PenSize1,
+                      Command::PenSize2,
+                      Command::PenSize3,
+                      Command::PenSize4,
+                      Command::PenSize5,
+                      Command::BackgroundColour,
+                      Command::StartCalculation,
+                      Command::Copy,
+                      Command::Save,
+                      Command::SaveAs,
+                      Command::PrinterSetup,
+                      Command::ImportOld,
+                      Command::ExportAscii,
+                      Command::Print,
+                      Command::Caption})
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << res::number(c);
+    for (Command c :
+         {Command::Paste,     Command::Undo,       Command::Clear,         Command::Delete,   Command::Cut,
+          Command::Append,    Command::Insert,     Command::DeleteRecord,  Command::Pack,     Command::SaveDatabase,
+          Command::Structure, Command::GoTo,       Command::GotoPrior,     Command::GotoNext, Command::GotoFirst,
+          Command::GotoLast,  Command::FindRecord, Command::ChiSquareTest, Command::KsTest,   Command::FTest,
+          Command::TTest,     Command::DriftTest})
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << res::number(c);
     // Pen width 2: the styles are greyed; width 1 enables them.
-    for (int c = 1010; c <= 1014; ++c) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    EXPECT_TRUE(f.frame.isCommandChecked(1002));
-    f.frame.sendCommand(1001);
-    for (int c = 1010; c <= 1014; ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize2));
+    f.frame.sendCommand(Command::PenSize1);
+    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
 TEST(SignalWindow, ClosingTheLastDataWindowGreysTheSignalCommands)
@@ -276,17 +310,21 @@ TEST(SignalWindow, ClosingTheLastDataWindowGreysTheSignalCommands)
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
     f.activate(w[0]);
-    ASSERT_TRUE(f.frame.isCommandEnabled(717));
+    ASSERT_TRUE(f.frame.isCommandEnabled(Command::SetMarkers));
     w[0]->closeWindow();
     EXPECT_EQ(platform::dataWindowCount(), 1);
-    EXPECT_TRUE(f.frame.isCommandEnabled(717));
+    EXPECT_TRUE(f.frame.isCommandEnabled(Command::SetMarkers));
     // The second close comes before the first window is destroyed.
     w[1]->closeWindow();
     EXPECT_EQ(platform::dataWindowCount(), 0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(platform::dataWindowCount(), 0);
     EXPECT_TRUE(f.windows().empty());
-    for (int c : {717, 45, 46, 60, 44, 500, 501, 1001, 1005, 1010, 1014, 503}) EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
+    for (platform::CommandId c :
+         {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::ShowNoiseStatistics, Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5,
+          Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::BackgroundColour})
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
 }
 
 TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
@@ -296,7 +334,7 @@ TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
     const auto w = f.open(path, true, false);
     ASSERT_EQ(w.size(), 1u);
     f.s.answerFile(QString::fromStdString(f.dir.file("copy.txt")));
-    w[0]->route(104);
+    w[0]->route(Command::SaveAs);
     ASSERT_EQ(f.s.fileRequests.size(), 2u);
     const auto& req = f.s.fileRequests[1];
     EXPECT_EQ(req.mode, platform::FileDialogRequest::Save);
@@ -314,7 +352,7 @@ TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
     EXPECT_NE(std::find(f.status.begin(), f.status.end(), last), f.status.end());
     // Cancel writes nothing.
     f.s.cancelFile();
-    w[0]->route(104);
+    w[0]->route(Command::SaveAs);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("copy2.qzc"))));
 }
 
@@ -326,7 +364,7 @@ TEST(SignalWindow, SaveAsAsksBeforeReplacingAnotherRawDataFile)
     sigtest::write(f.dir, "other.qzc", other);
     f.s.answerFile(QString::fromStdString(f.dir.file("other.txt")));
     f.s.messageAnswers.push_back(platform::IDNO);
-    w.at(0)->route(104);
+    w.at(0)->route(Command::SaveAs);
     EXPECT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(svx::files::readRawData(f.dir.file("other.qzc")).size(), other.size());
 }
@@ -343,7 +381,7 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
     SignalWindow& l = *w[1];
     for (int i = 1; i <= l.count(); ++i) l.signal()[i] = Real(l.signal()[i].value() + 0.1L);
     l.curveChanged();
-    l.route(103);
+    l.route(Command::Save);
     // The first replacement of the measurement asks (answered Yes).
     EXPECT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(std::any_of(f.status.begin(), f.status.end(),
@@ -364,7 +402,7 @@ void smooth(Fixture& f, SignalWindow& w)
         d.setText(res::SmoothGradeText, "5");
         d.press(platform::IDOK);
     });
-    w.route(45);
+    w.route(Command::Smoothing);
     ASSERT_TRUE(w.smoothed());
 }
 
@@ -413,7 +451,7 @@ TEST(SignalWindow, UnchangedOrSavedDataCloseWithoutAQuestion)
     ASSERT_EQ(w.size(), 2u);
     // The concentration window is smoothed and saved, the other untouched.
     smooth(f, *w[0]);
-    w[0]->route(103);
+    w[0]->route(Command::Save);
     const std::size_t shown = f.s.messages.size();
     EXPECT_TRUE(w[0]->closeWindow());
     EXPECT_TRUE(w[1]->closeWindow());
@@ -443,20 +481,20 @@ TEST(SignalWindow, TheFirstSaveOverTheMeasurementKeepsTheOriginal)
     smooth(f, *w[0]);
     // No: nothing is written and no copy made.
     f.s.messageAnswers = {platform::IDNO};
-    w[0]->route(103);
+    w[0]->route(Command::Save);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(f.s.messages[0].text.contains(QString::fromStdString(kept))) << f.s.messages[0].text.toStdString();
     EXPECT_TRUE(sameRecords(svx::files::readRawData(path.toStdString()), original));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
     // Yes: the original is kept beside the new raw data.
     f.s.messageAnswers = {platform::IDYES};
-    w[0]->route(103);
+    w[0]->route(Command::Save);
     EXPECT_EQ(f.s.messages.size(), 2u);
     EXPECT_FALSE(sameRecords(svx::files::readRawData(path.toStdString()), original));
     EXPECT_TRUE(sameRecords(svx::files::readRawData(kept), original));
     // Later saves neither ask again nor touch the kept original.
     smooth(f, *w[0]);
-    w[0]->route(103);
+    w[0]->route(Command::Save);
     EXPECT_EQ(f.s.messages.size(), 2u);
     EXPECT_TRUE(sameRecords(svx::files::readRawData(kept), original));
 }
@@ -469,7 +507,7 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
     // The bars start on the quiet stretches before and after the peak at
     // 15 min of the run from 0 to 30 min.
     f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDOK); });
-    w[0]->route(717);
+    w[0]->route(Command::SetMarkers);
     const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
     EXPECT_GE(g.gr1.value(), 0);
     EXPECT_LT(g.gr1.value(), g.gr2.value());
@@ -488,7 +526,7 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
         d.scroll(res::LimitBar1 + 1, platform::Scroll::PageRight);
         d.press(platform::IDOK);
     });
-    w[1]->route(717);
+    w[1]->route(Command::SetMarkers);
     const grenzen l = svx::files::readLimits(f.dir.file("run.qzl"));
     EXPECT_NEAR(l.gr2.value(), (started + 10) / 100.0L, 1e-10L);
     // Cancel writes nothing but keeps what the bars gave; the bars start at
@@ -499,7 +537,7 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
         d.scroll(res::LimitBar1, platform::Scroll::Thumb, 250);
         d.press(platform::IDCANCEL);
     });
-    w[0]->route(717);
+    w[0]->route(Command::SetMarkers);
     EXPECT_EQ(reopened, std::lround(g.gr2.value() * 100));
     EXPECT_EQ(svx::files::readLimits(f.dir.file("run.qze")).gr1.value(), g.gr1.value());
     EXPECT_NEAR(w[0]->limits().gr1.value(), 2.5L, 1e-10L);
@@ -519,7 +557,7 @@ TEST(SignalWindow, TypedLimitsAreTakenAndMarkersStayAfterOk)
         d.setText(res::LimitLabel1 + 3, "27.25");
         EXPECT_TRUE(d.press(platform::IDOK));
     });
-    c.route(717);
+    c.route(Command::SetMarkers);
     EXPECT_EQ(f.s.messages.size(), 1u);
     const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
     EXPECT_NEAR(g.gr3.value(), 22.5L, 1e-10L);
@@ -530,7 +568,7 @@ TEST(SignalWindow, TypedLimitsAreTakenAndMarkersStayAfterOk)
     }
     // Cancel takes the markers away.
     f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
-    c.route(717);
+    c.route(Command::SetMarkers);
     for (int bar = 0; bar < 4; ++bar) EXPECT_FALSE(c.markerColumn(bar).has_value());
 }
 
@@ -558,7 +596,7 @@ TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
         oldGone = !blackAt(img, columns[0], row - 39);
         d.press(platform::IDCANCEL);
     });
-    c.route(717);
+    c.route(Command::SetMarkers);
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns, expected);
     EXPECT_TRUE(sawLine);
@@ -599,7 +637,7 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
     const QString cal = QString::fromStdString(f.dir.file("std.kal"));
     // Cancel: nothing.
     f.s.onDialog(130, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
-    w[0]->route(10);
+    w[0]->route(Command::StartCalculation);
     EXPECT_TRUE(runs.empty());
     f.s.onDialog(130, [&](platform::Dialog& d) {
         d.setText(res::ConcLoopVolume, "100");
@@ -612,7 +650,7 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
         d.press(res::ConcCalibrationButton);
         d.press(platform::IDOK);
     });
-    w[0]->route(10);
+    w[0]->route(Command::StartCalculation);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].fileName, w[0]->fileName());
     EXPECT_EQ(runs[0].n, w[0]->count());
@@ -631,7 +669,7 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
         d.press(res::ConcCalibrationButton);
         d.press(platform::IDOK);
     });
-    w[0]->route(10);
+    w[0]->route(Command::StartCalculation);
     EXPECT_EQ(w[0]->concParameters.flowRate.value(), 0.5L);
     EXPECT_EQ(f.windows().size(), 2u);
     EXPECT_TRUE(f.s.unfinishedDialogs.empty());
@@ -660,7 +698,7 @@ TEST(SignalWindow, CalibrationModelChoiceIsKeptBesideTheSample)
             d.press(res::ConcCalibrationButton);
             d.press(platform::IDOK);
         });
-        w[0]->route(10);
+        w[0]->route(Command::StartCalculation);
     };
     int shown = -1;
     run(3, &shown);  // the polynomial of degree 3
@@ -702,7 +740,7 @@ TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
     });
     const auto ok = [](platform::Dialog& d) { d.press(platform::IDOK); };
     f.s.onDialog(135, ok);
-    w[1]->route(10);
+    w[1]->route(Command::StartCalculation);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(f.s.lastMessage().text, "You must calculate the Concentration Signa first!");
     EXPECT_EQ(f.s.lastMessage().caption, "Error");
@@ -711,7 +749,7 @@ TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
     const Real v[] = {Real(10), Real(11)}, e[] = {Real(0), Real(1)};
     svx::files::writeEvFile(f.dir.file("run.qzx"), v, e, 2);
     f.s.onDialog(135, ok);
-    w[1]->route(10);
+    w[1]->route(Command::StartCalculation);
     EXPECT_EQ(runs, 1);
     SignalWindow::setLallsEvaluation({});
 }
@@ -721,13 +759,13 @@ TEST(SignalWindow, CommandHooksReachOpenAndLaterWindows)
     Fixture f;
     const auto w = f.open(f.sample(), true, false);
     std::vector<SignalKind> calls;
-    SignalWindow::setCommandHook(62, [&](SignalWindow& s) { calls.push_back(s.kind()); });
-    w.at(0)->route(62);
+    SignalWindow::setCommandHook(Command::CurveTool2, [&](SignalWindow& s) { calls.push_back(s.kind()); });
+    w.at(0)->route(Command::CurveTool2);
     const auto both = f.open(f.sample("b.qzc"), false, true);
-    f.windows().back()->route(62);
+    f.windows().back()->route(Command::CurveTool2);
     EXPECT_EQ(calls, (std::vector<SignalKind>{SignalKind::Concentration, SignalKind::Lalls}));
-    SignalWindow::setCommandHook(62, {});
-    w.at(0)->route(62);
+    SignalWindow::setCommandHook(Command::CurveTool2, {});
+    w.at(0)->route(Command::CurveTool2);
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -811,7 +849,7 @@ TEST(SignalWindow, SmoothingAndZoomUseTheChartCoordinates)
         d.setText(res::SmoothGradeText, "5");
         d.press(platform::IDOK);
     });
-    c.route(45);
+    c.route(Command::Smoothing);
     EXPECT_TRUE(c.smoothed());
     EXPECT_NE(c.signal()[100].value(), before);
     const chart::DiagramSeries* smoothed = c.diagram()->findSeries(c.lastEditedSeries());
@@ -845,7 +883,7 @@ TEST(SignalWindow, StatisticsCalculationStartsWithItsOptions)
     const auto w = f.open(f.sample(), true, false);
     ASSERT_EQ(w.size(), 1u);
     f.s.onDialog(119, [](platform::Dialog& d) { d.press(platform::IDOK); });
-    w[0]->route(46);
+    w[0]->route(Command::StatisticsCalculation);
     ASSERT_FALSE(f.s.dialogsRun.empty());
     EXPECT_EQ(f.s.dialogsRun.back(), 119);
     // No limits stored yet.

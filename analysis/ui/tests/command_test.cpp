@@ -11,6 +11,9 @@
 #include "statisticswindow.h"
 #include "testing/scripted.h"
 #include "testwindows.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace analysis;
 using namespace analysistest;
@@ -111,7 +114,8 @@ TEST(StatisticsCommand, FullRunWritesBothHistogramsAndOpensTheStatisticsWindow)
     EXPECT_EQ(sw->windowTitle(), QStringLiteral("Statistics Window"));
     EXPECT_EQ(sw->statistics().classes, 100);
     EXPECT_EQ(sw->sampleFile().toStdString(), f.sample);
-    for (int cmd : {48, 2, 3, 49}) EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
+    for (platform::CommandId cmd : {Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest})
+        EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
     // The signal window's own data are not changed by the cleaning.
     for (long i = 1; i <= s.n; ++i) ASSERT_TRUE(f.window->sample.y[i].identical(s.y[i]));
 }

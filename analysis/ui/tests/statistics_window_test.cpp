@@ -23,6 +23,9 @@
 #include "statisticswindow.h"
 #include "testing/scripted.h"
 #include "testwindows.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace analysis;
 using namespace analysistest;
@@ -237,7 +240,7 @@ TEST(StatisticsWindow, PrintWritesTheFourChartsAsEveryChartWindowDoes)
     QSettings().setValue(QStringLiteral("pdfOutputFolder"), QString::fromStdString(dir.path().string()));
     Fixture f;
     ASSERT_NE(f.window, nullptr);
-    f.window->route(105);
+    f.window->route(Command::Print);
     QSettings().remove(QStringLiteral("pdfOutputFolder"));
     std::vector<std::filesystem::path> pdfs;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -260,9 +263,9 @@ TEST(StatisticsWindow, ProbabilityFieldIsSharedAcrossTests)
     ASSERT_NE(f.window, nullptr);
     f.services.onDialog(122, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(124, [](Dialog& d) { d.press(IDOK); });
-    f.window->route(47);
+    f.window->route(Command::ChiSquareTest);
     const NoiseTestResults afterChi = f.window->results();
-    f.window->route(2);
+    f.window->route(Command::FTest);
     const NoiseTestResults& r = f.window->results();
     NoiseStatistics copy = f.window->statistics();
     NoiseTestResults fresh;
@@ -335,22 +338,33 @@ TEST(StatisticsWindow, FocusSetsTheMenuAndTheToolbarLayout)
 {
     Fixture f;
     ASSERT_NE(f.window, nullptr);
-    f.frame->enableCommands({717, 46, 44, 10, 103, 105, 1201, 24322}, true);
+    f.frame->enableCommands({Command::SetMarkers, Command::StatisticsCalculation, Command::ShowNoiseStatistics,
+                             Command::StartCalculation, Command::Save, Command::Print, Command::Append, Command::Paste},
+                            true);
     f.frame->messages.clear();
     f.window->activated();
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame->messages.begin(), f.frame->messages.end(), 989), f.frame->messages.end());
-    for (int cmd : {47, 3, 2, 48, 49, 24321, 500, 501, 503, 1001, 1002, 1003, 1004, 1005, 105})
+    for (platform::CommandId cmd :
+         {Command::ChiSquareTest, Command::TTest, Command::FTest, Command::KsTest, Command::DriftTest, Command::Copy,
+          Command::DiagramColour, Command::Font, Command::BackgroundColour, Command::PenSize1, Command::PenSize2,
+          Command::PenSize3, Command::PenSize4, Command::PenSize5, Command::Print})
         EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
-    for (int cmd : {717, 45, 46, 60, 44, 10, 103, 104, 107, 31, 1201, 1212, 24320, 24322, 24325})
+    for (platform::CommandId cmd :
+         {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit,
+          Command::ShowNoiseStatistics, Command::StartCalculation, Command::Save, Command::SaveAs,
+          Command::PrinterSetup, Command::ExportAscii, Command::Append, Command::FindRecord, Command::Cut,
+          Command::Paste, Command::Undo})
         EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
     // Styled pens only at size 1.
-    for (int cmd = 1010; cmd <= 1014; ++cmd) EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
-    EXPECT_TRUE(f.frame->isCommandChecked(1002));
-    f.window->route(1001);
-    for (int cmd = 1010; cmd <= 1014; ++cmd) EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
-    EXPECT_TRUE(f.frame->isCommandChecked(1001));
-    EXPECT_FALSE(f.frame->isCommandChecked(1002));
+    for (int cmd = res::number(Command::PenStyleSolid); cmd <= res::number(Command::PenStyleDashDotDot); ++cmd)
+        EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
+    EXPECT_TRUE(f.frame->isCommandChecked(Command::PenSize2));
+    f.window->route(Command::PenSize1);
+    for (int cmd = res::number(Command::PenStyleSolid); cmd <= res::number(Command::PenStyleDashDotDot); ++cmd)
+        EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
+    EXPECT_TRUE(f.frame->isCommandChecked(Command::PenSize1));
+    EXPECT_FALSE(f.frame->isCommandChecked(Command::PenSize2));
     EXPECT_EQ(f.window->penSize(), 1);
 }
 
@@ -360,7 +374,7 @@ TEST(StatisticsWindow, ColoursFontAndCopy)
     ASSERT_NE(f.window, nullptr);
     const QColor green(0, 128, 0), yellow(255, 255, 0);
     f.services.colorAnswers.push_back(green);
-    f.window->route(500);
+    f.window->route(Command::DiagramColour);
     EXPECT_EQ(f.window->measuredColour(), green);
     for (int c = 0; c < 4; ++c) {
         const chart::Diagram& d = f.window->diagram(c);
@@ -369,22 +383,22 @@ TEST(StatisticsWindow, ColoursFontAndCopy)
         EXPECT_EQ(d.findSeries(f.window->measuredSeries(c))->points.size(), 25u);
     }
     f.services.colorAnswers.push_back(std::nullopt);  // Cancel keeps the colour
-    f.window->route(500);
+    f.window->route(Command::DiagramColour);
     EXPECT_EQ(f.window->measuredColour(), green);
 
     f.services.colorAnswers.push_back(yellow);
-    f.window->route(503);
+    f.window->route(Command::BackgroundColour);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(f.window->diagram(c).background(), yellow) << c;
 
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(13);
     f.services.fontAnswers.push_back(font);
-    f.window->route(501);
+    f.window->route(Command::Font);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(f.window->diagram(c).font().pixelSize(), 13) << c;
     EXPECT_EQ(f.services.colorRequests, 3);
     EXPECT_EQ(f.services.fontRequests, 1);
 
-    f.window->route(24321);
+    f.window->route(Command::Copy);
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), f.window->size());
     EXPECT_EQ(f.services.beeps, 0);

@@ -31,6 +31,9 @@
 #include <QPainter>
 #include "svxframe.h"
 #include "testing/scripted.h"
+#include "commandregister.h"
+
+using res::Command;
 
 using namespace svx::eval;
 using platform::Dialog;
@@ -120,7 +123,7 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
     // Export Ascii: the three columns v, Y, B; the name is kept.
     const std::string out = f.dir.file("export.txt");
     f.services.answerFile(QString::fromStdString(out));
-    w->runCommand(31);
+    w->runCommand(Command::ExportAscii);
     const auto columns = svx::files::readSciColumns(out, 3);
     ASSERT_EQ(columns.size(), 3u);
     ASSERT_EQ(static_cast<long>(columns[0].size()), r.n());
@@ -295,7 +298,7 @@ TEST(EluogramWindow, PeakLimitsTypedAndEvaluatedAgain)
         shownEnd = d.text(res::ResultPeakEnd);
         d.press(IDOK);
     });
-    w->runCommand(717);
+    w->runCommand(Command::SetMarkers);
     EXPECT_TRUE(f.services.unexpectedDialogs.empty());
     const EvaluationResult& r = w->result();
     EXPECT_EQ(r.vA.value(), Real(11.5L).value());
@@ -341,7 +344,7 @@ TEST(EluogramWindow, PeakLimitsTypedAndEvaluatedAgain)
         d.setText(res::LimitsStart, QStringLiteral("eleven"));
         d.press(IDOK);
     });
-    w->runCommand(717);
+    w->runCommand(Command::SetMarkers);
     ASSERT_EQ(f.services.messages.size(), messages + 1);
     EXPECT_TRUE(f.services.messages.back().text.contains(QStringLiteral("eleven")));
     EXPECT_EQ(w->result().vA.value(), Real(11.5L).value());
@@ -377,7 +380,7 @@ TEST(EluogramWindow, SecondPeakIsNamedAndTakenInByTypedLimits)
         d.press(IDOK);
     });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    w->runCommand(717);
+    w->runCommand(Command::SetMarkers);
     EXPECT_EQ(hints(), 1);
     EXPECT_TRUE(w->result().sidePeaks.empty());
     EXPECT_NEAR_REL(w->result().Mw.value(), s.truth.Mw, 0.01L);
@@ -410,7 +413,7 @@ TEST(EluogramWindow, PeakGapSettingBridgesTheDipOfABimodalSample)
     });
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    signal->route(10);
+    signal->route(Command::StartCalculation);
     QSettings().remove(QStringLiteral("peakGap"));
     evaluation::EluogramWindow* eluogram = nullptr;
     for (platform::MdiChild* c : f.frame->childWindows())
@@ -505,7 +508,7 @@ TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
         }
         d.press(IDOK);
     });
-    signal->route(10);
+    signal->route(Command::StartCalculation);
     evaluation::EluogramWindow* eluogram = nullptr;
     for (platform::MdiChild* c : f.frame->childWindows())
         if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) eluogram = e;

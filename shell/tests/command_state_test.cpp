@@ -1,0 +1,280 @@
+// The enabled state of the frame's commands for each state of the windows:
+// what the signal and database windows enable and grey, and what the frame
+// greys while no data window is open.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "commandregister.h"
+#include "databasewindow.h"
+#include "frame.h"
+#include "language.h"
+#include "mdichild.h"
+#include "menus.h"
+#include "signalwindow.h"
+#include "svxframe.h"
+#include "testing/scripted.h"
+#include "testsupport.h"
+
+#include <QApplication>
+
+using res::Command;
+
+namespace {
+
+// A window that offers what it is given.
+class OfferingChild : public platform::MdiChild {
+public:
+    OfferingChild(platform::FrameWindow* f, unsigned offers, unsigned standing)
+        : platform::MdiChild(f), offers_(offers), standing_(standing)
+    {
+    }
+    unsigned commandOffers() const override { return offers_; }
+    unsigned standingOffers() const override { return standing_; }
+    // As the program's windows do: the frame sets the menu from the offers.
+    void activated() override
+    {
+        if (frame()) frame()->updateCommands(this);
+    }
+
+private:
+    unsigned offers_, standing_;
+};
+
+using List = std::vector<Command>;
+
+// The signal window's focus: these enabled, those greyed.
+const List kSignalEnabled = {Command::SetMarkers,
+                             Command::Smoothing,
+                             Command::StatisticsCalculation,
+                             Command::GaussianFit,
+                             Command::ShowNoiseStatistics,
+                             Command::DiagramColour,
+                             Command::Font,
+                             Command::PenSize1,
+                             Command::PenSize2,
+                             Command::PenSize3,
+                             Command::PenSize4,
+                             Command::PenSize5,
+                             Command::BackgroundColour,
+                             Command::StartCalculation,
+                             Command::Copy,
+                             Command::Save,
+                             Command::SaveAs,
+                             Command::PrinterSetup,
+                             Command::ImportOld,
+                             Command::ExportAscii,
+                             Command::Print,
+                             Command::Caption};
+const List kSignalGreyed = {Command::Paste,      Command::Undo,          Command::Clear,     Command::Delete,
+                            Command::Cut,        Command::Append,        Command::Insert,    Command::DeleteRecord,
+                            Command::Pack,       Command::SaveDatabase,  Command::Structure, Command::GoTo,
+                            Command::GotoPrior,  Command::GotoNext,      Command::GotoFirst, Command::GotoLast,
+                            Command::FindRecord, Command::ChiSquareTest, Command::KsTest,    Command::FTest,
+                            Command::TTest,      Command::DriftTest};
+const List kPenStyles = {Command::PenStyleSolid, Command::PenStyleDash, Command::PenStyleDot, Command::PenStyleDashDot,
+                         Command::PenStyleDashDotDot};
+// The database window's focus.
+const List kRecordEditing = {Command::Append, Command::Insert, Command::DeleteRecord, Command::Pack,
+                             Command::SaveDatabase};
+const List kRecordMoving = {Command::Structure, Command::GoTo,     Command::GotoPrior,  Command::GotoNext,
+                            Command::GotoFirst, Command::GotoLast, Command::FindRecord, Command::CloseDatabase,
+                            Command::Cut,       Command::Copy,     Command::Paste,      Command::Delete,
+                            Command::Clear,     Command::Undo};
+const List kDatabaseGreyed = {Command::SetMarkers,
+                              Command::Smoothing,
+                              Command::StatisticsCalculation,
+                              Command::GaussianFit,
+                              Command::ShowNoiseStatistics,
+                              Command::DiagramColour,
+                              Command::Font,
+                              Command::PenSize1,
+                              Command::PenSize2,
+                              Command::PenSize3,
+                              Command::PenSize4,
+                              Command::PenSize5,
+                              Command::BackgroundColour,
+                              Command::StartCalculation,
+                              Command::Save,
+                              Command::SaveAs,
+                              Command::Print,
+                              Command::PrinterSetup,
+                              Command::ImportOld,
+                              Command::ExportAscii,
+                              Command::FTest,
+                              Command::TTest,
+                              Command::Caption,
+                              Command::ChiSquareTest,
+                              Command::KsTest,
+                              Command::DriftTest,
+                              Command::PenStyleSolid,
+                              Command::PenStyleDash,
+                              Command::PenStyleDot,
+                              Command::PenStyleDashDot,
+                              Command::PenStyleDashDotDot};
+// Without a data window: the data commands.
+const List kDataCommands = {Command::SetMarkers,
+                            Command::Smoothing,
+                            Command::StatisticsCalculation,
+                            Command::GaussianFit,
+                            Command::ShowNoiseStatistics,
+                            Command::DiagramColour,
+                            Command::Font,
+                            Command::PenSize1,
+                            Command::PenSize2,
+                            Command::PenSize3,
+                            Command::PenSize4,
+                            Command::PenSize5,
+                            Command::BackgroundColour,
+                            Command::StartCalculation,
+                            Command::Copy,
+                            Command::Paste,
+                            Command::Undo,
+                            Command::Clear,
+                            Command::Delete,
+                            Command::Cut,
+                            Command::Append,
+                            Command::Insert,
+                            Command::DeleteRecord,
+                            Command::Pack,
+                            Command::SaveDatabase,
+                            Command::Structure,
+                            Command::GoTo,
+                            Command::GotoPrior,
+                            Command::GotoNext,
+                            Command::GotoFirst,
+                            Command::GotoLast,
+                            Command::FindRecord,
+                            Command::CloseDatabase,
+                            Command::Save,
+                            Command::SaveAs,
+                            Command::Print,
+                            Command::PrinterSetup,
+                            Command::ImportOld,
+                            Command::ExportAscii,
+                            Command::FTest,
+                            Command::Caption,
+                            Command::ChiSquareTest,
+                            Command::KsTest,
+                            Command::TTest,
+                            Command::DriftTest,
+                            Command::PenStyleSolid,
+                            Command::PenStyleDash,
+                            Command::PenStyleDot,
+                            Command::PenStyleDashDot,
+                            Command::PenStyleDashDotDot};
+// Commands no window state touches: the program's own and the help's.
+const List kUntouchedEnabled = {Command::New,
+                                Command::Open,
+                                Command::ImportAscii,
+                                Command::Find,
+                                Command::GenerateReport,
+                                Command::Exit,
+                                Command::LoadDatabase,
+                                Command::LoadMmd,
+                                Command::GraphicsEditor,
+                                Command::HmmExtrapolation,
+                                Command::Shearmode,
+                                Command::ShowCalibrationFunction,
+                                Command::SaveDesktop,
+                                Command::RestoreDesktop,
+                                Command::UsingHelp,
+                                Command::Handbook,
+                                Command::About,
+                                Command::EnglishMenus,
+                                Command::GermanMenus,
+                                Command::HorizontalToolbar};
+// The calibration window's fits: enabled while a calibration window is open.
+const List kCalibrationFits = {Command::Transformation, Command::PolynomialFit, Command::SplineFit};
+const List kUntouchedGreyed = {Command::HelpIndex, Command::TopicSearch, Command::Glossary};
+
+List join(std::initializer_list<List> lists)
+{
+    List r;
+    for (const List& l : lists) r.insert(r.end(), l.begin(), l.end());
+    return r;
+}
+
+struct Case {
+    const char* name;
+    unsigned activeOffers;    // the active window's
+    unsigned standingOffers;  // another open window's
+    bool noActiveWindow;
+    List enabled;
+    List greyed;
+};
+
+TEST(CommandState, EachWindowStateEnablesExactlyItsCommands)
+{
+    platform::test::ScriptedServices scripted;
+    platform::setLanguageOffset(platform::English);
+    const unsigned db = database::DatabaseWindow::tableOffers(false) & res::need::DatabaseOpen;
+    const std::vector<Case> cases = {
+        {"no data window", 0, 0, true, {}, join({kDataCommands, kCalibrationFits})},
+        {"signal window, pen 2 wide", signalwin::signalWindowOffers(false), 0, false, kSignalEnabled,
+         join({kSignalGreyed, kPenStyles, kCalibrationFits})},
+        {"signal window, pen 1 wide", signalwin::signalWindowOffers(true), 0, false, join({kSignalEnabled, kPenStyles}),
+         join({kSignalGreyed, kCalibrationFits})},
+        {"signal window, a database open", signalwin::signalWindowOffers(false), db, false,
+         join({kSignalEnabled, {Command::CloseDatabase}}), join({kSignalGreyed, kPenStyles, kCalibrationFits})},
+        {"signal window, a calibration window open", signalwin::signalWindowOffers(false), res::need::CalibrationFits,
+         false, join({kSignalEnabled, kCalibrationFits}), join({kSignalGreyed, kPenStyles, {Command::CloseDatabase}})},
+        {"database window", database::DatabaseWindow::tableOffers(false), 0, false,
+         join({kRecordEditing, kRecordMoving}), join({kDatabaseGreyed, kCalibrationFits})},
+        {"read-only database window", database::DatabaseWindow::tableOffers(true), 0, false, kRecordMoving,
+         join({kRecordEditing, kDatabaseGreyed, kCalibrationFits})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FrameWindow frame;
+        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        // Whatever another window left: every item the other way round.
+        for (Command k : c.enabled) frame.enableCommand(k, false);
+        for (Command k : c.greyed) frame.enableCommand(k, true);
+        auto* active = new OfferingChild(&frame, c.activeOffers, 0);
+        frame.addChild(active);
+        if (c.standingOffers != 0) frame.addChild(new OfferingChild(&frame, 0, c.standingOffers));
+        frame.updateCommands(c.noActiveWindow ? nullptr : active);
+        for (Command k : c.enabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << res::number(k);
+        for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << res::number(k);
+        for (Command k : kUntouchedEnabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << res::number(k);
+        for (Command k : kUntouchedGreyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << res::number(k);
+    }
+}
+
+// The menu rebuilt for the other language, and the frame's own relayout while
+// no data window is open, take the active window's state again.
+TEST(CommandState, LanguageSwitchAndRelayoutKeepTheActiveWindowsCommands)
+{
+    platform::test::ScriptedServices scripted;
+    struct Case {
+        const char* name;
+        unsigned offers;
+        List enabled;
+        List greyed;
+    };
+    const std::vector<Case> cases = {
+        {"signal window", signalwin::signalWindowOffers(false), kSignalEnabled, join({kSignalGreyed, kPenStyles})},
+        {"database window", database::DatabaseWindow::tableOffers(false), join({kRecordEditing, kRecordMoving}),
+         kDatabaseGreyed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svxtest::TempDir dir;
+        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        frame.resize(800, 600);
+        frame.show();
+        auto* w = new OfferingChild(&frame, c.offers, 0);
+        frame.addChild(w);
+        QApplication::processEvents();
+        for (int offset : {platform::German, platform::English}) {
+            frame.switchLanguage(offset);
+            frame.resize(820 + offset, 620);
+            QApplication::processEvents();
+            for (Command k : c.enabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << offset << " " << res::number(k);
+            for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << offset << " " << res::number(k);
+        }
+    }
+}
+
+}  // namespace
