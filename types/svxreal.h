@@ -225,4 +225,19 @@ inline double roundToRealDouble(long double v)
     return detail::fieldsValue(r);
 }
 inline long double roundToReal(long double v) { return roundToRealDouble(v); }
+
+// roundToRealDouble(a + b) for a and b that are Reals held as doubles (their
+// long double sum taken first): when the double sum is exact (checked with
+// Knuth's two-sum), so is the long double one, and the rounding needs no x87
+// arithmetic at all; otherwise it takes the long double way.
+inline double roundRealSum(double a, double b)
+{
+    const double s = a + b;
+    const double bb = s - a;
+    const double err = (a - (s - bb)) + (b - bb);
+    if (err != 0) return roundToRealDouble(static_cast<long double>(a) + b);
+    const detail::RealFields r = detail::roundFields(s);
+    if (r.kind == 2) throwRealRange(static_cast<long double>(a) + b);
+    return detail::fieldsValue(r);
+}
 }  // namespace svx

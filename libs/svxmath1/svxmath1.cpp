@@ -16,7 +16,7 @@ namespace {
 
 using svx::LibError;
 
-inline double R(long double v) { return svx::roundToRealDouble(v); }
+inline long double R(long double v) { return svx::roundToRealDouble(v); }
 
 // 2 pi as the transforms have always used it.
 constexpr long double kTwoPi = 6.28318530718L;
@@ -32,7 +32,9 @@ constexpr int kMaxSmoothLength = 16384;
 struct Work {
     double* p;
     long double operator[](int i) const { return p[i]; }
+    void put(int i, long double v) const { p[i] = static_cast<double>(v); }
     void put(int i, double v) const { p[i] = v; }
+    double raw(int i) const { return p[i]; }  // exact: v is a Real
     void swap(int i, int j) const { std::swap(p[i], p[j]); }
 };
 
@@ -77,13 +79,15 @@ void four1(double* data, int count, int direction)
             const long double wrl = wr, wil = wi;
             for (int i = m; i <= n; i += istep) {
                 const int k = i + mmax;
-                const long double kr = d[k], ki = d[k + 1], ir = d[i], ii = d[i + 1];
-                const long double tempr = R(wrl * kr - wil * ki);
-                const long double tempi = R(wrl * ki + wil * kr);
-                d.put(k, R(ir - tempr));
-                d.put(k + 1, R(ii - tempi));
-                d.put(i, R(ir + tempr));
-                d.put(i + 1, R(ii + tempi));
+                const long double kr = d[k], ki = d[k + 1];
+                const double ir = d.raw(i), ii = d.raw(i + 1);
+                const double tempr = svx::roundToRealDouble(wrl * kr - wil * ki);
+                const double tempi = svx::roundToRealDouble(wrl * ki + wil * kr);
+                // Sums of two Reals: R(ir - tempr) and so on.
+                d.put(k, svx::roundRealSum(ir, -tempr));
+                d.put(k + 1, svx::roundRealSum(ii, -tempi));
+                d.put(i, svx::roundRealSum(ir, tempr));
+                d.put(i + 1, svx::roundRealSum(ii, tempi));
             }
             advance(wr, wi, wpr, wpi);
         }
@@ -110,15 +114,17 @@ void realft(double* data, int n, int direction)
     double wr = double(1.0L + wpr);
     double wi = wpi;
     const int n2p3 = 2 * n + 3;
+    const double hc1 = double(c1), hc2 = double(c2);
     // Frequency k = i - 1 and its partner n - k; the middle one (k = n/2)
     // maps onto itself and is already right.
     for (int i = 2; i <= n / 2; ++i) {
         const int i1 = i + i - 1, i2 = i1 + 1, i3 = n2p3 - i2, i4 = i3 + 1;
-        const long double a1 = d[i1], a2 = d[i2], a3 = d[i3], a4 = d[i4];
-        const long double h1r = R(c1 * (a1 + a3));
-        const long double h1i = R(c1 * (a2 - a4));
-        const long double h2r = R(-c2 * (a2 + a4));
-        const long double h2i = R(c2 * (a1 - a3));
+        const double a1 = d.raw(i1), a2 = d.raw(i2), a3 = d.raw(i3), a4 = d.raw(i4);
+        // R(c * (x + y)) for c = +-0.5 is R(c*x + c*y): halving is exact.
+        const long double h1r = svx::roundRealSum(hc1 * a1, hc1 * a3);
+        const long double h1i = svx::roundRealSum(hc1 * a2, -hc1 * a4);
+        const long double h2r = svx::roundRealSum(-hc2 * a2, -hc2 * a4);
+        const long double h2i = svx::roundRealSum(hc2 * a1, -hc2 * a3);
         const long double wrl = wr, wil = wi;
         d.put(i1, R(h1r + wrl * h2r - wil * h2i));
         d.put(i2, R(h1i + wrl * h2i + wil * h2r));
@@ -126,13 +132,13 @@ void realft(double* data, int n, int direction)
         d.put(i4, R(-h1i + wrl * h2i + wil * h2r));
         advance(wr, wi, wpr, wpi);
     }
-    const long double h1r = d[1];
+    const double h1r = d.raw(1), d2 = d.raw(2);
     if (direction == 1) {
-        d.put(1, R(h1r + d[2]));
-        d.put(2, R(h1r - d[2]));
+        d.put(1, svx::roundRealSum(h1r, d2));
+        d.put(2, svx::roundRealSum(h1r, -d2));
     } else {
-        d.put(1, R(c1 * (h1r + d[2])));
-        d.put(2, R(c1 * (h1r - d[2])));
+        d.put(1, svx::roundRealSum(hc1 * h1r, hc1 * d2));
+        d.put(2, svx::roundRealSum(hc1 * h1r, -hc1 * d2));
         four1(data, n, -1);
     }
 }

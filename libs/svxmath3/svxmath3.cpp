@@ -20,7 +20,7 @@ using svx::LibError;
 
 // Rounds to the precision of a Real (throws svx::RealRangeError when the
 // value has no Real representation).
-inline double R(long double v) { return svx::roundToRealDouble(v); }
+inline long double R(long double v) { return svx::roundToRealDouble(v); }
 
 // The natural-end marker test: an end derivative above this selects the
 // natural end.  The bound is held as a Real so that a caller's 9.9E29, which
@@ -59,7 +59,7 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
 {
     requireCount(n, 2);
     // The points are widened once into doubles, which hold every Real
-    // exactly; y2 and u hold values rounded to Real (as doubles too), and y2
+    // exactly; y2 and u hold values rounded to Real (exact as doubles too), and y2
     // is packed into the caller's array only when the whole solution stands,
     // so a failed call leaves it as it was.  Arithmetic runs in long double:
     // every element is read into a long double first.
@@ -95,7 +95,7 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
     } else {
         const long double h = x(2) - x(1);
         y2[1] = -0.5;
-        u[1] = R((3.0L / h) * ((y(2) - y(1)) / h - yp1));
+        u[1] = static_cast<double>(R((3.0L / h) * ((y(2) - y(1)) / h - yp1)));
     }
     long double y2prev = y2[1];
     long double uprev = u[1];
@@ -104,13 +104,11 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
         const long double ym = y(i - 1), yi = y(i), yn = y(i + 1);
         const long double sig = R((xi - xm) / (xn - xm));
         const long double p = R(sig * y2prev + 2.0L);
-        const double y2i = R((sig - 1.0L) / p);
-        y2prev = y2i;
-        y2[i] = y2i;
+        y2prev = R((sig - 1.0L) / p);
+        y2[i] = static_cast<double>(y2prev);
         const long double ui = R((yn - yi) / (xn - xi) - (yi - ym) / (xi - xm));
-        const double un = R((6.0L * ui / (xn - xm) - sig * uprev) / p);
-        uprev = un;
-        u[i] = un;
+        uprev = R((6.0L * ui / (xn - xm) - sig * uprev) / p);
+        u[i] = static_cast<double>(uprev);
     }
     long double qn = 0.0L, un = 0.0L;
     if (!(ypn <= kNaturalBound)) {
@@ -122,12 +120,12 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
         un = R((3.0L / h) * (ypn - (y(n) - y(n - 1)) / h));
     }
     const long double un1 = u[n - 1], y2n1 = y2[n - 1];
-    double next = R((un - qn * un1) / (qn * y2n1 + 1.0L));
-    y2[n] = next;
+    long double next = R((un - qn * un1) / (qn * y2n1 + 1.0L));
+    y2[n] = static_cast<double>(next);
     for (int k = n - 1; k >= 1; --k) {
         const long double y2k = y2[k], uk = u[k];
-        next = R(y2k * static_cast<long double>(next) + uk);
-        y2[k] = next;
+        next = R(y2k * next + uk);
+        y2[k] = static_cast<double>(next);
     }
     // Every value is a Real already: packing cannot fail.
     for (int i = 1; i <= n; ++i) y2p[i - 1] = Real(y2[i]);

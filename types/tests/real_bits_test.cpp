@@ -4,6 +4,7 @@
 // values that flush to zero and the signed zeros.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -132,6 +133,51 @@ TEST(RealBits, AgreesAtTheEdgesOfTheRange)
         std::numeric_limits<long double>::min(), std::numeric_limits<long double>::max(),
     };
     for (long double v : cases) expectSame(v);
+}
+
+TEST(RealBits, DoublesAndSumsOfRealsRoundLikeTheirLongDoubles)
+{
+    std::mt19937_64 rng(2024);
+    // Low 13 bits of a double's significand on and beside the halfway point
+    // of a Real.
+    static const std::uint64_t lows[] = {0x1000u, 0x0FFFu, 0x1001u, 0, 0x1FFFu};
+    for (int i = 0; i < 500000; ++i) {
+        std::uint64_t bits = rng();
+        if (i % 2) bits = (bits & ~std::uint64_t{0x1FFF}) | lows[(i / 2) % 5];
+        // Exponents over the Real range and a little beyond.
+        const std::uint64_t e = 1023 - 140 + rng() % 280;
+        bits = (bits & ~(std::uint64_t{0x7FF} << 52)) | (e << 52);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        Real ref, got(7);
+        const bool refOk = referenceFrom(d, &ref);
+        bool gotOk = true;
+        try {
+            got = Real(d);
+        } catch (const svx::RealRangeError&) {
+            gotOk = false;
+        }
+        ASSERT_EQ(gotOk, refOk) << d;
+        if (refOk) {
+            ASSERT_TRUE(got.identical(ref)) << d;
+        }
+    }
+    // Sums of two Reals of every sign and of exponents near and far apart:
+    // exact in double or not, ties, carries, cancellation to zero.
+    std::uniform_int_distribution<int> spread(-70, 70);
+    for (int i = 0; i < 500000; ++i) {
+        const double a = Real(make(rng(), int(rng() % 200) - 100, rng() & 1)).asDouble();
+        double b = Real(make(rng(), std::clamp(int(std::ilogb(a)) + spread(rng), -128, 125), rng() & 1)).asDouble();
+        if (i % 7 == 0) b = -a;
+        if (i % 11 == 0) b = Real(-a * (1 + std::ldexp(1.0, -39))).asDouble();
+        const long double sum = static_cast<long double>(a) + b;
+        Real ref;
+        if (!referenceFrom(sum, &ref)) {
+            EXPECT_THROW((void)svx::roundRealSum(a, b), svx::RealRangeError);
+            continue;
+        }
+        ASSERT_TRUE(sameBits(svx::roundRealSum(a, b), referenceValue(ref))) << a << " + " << b;
+    }
 }
 
 TEST(RealBits, NegativeZeroAndFlushedValuesReadBackAsPositiveZero)
