@@ -240,4 +240,21 @@ inline double roundRealSum(double a, double b)
     if (r.kind == 2) throwRealRange(static_cast<long double>(a) + b);
     return detail::fieldsValue(r);
 }
+
+// roundToRealDouble(long double(a) / b) for doubles a and b.  The long double
+// quotient and the double one both round the exact quotient; rounded again to
+// 40 bits they agree with the exact quotient's rounding unless the double
+// quotient lies exactly halfway between two Reals (then the long double one
+// may too).  Only that case, and a quotient beyond the range of Real or
+// double, takes the long double way.
+inline double roundRealQuotient(double a, double b)
+{
+    const double t = a / b;
+    const std::uint64_t bits = detail::bitsOf(t);
+    if ((bits & 0x1FFFu) != 0x1000u) {
+        const detail::RealFields r = detail::roundFields(t);
+        if (r.kind != 2) return detail::fieldsValue(r);
+    }
+    return roundToRealDouble(static_cast<long double>(a) / b);
+}
 }  // namespace svx

@@ -131,6 +131,17 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
     for (int i = 1; i <= n; ++i) y2p[i - 1] = Real(y2[i]);
 }
 
+// R((p - q) / h) for Reals p, q and h held as doubles: by way of double
+// arithmetic when the difference is exact in double, else in long double.
+inline long double ratio(double p, double q, double h)
+{
+    // Knuth's two-sum of p and -q: the error term is 0 when s is exact.
+    const double s = p - q;
+    const double bb = s - p;
+    if ((p - (s - bb)) + (-q - bb) == 0) return svx::roundRealQuotient(s, h);
+    return R((static_cast<long double>(p) - q) / h);
+}
+
 long double splineValue(PMess xa, PMess ya, PMess y2a, int n, const Real& xr)
 {
     requireCount(n, 2);
@@ -144,14 +155,16 @@ long double splineValue(PMess xa, PMess ya, PMess y2a, int n, const Real& xr)
         else
             klo = k;
     }
-    const long double x = xr.value();
-    const long double xlo = xa[klo - 1].value(), xhi = xa[khi - 1].value();
-    const long double h = R(xhi - xlo);
+    const double xd = xr.asDouble(), lod = xa[klo - 1].asDouble(), hid = xa[khi - 1].asDouble();
+    // h = R(xhi - xlo), a = R((xhi - x) / h), b = R((x - xlo) / h), in
+    // double arithmetic where it gives the same Reals.
+    const double hd = svx::roundRealSum(hid, -lod);
+    const long double h = hd;
     if (h == 0.0L)
         throw LibError(SVX_ERR_ZERO_DIVISOR, "abscissae " + std::to_string(klo) + " and " +
                                                  std::to_string(khi) + " are equal");
-    const long double a = R((xhi - x) / h);
-    const long double b = R((x - xlo) / h);
+    const long double a = ratio(hid, xd, hd);
+    const long double b = ratio(xd, lod, hd);
     return a * ya[klo - 1].value() + b * ya[khi - 1].value() +
            ((a * a * a - a) * y2a[klo - 1].value() + (b * b * b - b) * y2a[khi - 1].value()) * (h * h) / 6.0L;
 }
