@@ -158,28 +158,6 @@ Point moduliAt(const std::vector<Mode>& modes, long double lgOmega)
 
 namespace {
 
-// moduliAt for two frequencies in one pass over the modes: the same sums in
-// the same order, but two independent chains keep the divider busy.
-void moduliAtTwo(const std::vector<Mode>& modes, long double lgA, long double lgB, Point& a, Point& b)
-{
-    const long double omegaA = std::pow(10.0L, lgA), omegaB = std::pow(10.0L, lgB);
-    long double sa = 0, la = 0, sb = 0, lb = 0;
-    for (const Mode& m : modes) {
-        const long double wa = omegaA * m.tau, wb = omegaB * m.tau;
-        const long double da = 1.0L + wa * wa, db = 1.0L + wb * wb;
-        sa += m.g * wa * wa / da;
-        sb += m.g * wb * wb / db;
-        la += m.g * wa / da;
-        lb += m.g * wb / db;
-    }
-    a = {lgA, sa, la};
-    b = {lgB, sb, lb};
-}
-
-}  // namespace
-
-namespace {
-
 // The scan of firstCrossover; `seen` receives every point it computed, at
 // from + GridStep * k for k = 0, 1, ...
 long double scanCrossover(const std::vector<Mode>& modes, long double from, std::vector<Point>& seen)
@@ -190,16 +168,8 @@ long double scanCrossover(const std::vector<Mode>& modes, long double from, std:
     for (const Mode& m : modes) shortest = std::min(shortest, m.tau);
     const long double to = -std::log10(shortest) + GridStep;
     seen.clear();
-    // Points are made two at a time; the second of a pair may lie beyond
-    // the end of the scan and is then only kept for the grid.
     auto point = [&](int k) -> const Point& {
-        while (int(seen.size()) <= k) {
-            const int next = int(seen.size());
-            Point a, b;
-            moduliAtTwo(modes, from + GridStep * next, from + GridStep * (next + 1), a, b);
-            seen.push_back(a);
-            seen.push_back(b);
-        }
+        while (int(seen.size()) <= k) seen.push_back(moduliAt(modes, from + GridStep * int(seen.size())));
         return seen[std::size_t(k)];
     };
     const Point start = point(0);
@@ -243,21 +213,10 @@ std::vector<Point> complexModuli(const std::vector<Component>& components, const
     // computed as its point k = i: those are taken over.
     std::vector<Point> out;
     out.reserve(GridPoints);
-    for (int i = 0; i < GridPoints; i += 2) {
-        Point a, b;
-        if (std::size_t(i + 1) < seen.size()) {
-            a = seen[std::size_t(i)];
-            b = seen[std::size_t(i + 1)];
-        } else if (i + 1 < GridPoints) {
-            moduliAtTwo(modes, first + GridStep * i, first + GridStep * (i + 1), a, b);
-        } else {
-            a = std::size_t(i) < seen.size() ? seen[std::size_t(i)] : moduliAt(modes, first + GridStep * i);
-        }
-        for (const Point* p : {&a, &b}) {
-            if (int(out.size()) == GridPoints) break;
-            if (!(p->storage > 0) || !(p->loss > 0)) throw RealRangeError(p->storage > 0 ? p->loss : p->storage);
-            out.push_back(*p);
-        }
+    for (int i = 0; i < GridPoints; ++i) {
+        const Point p = std::size_t(i) < seen.size() ? seen[std::size_t(i)] : moduliAt(modes, first + GridStep * i);
+        if (!(p.storage > 0) || !(p.loss > 0)) throw RealRangeError(p.storage > 0 ? p.loss : p.storage);
+        out.push_back(p);
     }
     return out;
 }
