@@ -55,6 +55,32 @@ inline std::int64_t orderKey(const Real& r) noexcept
     return (hi & 0x8000u) ? -mag : mag;
 }
 
+// p - q for doubles in *s; true when that difference is exact (Knuth's
+// two-sum of p and -q has no error term).
+inline bool exactDifference(double p, double q, double* s)
+{
+    *s = p - q;
+    const double bb = *s - p;
+    return (p - (*s - bb)) + (-q - bb) == 0;
+}
+
+// R((p - q) / h) for Reals p, q and h held as doubles: by way of double
+// arithmetic when the difference is exact in double, else in long double.
+inline long double ratio(double p, double q, double h)
+{
+    double s;
+    if (exactDifference(p, q, &s)) return svx::roundRealQuotient(s, h);
+    return R((static_cast<long double>(p) - q) / h);
+}
+
+// R((p - q) / (r - t)) for Reals held as doubles, likewise.
+inline long double ratio(double p, double q, double r, double t)
+{
+    double s, d;
+    if (exactDifference(p, q, &s) && exactDifference(r, t, &d)) return svx::roundRealQuotient(s, d);
+    return R((static_cast<long double>(p) - q) / (static_cast<long double>(r) - t));
+}
+
 void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y2p)
 {
     requireCount(n, 2);
@@ -102,9 +128,9 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
     for (int i = 2; i <= n - 1; ++i) {
         const long double xm = x(i - 1), xi = x(i), xn = x(i + 1);
         const long double ym = y(i - 1), yi = y(i), yn = y(i + 1);
-        const long double sig = R((xi - xm) / (xn - xm));
+        const long double sig = ratio(xs[i], xs[i - 1], xs[i + 1], xs[i - 1]);  // R((xi - xm) / (xn - xm))
         const long double p = R(sig * y2prev + 2.0L);
-        y2prev = R((sig - 1.0L) / p);
+        y2prev = ratio(static_cast<double>(sig), 1.0, static_cast<double>(p));  // R((sig - 1) / p)
         y2[i] = static_cast<double>(y2prev);
         const long double ui = R((yn - yi) / (xn - xi) - (yi - ym) / (xi - xm));
         uprev = R((6.0L * ui / (xn - xm) - sig * uprev) / p);
@@ -129,17 +155,6 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
     }
     // Every value is a Real already: packing cannot fail.
     for (int i = 1; i <= n; ++i) y2p[i - 1] = Real(y2[i]);
-}
-
-// R((p - q) / h) for Reals p, q and h held as doubles: by way of double
-// arithmetic when the difference is exact in double, else in long double.
-inline long double ratio(double p, double q, double h)
-{
-    // Knuth's two-sum of p and -q: the error term is 0 when s is exact.
-    const double s = p - q;
-    const double bb = s - p;
-    if ((p - (s - bb)) + (-q - bb) == 0) return svx::roundRealQuotient(s, h);
-    return R((static_cast<long double>(p) - q) / h);
 }
 
 long double splineValue(PMess xa, PMess ya, PMess y2a, int n, const Real& xr)
