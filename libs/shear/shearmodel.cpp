@@ -156,25 +156,42 @@ Point moduliAt(const std::vector<Mode>& modes, long double lgOmega)
     return {lgOmega, storage, loss};
 }
 
-long double firstCrossover(const std::vector<Mode>& modes, long double from)
+namespace {
+
+// The scan of firstCrossover; `seen` receives every point it computed, at
+// from + GridStep * k for k = 0, 1, ...
+long double scanCrossover(const std::vector<Mode>& modes, long double from, std::vector<Point>& seen)
 {
     // Above 1/tau of the shortest mode every mode has omega tau >= 1, where
     // G' >= G'' term by term, so the scan ends.
     long double shortest = modes.front().tau;
     for (const Mode& m : modes) shortest = std::min(shortest, m.tau);
     const long double to = -std::log10(shortest) + GridStep;
-    Point prev = moduliAt(modes, from);
-    if (prev.storage >= prev.loss) return from;
+    seen.clear();
+    auto point = [&](int k) -> const Point& {
+        while (int(seen.size()) <= k) seen.push_back(moduliAt(modes, from + GridStep * int(seen.size())));
+        return seen[std::size_t(k)];
+    };
+    const Point start = point(0);
+    if (start.storage >= start.loss) return from;
     for (int k = 1;; ++k) {
+        const Point prev = point(k - 1);  // copies: point() may grow seen
+        const Point p = point(k);
         const long double lg = from + GridStep * k;
-        const Point p = moduliAt(modes, lg);
         if (p.storage >= p.loss) {
             const long double d0 = prev.loss - prev.storage, d1 = p.loss - p.storage;
             return prev.lgOmega + GridStep * d0 / (d0 - d1);
         }
         if (lg > to) return lg;
-        prev = p;
     }
+}
+
+}  // namespace
+
+long double firstCrossover(const std::vector<Mode>& modes, long double from)
+{
+    std::vector<Point> seen;
+    return scanCrossover(modes, from, seen);
 }
 
 std::vector<Point> complexModuli(const std::vector<Component>& components, const Material& material)
@@ -185,12 +202,19 @@ std::vector<Point> complexModuli(const std::vector<Component>& components, const
     long double first = std::floor(-std::log10(tau0)) - DecadesBelowTerminal;
     // For a broad distribution the crossover lies many decades above 1/tau_0:
     // the grid then ends one decade above the crossover.
-    const long double lx = firstCrossover(modes, first);
-    if (lx > first + GridStep * (GridPoints - 1) - 1) first = std::ceil(lx) + 1 - GridStep * (GridPoints - 1);
+    std::vector<Point> seen;
+    const long double lx = scanCrossover(modes, first, seen);
+    const bool shifted = lx > first + GridStep * (GridPoints - 1) - 1;
+    if (shifted) {
+        first = std::ceil(lx) + 1 - GridStep * (GridPoints - 1);
+        seen.clear();  // the scan's points lie on another grid
+    }
+    // The grid point i is first + GridStep * i, the very value the scan
+    // computed as its point k = i: those are taken over.
     std::vector<Point> out;
     out.reserve(GridPoints);
     for (int i = 0; i < GridPoints; ++i) {
-        const Point p = moduliAt(modes, first + GridStep * i);
+        const Point p = std::size_t(i) < seen.size() ? seen[std::size_t(i)] : moduliAt(modes, first + GridStep * i);
         if (!(p.storage > 0) || !(p.loss > 0)) throw RealRangeError(p.storage > 0 ? p.loss : p.storage);
         out.push_back(p);
     }

@@ -188,26 +188,25 @@ void shiftColumn(const MessView& G, int count, int k0)
 
 Real func(const Sample& s, long double sigma)
 {
-    // The two work arrays of one evaluation.
-    auto ap = std::make_unique<Mess>();
-    auto bp = std::make_unique<Mess>();
-    Mess& a = *ap;
-    Mess& b = *bp;
+    // Each term's two logarithms are rounded to Real as they are kept; the
+    // sum is kept as a Real too.
     const long double D = s.D.value(), K = s.K.value();
     const long double shift = K * sigma * sigma;
     const long double broadening = std::exp(K * K * sigma * sigma / 2.0L);
-    Real sum = 0;
+    const long double va = s.va.value(), ve = s.ve.value();
+    const PMess v = s.v.get(), E = s.E.get();
+    long double sum = 0;
     for (int i = 1; i <= s.n; ++i) {
-        const long double vi = s.v[i].value();
-        if (vi < s.va.value() || vi > s.ve.value()) continue;
-        const Real w = vi + shift;
-        a[i] = objectiveLog(splinevalue(s.v, s.G, s.G2, s.n, w.value()).value());
-        b[i] = objectiveLog(s.E[i].value() * broadening * std::exp(D - K * w.value()));
-        if (a[i].value() <= 0) a[i] = 1;
-        const long double d = a[i].value() - b[i].value();
-        sum = sum.value() + d * d;
+        const long double vi = v[i - 1].value();
+        if (vi < va || vi > ve) continue;
+        const long double w = roundToReal(vi + shift);
+        long double a = roundToReal(objectiveLog(splinevalue(s.v, s.G, s.G2, s.n, w).value()));
+        const long double b = roundToReal(objectiveLog(E[i - 1].value() * broadening * std::exp(D - K * w)));
+        if (a <= 0) a = 1;
+        const long double d = a - b;
+        sum = roundToReal(sum + d * d);
     }
-    return sum;
+    return Real(sum);
 }
 
 // ---------------------------------------------------------------- simplex

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "svxrealfast.h"
 #include "svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXMATH1)
@@ -17,7 +16,7 @@ namespace {
 
 using svx::LibError;
 
-inline long double R(long double v) { return svx::roundReal(v); }
+inline long double R(long double v) { return svx::roundToRealDouble(v); }
 
 // 2 pi as the transforms have always used it.
 constexpr long double kTwoPi = 6.28318530718L;
@@ -25,13 +24,21 @@ constexpr long double kTwoPi = 6.28318530718L;
 constexpr int kMaxTransform = MessCapacity / 2 / 1024 * 1024;  // 2048: 2*count elements fit a Mess
 constexpr int kMaxSmoothLength = 16384;
 
-// 1-based element access to an array of Real.
-struct Data {
-    Real* p;
-    long double operator()(int i) const { return svx::realValue(p[i - 1]); }
-    void set(int i, long double v) const { p[i - 1] = svx::toReal(v); }
-    void swap(int i, int j) const { std::swap(p[i - 1], p[j - 1]); }
+// The transforms work on a copy of the caller's data (1-based: d[1..]) held
+// as doubles, which hold every Real exactly: every element they store is
+// rounded to Real, so the copy holds exactly the Reals the caller's array
+// would hold, and it is packed back once at the end.  Arithmetic runs in
+// long double: elements are read through Work, which widens them.
+struct Work {
+    double* p;
+    long double operator[](int i) const { return p[i]; }
+    void put(int i, long double v) const { p[i] = static_cast<double>(v); }
+    void put(int i, double v) const { p[i] = v; }
+    double raw(int i) const { return p[i]; }  // exact: v is a Real
+    void swap(int i, int j) const { std::swap(p[i], p[j]); }
 };
+
+constexpr int kStackElements = 2 * kMaxTransform;  // 4096: the largest in-array job
 
 // Trigonometric recurrence step of the rotation factor, in double.
 inline void advance(double& wr, double& wi, double wpr, double wpi)
@@ -41,9 +48,9 @@ inline void advance(double& wr, double& wi, double wpr, double wpi)
     wi = double(static_cast<long double>(wi) * wpr + static_cast<long double>(wtemp) * wpi + wi);
 }
 
-void four1(Real* p, int count, int direction)
+void four1(double* data, int count, int direction)
 {
-    const Data d{p};
+    const Work d{data};
     const int n = 2 * count;
     // Bit-reversed order: complex value pairs move together.
     int j = 1;
@@ -69,15 +76,18 @@ void four1(Real* p, int count, int direction)
         const double wpi = double(std::sin(static_cast<long double>(theta)));
         double wr = 1.0, wi = 0.0;
         for (int m = 1; m < mmax; m += 2) {
+            const long double wrl = wr, wil = wi;
             for (int i = m; i <= n; i += istep) {
                 const int k = i + mmax;
-                const long double kr = d(k), ki = d(k + 1), ir = d(i), ii = d(i + 1);
-                const long double tempr = R(wr * kr - wi * ki);
-                const long double tempi = R(wr * ki + wi * kr);
-                d.set(k, ir - tempr);
-                d.set(k + 1, ii - tempi);
-                d.set(i, ir + tempr);
-                d.set(i + 1, ii + tempi);
+                const long double kr = d[k], ki = d[k + 1];
+                const double ir = d.raw(i), ii = d.raw(i + 1);
+                const double tempr = svx::roundToRealDouble(wrl * kr - wil * ki);
+                const double tempi = svx::roundToRealDouble(wrl * ki + wil * kr);
+                // Sums of two Reals: R(ir - tempr) and so on.
+                d.put(k, svx::roundRealSum(ir, -tempr));
+                d.put(k + 1, svx::roundRealSum(ii, -tempi));
+                d.put(i, svx::roundRealSum(ir, tempr));
+                d.put(i + 1, svx::roundRealSum(ii, tempi));
             }
             advance(wr, wi, wpr, wpi);
         }
@@ -85,15 +95,15 @@ void four1(Real* p, int count, int direction)
     }
 }
 
-void realft(Real* p, int n, int direction)
+void realft(double* data, int n, int direction)
 {
-    const Data d{p};
+    const Work d{data};
     double theta = double(kTwoPi / (2.0L * n));
     const long double c1 = 0.5L;
     long double c2;
     if (direction == 1) {
         c2 = -0.5L;
-        four1(p, n, 1);
+        four1(data, n, 1);
     } else {
         c2 = 0.5L;
         theta = -theta;
@@ -104,59 +114,75 @@ void realft(Real* p, int n, int direction)
     double wr = double(1.0L + wpr);
     double wi = wpi;
     const int n2p3 = 2 * n + 3;
+    const double hc1 = double(c1), hc2 = double(c2);
     // Frequency k = i - 1 and its partner n - k; the middle one (k = n/2)
     // maps onto itself and is already right.
     for (int i = 2; i <= n / 2; ++i) {
         const int i1 = i + i - 1, i2 = i1 + 1, i3 = n2p3 - i2, i4 = i3 + 1;
-        const long double a1 = d(i1), a2 = d(i2), a3 = d(i3), a4 = d(i4);
-        const long double h1r = R(c1 * (a1 + a3));
-        const long double h1i = R(c1 * (a2 - a4));
-        const long double h2r = R(-c2 * (a2 + a4));
-        const long double h2i = R(c2 * (a1 - a3));
-        d.set(i1, h1r + wr * h2r - wi * h2i);
-        d.set(i2, h1i + wr * h2i + wi * h2r);
-        d.set(i3, h1r - wr * h2r + wi * h2i);
-        d.set(i4, -h1i + wr * h2i + wi * h2r);
+        const double a1 = d.raw(i1), a2 = d.raw(i2), a3 = d.raw(i3), a4 = d.raw(i4);
+        // R(c * (x + y)) for c = +-0.5 is R(c*x + c*y): halving is exact.
+        const long double h1r = svx::roundRealSum(hc1 * a1, hc1 * a3);
+        const long double h1i = svx::roundRealSum(hc1 * a2, -hc1 * a4);
+        const long double h2r = svx::roundRealSum(-hc2 * a2, -hc2 * a4);
+        const long double h2i = svx::roundRealSum(hc2 * a1, -hc2 * a3);
+        const long double wrl = wr, wil = wi;
+        d.put(i1, R(h1r + wrl * h2r - wil * h2i));
+        d.put(i2, R(h1i + wrl * h2i + wil * h2r));
+        d.put(i3, R(h1r - wrl * h2r + wil * h2i));
+        d.put(i4, R(-h1i + wrl * h2i + wil * h2r));
         advance(wr, wi, wpr, wpi);
     }
-    const long double h1r = d(1);
+    const double h1r = d.raw(1), d2 = d.raw(2);
     if (direction == 1) {
-        d.set(1, h1r + d(2));
-        d.set(2, h1r - d(2));
+        d.put(1, svx::roundRealSum(h1r, d2));
+        d.put(2, svx::roundRealSum(h1r, -d2));
     } else {
-        d.set(1, c1 * (h1r + d(2)));
-        d.set(2, c1 * (h1r - d(2)));
-        four1(p, n, -1);
+        d.put(1, svx::roundRealSum(hc1 * h1r, hc1 * d2));
+        d.put(2, svx::roundRealSum(hc1 * h1r, -hc1 * d2));
+        four1(data, n, -1);
     }
 }
 
-void smoothIn(Real* p, int n, int m, long double window)
+// y[1..n] holds the curve; y has room for m elements.
+void smoothIn(double* data, int n, int m, long double window)
 {
-    const Data y{p};
+    const Work y{data};
     const long double c = R((window / m) * (window / m));
-    const long double first = y(1), last = y(n);
+    const long double first = y[1], last = y[n];
     const long double r = R(1.0L / (n - 1));
-    for (int j = 1; j <= n; ++j) y.set(j, y(j) - r * (first * (n - j) + last * (j - 1)));
-    for (int j = n + 1; j <= m; ++j) y.set(j, 0.0L);
+    for (int j = 1; j <= n; ++j) y.put(j, R(y[j] - r * (first * (n - j) + last * (j - 1))));
+    for (int j = n + 1; j <= m; ++j) y.put(j, 0.0);
     const int h = m / 2;
-    realft(p, h, 1);
-    y.set(1, y(1) / h);
+    realft(data, h, 1);
+    y.put(1, R(y[1] / h));
     long double f = 1.0L;
     for (int j = 1; j <= h - 1; ++j) {
         const int k = 2 * j + 1;
         if (f != 0.0L) {
             f = R(std::max(0.0L, (1.0L - c * (static_cast<long double>(j) * j)) / h));
-            y.set(k, f * y(k));
-            y.set(k + 1, f * y(k + 1));
+            y.put(k, R(f * y[k]));
+            y.put(k + 1, R(f * y[k + 1]));
         } else {
-            y.set(k, 0.0L);
-            y.set(k + 1, 0.0L);
+            y.put(k, 0.0);
+            y.put(k + 1, 0.0);
         }
     }
     f = R(std::max(0.0L, (1.0L - 0.25L * window * window) / h));
-    y.set(2, f * y(2));
-    realft(p, h, -1);
-    for (int j = 1; j <= n; ++j) y.set(j, r * (first * (n - j) + last * (j - 1)) + y(j));
+    y.put(2, R(f * y[2]));
+    realft(data, h, -1);
+    for (int j = 1; j <= n; ++j) y.put(j, R(r * (first * (n - j) + last * (j - 1)) + y[j]));
+}
+
+// Widens count Reals into d[1..count].
+void widen(const Real* p, int count, double* d)
+{
+    for (int i = 1; i <= count; ++i) d[i] = p[i - 1].asDouble();
+}
+
+// Packs d[1..count] (Reals already) into the caller's array.
+void pack(const double* d, int count, Real* p)
+{
+    for (int i = 1; i <= count; ++i) p[i - 1] = Real(d[i]);
 }
 
 bool powerOfTwo(int v) { return v >= 1 && (v & (v - 1)) == 0; }
@@ -180,7 +206,10 @@ SVX_API void FOUR1(PMess* data, int16_t count, int16_t direction)
 {
     svx::guarded(SVXMATH1_status(), "FOUR1", [&] {
         checkTransform(data, count, direction, "count");
-        four1(*data, count, direction);
+        double d[kStackElements + 1];
+        widen(*data, 2 * count, d);
+        four1(d, count, direction);
+        pack(d, 2 * count, *data);
     });
 }
 
@@ -188,7 +217,10 @@ SVX_API void REALFT(PMess* data, int16_t n, int16_t direction)
 {
     svx::guarded(SVXMATH1_status(), "REALFT", [&] {
         checkTransform(data, n, direction, "n");
-        realft(*data, n, direction);
+        double d[kStackElements + 1];
+        widen(*data, 2 * n, d);
+        realft(d, n, direction);
+        pack(d, 2 * n, *data);
     });
 }
 
@@ -198,20 +230,26 @@ SVX_API void SMOOFT(PMess* y, int16_t n, Real window)
         if (y == nullptr || *y == nullptr) throw LibError(SVX_ERR_ARGUMENT, "no array given");
         if (n > MessCapacity) svx::checkCount("point count", n);
         if (n < 2) throw LibError(SVX_ERR_ARGUMENT, "needs at least 2 points, got " + std::to_string(n));
-        const long double w = svx::realValue(window);
+        const long double w = window.value();
         if (w < 0.0L) throw LibError(SVX_ERR_ARGUMENT, "the window may not be negative");
         if (n + 2.0L * w > kMaxSmoothLength + 0.5L)
             throw LibError(SVX_ERR_CAPACITY, "n + 2 * window exceeds " + std::to_string(kMaxSmoothLength) + " points");
         const long L = n + std::lround(2.0L * w);  // rounds halves away from zero
         int m = 2;
         while (m < L) m *= 2;
-        if (m <= MessCapacity) {
-            smoothIn(*y, n, m, w);
+        // Up to 4096 points the job runs on the stack and all m results go
+        // to the caller's array; a longer one runs on a buffer of its own and
+        // only y[1..n] is copied back.
+        if (m <= kStackElements) {
+            double d[kStackElements + 1];
+            widen(*y, n, d);
+            smoothIn(d, n, m, w);
+            pack(d, m, *y);
         } else {
-            std::vector<Real> work(static_cast<std::size_t>(m));
-            for (int j = 0; j < n; ++j) work[j] = (*y)[j];
+            std::vector<double> work(static_cast<std::size_t>(m) + 1);
+            widen(*y, n, work.data());
             smoothIn(work.data(), n, m, w);
-            for (int j = 0; j < n; ++j) (*y)[j] = work[j];
+            pack(work.data(), n, *y);
         }
     });
 }

@@ -37,8 +37,9 @@
  *   - SMOOFT with n below 2 (the end-point line needs two points) or a
  *     negative window: SVX_ERR_ARGUMENT; n above 5000 or n + Round(2 *
  *     window) above 16384: SVX_ERR_CAPACITY.
- *   - A value beyond the range of Real: SVX_ERR_REAL_RANGE (the data may
- *     then be partly transformed).
+ *   - A value beyond the range of Real: SVX_ERR_REAL_RANGE; the data are
+ *     left unchanged as well (the transforms run on a copy that is written
+ *     back only when they complete).
  */
 #ifndef ELVANO_SVXMATH1_H
 #define ELVANO_SVXMATH1_H

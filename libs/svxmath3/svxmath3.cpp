@@ -5,10 +5,11 @@
 #include "svxmath3.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "svxrealfast.h"
 #include "svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXMATH3)
@@ -19,12 +20,12 @@ using svx::LibError;
 
 // Rounds to the precision of a Real (throws svx::RealRangeError when the
 // value has no Real representation).
-inline long double R(long double v) { return svx::roundReal(v); }
+inline long double R(long double v) { return svx::roundToRealDouble(v); }
 
 // The natural-end marker test: an end derivative above this selects the
 // natural end.  The bound is held as a Real so that a caller's 9.9E29, which
 // rounds to the same Real, still counts as a clamped derivative.
-const long double kNaturalBound = svx::roundReal(0.99E30L);
+const long double kNaturalBound = svx::roundToReal(0.99E30L);
 
 void requirePointer(const void* p, const char* what)
 {
@@ -39,16 +40,71 @@ void requireCount(long n, long minimum)
                        "needs at least " + std::to_string(minimum) + " points, got " + std::to_string(n));
 }
 
+// The ordering of Reals as integers: the exponent byte above the 39-bit
+// fraction, negated for a negative value; every zero pattern is 0.  Two Reals
+// compare as their keys, so a search needs no conversion.
+inline std::int64_t orderKey(const Real& r) noexcept
+{
+    std::uint32_t lo;
+    std::uint16_t hi;
+    std::memcpy(&lo, r.b, 4);
+    std::memcpy(&hi, r.b + 4, 2);
+    const std::uint64_t e = lo & 0xFFu;
+    const std::uint64_t f = (lo >> 8) | (std::uint64_t{hi & 0x7FFFu} << 24);
+    const auto mag = e != 0 ? static_cast<std::int64_t>((e << 39) | f) : std::int64_t{0};
+    return (hi & 0x8000u) ? -mag : mag;
+}
+
+// p - q for doubles in *s; true when that difference is exact (Knuth's
+// two-sum of p and -q has no error term).
+inline bool exactDifference(double p, double q, double* s)
+{
+    *s = p - q;
+    const double bb = *s - p;
+    return (p - (*s - bb)) + (-q - bb) == 0;
+}
+
+// R((p - q) / h) for Reals p, q and h held as doubles: by way of double
+// arithmetic when the difference is exact in double, else in long double.
+inline long double ratio(double p, double q, double h)
+{
+    double s;
+    if (exactDifference(p, q, &s)) return svx::roundRealQuotient(s, h);
+    return R((static_cast<long double>(p) - q) / h);
+}
+
+// R((p - q) / (r - t)) for Reals held as doubles, likewise.
+inline long double ratio(double p, double q, double r, double t)
+{
+    double s, d;
+    if (exactDifference(p, q, &s) && exactDifference(r, t, &d)) return svx::roundRealQuotient(s, d);
+    return R((static_cast<long double>(p) - q) / (static_cast<long double>(r) - t));
+}
+
 void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y2p)
 {
     requireCount(n, 2);
-    const svx::RealVec x(xp, "x"), y(yp, "y"), y2(y2p, "y2");
-    // The abscissae are checked before anything is written, so that a
-    // rejected call leaves y2 as it was.  Equal neighbours would divide by
-    // zero; a change of direction makes the system meaningless.  A strictly
-    // decreasing set is accepted: its second derivatives are those of the
-    // same points in increasing order (only SPLINEVALUE needs increasing
-    // abscissae).
+    // The points are widened once into doubles, which hold every Real
+    // exactly; y2 and u hold values rounded to Real (exact as doubles too), and y2
+    // is packed into the caller's array only when the whole solution stands,
+    // so a failed call leaves it as it was.  Arithmetic runs in long double:
+    // every element is read into a long double first.
+    std::vector<double> work(4 * (static_cast<std::size_t>(n) + 1));
+    double* const xs = work.data();
+    double* const ys = xs + n + 1;
+    double* const u = ys + n + 1;
+    double* const y2 = u + n + 1;
+    for (int i = 1; i <= n; ++i) {
+        xs[i] = xp[i - 1].asDouble();
+        ys[i] = yp[i - 1].asDouble();
+    }
+    const auto x = [xs](int i) -> long double { return xs[i]; };
+    const auto y = [ys](int i) -> long double { return ys[i]; };
+    // The abscissae are checked before anything is written.  Equal
+    // neighbours would divide by zero; a change of direction makes the
+    // system meaningless.  A strictly decreasing set is accepted: its second
+    // derivatives are those of the same points in increasing order (only
+    // SPLINEVALUE needs increasing abscissae).
     const bool rising = x(2) > x(1);
     for (int i = 1; i < n; ++i) {
         const long double lo = x(i), hi = x(i + 1);
@@ -59,25 +115,26 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
             throw LibError(SVX_ERR_ARGUMENT, "abscissae change direction at index " + std::to_string(i + 1));
     }
 
-    std::vector<long double> u(static_cast<std::size_t>(n) + 1);
     if (!(yp1 <= kNaturalBound)) {
-        y2.set(1, 0.0L);
-        u[1] = 0.0L;
+        y2[1] = 0.0;
+        u[1] = 0.0;
     } else {
         const long double h = x(2) - x(1);
-        y2.set(1, -0.5L);
-        u[1] = R((3.0L / h) * ((y(2) - y(1)) / h - yp1));
+        y2[1] = -0.5;
+        u[1] = static_cast<double>(R((3.0L / h) * ((y(2) - y(1)) / h - yp1)));
     }
-    long double y2prev = y2(1);
+    long double y2prev = y2[1];
+    long double uprev = u[1];
     for (int i = 2; i <= n - 1; ++i) {
         const long double xm = x(i - 1), xi = x(i), xn = x(i + 1);
         const long double ym = y(i - 1), yi = y(i), yn = y(i + 1);
-        const long double sig = R((xi - xm) / (xn - xm));
+        const long double sig = ratio(xs[i], xs[i - 1], xs[i + 1], xs[i - 1]);  // R((xi - xm) / (xn - xm))
         const long double p = R(sig * y2prev + 2.0L);
-        y2prev = R((sig - 1.0L) / p);
-        y2.set(i, y2prev);
+        y2prev = ratio(static_cast<double>(sig), 1.0, static_cast<double>(p));  // R((sig - 1) / p)
+        y2[i] = static_cast<double>(y2prev);
         const long double ui = R((yn - yi) / (xn - xi) - (yi - ym) / (xi - xm));
-        u[i] = R((6.0L * ui / (xn - xm) - sig * u[i - 1]) / p);
+        uprev = R((6.0L * ui / (xn - xm) - sig * uprev) / p);
+        u[i] = static_cast<double>(uprev);
     }
     long double qn = 0.0L, un = 0.0L;
     if (!(ypn <= kNaturalBound)) {
@@ -88,33 +145,43 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
         qn = 0.5L;
         un = R((3.0L / h) * (ypn - (y(n) - y(n - 1)) / h));
     }
-    long double next = R((un - qn * u[n - 1]) / (qn * y2(n - 1) + 1.0L));
-    y2.set(n, next);
+    const long double un1 = u[n - 1], y2n1 = y2[n - 1];
+    long double next = R((un - qn * un1) / (qn * y2n1 + 1.0L));
+    y2[n] = static_cast<double>(next);
     for (int k = n - 1; k >= 1; --k) {
-        next = R(y2(k) * next + u[k]);
-        y2.set(k, next);
+        const long double y2k = y2[k], uk = u[k];
+        next = R(y2k * next + uk);
+        y2[k] = static_cast<double>(next);
     }
+    // Every value is a Real already: packing cannot fail.
+    for (int i = 1; i <= n; ++i) y2p[i - 1] = Real(y2[i]);
 }
 
-long double splineValue(PMess xap, PMess yap, PMess y2ap, int n, long double x)
+long double splineValue(PMess xa, PMess ya, PMess y2a, int n, const Real& xr)
 {
     requireCount(n, 2);
-    const svx::RealVec xa(xap, "xa"), ya(yap, "ya"), y2a(y2ap, "y2a");
+    // Bisection on the stored abscissae by their integer keys.
+    const std::int64_t key = orderKey(xr);
     int klo = 1, khi = n;
     while (khi - klo > 1) {
         const int k = (khi + klo) / 2;
-        if (xa(k) > x)
+        if (orderKey(xa[k - 1]) > key)
             khi = k;
         else
             klo = k;
     }
-    const long double h = R(xa(khi) - xa(klo));
+    const double xd = xr.asDouble(), lod = xa[klo - 1].asDouble(), hid = xa[khi - 1].asDouble();
+    // h = R(xhi - xlo), a = R((xhi - x) / h), b = R((x - xlo) / h), in
+    // double arithmetic where it gives the same Reals.
+    const double hd = svx::roundRealSum(hid, -lod);
+    const long double h = hd;
     if (h == 0.0L)
         throw LibError(SVX_ERR_ZERO_DIVISOR, "abscissae " + std::to_string(klo) + " and " +
                                                  std::to_string(khi) + " are equal");
-    const long double a = R((xa(khi) - x) / h);
-    const long double b = R((x - xa(klo)) / h);
-    return a * ya(klo) + b * ya(khi) + ((a * a * a - a) * y2a(klo) + (b * b * b - b) * y2a(khi)) * (h * h) / 6.0L;
+    const long double a = ratio(hid, xd, hd);
+    const long double b = ratio(xd, lod, hd);
+    return a * ya[klo - 1].value() + b * ya[khi - 1].value() +
+           ((a * a * a - a) * y2a[klo - 1].value() + (b * b * b - b) * y2a[khi - 1].value()) * (h * h) / 6.0L;
 }
 
 void polint(PMess xap, PMess yap, int n, long double x, long double& yOut, long double& dyOut)
@@ -171,9 +238,9 @@ SVX_API void POLINT(PMess xa, PMess ya, int16_t n, Real x, Real* y, Real* dy)
             requirePointer(xa, "xa");
             requirePointer(ya, "ya");
             long double yv = 0.0L, dyv = 0.0L;
-            polint(xa, ya, n, svx::realValue(x), yv, dyv);
-            *y = svx::toReal(yv);
-            *dy = svx::toReal(dyv);
+            polint(xa, ya, n, x.value(), yv, dyv);
+            *y = Real(yv);
+            *dy = Real(dyv);
         } catch (...) {
             *y = Real();
             *dy = Real();
@@ -191,7 +258,7 @@ SVX_API void SPLINE(PMess* x, PMess* y, int16_t n, Real yp1, Real ypn, PMess* y2
         requirePointer(*x, "x");
         requirePointer(*y, "y");
         requirePointer(*y2, "y2");
-        spline(*x, *y, n, svx::realValue(yp1), svx::realValue(ypn), *y2);
+        spline(*x, *y, n, yp1.value(), ypn.value(), *y2);
     });
 }
 
@@ -205,7 +272,7 @@ SVX_API Real SPLINEVALUE(PMess* xa, PMess* ya, PMess* y2a, int16_t n, Real x)
         requirePointer(*xa, "xa");
         requirePointer(*ya, "ya");
         requirePointer(*y2a, "y2a");
-        result = svx::toReal(splineValue(*xa, *ya, *y2a, n, svx::realValue(x)));
+        result = Real(splineValue(*xa, *ya, *y2a, n, x));
     });
     return result;
 }

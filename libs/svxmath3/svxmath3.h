@@ -34,7 +34,9 @@
  *   - POLINT with a zero Neville denominator (two equal abscissae, or two
  *     that are equal once their distances to x are rounded to Real):
  *     SVX_ERR_ZERO_DIVISOR.
- *   - A value beyond the range of Real: SVX_ERR_REAL_RANGE.
+ *   - A value beyond the range of Real: SVX_ERR_REAL_RANGE; SPLINE then
+ *     leaves y2 untouched as well (it writes y2 only once the whole
+ *     solution stands).
  *   A failed SPLINEVALUE returns 0; a failed POLINT sets y and dy to 0.
  *   POLINT with n = 1 returns y = ya[1] and dy = 0.
  */

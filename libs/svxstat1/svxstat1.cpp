@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "svxrealfast.h"
 #include "svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT1)
@@ -15,7 +14,7 @@ namespace {
 
 using svx::LibError;
 
-inline long double R(long double v) { return svx::roundReal(v); }
+inline long double R(long double v) { return svx::roundToReal(v); }
 
 constexpr int kMaxClasses = 100;  // capacity of an intervall / zahlarray
 
@@ -146,7 +145,7 @@ void times(PMess xp, Real* median, Real* maxOut, Real* minOut, Integer* zaehler,
     const long double m1 = R(mn + w / 2);
     for (int j = 1; j <= anz; ++j) {
         zaehler[j - 1] = 0;
-        median[j] = svx::toReal(m1 + (j - 1) * w);
+        median[j] = Real(m1 + (j - 1) * w);
     }
     // Class j is [min + (j-1)*w, min + j*w) with w = span/(anz-1); the bounds
     // are compared after multiplying through by (anz-1), which is exact, so
@@ -161,8 +160,8 @@ void times(PMess xp, Real* median, Real* maxOut, Real* minOut, Integer* zaehler,
         }
         zaehler[j - 1] = Integer(count);
     }
-    *maxOut = svx::toReal(mx);
-    *minOut = svx::toReal(mn);
+    *maxOut = Real(mx);
+    *minOut = Real(mn);
 }
 
 }  // namespace
@@ -173,7 +172,7 @@ SVX_API Real KORRELATION(PMess x, PMess y, int16_t n)
     svx::guarded(SVXSTAT1_status(), "KORRELATION", [&] {
         requirePointer(x, "x");
         requirePointer(y, "y");
-        r = svx::toReal(korrelation(x, y, n));
+        r = Real(korrelation(x, y, n));
     });
     return r;
 }
@@ -184,7 +183,7 @@ SVX_API Real K_BER(PMess x, PMess y, int16_t n)
     svx::guarded(SVXSTAT1_status(), "K_BER", [&] {
         requirePointer(x, "x");
         requirePointer(y, "y");
-        k = svx::toReal(kBer(x, y, n));
+        k = Real(kBer(x, y, n));
     });
     return k;
 }
@@ -195,7 +194,7 @@ SVX_API Real D_BER(PMess x, PMess y, int16_t n, Real k)
     svx::guarded(SVXSTAT1_status(), "D_BER", [&] {
         requirePointer(x, "x");
         requirePointer(y, "y");
-        d = svx::toReal(dBer(x, y, n, svx::realValue(k)));
+        d = Real(dBer(x, y, n, k.value()));
     });
     return d;
 }
@@ -211,7 +210,7 @@ SVX_API void SIGMA_BER(PMess x, PMess y, uint8_t calc, int16_t n, PMess* abstand
             requirePointer(y, "y");
         }
         try {
-            *sigma = svx::toReal(sigmaBer(x, y, calc != 0, n, *abstand));
+            *sigma = Real(sigmaBer(x, y, calc != 0, n, *abstand));
         } catch (const LibError& e) {
             if (e.code() == SVX_ERR_ZERO_DIVISOR) *sigma = Real();
             throw;
@@ -248,10 +247,10 @@ SVX_API void LINEAR_REGRESSION(PMess x, PMess y, int16_t n, uint8_t calc, PMess*
             requirePointer(p, "a result");
         requireCount(n, 1);
         try {
-            *r = svx::toReal(korrelation(x, y, n));
-            *k = svx::toReal(kBer(x, y, n));
-            *d = svx::toReal(dBer(x, y, n, svx::realValue(*k)));
-            *sigma = svx::toReal(sigmaBer(x, y, calc != 0, n, *abstand));
+            *r = Real(korrelation(x, y, n));
+            *k = Real(kBer(x, y, n));
+            *d = Real(dBer(x, y, n, k->value()));
+            *sigma = Real(sigmaBer(x, y, calc != 0, n, *abstand));
         } catch (const LibError& e) {
             if (e.code() == SVX_ERR_ZERO_DIVISOR) {
                 *r = *k = *d = *sigma = Real();

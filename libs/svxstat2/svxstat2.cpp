@@ -8,7 +8,6 @@
 #include <string>
 
 #include "gauss.h"
-#include "svxrealfast.h"
 #include "svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT2)
@@ -18,7 +17,7 @@ namespace {
 using svx::LibError;
 using namespace svx::stat2;
 
-inline long double R(long double v) { return svx::roundReal(v); }
+inline long double R(long double v) { return svx::roundToReal(v); }
 
 // The decimal logarithm of this library divides by this constant, not by
 // the exact ln 10; the inverse uses the exact ln 10.
@@ -105,11 +104,11 @@ void residuals(const svx::RealVec& x, const svx::RealVec& y, const Outputs& out,
         const long double f = yhat(x(i));
         ab.set(i, yi - f);
         res = R(res + (yi - f) * (yi - f));
-        *out.res = svx::toReal(res);
+        *out.res = Real(res);
         const long double e = ab(i);
         sum = R(sum + e * e);
     }
-    *out.sigma = svx::toReal(std::sqrt(std::fabs(sum)));
+    *out.sigma = Real(std::sqrt(std::fabs(sum)));
 }
 
 // Models 1 to 4: a straight line Y = a + b*X in transformed coordinates.
@@ -136,8 +135,8 @@ void logRegression(int model, PMess xp, PMess yp, const Outputs& out)
     if (!(den > 0.0L)) tooFewAbscissae(2);
     const long double b = R((n * sXY - sX * sY) / den);
     const long double a = R((sY - b * sX) / n);
-    *out.b = svx::toReal(b);
-    *out.a = svx::toReal(a);
+    *out.b = Real(b);
+    *out.a = Real(a);
 
     switch (model) {
     case 1:
@@ -184,8 +183,8 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
         }
         const long double rows[3][4] = {{static_cast<long double>(n), sx, sx2, sy}, {sx, sx2, sx3, sxy}, {sx2, sx3, sx4, sx2y}};
         for (int r = 0; r < 3; ++r) {
-            for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = svx::toReal(rows[r][col]);
-            k[r + 1] = svx::toReal(rows[r][3]);
+            for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = Real(rows[r][col]);
+            k[r + 1] = Real(rows[r][3]);
         }
     } else {
         long double sx = 0, sr = 0, sx15 = 0, sx2 = 0, sy = 0, sxy = 0, syr = 0;
@@ -202,8 +201,8 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
         }
         const long double rows[3][4] = {{static_cast<long double>(n), sx, sr, sy}, {sx, sx2, sx15, sxy}, {sr, sx15, sx, syr}};
         for (int r = 0; r < 3; ++r) {
-            for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = svx::toReal(rows[r][col]);
-            k[r + 1] = svx::toReal(rows[r][3]);
+            for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = Real(rows[r][col]);
+            k[r + 1] = Real(rows[r][3]);
         }
     }
     Byte error = 0;
@@ -212,9 +211,9 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
         throw LibError(SVX_ERR_NUMERIC, "the normal equations are singular (solver error " +
                                             std::to_string(int(error)) + ")");
     const long double a = solution[1].value(), b = solution[2].value(), c = solution[3].value();
-    *out.a = svx::toReal(a);
-    *out.b = svx::toReal(b);
-    *out.c = svx::toReal(c);
+    *out.a = Real(a);
+    *out.b = Real(b);
+    *out.c = Real(c);
     if (!withRoot)
         residuals(x, y, out, [&](long double v) { return a + b * v + c * (v * v); });
     else

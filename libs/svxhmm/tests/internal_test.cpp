@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "desmear.h"
@@ -534,4 +535,59 @@ TEST(Desmear, FallingColumnStartsAtThirtyOne)
     EXPECT_EQ(r.ve.value(), Real(t.trace.v[183]).value());
     EXPECT_TRUE(std::isfinite(double(r.sigma.value())));
     EXPECT_TRUE(std::filesystem::exists(t.dir.file("falling.pka")));
+}
+
+namespace {
+
+// The objective written the direct way: both logarithms of every term kept in
+// Real work arrays, the shifted volume and the sum kept as Reals.
+Real directObjective(const Sample& s, long double sigma)
+{
+    auto ap = std::make_unique<Mess>(), bp = std::make_unique<Mess>();
+    Mess &a = *ap, &b = *bp;
+    const long double D = s.D.value(), K = s.K.value();
+    const long double shift = K * sigma * sigma;
+    const long double broadening = std::exp(K * K * sigma * sigma / 2.0L);
+    Real sum = 0;
+    for (int i = 1; i <= s.n; ++i) {
+        const long double vi = s.v[i].value();
+        if (vi < s.va.value() || vi > s.ve.value()) continue;
+        const Real w = vi + shift;
+        a[i] = objectiveLog(splinevalue(s.v, s.G, s.G2, s.n, w.value()).value());
+        b[i] = objectiveLog(s.E[i].value() * broadening * std::exp(D - K * w.value()));
+        if (a[i].value() <= 0) a[i] = 1;
+        const long double d = a[i].value() - b[i].value();
+        sum = sum.value() + d * d;
+    }
+    return sum;
+}
+
+}  // namespace
+
+TEST(Objective, IsTheDirectSumBitForBit)
+{
+    // A smeared sample shifted like a run's column, at random sigmas over the
+    // whole range the simplex visits, with random fit ranges.
+    const int count = 400;
+    const hmmtest::Trace t = hmmtest::smearedSample(count, 14.0L, 0.025L, 25, 0.5L, 0.27L);
+    auto v = std::make_unique<Mess>(), E = std::make_unique<Mess>(), G = std::make_unique<Mess>(),
+         G2 = std::make_unique<Mess>();
+    svxtest::fill(*v, t.v);
+    svxtest::fill(*E, t.E);
+    svxtest::fill(*G, t.G);
+    std::mt19937_64 rng(77);
+    std::uniform_real_distribution<long double> u(0, 1);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int lo = 1 + int(rng() % 50), hi = count - int(rng() % 50);
+        Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
+                 svx::MessView(G2->first()), count, Real(25 + u(rng)), Real(0.4L + 0.2L * u(rng)), (*v)[lo], (*v)[hi]};
+        if (trial == 0) spline(s.v, s.G, count, kNaturalEnd, kNaturalEnd, s.G2);
+        const long double sigma = trial % 10 == 0 ? 0.0L : 1.5L * u(rng) - 0.2L;
+        int codeOurs = SVX_OK, codeDirect = SVX_OK;
+        Real ours, direct;
+        codeOurs = errorCode([&] { ours = func(s, sigma); });
+        codeDirect = errorCode([&] { direct = directObjective(s, sigma); });
+        ASSERT_EQ(codeOurs, codeDirect) << double(sigma);
+        ASSERT_TRUE(ours.identical(direct)) << double(sigma) << ": " << ours.value() << ", directly " << direct.value();
+    }
 }

@@ -51,14 +51,25 @@ void gslSmooth(std::vector<double>& work, const std::vector<double>& y, double w
     for (int j = 1; j <= n; ++j) work[j - 1] += r * (first * (n - j) + last * (j - 1));
 }
 
+// The curve as Reals, converted once; each iteration copies it into the
+// work array, as the GSL side copies its doubles.
+std::unique_ptr<Mess> asReals(const std::vector<double>& y)
+{
+    auto m = std::make_unique<Mess>();
+    for (std::size_t i = 0; i < y.size(); ++i) m->data[i] = Real(y[i]);
+    return m;
+}
+
 void smoothOurs(benchmark::State& state)
 {
     const auto y = curve(int(state.range(0)));
+    const auto source = asReals(y);
     auto m = std::make_unique<Mess>();
     PMess p = m->first();
+    const Real window(20);
     for (auto _ : state) {
-        for (std::size_t i = 0; i < y.size(); ++i) p[i] = Real(y[i]);
-        SMOOFT(&p, Integer(y.size()), Real(20));
+        std::copy(source->data, source->data + y.size(), p);
+        SMOOFT(&p, Integer(y.size()), window);
         benchmark::DoNotOptimize(p[0]);
     }
 }
@@ -77,10 +88,11 @@ void realftOurs(benchmark::State& state)
 {
     const int n = int(state.range(0));  // reals
     const auto y = curve(n);
+    const auto source = asReals(y);
     auto m = std::make_unique<Mess>();
     PMess p = m->first();
     for (auto _ : state) {
-        for (int i = 0; i < n; ++i) p[i] = Real(y[i]);
+        std::copy(source->data, source->data + n, p);
         REALFT(&p, Integer(n / 2), 1);
         benchmark::DoNotOptimize(p[0]);
     }
