@@ -11,6 +11,7 @@
 #include <random>
 
 #include "family.h"
+#include "resultset.h"
 
 namespace svx::files {
 
@@ -95,6 +96,35 @@ std::size_t readUpTo(int fd, std::uint8_t* out, std::size_t want, const std::str
     return got;
 }
 
+// A temporary of a result set is written in place: it is the temporary, and
+// the set's commit flushes and renames it.
+void writeResultSetTemporary(const std::string& path, const void* data, std::size_t size)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw FileError(FileErrorKind::Open, path, "cannot create the file (" + errnoText(errno) + ")");
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t w = ::write(fd, p + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            const int e = w < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw FileError(FileErrorKind::Write, path, "cannot write the file (" + errnoText(e) + ")");
+        }
+        done += std::size_t(w);
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(path.c_str());
+        throw FileError(FileErrorKind::Write, path, "cannot write the file (" + errnoText(e) + ")");
+    }
+}
+
 }  // namespace
 
 std::string resolveExisting(const std::string& path)
@@ -153,6 +183,10 @@ void writeFileAtomically(const std::string& path, const void* data, std::size_t 
     const PathParts parts = splitPath(path);
     if (parts.name.empty() && parts.extension.empty())
         throw FileError(FileErrorKind::Open, path, "no file name given");
+    if (isResultSetTemporary(path)) {
+        writeResultSetTemporary(path, data, size);
+        return;
+    }
     std::random_device rd;
     std::string temp;
     int fd = -1;

@@ -1,0 +1,797 @@
+#include "resultset.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "family.h"
+#include "fileio.h"
+
+namespace svx::files {
+
+namespace {
+
+constexpr std::string_view TempMark = ".~rs-";
+constexpr std::size_t GenerationDigits = 16;
+constexpr std::string_view ManifestHead = "ELVANO result set";
+// Members are small (at most a few hundred kilobytes); a manifest line names one.
+constexpr std::size_t MaxMemberBytes = 64u << 20;
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+std::string hex(std::uint64_t v, int digits = 16)
+{
+    static const char* d = "0123456789abcdef";
+    std::string s(std::size_t(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[std::size_t(i)] = d[v & 15];
+    return s;
+}
+
+bool isHex(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::uint64_t splitmix(std::uint64_t& x)
+{
+    std::uint64_t z = (x += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+// A generation stamp unique over processes and time: a counter of the
+// process, its id (a forked child continues the parent's counter) and the
+// clock, mixed.
+std::string newGeneration()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::uint64_t x = counter.fetch_add(1) ^ (std::uint64_t(::getpid()) << 40);
+    x = splitmix(x) ^ (std::uint64_t(ts.tv_sec) * 1000000000ull + std::uint64_t(ts.tv_nsec));
+    return hex(splitmix(x));
+}
+
+// The part of a sample name used in its temporaries: the whole name when the
+// temporary stays within a file name's limit, else its start and a hash.
+std::string tempNamePart(const std::string& name)
+{
+    constexpr std::size_t Limit = NAME_MAX - 1 - TempMark.size() - GenerationDigits - 8;
+    if (name.size() <= Limit) return name;
+    return name.substr(0, Limit - 9) + "~" + hex(fnv1a64(name.data(), name.size()), 8);
+}
+
+struct Content {
+    bool exists = false;
+    std::uint64_t size = 0, hash = 0;
+};
+
+Content contentAt(int dirFd, const std::string& name)
+{
+    Content c;
+    int fd;
+    do {
+        fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return c;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > MaxMemberBytes) {
+        ::close(fd);
+        return c;
+    }
+    c.exists = true;
+    c.hash = fnv1a64(nullptr, 0);
+    char buf[65536];
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            if (r < 0) c.exists = false;
+            break;
+        }
+        c.size += std::uint64_t(r);
+        c.hash = fnv1a64(buf, std::size_t(r), c.hash);
+    }
+    ::close(fd);
+    return c;
+}
+
+std::string readSmallFileAt(int dirFd, const std::string& name, bool& ok)
+{
+    ok = false;
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {};
+    struct stat st {};
+    std::string s;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1 << 20)) {
+        char buf[4096];
+        ssize_t r;
+        while ((r = ::read(fd, buf, sizeof buf)) > 0 || (r < 0 && errno == EINTR))
+            if (r > 0) s.append(buf, std::size_t(r));
+        ok = r == 0;
+    }
+    ::close(fd);
+    return s;
+}
+
+// A parsed manifest.
+struct Manifest {
+    std::string generation;
+    struct Entry {
+        std::string extension;
+        std::uint64_t size = 0, hash = 0;
+    };
+    std::vector<Entry> members, inputs;
+};
+
+bool parseManifest(const std::string& text, Manifest& m)
+{
+    std::size_t pos = 0;
+    bool head = false;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) return false;  // a manifest ends with its line end
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!head) {
+            if (line != ManifestHead) return false;
+            head = true;
+            continue;
+        }
+        char kind[16], ext[16], h[20], g[20];
+        unsigned long long size = 0;
+        if (std::sscanf(line.c_str(), "generation %17s", g) == 1) {
+            m.generation = g;
+        } else if (std::sscanf(line.c_str(), "%15s %15s %llu %17s", kind, ext, &size, h) == 4 &&
+                   (std::strcmp(kind, "member") == 0 || std::strcmp(kind, "input") == 0) && std::strlen(h) == 16 &&
+                   isHex(h)) {
+            Manifest::Entry e{ext, size, std::stoull(h, nullptr, 16)};
+            (std::strcmp(kind, "member") == 0 ? m.members : m.inputs).push_back(e);
+        } else {
+            return false;
+        }
+    }
+    return head && m.generation.size() == GenerationDigits && !m.members.empty();
+}
+
+bool matches(const Content& c, const Manifest::Entry& e) { return c.exists && c.size == e.size && c.hash == e.hash; }
+
+[[noreturn]] void throwErrno(FileErrorKind kind, const std::string& path, const std::string& what, int e)
+{
+    throw FileError(kind, path, what + " (" + errnoText(e) + ")");
+}
+
+}  // namespace
+
+std::uint64_t fnv1a64(const void* data, std::size_t size, std::uint64_t h)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string_view manifestExtension(ResultSetKind kind)
+{
+    switch (kind) {
+    case ResultSetKind::Concentration: return ".cset";
+    case ResultSetKind::LightScattering: return ".lset";
+    case ResultSetKind::Extrapolation: return ".xset";
+    }
+    return ".cset";
+}
+
+const std::vector<std::string_view>& resultSetMembers(ResultSetKind kind)
+{
+    static const std::vector<std::string_view> conc = {ext::ElutionVolume, ext::Eluogram, ext::Distribution,
+                                                       ext::ConcResults};
+    static const std::vector<std::string_view> lalls = {ext::LallsMass, ext::DesmearTrace, ext::PeakLine,
+                                                        ext::LallsResults};
+    static const std::vector<std::string_view> extrapolation = {ext::PeakLine, ext::ExtrapolatedMmd,
+                                                                ext::ExtrapolatedText};
+    switch (kind) {
+    case ResultSetKind::Concentration: return conc;
+    case ResultSetKind::LightScattering: return lalls;
+    case ResultSetKind::Extrapolation: return extrapolation;
+    }
+    return conc;
+}
+
+bool isResultSetTemporary(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name[0] != '.') return false;
+    const std::size_t mark = name.rfind(TempMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view rest = name.substr(mark + TempMark.size());
+    return rest.size() > GenerationDigits && isHex(rest.substr(0, GenerationDigits)) && rest[GenerationDigits] == '.';
+}
+
+// ---------------------------------------------------------------------------
+// FolderIndex
+
+namespace {
+std::mutex& indexMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::string stemOf(const std::string& entry)
+{
+    const std::size_t dot = entry.rfind('.');
+    return dot == std::string::npos ? entry : entry.substr(0, dot);
+}
+}  // namespace
+
+FolderIndex::FolderIndex(const std::string& directory) : directory_(directory)
+{
+    const std::string dir = directory.empty() ? std::string(".") : directory;
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throwErrno(FileErrorKind::Open, dir, "cannot open the folder", errno);
+    const int listFd = ::dup(fd_);
+    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!d) {
+        const int e = errno;
+        if (listFd >= 0) ::close(listFd);
+        ::close(fd_);
+        throwErrno(FileErrorKind::Open, dir, "cannot read the folder", e);
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (isResultSetTemporary(n))
+            temporaries_.push_back(n);
+        else
+            byStem_.emplace(stemOf(n), n);
+    }
+    ::closedir(d);
+}
+
+FolderIndex::~FolderIndex()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string FolderIndex::memberName(const std::string& name, std::string_view extension) const
+{
+    const std::string wanted = name + std::string(extension);
+    std::lock_guard<std::mutex> lock(indexMutex());
+    std::string best;
+    for (auto [it, end] = byStem_.equal_range(name); it != end; ++it) {
+        const std::string& n = it->second;
+        if (n.size() != wanted.size() || lowerAscii(std::string_view(n).substr(name.size())) != extension) continue;
+        if (n == wanted) return n;
+        if (best.empty() || n < best) best = n;
+    }
+    return best.empty() ? wanted : best;
+}
+
+std::vector<std::string> FolderIndex::temporariesOf(const std::string& name) const
+{
+    const std::string prefix = "." + tempNamePart(name) + std::string(TempMark);
+    std::lock_guard<std::mutex> lock(indexMutex());
+    std::vector<std::string> out;
+    for (const std::string& t : temporaries_)
+        if (t.size() > prefix.size() + GenerationDigits && t.compare(0, prefix.size(), prefix) == 0 &&
+            t[prefix.size() + GenerationDigits] == '.')
+            out.push_back(t);
+    return out;
+}
+
+void FolderIndex::added(const std::string& entry)
+{
+    std::lock_guard<std::mutex> lock(indexMutex());
+    if (isResultSetTemporary(entry)) {
+        temporaries_.push_back(entry);
+        return;
+    }
+    for (auto [it, end] = byStem_.equal_range(stemOf(entry)); it != end; ++it)
+        if (it->second == entry) return;
+    byStem_.emplace(stemOf(entry), entry);
+}
+
+void FolderIndex::removed(const std::string& entry)
+{
+    std::lock_guard<std::mutex> lock(indexMutex());
+    if (isResultSetTemporary(entry)) {
+        temporaries_.erase(std::remove(temporaries_.begin(), temporaries_.end(), entry), temporaries_.end());
+        return;
+    }
+    for (auto [it, end] = byStem_.equal_range(stemOf(entry)); it != end; ++it)
+        if (it->second == entry) {
+            byStem_.erase(it);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Reading a set
+
+ResultSetState checkResultSet(const std::string& sampleFile, ResultSetKind kind)
+{
+    ResultSetState state;
+    const PathParts parts = splitPath(sampleFile);
+    std::unique_ptr<FolderIndex> index;
+    try {
+        index = std::make_unique<FolderIndex>(parts.directory);
+    } catch (const FileError&) {
+        return state;
+    }
+    auto manifestOf = [&](ResultSetKind k, Manifest& m) {
+        bool ok = false;
+        const std::string text = readSmallFileAt(index->fd(), index->memberName(parts.name, manifestExtension(k)), ok);
+        return ok && parseManifest(text, m);
+    };
+    Manifest m;
+    const std::string manifestName = index->memberName(parts.name, manifestExtension(kind));
+    bool read = false;
+    const std::string text = readSmallFileAt(index->fd(), manifestName, read);
+    if (!read) return state;
+    auto notWhole = [&](const std::string& en, const std::string& de) {
+        state.status = ResultSetState::NotWhole;
+        state.reason = en;
+        state.reasonGerman = de;
+        return state;
+    };
+    if (!parseManifest(text, m))
+        return notWhole("the record " + manifestName + " of the result files is damaged",
+                        "der Nachweis " + manifestName + " der Ergebnisdateien ist beschädigt");
+    state.generation = m.generation;
+    for (const Manifest::Entry& e : m.members) {
+        const std::string member = index->memberName(parts.name, e.extension);
+        const Content c = contentAt(index->fd(), member);
+        if (matches(c, e)) continue;
+        // The desmearing replaces the constants of the light-scattering
+        // path; a ".pka" the extrapolation set records is its own.
+        Manifest x;
+        if (kind == ResultSetKind::LightScattering && e.extension == ext::PeakLine &&
+            manifestOf(ResultSetKind::Extrapolation, x)) {
+            const auto it = std::find_if(x.members.begin(), x.members.end(),
+                                         [&](const Manifest::Entry& xe) { return xe.extension == e.extension; });
+            if (it != x.members.end() && matches(c, *it)) continue;
+        }
+        if (!c.exists)
+            return notWhole(member + " is missing from the result files of one evaluation",
+                            member + " fehlt in den Ergebnisdateien einer Auswertung");
+        return notWhole(member + " comes from another evaluation than the other result files",
+                        member + " stammt aus einer anderen Auswertung als die übrigen Ergebnisdateien");
+    }
+    for (const Manifest::Entry& e : m.inputs) {
+        const std::string member = index->memberName(parts.name, e.extension);
+        if (!matches(contentAt(index->fd(), member), e))
+            return notWhole("the results were computed from an earlier " + member + ", which has been replaced since",
+                            "die Ergebnisse wurden aus einer früheren " + member +
+                                " berechnet, die inzwischen ersetzt worden ist");
+    }
+    state.status = ResultSetState::Whole;
+    return state;
+}
+
+// ---------------------------------------------------------------------------
+// Writing a set
+
+namespace {
+
+int openLock(const std::string& sampleFile)
+{
+    int fd;
+    do {
+        fd = ::open(sampleFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    // A sample known only to the caller (not on disk) is not evaluated by
+    // any other process: there is nothing to lock.
+    if (fd < 0 && errno == ENOENT) return -1;
+    if (fd < 0) throwErrno(FileErrorKind::Open, sampleFile, "cannot open the sample", errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(FileErrorKind::Open, sampleFile, "is not a regular file");
+    }
+    return fd;
+}
+
+bool tryFlock(int fd)
+{
+    if (fd < 0) return true;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return false;
+        return true;  // a file system without locks: there is nothing to wait for
+    }
+}
+
+// The locks this process holds, one descriptor per sample file.  Writers of
+// the same sample in one process share it (a window may hold an evaluation
+// not yet saved while the next one runs); tryLock reports the sample busy
+// then, so that a batch never interleaves two sets of one sample itself.
+struct LockRegistry {
+    std::mutex m;
+    std::map<std::pair<dev_t, ino_t>, std::pair<int, int>> locks;  // -> (fd, users)
+    std::set<std::string> live;                                     // temporary stems being written
+};
+LockRegistry& registry()
+{
+    static LockRegistry r;
+    return r;
+}
+
+// Locks the sample: the key of the registry entry, or nothing when the sample
+// is busy (waitSeconds < 0: do not wait, and do not share with this process).
+std::optional<std::pair<dev_t, ino_t>> acquire(const std::string& sampleFile, double waitSeconds)
+{
+    const int fd = openLock(sampleFile);
+    if (fd < 0) return std::pair<dev_t, ino_t>{0, 0};
+    struct stat st {};
+    ::fstat(fd, &st);
+    const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+    {
+        std::lock_guard<std::mutex> lock(registry().m);
+        auto it = registry().locks.find(key);
+        if (it != registry().locks.end()) {
+            ::close(fd);
+            if (waitSeconds < 0) return std::nullopt;
+            ++it->second.second;
+            return key;
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, waitSeconds));
+    while (!tryFlock(fd)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            if (waitSeconds < 0) return std::nullopt;
+            throw FileError(FileErrorKind::Open, sampleFile, "is being evaluated by another process");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> lock(registry().m);
+    auto [it, inserted] = registry().locks.emplace(key, std::make_pair(fd, 1));
+    if (!inserted) {  // another thread of this process locked it meanwhile
+        ::close(fd);
+        ++it->second.second;
+    }
+    return key;
+}
+
+void releaseLock(std::pair<dev_t, ino_t> key)
+{
+    if (key == std::pair<dev_t, ino_t>{0, 0}) return;
+    std::lock_guard<std::mutex> lock(registry().m);
+    auto it = registry().locks.find(key);
+    if (it == registry().locks.end()) return;
+    if (--it->second.second == 0) {
+        ::close(it->second.first);
+        registry().locks.erase(it);
+    }
+}
+
+std::shared_ptr<FolderIndex> indexFor(const std::string& sampleFile, std::shared_ptr<FolderIndex> index)
+{
+    if (index) return index;
+    return std::make_shared<FolderIndex>(splitPath(sampleFile).directory);
+}
+
+}  // namespace
+
+ResultSetWriter::ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderIndex> index,
+                                 std::pair<dev_t, ino_t> lockKey)
+    : sample_(std::move(sampleFile)), index_(std::move(index)), lockKey_(lockKey)
+{
+    name_ = splitPath(sample_).name;
+    stem_ = "." + tempNamePart(name_) + std::string(TempMark) + newGeneration();
+    {
+        std::lock_guard<std::mutex> lock(registry().m);
+        registry().live.insert(index_->directory() + stem_);
+    }
+    try {
+        recover();
+    } catch (...) {
+        unlock();
+        throw;
+    }
+}
+
+ResultSetWriter::ResultSetWriter(const std::string& sampleFile, std::shared_ptr<FolderIndex> index,
+                                 double waitSeconds)
+    : ResultSetWriter(sampleFile, indexFor(sampleFile, index), *acquire(sampleFile, std::max(0.0, waitSeconds)))
+{
+}
+
+std::unique_ptr<ResultSetWriter> ResultSetWriter::tryLock(const std::string& sampleFile,
+                                                          std::shared_ptr<FolderIndex> index)
+{
+    const auto key = acquire(sampleFile, -1);
+    if (!key) return nullptr;
+    try {
+        return std::unique_ptr<ResultSetWriter>(new ResultSetWriter(sampleFile, indexFor(sampleFile, index), *key));
+    } catch (...) {
+        releaseLock(*key);
+        throw;
+    }
+}
+
+void ResultSetWriter::unlock()
+{
+    if (!locked_) return;
+    locked_ = false;
+    {
+        std::lock_guard<std::mutex> lock(registry().m);
+        registry().live.erase(index_->directory() + stem_);
+    }
+    releaseLock(lockKey_);
+}
+
+ResultSetWriter::~ResultSetWriter()
+{
+    auto isMember = [&](const std::string& t) {
+        for (const Set& s : sets_) {
+            if (t == tempName(manifestExtension(s.kind))) return true;
+            for (std::string_view e : resultSetMembers(s.kind))
+                if (t == tempName(e)) return true;
+        }
+        return false;
+    };
+    for (const std::string& t : written_)
+        if (!(keepMembers_ && isMember(t)) && ::unlinkat(index_->fd(), t.c_str(), 0) == 0) index_->removed(t);
+    unlock();
+}
+
+std::string ResultSetWriter::tempName(std::string_view extension) const { return stem_ + std::string(extension); }
+
+std::string ResultSetWriter::temporary(std::string_view extension) const
+{
+    const std::string n = tempName(extension);
+    auto& w = const_cast<std::vector<std::string>&>(written_);
+    if (std::find(w.begin(), w.end(), n) == w.end()) w.push_back(n);
+    const std::string plain = index_->directory() + n;
+    if (plain.size() < PATH_MAX - 1) return plain;
+    return "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + n;
+}
+
+std::string ResultSetWriter::temporarySample() const
+{
+    const std::string plain = index_->directory() + stem_ + std::string(ext::RawData);
+    if (plain.size() < PATH_MAX - 1) return plain;
+    return "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + stem_ + std::string(ext::RawData);
+}
+
+void ResultSetWriter::showInput(std::string_view extension)
+{
+    const std::string n = tempName(extension);
+    if (std::find(written_.begin(), written_.end(), n) != written_.end()) return;
+    const std::string target = index_->memberName(name_, extension);
+    written_.push_back(n);
+    if (::symlinkat(target.c_str(), index_->fd(), n.c_str()) == 0) return;
+    // A file system without symbolic links: a copy.
+    bool ok = false;
+    const std::string content = readSmallFileAt(index_->fd(), target, ok);
+    if (!ok) throw FileError(FileErrorKind::Open, index_->directory() + target, "cannot read the file");
+    writeFileAtomically(temporary(extension), content);
+}
+
+void ResultSetWriter::addSet(ResultSetKind kind, std::vector<std::string_view> inputs)
+{
+    sets_.push_back(Set{kind, std::move(inputs)});
+    for (std::string_view e : resultSetMembers(kind)) (void)temporary(e);
+    (void)temporary(manifestExtension(kind));
+}
+
+bool ResultSetWriter::writes(std::string_view extension) const
+{
+    for (const Set& s : sets_)
+        for (std::string_view m : resultSetMembers(s.kind))
+            if (m == extension) return true;
+    return false;
+}
+
+void ResultSetWriter::stamp()
+{
+    if (stamped_) return;
+    for (const Set& s : sets_) {
+        std::string text = std::string(ManifestHead) + "\ngeneration " + stem_.substr(stem_.size() - GenerationDigits) + "\n";
+        for (std::string_view e : resultSetMembers(s.kind)) {
+            const Content c = contentAt(index_->fd(), tempName(e));
+            if (!c.exists)
+                throw FileError(FileErrorKind::Write, index_->directory() + index_->memberName(name_, e),
+                                "the result file was not written");
+            text += "member " + std::string(e) + " " + std::to_string(c.size) + " " + hex(c.hash) + "\n";
+        }
+        for (std::string_view e : s.inputs) {
+            // The input as this writer leaves it: its own temporary when it
+            // writes that member too, else the sample's member.
+            const Content c = contentAt(index_->fd(), writes(e) ? tempName(e) : index_->memberName(name_, e));
+            if (!c.exists) continue;
+            text += "input " + std::string(e) + " " + std::to_string(c.size) + " " + hex(c.hash) + "\n";
+        }
+        writeFileAtomically(temporary(manifestExtension(s.kind)), text);
+    }
+    stamped_ = true;
+}
+
+void ResultSetWriter::flush()
+{
+    for (const Set& s : sets_) {
+        std::vector<std::string_view> names = resultSetMembers(s.kind);
+        names.push_back(manifestExtension(s.kind));
+        for (std::string_view e : names) {
+            const std::string n = tempName(e);
+            const int fd = ::openat(index_->fd(), n.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) throwErrno(FileErrorKind::Write, index_->directory() + n, "cannot flush the file", errno);
+            const int r = ::fsync(fd);
+            const int e2 = errno;
+            ::close(fd);
+            if (r != 0 && e2 != EINVAL && e2 != EROFS)
+                throwErrno(FileErrorKind::Write, index_->directory() + n, "cannot flush the file", e2);
+        }
+    }
+}
+
+void ResultSetWriter::rename(bool syncFolder)
+{
+    if (committed_) throw FileError(FileErrorKind::Write, sample_, "the result files have been written already");
+    const int dfd = index_->fd();
+    auto move = [&](const std::string& from, const std::string& to) {
+        if (::renameat(dfd, from.c_str(), dfd, to.c_str()) != 0) {
+            // The manifest may be in place already: the members not yet
+            // renamed stay for the next run on the sample, which completes
+            // the set once the cause is gone.
+            const int e = errno;
+            keepMembers_ = true;
+            unlock();
+            throwErrno(FileErrorKind::Write, index_->directory() + to, "cannot replace the file", e);
+        }
+        index_->removed(from);
+        index_->added(to);
+        written_.erase(std::remove(written_.begin(), written_.end(), from), written_.end());
+    };
+    // The manifest goes first: from then on a reader compares the members
+    // with the new generation, so a set left half renamed (a failed rename,
+    // a killed run) is seen as not whole, and the next run completes it.
+    for (const Set& s : sets_)
+        move(tempName(manifestExtension(s.kind)), index_->memberName(name_, manifestExtension(s.kind)));
+    for (const Set& s : sets_)
+        for (std::string_view e : resultSetMembers(s.kind)) move(tempName(e), index_->memberName(name_, e));
+    if (syncFolder && ::fsync(dfd) != 0 && errno != EINVAL && errno != EROFS)
+        throwErrno(FileErrorKind::Write, index_->directory().empty() ? "." : index_->directory(),
+                   "cannot sync the folder", errno);
+    // The inputs shown to the library go now; the lock with them.
+    for (const std::string& t : written_)
+        if (::unlinkat(dfd, t.c_str(), 0) == 0) index_->removed(t);
+    written_.clear();
+    committed_ = true;
+    unlock();
+}
+
+void ResultSetWriter::commit()
+{
+    stamp();
+    flush();
+    rename(true);
+}
+
+void ResultSetWriter::recover()
+{
+    const std::vector<std::string> temps = index_->temporariesOf(name_);
+    if (temps.empty()) return;
+    const int dfd = index_->fd();
+    const std::string prefix = "." + tempNamePart(name_) + std::string(TempMark);
+    std::set<std::string> generations;
+    for (const std::string& t : temps) generations.insert(t.substr(prefix.size(), GenerationDigits));
+    bool moved = false;
+    std::set<std::string> live;
+    {
+        std::lock_guard<std::mutex> lock(registry().m);
+        live = registry().live;
+    }
+    auto isLive = [&](const std::string& t) {
+        return live.count(index_->directory() + t.substr(0, prefix.size() + GenerationDigits)) != 0;
+    };
+    for (const std::string& g : generations) {
+        const std::string stem = prefix + g;
+        if (live.count(index_->directory() + stem)) continue;
+        auto exists = [&](const std::string& n) { return std::find(temps.begin(), temps.end(), n) != temps.end(); };
+        for (ResultSetKind kind :
+             {ResultSetKind::Concentration, ResultSetKind::LightScattering, ResultSetKind::Extrapolation}) {
+            const std::string manifestTemp = stem + std::string(manifestExtension(kind));
+            const std::string manifestTarget = index_->memberName(name_, manifestExtension(kind));
+            Manifest m;
+            bool ok = false;
+            const bool pending = exists(manifestTemp);
+            const std::string text = readSmallFileAt(dfd, pending ? manifestTemp : manifestTarget, ok);
+            if (!ok || !parseManifest(text, m) || m.generation != g) continue;
+            // Every member must be complete, as a temporary or already in place.
+            bool complete = true;
+            for (const Manifest::Entry& e : m.members) {
+                const std::string t = stem + e.extension;
+                complete = complete &&
+                           matches(contentAt(dfd, exists(t) ? t : index_->memberName(name_, e.extension)), e);
+            }
+            if (!complete) continue;
+            // Roll forward, manifest first as in rename().
+            if (pending && ::renameat(dfd, manifestTemp.c_str(), dfd, manifestTarget.c_str()) == 0) {
+                index_->removed(manifestTemp);
+                index_->added(manifestTarget);
+            }
+            for (const Manifest::Entry& e : m.members) {
+                const std::string t = stem + e.extension;
+                const std::string target = index_->memberName(name_, e.extension);
+                if (exists(t) && ::renameat(dfd, t.c_str(), dfd, target.c_str()) == 0) {
+                    index_->removed(t);
+                    index_->added(target);
+                }
+            }
+            moved = true;
+        }
+    }
+    // What is left of earlier runs goes.
+    for (const std::string& t : index_->temporariesOf(name_))
+        if (!isLive(t) && (::unlinkat(dfd, t.c_str(), 0) == 0 || errno == ENOENT)) index_->removed(t);
+    if (moved) ::fsync(dfd);
+}
+
+// ---------------------------------------------------------------------------
+// ResultSetBatch
+
+std::vector<std::pair<std::string, std::string>> ResultSetBatch::commit()
+{
+    std::vector<std::pair<std::string, std::string>> failures;
+    std::vector<std::shared_ptr<ResultSetWriter>> ready;
+    for (auto& w : writers_) {
+        try {
+            w->stamp();
+            ready.push_back(std::move(w));
+        } catch (const std::exception& e) {
+            failures.emplace_back(w->sampleFile(), e.what());
+        }
+    }
+    writers_.clear();
+    // One flush of every file system the batch wrote to; where syncfs is not
+    // available each temporary is flushed.
+    std::vector<int> folders;
+    for (const auto& w : ready)
+        if (std::find(folders.begin(), folders.end(), w->index().fd()) == folders.end())
+            folders.push_back(w->index().fd());
+    bool synced = true;
+    for (int fd : folders) synced = synced && ::syncfs(fd) == 0;
+    std::vector<std::shared_ptr<ResultSetWriter>> flushed;
+    for (auto& w : ready) {
+        try {
+            if (!synced) w->flush();
+            flushed.push_back(std::move(w));
+        } catch (const std::exception& e) {
+            failures.emplace_back(w->sampleFile(), e.what());
+        }
+    }
+    for (auto& w : flushed) {
+        try {
+            w->rename(false);
+        } catch (const std::exception& e) {
+            failures.emplace_back(w->sampleFile(), e.what());
+        }
+    }
+    for (int fd : folders)
+        if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+            for (auto& w : flushed)
+                if (w->index().fd() == fd) failures.emplace_back(w->sampleFile(), "cannot sync the folder");
+    return failures;
+}
+
+}  // namespace svx::files
