@@ -202,12 +202,14 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
 
     // 6. Baseline: survey of both segments with 50 classes, the choice of
     // the models, the models over their ranges and the bridge under the peak.
-    {
+    // The survey is only for the one who chooses the models; without a
+    // chooser the handed-over models are fitted directly.
+    if (chooser) {
         Integer nl = left.n, nr = right.n;
         analysis::BaselineModelSurvey(left.px(), left.py(), nl, 50, r.leftSurvey);
         analysis::BaselineModelSurvey(right.px(), right.py(), nr, 50, r.rightSurvey);
+        chooser(r.leftSurvey, r.rightSurvey, r.leftModel, r.rightModel);
     }
-    if (chooser) chooser(r.leftSurvey, r.rightSurvey, r.leftModel, r.rightModel);
     try {
         const grenzen limits{V[1], r.vA, r.vB, V[n]};
         const analysis::BaselineFits fits =

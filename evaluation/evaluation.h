@@ -116,7 +116,8 @@ struct EvaluationResult {
 };
 
 // Runs the evaluation.  chooser may be empty (the handed-over models are
-// used).  writer: the result set the run writes into (a batch evaluates both
+// used, and the survey of the models is not made: leftSurvey and rightSurvey
+// stay empty).  writer: the result set the run writes into (a batch evaluates both
 // paths of a sample into one); when empty the run locks the sample itself.
 // Throws EvaluationError; nothing is written beside the sample but
 // temporaries of the set.
