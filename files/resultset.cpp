@@ -499,7 +499,7 @@ ResultSetWriter::ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderI
     stem_ = "." + tempNamePart(name_) + std::string(TempMark) + newGeneration();
     {
         std::lock_guard<std::mutex> lock(registry().m);
-        registry().live.insert(index_->directory() + stem_);
+        registry().live.insert(liveKey(stem_));
     }
     try {
         recover();
@@ -528,13 +528,22 @@ std::unique_ptr<ResultSetWriter> ResultSetWriter::tryLock(const std::string& sam
     }
 }
 
+std::string ResultSetWriter::liveKey(const std::string& stem) const
+{
+    // The sample as the lock knows it (one file under several spellings of
+    // its path is one sample), else its folder as given.
+    if (lockKey_ != std::pair<dev_t, ino_t>{0, 0})
+        return std::to_string(lockKey_.first) + ":" + std::to_string(lockKey_.second) + "/" + stem;
+    return index_->directory() + stem;
+}
+
 void ResultSetWriter::unlock()
 {
     if (!locked_) return;
     locked_ = false;
     {
         std::lock_guard<std::mutex> lock(registry().m);
-        registry().live.erase(index_->directory() + stem_);
+        registry().live.erase(liveKey(stem_));
     }
     releaseLock(lockKey_);
 }
@@ -556,11 +565,10 @@ ResultSetWriter::~ResultSetWriter()
 
 std::string ResultSetWriter::tempName(std::string_view extension) const { return stem_ + std::string(extension); }
 
-std::string ResultSetWriter::temporary(std::string_view extension) const
+std::string ResultSetWriter::temporary(std::string_view extension)
 {
     const std::string n = tempName(extension);
-    auto& w = const_cast<std::vector<std::string>&>(written_);
-    if (std::find(w.begin(), w.end(), n) == w.end()) w.push_back(n);
+    if (std::find(written_.begin(), written_.end(), n) == written_.end()) written_.push_back(n);
     const std::string plain = index_->directory() + n;
     if (plain.size() < PATH_MAX - 1) return plain;
     return "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + n;
@@ -682,9 +690,16 @@ void ResultSetWriter::rename(bool syncFolder)
 
 void ResultSetWriter::commit()
 {
-    stamp();
-    flush();
-    rename(true);
+    try {
+        stamp();
+        flush();
+        rename(true);
+    } catch (...) {
+        // A failed set holds nothing up: its temporaries go with the writer
+        // (or stay for the next run when renaming had begun).
+        unlock();
+        throw;
+    }
 }
 
 void ResultSetWriter::recover()
@@ -701,12 +716,10 @@ void ResultSetWriter::recover()
         std::lock_guard<std::mutex> lock(registry().m);
         live = registry().live;
     }
-    auto isLive = [&](const std::string& t) {
-        return live.count(index_->directory() + t.substr(0, prefix.size() + GenerationDigits)) != 0;
-    };
+    auto isLive = [&](const std::string& t) { return live.count(liveKey(t.substr(0, prefix.size() + GenerationDigits))) != 0; };
     for (const std::string& g : generations) {
         const std::string stem = prefix + g;
-        if (live.count(index_->directory() + stem)) continue;
+        if (live.count(liveKey(stem))) continue;
         auto exists = [&](const std::string& n) { return std::find(temps.begin(), temps.end(), n) != temps.end(); };
         for (ResultSetKind kind :
              {ResultSetKind::Concentration, ResultSetKind::LightScattering, ResultSetKind::Extrapolation}) {

@@ -118,7 +118,7 @@ public:
     // sample path).
     std::string temporarySample() const;
     // The path of the temporary of the member with this extension.
-    std::string temporary(std::string_view extension) const;
+    std::string temporary(std::string_view extension);
     // Makes the temporary twin's member show the sample's member (for calls
     // that read it from the twin), unless a temporary of it is already being
     // written in this writer.
@@ -152,6 +152,7 @@ private:
     ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderIndex> index, std::pair<dev_t, ino_t> lockKey);
     void recover();
     void unlock();
+    std::string liveKey(const std::string& stem) const;
     std::string tempName(std::string_view extension) const;
 
     std::string sample_;
