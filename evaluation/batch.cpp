@@ -132,6 +132,19 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
 
     std::vector<std::size_t> deferred;
     std::mutex deferredMutex;
+    // A group is committed while the next one is evaluated (the flush and
+    // the renames wait mostly for the file system).
+    std::thread committer;
+    auto commitGroup = [&](std::size_t start, std::size_t end,
+                           std::vector<std::shared_ptr<files::ResultSetWriter>> writers) {
+        files::ResultSetBatch batch;
+        for (auto& w : writers)
+            if (w) batch.add(w);
+        for (const auto& [sample, message] : batch.commit(threads))
+            for (std::size_t i = start; i < end; ++i)
+                if (writers[i - start] && writers[i - start]->sampleFile() == sample)
+                    commitFailed(out[i], sample, message);
+    };
     for (std::size_t start = 0; start < samples.size(); start += GroupSize) {
         const std::size_t end = std::min(samples.size(), start + GroupSize);
         std::vector<std::shared_ptr<files::ResultSetWriter>> writers(end - start);
@@ -166,13 +179,10 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
         work();
         for (std::thread& t : pool) t.join();
 
-        files::ResultSetBatch batch;
-        for (auto& w : writers)
-            if (w) batch.add(w);
-        for (const auto& [sample, message] : batch.commit())
-            for (std::size_t i = start; i < end; ++i)
-                if (writers[i - start] && writers[i - start]->sampleFile() == sample) commitFailed(out[i], sample, message);
+        if (committer.joinable()) committer.join();
+        committer = std::thread(commitGroup, start, end, std::move(writers));
     }
+    if (committer.joinable()) committer.join();
     std::sort(deferred.begin(), deferred.end());
     for (std::size_t i : deferred) out[i] = evaluateSample(samples[i], o);
     return out;

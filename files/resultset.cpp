@@ -25,8 +25,8 @@ namespace svx::files {
 
 namespace {
 
-constexpr std::string_view TempMark = ".~rs-";
-constexpr std::size_t GenerationDigits = 16;
+constexpr std::string_view TempMark = resultset_detail::TempMark;
+constexpr std::size_t GenerationDigits = resultset_detail::GenerationDigits;
 constexpr std::string_view ManifestHead = "ELVANO result set";
 // Members are small (at most a few hundred kilobytes); a manifest line names one.
 constexpr std::size_t MaxMemberBytes = 64u << 20;
@@ -41,10 +41,7 @@ std::string hex(std::uint64_t v, int digits = 16)
     return s;
 }
 
-bool isHex(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
+bool isHex(std::string_view s) { return resultset_detail::isHex(s); }
 
 std::uint64_t splitmix(std::uint64_t& x)
 {
@@ -214,16 +211,6 @@ const std::vector<std::string_view>& resultSetMembers(ResultSetKind kind)
     return conc;
 }
 
-bool isResultSetTemporary(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name[0] != '.') return false;
-    const std::size_t mark = name.rfind(TempMark);
-    if (mark == std::string_view::npos || mark == 0) return false;
-    const std::string_view rest = name.substr(mark + TempMark.size());
-    return rest.size() > GenerationDigits && isHex(rest.substr(0, GenerationDigits)) && rest[GenerationDigits] == '.';
-}
 
 // ---------------------------------------------------------------------------
 // FolderIndex
@@ -763,47 +750,63 @@ void ResultSetWriter::recover()
 // ---------------------------------------------------------------------------
 // ResultSetBatch
 
-std::vector<std::pair<std::string, std::string>> ResultSetBatch::commit()
+namespace {
+
+// Runs f(i) for i < n on up to `threads` threads.
+template <class F>
+void parallelFor(std::size_t n, unsigned threads, F f)
 {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < n; i = next++) f(i);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < std::min<std::size_t>(threads, n); ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ResultSetBatch::commit(unsigned threads)
+{
+    threads = std::max(1u, threads);
     std::vector<std::pair<std::string, std::string>> failures;
-    std::vector<std::shared_ptr<ResultSetWriter>> ready;
-    for (auto& w : writers_) {
-        try {
-            w->stamp();
-            ready.push_back(std::move(w));
-        } catch (const std::exception& e) {
-            failures.emplace_back(w->sampleFile(), e.what());
-        }
-    }
-    writers_.clear();
+    std::mutex failuresMutex;
+    auto failed = [&](std::shared_ptr<ResultSetWriter>& w, const std::exception& e) {
+        std::lock_guard<std::mutex> lock(failuresMutex);
+        failures.emplace_back(w->sampleFile(), e.what());
+        w->unlock();
+        w.reset();
+    };
+    auto each = [&](auto step) {
+        parallelFor(writers_.size(), threads, [&](std::size_t i) {
+            if (!writers_[i]) return;
+            try {
+                step(*writers_[i]);
+            } catch (const std::exception& e) {
+                failed(writers_[i], e);
+            }
+        });
+    };
+    each([](ResultSetWriter& w) { w.stamp(); });
     // One flush of every file system the batch wrote to; where syncfs is not
     // available each temporary is flushed.
     std::vector<int> folders;
-    for (const auto& w : ready)
-        if (std::find(folders.begin(), folders.end(), w->index().fd()) == folders.end())
+    for (const auto& w : writers_)
+        if (w && std::find(folders.begin(), folders.end(), w->index().fd()) == folders.end())
             folders.push_back(w->index().fd());
     bool synced = true;
     for (int fd : folders) synced = synced && ::syncfs(fd) == 0;
-    std::vector<std::shared_ptr<ResultSetWriter>> flushed;
-    for (auto& w : ready) {
-        try {
-            if (!synced) w->flush();
-            flushed.push_back(std::move(w));
-        } catch (const std::exception& e) {
-            failures.emplace_back(w->sampleFile(), e.what());
-        }
-    }
-    for (auto& w : flushed) {
-        try {
-            w->rename(false);
-        } catch (const std::exception& e) {
-            failures.emplace_back(w->sampleFile(), e.what());
-        }
-    }
+    if (!synced) each([](ResultSetWriter& w) { w.flush(); });
+    // Renames over existing members wait in the file system for the old
+    // files to be freed; they overlap on several threads.
+    each([](ResultSetWriter& w) { w.rename(false); });
     for (int fd : folders)
         if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-            for (auto& w : flushed)
-                if (w->index().fd() == fd) failures.emplace_back(w->sampleFile(), "cannot sync the folder");
+            for (auto& w : writers_)
+                if (w && w->index().fd() == fd) failures.emplace_back(w->sampleFile(), "cannot sync the folder");
+    writers_.clear();
     return failures;
 }
 

@@ -41,6 +41,14 @@ namespace svx::files {
 
 enum class ResultSetKind { Concentration, LightScattering, Extrapolation };
 
+namespace resultset_detail {
+// A temporary is ".<name>" + TempMark + generation (GenerationDigits hex
+// digits) + the member's extension.
+inline constexpr std::string_view TempMark = ".~rs-";
+inline constexpr std::size_t GenerationDigits = 16;
+bool isHex(std::string_view s);
+}  // namespace resultset_detail
+
 // The manifest's extension and the members of each kind, in the order they
 // are renamed.
 std::string_view manifestExtension(ResultSetKind kind);
@@ -139,6 +147,8 @@ public:
     void rename(bool syncFolder = true);
     // stamp(), flush(), rename().
     void commit();
+    // Releases the lock (after a failure; rename() releases it itself).
+    void unlock();
 
     const FolderIndex& index() const { return *index_; }
     // Whether a set added to this writer has the member with this extension.
@@ -151,7 +161,6 @@ private:
     };
     ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderIndex> index, std::pair<dev_t, ino_t> lockKey);
     void recover();
-    void unlock();
     std::string liveKey(const std::string& stem) const;
     std::string tempName(std::string_view extension) const;
 
@@ -174,9 +183,10 @@ class ResultSetBatch {
 public:
     void add(std::shared_ptr<ResultSetWriter> writer) { writers_.push_back(std::move(writer)); }
     std::size_t size() const { return writers_.size(); }
-    // Commits every writer; the failures (sample, message) are returned and
-    // the other samples are still committed.  The writers are released.
-    std::vector<std::pair<std::string, std::string>> commit();
+    // Commits every writer on up to `threads` threads; the failures (sample,
+    // message) are returned and the other samples are still committed.  The
+    // writers are released.
+    std::vector<std::pair<std::string, std::string>> commit(unsigned threads = 1);
 
 private:
     std::vector<std::shared_ptr<ResultSetWriter>> writers_;
