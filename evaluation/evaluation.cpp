@@ -311,6 +311,15 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
                                       fileName(qzx) + " is missing); evaluate it first.",
                                   "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet (" +
                                       fileName(qzx) + " fehlt) !");
+        if (!st.writes(files::ext::ElutionVolume)) {
+            const files::ResultSetState conc = files::checkResultSet(in.sampleFile, files::ResultSetKind::Concentration);
+            if (!conc.whole())
+                throw EvaluationError("The results of the concentration evaluation of this sample do not come from "
+                                      "one evaluation (" + conc.reason + "); evaluate the concentration signal again.",
+                                      "Die Ergebnisse der Konzentrationsauswertung dieses Samples stammen nicht aus "
+                                      "einer Auswertung (" + conc.reasonGerman +
+                                          "); berechnen Sie das Konzentrationssignal neu.");
+        }
         try {
             st.showInput(files::ext::Settings);
             st.showInput(files::ext::ElutionVolume);

@@ -227,6 +227,26 @@ TEST(ResultSet, SameBytesAsPlainLibraryCalls)
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
+// The light-scattering path refuses concentration results of two runs.
+TEST(ResultSet, LightScatteringRefusesMixedConcentrationResults)
+{
+    TempDir dir;
+    const evaltest::Sample s = evaltest::makeSample(dir, "run");
+    saveResults(evaluate(evaltest::concInput(s)));
+    std::vector<std::uint8_t> qzm = svxtest::readBytes(f::companionPath(s.qzc, f::ext::Distribution));
+    qzm[7] ^= 1;
+    svxtest::writeBytes(f::companionPath(s.qzc, f::ext::Distribution), qzm);
+    try {
+        evaluate(evaltest::lallsInput(s));
+        ADD_FAILURE() << "mixed concentration results were used";
+    } catch (const EvaluationError& e) {
+        EXPECT_NE(std::string(e.what()).find("run.qzm"), std::string::npos) << e.what();
+        EXPECT_NE(e.message(100).find("run.qzm"), std::string::npos) << e.message(100);
+    }
+    EXPECT_FALSE(fs::exists(f::companionPath(s.qzc, f::ext::LallsMass)));
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
 // A rename that fails part-way (the target of the summary is a folder) is
 // reported with the file; readers see the set as not whole; once the cause
 // is gone the next run on the sample completes the set from what was left.
