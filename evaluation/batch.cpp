@@ -81,6 +81,10 @@ void commitFailed(SampleOutcome& out, const std::string& sampleFile, const std::
 // Samples whose result sets are flushed together.  The locks of a group are
 // held until it is committed, and each holds a descriptor.
 constexpr std::size_t GroupSize = 256;
+// Renames over existing members wait in the file system (the old files are
+// freed), hardly on the processor: a commit overlaps them on at least this
+// many threads.
+constexpr unsigned RenameThreads = 8;
 
 }  // namespace
 
@@ -140,7 +144,7 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
         files::ResultSetBatch batch;
         for (auto& w : writers)
             if (w) batch.add(w);
-        for (const auto& [sample, message] : batch.commit(threads))
+        for (const auto& [sample, message] : batch.commit(std::max(threads, RenameThreads)))
             for (std::size_t i = start; i < end; ++i)
                 if (writers[i - start] && writers[i - start]->sampleFile() == sample)
                     commitFailed(out[i], sample, message);
