@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 
+#include "broadening_dialogs.h"
 #include "calibration_dialogs.h"
 #include "calvalues.h"
 #include "devicecontext.h"
@@ -10,6 +11,7 @@
 #include "language.h"
 #include "scitext.h"
 #include "services.h"
+#include "spreadingdialog.h"
 #include "curvedialogs.h"
 #include "svxfilt.h"
 
@@ -23,7 +25,7 @@ int g_openWindows = 0;
 
 // The edited-data merge message of the data windows; a calibration window
 // has no edited data and ignores it.
-constexpr int EditedDataMessage = 0x2710;
+[[maybe_unused]] constexpr int EditedDataMessage = 0x2710;
 // The data windows' request for toolbar layout 1.
 constexpr int ToolbarLayout1 = 999;
 
@@ -212,6 +214,7 @@ void CalibrationWindow::installCommands()
     onCommand(CmSave, [this] { save(); });
     onCommand(CmSaveAs, [this] { saveAs(); });
     onCommand(CmSmoothing, [this] { smoothing(); });
+    onCommand(res::CmColumnSpreading, [this] { editColumnSpreading(this, platform::languageOffset(), fileName_); });
     // Commands of the signal windows do nothing while a calibration window
     // is active.
     for (int c : {10, 44, 46, 60, 64, 717}) onCommand(c, [] {});
@@ -222,6 +225,7 @@ void CalibrationWindow::updateMenu()
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
     f->enableCommands({CmLinearFit, CmSave, CmSaveAs, CmTransformation, CmPolynomialFit, CmSplineFit, CmSmoothing,
+                       res::CmColumnSpreading,
                        chart::CmPrint, chart::CmPrinterSetup, chart::CmCopy, chart::CmDiagramColour,
                        chart::CmBackgroundColour, chart::CmFont, chart::CmCaption, chart::CmExportAscii},
                       true);
@@ -262,7 +266,7 @@ void CalibrationWindow::closeEvent(QCloseEvent* e)
     DataWindow::closeEvent(e);
     // The calibration commands go grey with the last calibration window.
     if (e->isAccepted() && g_openWindows == 1 && frame() && frame()->hasMenu())
-        frame()->enableCommands({CmTransformation, CmPolynomialFit, CmSplineFit}, false);
+        frame()->enableCommands({CmTransformation, CmPolynomialFit, CmSplineFit, res::CmColumnSpreading}, false);
 }
 
 void CalibrationWindow::addCurvePoints(chart::Diagram& d, Integer series) const

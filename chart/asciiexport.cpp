@@ -1,7 +1,8 @@
 #include "asciiexport.h"
 
+#include "fileio.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include "scitext.h"
@@ -30,17 +31,12 @@ std::string asciiExportText(const Real* x, const Real* y, int n)
 
 void writeFileReplacing(const std::string& path, const std::string& text)
 {
-    const QString name = QString::fromStdString(path);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExportError("The file " + path + " could not be created: " + file.errorString().toStdString());
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        throw ExportError("The file " + path + " could not be written: " + why);
+    try {
+        svx::files::writeFileAtomically(path, text);
+    } catch (const svx::files::FileError& e) {
+        const char* what = e.kind() == svx::files::FileErrorKind::Open ? " could not be created: " : " could not be written: ";
+        throw ExportError("The file " + path + what + e.detail());
     }
-    if (!file.commit())
-        throw ExportError("The file " + path + " could not be written: " + file.errorString().toStdString());
 }
 
 void writeAsciiExport(const std::string& path, const Real* x, const Real* y, int n)

@@ -8,7 +8,40 @@ function(elvano_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC svxtypes PRIVATE ${A_LIBS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+  # Only the documented C exports are dynamic symbols (cmake/exports.map);
+  # a test compares them with the SVX_API declarations of the header
+  # <name>.h beside the sources.
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${ELVANO_EXPORTS_MAP}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ELVANO_EXPORTS_MAP})
+  if(ELVANO_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.h AND ELVANO_PYTHON3)
+    add_test(NAME ${name}_exports
+             COMMAND ${ELVANO_PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/check_exports.py $<TARGET_FILE:${name}>
+                     ${CMAKE_CURRENT_SOURCE_DIR}/${name}.h)
+  endif()
 endfunction()
+set(ELVANO_EXPORTS_MAP ${CMAKE_CURRENT_LIST_DIR}/exports.map)
+
+# elvano_add_c_caller(LIBRARY SOURCE [ARGS ...])
+# A plain C program (C11) that loads LIBRARY by name at run time through
+# dlopen, as a C caller of the family would, run as the test LIBRARY_c with
+# ARGS.  It sees the library's header, svxabi.h and tests/support.  dlopen
+# does not see the program's own run path under the sanitizers, so the test
+# names the library folder in the environment.
+function(elvano_add_c_caller library source)
+  if(NOT ELVANO_TESTS)
+    return()
+  endif()
+  set(exe ${library}_c)
+  add_executable(${exe} ${source})
+  set_target_properties(${exe} PROPERTIES C_STANDARD 11 C_EXTENSIONS ON BUILD_RPATH "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/types
+                             ${CMAKE_SOURCE_DIR}/tests/support)
+  target_link_libraries(${exe} PRIVATE ${CMAKE_DL_LIBS} m)
+  add_dependencies(${exe} ${library})
+  add_test(NAME ${exe} COMMAND ${exe} ${ARGN})
+  set_tests_properties(${exe} PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=$<TARGET_FILE_DIR:${library}>")
+endfunction()
+find_program(ELVANO_PYTHON3 NAMES python3)
 
 # elvano_add_test(NAME SOURCES ... [LIBS ...] [GUI])
 # One GoogleTest executable.  GUI tests get a main that creates a

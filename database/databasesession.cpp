@@ -41,6 +41,8 @@ QString DatabaseSession::statusText() const
     if (count == 0)
         s += tr2(language_, "   Empty File. New Sets with APPEND or INSERT", "   Datei leer. Neue Sätze mit APPEND oder INSERT");
     if (table_->IsDeleted()) s += tr2(language_, "   deleted", "   gelöscht");
+    if (table_->IsReadOnly())
+        s += tr2(language_, "   read only: the file may not be written", "   nur lesen: die Datei darf nicht geschrieben werden");
     return s.left(StatusMaxLength);
 }
 

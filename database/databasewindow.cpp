@@ -126,6 +126,12 @@ const std::vector<int>& DatabaseWindow::greyedItems()
     return items;
 }
 
+const std::vector<int>& DatabaseWindow::editingItems()
+{
+    static const std::vector<int> items = {1201, 1202, 1203, 1204, 1205};  // Append, Insert, Delete, Pack, Save
+    return items;
+}
+
 void DatabaseWindow::installCommands()
 {
     onCommand(1201, [this] {
@@ -220,6 +226,13 @@ void DatabaseWindow::applyMenuRules()
     platform::postMessage(f, 999);
     for (int c : enabledItems()) f->enableCommand(c, true);
     for (int c : greyedItems()) f->enableCommand(c, false);
+    // A table that may not be written is shown and searched, never edited;
+    // the status line says why.
+    const bool writable = !session_.table().IsReadOnly();
+    for (int c : editingItems()) {
+        f->enableCommand(c, writable);
+        bar_->button(c)->setEnabled(writable);
+    }
 }
 
 void DatabaseWindow::activated()

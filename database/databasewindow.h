@@ -65,7 +65,8 @@ public:
     // The menu items this window enables and greys when it gets the focus.
     static const std::vector<int>& enabledItems();
     static const std::vector<int>& greyedItems();
-
+    // The commands that change the table (greyed for a read-only table).
+    static const std::vector<int>& editingItems();
     void activated() override;
 
 protected:

@@ -80,19 +80,26 @@ private:
     int fd_;
 };
 
+// Opens a regular file only.  O_NONBLOCK keeps a named pipe from waiting for
+// a writer; it is cleared again for the regular file.
+std::unique_ptr<DbfFile> openRegular(const std::string& path, int mode)
+{
+    const int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<NativeFile>(fd);
+}
+
 class NativeFileSystem final : public DbfFileSystem {
 public:
-    std::unique_ptr<DbfFile> Open(const std::string& path) override
-    {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) return nullptr;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return nullptr;
-        }
-        return std::make_unique<NativeFile>(fd);
-    }
+    std::unique_ptr<DbfFile> Open(const std::string& path) override { return openRegular(path, O_RDWR); }
+    std::unique_ptr<DbfFile> OpenReadOnly(const std::string& path) override { return openRegular(path, O_RDONLY); }
 
     std::unique_ptr<DbfFile> Create(const std::string& path, unsigned permissions) override
     {

@@ -32,6 +32,9 @@ public:
     virtual ~DbfFileSystem() = default;
     // Opens an existing file for reading and writing; null on failure.
     virtual std::unique_ptr<DbfFile> Open(const std::string& path) = 0;
+    // Opens an existing file for reading only (a table that may not be
+    // written is still shown); null on failure or where not supported.
+    virtual std::unique_ptr<DbfFile> OpenReadOnly(const std::string&) { return nullptr; }
     // Creates (or empties) a file for reading and writing; null on failure.
     virtual std::unique_ptr<DbfFile> Create(const std::string& path, unsigned permissions) = 0;
     // Puts `from` in the place of `to` in one step: `to` is either the old

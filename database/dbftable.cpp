@@ -229,8 +229,13 @@ bool DbfTable::Open(const std::string& name)
     path_ = fs_->Absolute(name);
     fileName_ = upperPath(path_);
 
+    readOnly_ = false;
     std::unique_ptr<DbfFile> f = fs_->Open(path_);
-    if (!f) return fail("the file cannot be opened for reading and writing");
+    if (!f) {
+        f = fs_->OpenReadOnly(path_);
+        if (!f) return fail("the file cannot be opened");
+        readOnly_ = true;
+    }
     std::array<std::uint8_t, kHeaderSize> header{};
     if (!f->Read(0, header.data(), header.size())) return fail("the file is shorter than a table header");
 
@@ -297,6 +302,12 @@ bool DbfTable::Open(const std::string& name)
     return true;
 }
 
+bool DbfTable::refuseReadOnly()
+{
+    if (!IsOpen() || !readOnly_) return false;
+    return !fail("the table is open for reading only: the file or its folder may not be written");
+}
+
 void DbfTable::Close()
 {
     if (!IsOpen()) return;
@@ -358,6 +369,7 @@ bool DbfTable::AtEnd() const { return IsOpen() && pos_ >= fileSize(); }
 
 void DbfTable::Append()
 {
+    if (refuseReadOnly()) return;
     if (!IsOpen()) {
         fail("the table is not open");
         return;
@@ -389,6 +401,7 @@ void DbfTable::Append()
 
 void DbfTable::Insert()
 {
+    if (refuseReadOnly()) return;
     if (!IsOpen()) {
         fail("the table is not open");
         return;
@@ -438,6 +451,7 @@ void DbfTable::Insert()
 
 void DbfTable::setFlag(char flag)
 {
+    if (refuseReadOnly()) return;
     if (!IsOpen() || RecordNumber() == 0) {
         fail("there is no current record");
         return;
@@ -463,6 +477,7 @@ bool DbfTable::IsDeleted() const { return !record_.empty() && record_[0] == '*';
 
 void DbfTable::Pack()
 {
+    if (refuseReadOnly()) return;
     if (!IsOpen()) {
         fail("the table is not open");
         return;
@@ -547,6 +562,7 @@ std::string DbfTable::GetField(int i)
 
 void DbfTable::PutField(int i, std::string_view text)
 {
+    if (refuseReadOnly()) return;
     succeed();
     if (!checkField(i)) return;
     if (RecordNumber() == 0) {

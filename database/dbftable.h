@@ -57,6 +57,10 @@ public:
     // closes the file.
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // Whether the table could only be opened for reading (a file or folder
+    // without write permission, a read-only file system): it is shown, and
+    // every operation that would change it fails with an error.
+    bool IsReadOnly() const { return readOnly_; }
 
     void GoTo(std::int64_t n);
     void First();
@@ -113,6 +117,7 @@ private:
     };
 
     bool fail(std::string text);
+    bool refuseReadOnly();
     void succeed();
     bool checkField(int i);
     std::uint16_t headerSize() const;
@@ -127,6 +132,7 @@ private:
     void setFlag(char flag);
     void closeFile();
 
+    bool readOnly_ = false;
     std::shared_ptr<DbfFileSystem> fs_;
     std::unique_ptr<DbfFile> file_;
     std::function<CalendarDate()> clock_;

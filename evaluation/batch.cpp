@@ -32,11 +32,23 @@ std::string csvLine(const std::string& sample, const char* path, const Evaluatio
 {
     char buf[256];
     std::snprintf(buf, sizeof buf, ",%s,%.0Lf,%.0Lf,%.0Lf,%.5Lf,%.5Lf,%.3Lf,%.3Lf", path, r.Mn.value(), r.Mw.value(),
-                  r.Mz.value(), r.pdMw(), r.pdMz(), r.vA.value(), r.vB.value());
+                  r.Mz.value(), r.pdMw(), r.pdMz(), r.averageFrom.value(), r.averageTo.value());
     return csvField(sample) + buf;
 }
 
 }  // namespace
+
+EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& o, Detector d)
+{
+    EvaluationInput in = inputFromSample(sampleFile, d);
+    in.snFactor = o.snFactor;
+    in.leftModel = o.leftModel;
+    in.rightModel = o.rightModel;
+    in.calibrationFile = o.calibrationFile;
+    in.userLimits = o.limits;
+    in.peakGap = o.peakGap;
+    return in;
+}
 
 namespace {
 
@@ -52,16 +64,20 @@ SampleOutcome evaluateInto(const std::string& sampleFile, const BatchOptions& o,
         if (d == Detector::LightScattering && !o.lalls) break;
         const char* path = d == Detector::Concentration ? "conc" : "lalls";
         try {
-            EvaluationInput in = inputFromSample(sampleFile, d);
-            in.snFactor = o.snFactor;
-            in.leftModel = o.leftModel;
-            in.rightModel = o.rightModel;
-            in.calibrationFile = o.calibrationFile;
+            const EvaluationInput in = batchInput(sampleFile, o, d);
             const EvaluationResult r = evaluate(in, {}, writer);
             saveResults(r, false);
             anySet = true;
             out.csvLines.push_back(csvLine(sampleFile, path, r));
+            // The band-broadening correction (".bbx"; an earlier one goes
+            // when no spreading is given).
+            if (o.spreading)
+                out.csvLines.back() += broadeningCsvFields(in, r, *o.spreading, out.errors, name);
+            else if (d == Detector::Concentration)
+                saveBroadeningResults(r, std::nullopt);
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
+            if (d == Detector::LightScattering)
+                out.notes.push_back(name + " (" + path + "): note: " + limitsUsedText(r, 0));
         } catch (const std::exception& e) {
             out.errors.push_back(name + " (" + path + "): " + e.what());
             break;  // the light-scattering path needs the concentration result

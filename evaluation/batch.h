@@ -7,10 +7,14 @@
 // after the others, once its lock is free.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "peaklimits.h"
+#include "broadening.h"
 #include "svxtypes.h"
+#include "evaluation.h"
 
 namespace svx::eval {
 
@@ -21,6 +25,12 @@ struct BatchOptions {
     int rightModel = 5;
     bool lalls = false;
     unsigned threads = 0;  // 0: one per core
+    std::optional<PeakLimits> limits;  // in place of the threshold limits, both paths
+    Real peakGap = Real(0.1L);         // ml: a shorter dip below the threshold does not end the peak
+    // The spreading of the column set: when given, the concentration path is
+    // corrected for band broadening (".bbx", and the CSV columns
+    // CsvBroadeningColumns after all others).
+    std::optional<Spreading> spreading;
 };
 
 struct SampleOutcome {
@@ -30,6 +40,12 @@ struct SampleOutcome {
 };
 
 constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+constexpr const char* CsvBroadeningColumns = ",Mn_corr,Mw_corr,Mz_corr";
+
+// The input of one path of one sample as the batch evaluates it: the run
+// parameters of its ".set" with the options applied.  Throws what
+// inputFromSample throws.
+EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& options, Detector detector);
 
 // Evaluates one sample (never throws).
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& options);

@@ -140,31 +140,69 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
     }
     r.sigma = Real(std::sqrt(sq.value() / (sigmaPoints - 1)));
     r.threshold = Real(in.snFactor.value() * r.sigma.value());
-    const long double thr = r.threshold.value();
     if (lalls) {
         Real endSum = 0;
         for (long i = n - (EndPoints - 1); i <= n; ++i) endSum = Real(endSum.value() + Y[i].value());
         r.endLevel = Real(endSum.value() / EndPoints);
     }
+    const std::vector<Real> vv(V.first(), V.first() + n), yy(Y.first(), Y.first() + n);
+    // A drifting baseline: the threshold is measured from the straight line
+    // through both quiet ends of the run, so that a linear drift does not
+    // move the limits.  Without drift the levels of the first points (and of
+    // the last ones for light scattering) are used as they are.
+    r.drift = driftLine(vv, yy, NoisePoints, r.threshold.value());
+    if (r.drift.active) {
+        r.sigma = Real(sigmaAboutLine(vv, yy, sigmaPoints, r.drift));
+        r.threshold = Real(in.snFactor.value() * r.sigma.value());
+        r.notes.push_back("The baseline drifts from " + fixed(r.drift.startLevel, 1, 6) + " at the start to " +
+                          fixed(r.drift.endLevel, 1, 6) +
+                          " at the end of the run; the threshold is measured from the straight line through "
+                          "both ends.");
+        r.notesGerman.push_back("Die Grundlinie driftet von " + fixed(r.drift.startLevel, 1, 6) + " am Anfang bis " +
+                                fixed(r.drift.endLevel, 1, 6) +
+                                " am Ende des Laufs; die Schwelle wird von der Geraden durch beide Enden gemessen.");
+    }
+    const long double thr = r.threshold.value();
 
     // 4. Threshold limits.
+    auto level = [&](long i) {
+        return r.drift.active ? r.drift.at(V[i].value()) : lalls ? r.endLevel.value() : m.value();
+    };
     auto leftTest = [&](long i) {
+        if (r.drift.active) return Y[i].value() - level(i) <= thr;
         return lalls ? Y[i].value() <= r.endLevel.value() + thr : Y[i].value() - m.value() <= thr;
     };
     auto rightTest = [&](long i) {
+        if (r.drift.active) return Y[i].value() - level(i) <= (lalls ? 2 * thr : thr);
         return lalls ? Y[i].value() <= r.endLevel.value() + 2 * thr : Y[i].value() - m.value() <= thr;
     };
+    std::vector<char> aboveLeft(static_cast<std::size_t>(n)), aboveRight(static_cast<std::size_t>(n));
+    std::vector<long double> net(static_cast<std::size_t>(n));
+    for (long i = 1; i <= n; ++i) {
+        aboveLeft[static_cast<std::size_t>(i - 1)] = !leftTest(i);
+        aboveRight[static_cast<std::size_t>(i - 1)] = !rightTest(i);
+        net[static_cast<std::size_t>(i - 1)] = Y[i].value() - level(i);
+    }
     long iL = 0, iR = 0;
-    for (long i = imax; i >= 1; --i)
-        if (leftTest(i)) {
-            iL = i;
-            break;
-        }
-    for (long i = imax; i <= n; ++i)
-        if (rightTest(i)) {
-            iR = i;
-            break;
-        }
+    if (in.userLimits) {
+        const PeakLimits& u = *in.userLimits;
+        if (!(u.vA.value() < u.vB.value()) || u.vA.value() < V[1].value() || u.vB.value() > V[n].value())
+            throw EvaluationError("The peak limits " + fixed(u.vA.value(), 1, 3) + " .. " + fixed(u.vB.value(), 1, 3) +
+                                      " ml must lie within the run (" + fixed(V[1].value(), 1, 3) + " .. " +
+                                      fixed(V[n].value(), 1, 3) + " ml), the start before the end.",
+                                  "Die Peakgrenzen " + fixed(u.vA.value(), 1, 3) + " .. " + fixed(u.vB.value(), 1, 3) +
+                                      " ml müssen im Lauf liegen (" + fixed(V[1].value(), 1, 3) + " .. " +
+                                      fixed(V[n].value(), 1, 3) + " ml), der Anfang vor dem Ende.");
+        const LimitIndices ix = userLimitIndices(vv, u);
+        iL = ix.iL + 1;
+        iR = ix.iR + 1;
+        r.vA = u.vA;
+        r.vB = u.vB;
+    } else {
+        const LimitIndices ix = thresholdLimits(vv, aboveLeft, aboveRight, imax - 1, in.peakGap.value());
+        iL = ix.iL + 1;
+        iR = ix.iR + 1;
+    }
     if (iL == 0)
         throw EvaluationError("The signal does not fall to the threshold on the left side of the peak maximum at " +
                                   fixed(V[imax].value(), 1, 2) +
@@ -179,13 +217,33 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
                               "Das Signal fällt rechts vom Peakmaximum bei " + fixed(V[imax].value(), 1, 2) +
                                   " ml nicht bis zur Schwelle: der Peak hat kein klares Ende.  Messen Sie eine "
                                   "längere Grundlinie nach dem Peak.");
-    r.vA = V[iL];
-    r.vB = V[iR];
+    if (!in.userLimits) {
+        r.vA = V[iL];
+        r.vB = V[iR];
+    }
     if (!(r.vA.value() < r.vB.value()))
         throw EvaluationError("The peak does not rise above the threshold (" + fixed(thr, 1, 6) +
                                   "): there are no peak limits.  Choose a smaller signal/noise factor.",
                               "Der Peak steigt nicht über die Schwelle (" + fixed(thr, 1, 6) +
                                   "): es gibt keine Peakgrenzen.  Wählen Sie einen kleineren Signal/Rausch-Faktor.");
+    if (!in.userLimits) {
+        // A peak the search from the maximum left out is never dropped
+        // silently: it may be a system peak the user wants left out, or a
+        // part of the sample (set the limits to take it in).
+        r.sidePeaks = sidePeaks(vv, net, aboveLeft, aboveRight, LimitIndices{iL - 1, iR - 1}, in.peakGap.value(),
+                                RegionCount);
+        for (const SidePeak& p : r.sidePeaks) {
+            const std::string range = fixed(p.from.value(), 1, 2) + " .. " + fixed(p.to.value(), 1, 2);
+            const std::string share = fixed(100 * p.share, 1, 1);
+            r.notes.push_back("A further peak lies beyond the peak limits at " + range + " ml (maximum at " +
+                              fixed(p.vMax.value(), 1, 2) + " ml), " + share +
+                              " % of the whole area; it is not evaluated.  Set the peak limits to include it.");
+            r.notesGerman.push_back("Ein weiterer Peak liegt außerhalb der Peakgrenzen bei " + range +
+                                    " ml (Maximum bei " + fixed(p.vMax.value(), 1, 2) + " ml), " + share +
+                                    " % der ganzen Fläche; er wird nicht ausgewertet.  Setzen Sie die Peakgrenzen "
+                                    "so, dass er eingeschlossen ist.");
+        }
+    }
 
     // 5. Baseline segments (all bounds inclusive).
     analysis::Segment left, right;
@@ -194,9 +252,12 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
         const long double v = V[i].value();
         if (v1 <= v && v <= r.vA.value()) left.append(V[i], Y[i]);
         if (r.vB.value() <= v && v <= vn) {
+            // The right segment keeps the points within 1 % of the level of
+            // the run's start (of the drift line where the baseline drifts).
             const long double y = Y[i].value();
-            const bool outside = y >= 1.01L * m.value() || y <= 0.99L * m.value();
-            right.append(V[i], outside ? m : Y[i]);
+            const Real lv = r.drift.active ? Real(level(i)) : m;
+            const bool outside = y >= 1.01L * lv.value() || y <= 0.99L * lv.value();
+            right.append(V[i], outside ? lv : Y[i]);
         }
     }
 
@@ -290,16 +351,14 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
         if (!fs::exists(files::resolveExisting(in.calibrationFile)))
             throw EvaluationError("The calibration file " + in.calibrationFile + " does not exist.",
                                   "Die Kalibrierdatei " + in.calibrationFile + " existiert nicht.");
-        auto M = std::make_unique<Mess>();
-        auto W = std::make_unique<Mess>();
-        PMess pM = M->first(), pW = W->first();
-        const std::string qzx = st.temporary(files::ext::ElutionVolume);
-        E_V_BERECHNEN(&qV, &qY, &qB, &pM, &pW, k16, r.injectedMass, in.flowRate, r.scaledLag, r.vA, r.vB, &r.Mn,
-                      &r.Mw, &r.Mz, in.calibrationFile.c_str(), qzx.c_str());
-        checkSigna("calibration-path evaluation");
-        r.masses.assign(pM, pM + k);
-        r.distribution.assign(pW, pW + k);
-        r.distribution[0] = Real(0);
+        SliceAverages a = calibrationAverages(std::vector<Real>(qV, qV + k), std::vector<Real>(qY, qY + k),
+                                              std::vector<Real>(qB, qB + k), r.vA, r.vB, in.calibrationFile,
+                                              st.temporary(files::ext::ElutionVolume));
+        r.Mn = a.Mn;
+        r.Mw = a.Mw;
+        r.Mz = a.Mz;
+        r.masses = std::move(a.masses);
+        r.distribution = std::move(a.distribution);
     } else {
         const std::string set = files::existingCompanion(in.sampleFile, files::ext::Settings);
         if (!fs::exists(set))
@@ -312,8 +371,12 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
                                   "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet (" +
                                       fileName(qzx) + " fehlt) !");
         if (!st.writes(files::ext::ElutionVolume)) {
+            // The members this path reads must come from one run; a summary
+            // that is missing only leaves the limits to this trace.
             const files::ResultSetState conc = files::checkResultSet(in.sampleFile, files::ResultSetKind::Concentration);
-            if (!conc.whole())
+            const bool onlySummaryMissing =
+                conc.differing.empty() && conc.missing == std::vector<std::string>{std::string(files::ext::ConcResults)};
+            if (!conc.whole() && !onlySummaryMissing)
                 throw EvaluationError("The results of the concentration evaluation of this sample do not come from "
                                       "one evaluation (" + conc.reason + "); evaluate the concentration signal again.",
                                       "Die Ergebnisse der Konzentrationsauswertung dieses Samples stammen nicht aus "
@@ -332,11 +395,56 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
         LALLS_BERECHNEN(qV, qY, qB, k16, in.flowRate, r.scaledLag, r.injectedMass, r.vA, r.vB, &r.integral,
                         qzy.c_str(), d.G0, d.attenuation, d.refractiveIndex, d.dndc, d.A2, d.angle, d.sigmaL);
         checkSigna("light-scattering molar mass calculation");
-        Real vA = r.vA, vB = r.vB, flow = in.flowRate;
+        // The line ln M(v) holds over the whole concentration peak, whose
+        // low-mass part scatters little: the averages are taken over the
+        // limits of the concentration evaluation of the sample where it has
+        // run (the one this result set holds, when it holds one), else over
+        // the limits of this trace.
+        r.averageFrom = r.vA;
+        r.averageTo = r.vB;
+        if (in.userLimits) {
+            r.averageSource = LimitsSource::User;
+        } else if (const std::optional<PeakLimits> c = concentrationLimits(
+                       st.writes(files::ext::ConcResults) ? st.temporarySample() : in.sampleFile)) {
+            r.averageFrom = c->vA;
+            r.averageTo = c->vB;
+            r.averageSource = LimitsSource::Concentration;
+        }
+        // The summary holds the concentration limits to 0.001 ml: half a
+        // unit more on each side takes in the points at the limits.
+        const long double widen = r.averageSource == LimitsSource::Concentration ? 0.0005L : 0;
+        Real vA = Real(r.averageFrom.value() - widen), vB = Real(r.averageTo.value() + widen), flow = in.flowRate;
         (void)st.temporary(files::ext::DesmearTrace);
         (void)st.temporary(files::ext::PeakLine);
-        MWD_BERECHNEN(&r.Mn, &r.Mw, &r.Mz, &vA, &vB, &flow, st.temporarySample().c_str());
+        MWD_BERECHNEN(&r.Mn, &r.Mw, &r.Mz, &vA, &vB, &flow, qzy.c_str());
         checkSigna("light-scattering distribution");
+        Integer points = 0, widened = 0, skipped = 0;
+        MWD_FITRANGE(&r.fitFrom, &r.fitTo, &points, &widened, &skipped, qzy.c_str());
+        checkSigna("light-scattering fit range");
+        r.fitPoints = points;
+        r.fitWidened = widened != 0;
+        r.fitSkipped = skipped;
+        const std::string range = fixed(r.fitFrom.value(), 1, 2) + " .. " + fixed(r.fitTo.value(), 1, 2);
+        if (r.fitWidened) {
+            r.notes.push_back("Fewer than three points lie between the light-scattering and the concentration "
+                              "maximum; the line ln M(v) is fitted over " +
+                              range + " ml (" + std::to_string(points) + " points) around both maxima.");
+            r.notesGerman.push_back("Zwischen dem Lichtstreu- und dem Konzentrationsmaximum liegen weniger als drei "
+                                    "Punkte; die Gerade ln M(v) wird über " +
+                                    range + " ml (" + std::to_string(points) + " Punkte) um beide Maxima gelegt.");
+        }
+        if (r.fitSkipped > 0) {
+            r.notes.push_back(std::to_string(r.fitSkipped) + " point(s) of the fit range " + range +
+                              " ml have no molar mass (a signal not above 0) and are left out of the line fit.");
+            r.notesGerman.push_back(std::to_string(r.fitSkipped) + " Punkt(e) des Fitbereichs " + range +
+                                    " ml haben keine Molmasse (ein Signal nicht über 0) und gehen nicht in die "
+                                    "Geradenanpassung ein.");
+        }
+    }
+    if (!lalls) {
+        r.averageFrom = r.vA;
+        r.averageTo = r.vB;
+        r.averageSource = in.userLimits ? LimitsSource::User : LimitsSource::Threshold;
     }
     for (const Real* avg : {&r.Mn, &r.Mw, &r.Mz})
         if (!(avg->value() > 0) || !std::isfinite(avg->value()))
@@ -349,6 +457,37 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
 }
 
 }  // namespace
+
+SliceAverages calibrationAverages(const std::vector<Real>& v, const std::vector<Real>& signal,
+                                  const std::vector<Real>& baseline, Real vA, Real vB,
+                                  const std::string& calibrationFile, const std::string& qzxFile)
+{
+    const long k = static_cast<long>(v.size());
+    if (signal.size() != v.size() || baseline.size() != v.size())
+        throw EvaluationError("The volume, signal and baseline arrays differ in length.",
+                              "Volumen, Signal und Grundlinie sind verschieden lang.");
+    if (k > EvaluationCapacity)
+        throw EvaluationError("The peak region holds " + std::to_string(k) +
+                                  " points; the evaluation takes at most 1000.",
+                              "Der Peakbereich enthält " + std::to_string(k) +
+                                  " Punkte; die Auswertung nimmt höchstens 1000.");
+    auto V = std::make_unique<Mess>(), Y = std::make_unique<Mess>(), B = std::make_unique<Mess>();
+    auto M = std::make_unique<Mess>(), W = std::make_unique<Mess>();
+    std::copy(v.begin(), v.end(), V->first());
+    std::copy(signal.begin(), signal.end(), Y->first());
+    std::copy(baseline.begin(), baseline.end(), B->first());
+    PMess qV = V->first(), qY = Y->first(), qB = B->first(), pM = M->first(), pW = W->first();
+    SliceAverages a;
+    // The injected mass, flow rate and lag are not used by the calibration
+    // path.
+    E_V_BERECHNEN(&qV, &qY, &qB, &pM, &pW, static_cast<Integer>(k), Real(0), Real(0), Real(0), vA, vB, &a.Mn, &a.Mw,
+                  &a.Mz, calibrationFile.c_str(), qzxFile.c_str());
+    checkSigna("calibration-path evaluation");
+    a.masses.assign(pM, pM + k);
+    a.distribution.assign(pW, pW + k);
+    a.distribution[0] = Real(0);
+    return a;
+}
 
 EvaluationInput inputFromSample(const std::string& sampleFile, Detector detector)
 {
@@ -386,6 +525,41 @@ EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& choo
 
 // ---------------------------------------------------------------------------
 // Result files.
+
+EvaluationInput inputWithLimits(const EvaluationInput& input, const EvaluationResult& shown,
+                                const std::string& startText, const std::string& endText)
+{
+    EvaluationInput in = input;
+    try {
+        in.userLimits = parsePeakLimits(startText + "," + endText);
+    } catch (const std::invalid_argument&) {
+        throw EvaluationError("The peak limits \"" + startText + "\" and \"" + endText +
+                                  "\" are not two volumes in ml with the start before the end.",
+                              "Die Peakgrenzen \"" + startText + "\" und \"" + endText +
+                                  "\" sind keine zwei Volumina in ml mit dem Anfang vor dem Ende.");
+    }
+    in.leftModel = shown.leftModel;
+    in.rightModel = shown.rightModel;
+    return in;
+}
+
+std::string limitsUsedText(const EvaluationResult& r, int languageOffset)
+{
+    const bool german = languageOffset == 100;
+    const std::string range = fixed(r.averageFrom.value(), 1, 2) + " .. " + fixed(r.averageTo.value(), 1, 2) + " ml";
+    switch (r.averageSource) {
+    case LimitsSource::Concentration:
+        return german ? "Mittelwerte über die Peakgrenzen der Konzentrationsauswertung, " + range
+                      : "averages over the peak limits of the concentration evaluation, " + range;
+    case LimitsSource::User:
+        return german ? "Mittelwerte über die gesetzten Peakgrenzen, " + range
+                      : "averages over the peak limits set, " + range;
+    case LimitsSource::Threshold:
+        break;
+    }
+    return german ? "Mittelwerte über die Peakgrenzen dieses Signals, " + range
+                  : "averages over the peak limits of this signal, " + range;
+}
 
 std::vector<MMD> distributionRecords(const EvaluationResult& r)
 {

@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "modelfit.h"
+#include "peaklimits.h"
 #include "resultset.h"
 #include "settingsfile.h"
 #include "svxtypes.h"
@@ -60,7 +62,14 @@ struct EvaluationInput {
     Real snFactor;       // 1.5, 2 or 3
     std::string calibrationFile;         // concentration path
     files::DetectorSettings detector7{};  // light-scattering path
+    // Limits the user sets in place of the threshold limits.
+    std::optional<PeakLimits> userLimits;
+    // A dip below the threshold shorter than this (ml) does not end the peak.
+    Real peakGap = Real(0.1L);
 };
+
+// Where the limits of the averages come from.
+enum class LimitsSource { Threshold, Concentration, User };
 
 // The input of a trace, with the run parameters from the sample's ".set" as
 // the parameter dialogs take them (the signal/noise factor and the models are
@@ -91,6 +100,20 @@ struct EvaluationResult {
     Real vA, vB;         // threshold limits
     Real vL, vR;         // limits of the peak region
     Real vMax;           // volume of the last maximum of the whole trace
+    // The threshold is measured from a straight line through both quiet ends
+    // of the run (a drifting baseline): level(v) = drift.a + drift.b * v.
+    DriftLine drift;
+    // Peaks beyond the limits that the threshold search left out.
+    std::vector<SidePeak> sidePeaks;
+    // The limits of the averages: vA, vB, except on the light-scattering path
+    // after a concentration evaluation of the sample, whose limits are taken.
+    Real averageFrom, averageTo;
+    LimitsSource averageSource = LimitsSource::Threshold;
+    // Light scattering: the range of the line fit ln M(v).
+    Real fitFrom, fitTo;
+    int fitPoints = 0;
+    bool fitWidened = false;
+    int fitSkipped = 0;
     // Baseline.
     int leftModel = StraightLine, rightModel = StraightLine;
     analysis::ModelSurvey leftSurvey, rightSurvey;
@@ -115,6 +138,21 @@ struct EvaluationResult {
     long double pdMz() const { return Mz.value() / Mw.value(); }
 };
 
+// The calibration-path averages of the net heights |signal - baseline| on
+// the volumes v (a peak region, at most 1000 points): masses M[1..n] and the
+// distribution W[2..n] (element 0 unused) from the calibration file, and the
+// averages over vA <= v <= vB.  The normalised eluogram is written to
+// qzxFile.  The concentration path evaluates the measured heights with it,
+// the band-broadening correction its corrected eluogram.  Throws
+// EvaluationError.
+struct SliceAverages {
+    std::vector<Real> masses, distribution;
+    Real Mn, Mw, Mz;
+};
+SliceAverages calibrationAverages(const std::vector<Real>& v, const std::vector<Real>& signal,
+                                  const std::vector<Real>& baseline, Real vA, Real vB,
+                                  const std::string& calibrationFile, const std::string& qzxFile);
+
 // Runs the evaluation.  chooser may be empty (the handed-over models are
 // used, and the survey of the models is not made: leftSurvey and rightSurvey
 // stay empty).  writer: the result set the run writes into (a batch evaluates both
@@ -133,6 +171,15 @@ void saveResults(const EvaluationResult& result, bool commit = true);
 
 // The lines of the result summary (".qzw" or ".qzr"), without line ends.
 std::vector<std::string> resultSummaryLines(const EvaluationResult& result);
+
+// The input of an evaluation again over the peak limits typed as texts (ml),
+// with the baseline models of the shown result.  Throws EvaluationError when
+// a text is not a number or the start does not lie before the end.
+EvaluationInput inputWithLimits(const EvaluationInput& input, const EvaluationResult& shown,
+                                const std::string& startText, const std::string& endText);
+
+// Which limits the averages were taken over, in English (0) or German (100).
+std::string limitsUsedText(const EvaluationResult& result, int languageOffset);
 
 // The ".qzm" records: (|ln M[i]|, W[i]) for i = 2..n.
 std::vector<MMD> distributionRecords(const EvaluationResult& result);

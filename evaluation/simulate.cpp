@@ -26,21 +26,41 @@ long double columnSlope(const SimulationParameters& p, long double v)
     return s;
 }
 
-// The weight fraction per unit ln M at ln M = x.
-long double weightPerLnM(const SimulationParameters& p, long double x)
+// The weight fraction per unit ln M at ln M = x of one distribution.
+long double weightPerLnM(WeightDistribution kind, long double Mw, long double dispersity, long double x)
 {
-    if (p.distribution == WeightDistribution::LogNormal) {
-        const long double s2 = std::log(p.dispersity);
-        const long double mu = std::log(p.Mw) - s2 / 2;
+    if (kind == WeightDistribution::LogNormal) {
+        const long double s2 = std::log(dispersity);
+        const long double mu = std::log(Mw) - s2 / 2;
         return std::exp(-(x - mu) * (x - mu) / (2 * s2)) / std::sqrt(2 * Pi * s2);
     }
     // Schulz-Zimm: w(M) = M^z e^(-zM/Mn) / (Gamma(z+1) (Mn/z)^(z+1)); per ln M
     // one more factor M.
-    const long double z = 1 / (p.dispersity - 1);
-    const long double mn = p.Mw / p.dispersity;
+    const long double z = 1 / (dispersity - 1);
+    const long double mn = Mw / dispersity;
     const long double lnScale = std::log(mn / z);
     const long double u = x - lnScale;  // ln(M / scale)
     return std::exp((z + 1) * u - std::exp(u) - std::lgamma(z + 1));
+}
+
+// The weight fraction per unit ln M of the whole sample.
+long double weightPerLnM(const SimulationParameters& p, long double x)
+{
+    const long double first = weightPerLnM(p.distribution, p.Mw, p.dispersity, x);
+    if (p.secondWeight <= 0) return first;
+    return (1 - p.secondWeight) * first +
+           p.secondWeight * weightPerLnM(p.distribution, p.secondMw, p.secondDispersity, x);
+}
+
+TrueAverages averagesOf(WeightDistribution kind, long double Mw, long double dispersity)
+{
+    if (kind == WeightDistribution::LogNormal) {
+        // ln M normal in weight with variance s2 = ln D: Mw = e^(mu + s2/2),
+        // Mn = Mw / D, Mz = Mw * D.
+        return {Mw / dispersity, Mw, Mw * dispersity};
+    }
+    const long double z = 1 / (dispersity - 1);
+    return {Mw / dispersity, Mw, Mw * (z + 2) / (z + 1)};
 }
 
 std::string number(long double v)
@@ -78,13 +98,13 @@ long double columnLgM(const SimulationParameters& p, long double v)
 
 TrueAverages trueAverages(const SimulationParameters& p)
 {
-    if (p.distribution == WeightDistribution::LogNormal) {
-        // ln M normal in weight with variance s2 = ln D: Mw = e^(mu + s2/2),
-        // Mn = Mw / D, Mz = Mw * D.
-        return {p.Mw / p.dispersity, p.Mw, p.Mw * p.dispersity};
-    }
-    const long double z = 1 / (p.dispersity - 1);
-    return {p.Mw / p.dispersity, p.Mw, p.Mw * (z + 2) / (z + 1)};
+    const TrueAverages a = averagesOf(p.distribution, p.Mw, p.dispersity);
+    if (p.secondWeight <= 0) return a;
+    // Weight fractions f: 1/Mn = sum f/Mn_k, Mw = sum f Mw_k, Mz Mw = sum f Mz_k Mw_k.
+    const TrueAverages b = averagesOf(p.distribution, p.secondMw, p.secondDispersity);
+    const long double f1 = 1 - p.secondWeight, f2 = p.secondWeight;
+    const long double mw = f1 * a.Mw + f2 * b.Mw;
+    return {1 / (f1 / a.Mn + f2 / b.Mn), mw, (f1 * a.Mz * a.Mw + f2 * b.Mz * b.Mw) / mw};
 }
 
 SimulatedSample simulate(const SimulationParameters& p)
@@ -106,6 +126,10 @@ SimulatedSample simulate(const SimulationParameters& p)
     need(p.loopVolume > 0 && p.concentration > 0, "the loop volume and the concentration must be greater than 0");
     need(p.G0 != 0 && p.attenuation != 0 && p.sigmaL != 0, "G0, the attenuation constant and 1/(sigma' L') must not be 0");
     need(p.standards >= 3, "the calibration needs at least three standards");
+    need(p.secondWeight >= 0 && p.secondWeight <= 1, "the weight of the second distribution lies from 0 to 1");
+    need(p.secondWeight <= 0 || (p.secondMw > 0 && p.secondDispersity > 1),
+         "the second distribution needs an Mw above 0 and an Mw/Mn above 1");
+    need(p.quantum >= 0, "the quantisation step must not be negative");
 
     const long double vEnd = p.runTime * p.flowRate;
     for (long double v = 0; v <= vEnd; v += vEnd / 1000)
@@ -150,6 +174,10 @@ SimulatedSample simulate(const SimulationParameters& p)
         long double z = p.lallsOffset + p.lallsDrift * t + gain * R;
         if (p.concNoise > 0) y += concNoise(rng);
         if (p.lallsNoise > 0) z += lallsNoise(rng);
+        if (p.quantum > 0) {
+            y = std::round(y / p.quantum) * p.quantum;
+            z = std::round(z / p.quantum) * p.quantum;
+        }
         out.records.push_back(SignalData{Real(t), Real(y), Real(z)});
     }
 

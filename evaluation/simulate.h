@@ -57,6 +57,13 @@ struct SimulationParameters {
     long double angle = 6;            // degrees
     long double sigmaL = 1e-6L;       // 1 / (sigma' L')
     int standards = 8;                // narrow standards in the ".kal"
+    // A bimodal sample: this weight fraction (0..1) of the sample has a
+    // second distribution of the same kind with its own Mw and Mw/Mn.
+    long double secondWeight = 0;
+    long double secondMw = 10000;     // g/mol
+    long double secondDispersity = 1.5L;
+    // Detector values are rounded to multiples of this step (V); 0 keeps them.
+    long double quantum = 0;
     std::uint64_t seed = 1;
 };
 
@@ -71,7 +78,8 @@ struct SimulatedSample {
     TrueAverages averages;
 };
 
-// The averages of the weight distribution (closed forms).
+// The averages of the weight distribution (closed forms; of a bimodal
+// sample from those of its two parts by their weight fractions).
 TrueAverages trueAverages(const SimulationParameters& p);
 
 // lg M of the column at volume v.

@@ -14,6 +14,7 @@
 #include "printdiagram.h"
 #include "scitext.h"
 #include "services.h"
+#include "spreadingcheck.h"
 
 namespace extrapolation {
 
@@ -131,6 +132,25 @@ void showExtrapolationResults(QWidget* owner, const HmmResult& r, int languageOf
     platform::execDialog(dlg);
 }
 
+void showSpreadingComparison(QWidget* owner, const std::string& sample, const std::string& calibration,
+                             long double desmearSigma, int lang)
+{
+    const bool de = lang == platform::German;
+    try {
+        const std::optional<SpreadingComparison> c = compareSpreading(sample, calibration, desmearSigma);
+        if (!c) return;
+        platform::messageBox(owner, QString::fromStdString(comparisonText(*c, lang)),
+                             de ? QStringLiteral("Bandverbreiterung") : QStringLiteral("Band Broadening"),
+                             platform::mb::Ok | (c->differs ? platform::mb::IconExclamation : platform::mb::IconInformation));
+    } catch (const std::exception& e) {
+        platform::messageBox(owner,
+                             (de ? QStringLiteral("Die Verbreiterung der Säulen kann nicht gelesen werden:\n%1")
+                                 : QStringLiteral("The spreading of the column set cannot be read:\n%1"))
+                                 .arg(QString::fromUtf8(e.what())),
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+    }
+}
+
 HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int lang)
 {
     const bool de = lang == platform::German;
@@ -180,6 +200,7 @@ HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int lang)
     w->resize(780, 590);  // the frame adds its title bar and border and keeps it inside the client
     frame->addChild(w);
     showExtrapolationResults(frame, w->result(), lang);
+    showSpreadingComparison(frame, path, calibration->path.toStdString(), w->result().sigma.value(), lang);
     return w;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "datawindow.h"
 #include "hmmextrapolation.h"
@@ -49,6 +50,12 @@ private:
 
 // Shows the results dialog of an extrapolation.
 void showExtrapolationResults(QWidget* owner, const HmmResult& r, int languageOffset);
+
+// When the calibration has a stored spreading of the column set: a message
+// with the sigma of the desmearing beside it, a warning when they differ by
+// more than a third.
+void showSpreadingComparison(QWidget* owner, const std::string& sample, const std::string& calibration,
+                             long double desmearSigma, int languageOffset);
 
 // The frame command: the raw-data file, the test for its ".qzx" and ".qzy",
 // the calibration file, then the window (or a message when the evaluation

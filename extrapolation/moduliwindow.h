@@ -54,7 +54,7 @@ public:
     // positions.
     void zoomBetween(int startX, int endX);
     // The merge of edited data (message 10000).
-    void mergeEditedData();
+    void mergeEditedData() override;
 
     // The file a smoothed zoom window leaves behind: "~tmp.tmp" in the
     // current directory.

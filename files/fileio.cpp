@@ -67,9 +67,12 @@ private:
 int openForReading(const std::string& path, std::string* resolved)
 {
     *resolved = resolveExisting(path);
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a
+    // writer forever; it is refused below like any file that is not regular.
+    // For a regular file the flag changes nothing, and it is cleared anyway.
     int fd;
     do {
-        fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw FileError(FileErrorKind::Open, path, "cannot open the file (" + errnoText(errno) + ")");
     struct stat st {};
@@ -77,6 +80,8 @@ int openForReading(const std::string& path, std::string* resolved)
         ::close(fd);
         throw FileError(FileErrorKind::Open, path, "is not a regular file");
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 

@@ -332,10 +332,13 @@ ResultSetState checkResultSet(const std::string& sampleFile, ResultSetKind kind)
     bool read = false;
     const std::string text = readSmallFileAt(index->fd(), manifestName, read);
     if (!read) return state;
+    // The first problem gives the reason; every member is looked at.
     auto notWhole = [&](const std::string& en, const std::string& de) {
+        if (state.status != ResultSetState::NotWhole) {
+            state.reason = en;
+            state.reasonGerman = de;
+        }
         state.status = ResultSetState::NotWhole;
-        state.reason = en;
-        state.reasonGerman = de;
         return state;
     };
     if (!parseManifest(text, m))
@@ -355,20 +358,26 @@ ResultSetState checkResultSet(const std::string& sampleFile, ResultSetKind kind)
                                          [&](const Manifest::Entry& xe) { return xe.extension == e.extension; });
             if (it != x.members.end() && matches(c, *it)) continue;
         }
-        if (!c.exists)
-            return notWhole(member + " is missing from the result files of one evaluation",
-                            member + " fehlt in den Ergebnisdateien einer Auswertung");
-        return notWhole(member + " comes from another evaluation than the other result files",
-                        member + " stammt aus einer anderen Auswertung als die übrigen Ergebnisdateien");
+        if (!c.exists) {
+            state.missing.push_back(e.extension);
+            notWhole(member + " is missing from the result files of one evaluation",
+                     member + " fehlt in den Ergebnisdateien einer Auswertung");
+        } else {
+            state.differing.push_back(e.extension);
+            notWhole(member + " comes from another evaluation than the other result files",
+                     member + " stammt aus einer anderen Auswertung als die übrigen Ergebnisdateien");
+        }
     }
     for (const Manifest::Entry& e : m.inputs) {
         const std::string member = index->memberName(parts.name, e.extension);
-        if (!matches(contentAt(index->fd(), member), e))
-            return notWhole("the results were computed from an earlier " + member + ", which has been replaced since",
-                            "die Ergebnisse wurden aus einer früheren " + member +
-                                " berechnet, die inzwischen ersetzt worden ist");
+        if (!matches(contentAt(index->fd(), member), e)) {
+            state.differing.push_back(e.extension);
+            notWhole("the results were computed from an earlier " + member + ", which has been replaced since",
+                     "die Ergebnisse wurden aus einer früheren " + member +
+                         " berechnet, die inzwischen ersetzt worden ist");
+        }
     }
-    state.status = ResultSetState::Whole;
+    if (state.status != ResultSetState::NotWhole) state.status = ResultSetState::Whole;
     return state;
 }
 

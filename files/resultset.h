@@ -94,6 +94,9 @@ struct ResultSetState {
     std::string generation;
     // NotWhole: why, in English and German (names the member).
     std::string reason, reasonGerman;
+    // NotWhole: the members (extensions) that are missing, and those that
+    // come from another run (an input that changed counts here too).
+    std::vector<std::string> missing, differing;
     bool whole() const { return status != NotWhole; }
 };
 

@@ -63,7 +63,30 @@ const DialogTemplate& lallsResultsDialog()
                       value(ResultMwMn, 4),
                       text(5, 0, Tr("Mz/Mw :")),
                       value(ResultMzMw, 5),
+                      text(6, 0, Tr("Limits :", "Grenzen :")),
+                      value(ResultLimitsUsed, 6),
                       button(IDOK, Tr("OK"), true)};
+        return d;
+    }();
+    return t;
+}
+
+const DialogTemplate& peakLimitsDialog()
+{
+    static const DialogTemplate t = [] {
+        DialogTemplate d;
+        d.id = 136;
+        d.caption = Tr("Peak Limits", "Peakgrenzen");
+        ControlTemplate start = control(LimitsStart, ControlKind::Edit, 0, 1);
+        start.width = 12;
+        ControlTemplate end = control(LimitsEnd, ControlKind::Edit, 1, 1);
+        end.width = 12;
+        d.controls = {text(0, 0, Tr("Peak Start [ml] :", "Peakanfang [ml] :")),
+                      start,
+                      text(1, 0, Tr("Peak End  [ml] :", "Peakende  [ml] :")),
+                      end,
+                      button(IDOK, Tr("OK"), true),
+                      button(IDCANCEL, Tr("Cancel", "Abbrechen"))};
         return d;
     }();
     return t;

@@ -1,6 +1,6 @@
 // Dialog templates of the eluogram windows: the results of the
 // concentration evaluation (133 / 233) and of the light-scattering
-// evaluation (134 / 234).
+// evaluation (134 / 234), and the peak limits the user sets (136 / 236).
 #pragma once
 
 #include "resources.h"
@@ -17,8 +17,13 @@ constexpr int ResultMz = 13;
 constexpr int ResultMwMn = 14;
 constexpr int ResultMzMw = 15;
 constexpr int ResultIntegral = 16;
+constexpr int ResultLimitsUsed = 17;  // light scattering: which limits the averages were taken over
+// The peak limits dialog of the eluogram windows.
+constexpr int LimitsStart = 1004;
+constexpr int LimitsEnd = 1005;
 
 const platform::DialogTemplate& calibrationResultsDialog();  // 133 / 233
 const platform::DialogTemplate& lallsResultsDialog();        // 134 / 234
+const platform::DialogTemplate& peakLimitsDialog();          // 136 / 236
 
 }  // namespace res

@@ -84,6 +84,7 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
                      "<h2>Calibration</h2><p><b>Calibration, New File</b> creates a calibration file (.kal) from up "
                      "to 16 narrow standards: peak molar mass Mp in g/mol and elution volume v in ml. Rows with "
                      "volume 0 are left out.</p>"
+                     "<p><a href=\"python\">Evaluating from Python</a></p>"
                      "<p><a href=\"usinghelp\">Using the help viewer</a></p>")));
         pages.emplace_back(
             QStringLiteral("usinghelp"),
@@ -114,6 +115,7 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
                      "<h2>Kalibrierung</h2><p><b>Kalibrierung, Neue Datei</b> erzeugt eine Kalibrierdatei (.kal) aus "
                      "bis zu 16 engverteilten Standards: Peakmolmasse Mp in g/mol und Elutionsvolumen v in ml. "
                      "Zeilen mit Volumen 0 werden ausgelassen.</p>"
+                     "<p><a href=\"python\">Auswertung aus Python</a></p>"
                      "<p><a href=\"usinghelp\">Die Hilfe verwenden</a></p>")));
         pages.emplace_back(
             QStringLiteral("usinghelp"),
@@ -221,6 +223,41 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
          "Zwischen den Sätzen wechseln Sie mit den Schaltflächen, dem Menü Daten oder den Tasten (Tab, Pfeile, Bild "
          "auf/ab); Sätze anhängen, einfügen, löschen und packen, die Struktur ansehen, zu einem Satz gehen oder einen "
          "Wert suchen. <b>Messwert Datenbank speichern</b> schreibt die Änderungen.</p><p><a href=\"index\">Inhalt</a></p>"},
+        {"python",
+         "<h1>Evaluating from Python</h1><p>The module <b>elvano</b> gives scripts and notebooks the evaluation the "
+         "program runs, with numpy arrays. It is installed with the Debian package (for Debian's "
+         "<tt>/usr/bin/python3</tt>); from a build tree set <tt>PYTHONPATH=build/python</tt>.</p><pre>"
+         "import elvano\n"
+         "r = elvano.evaluate(\"run.qzc\", \"column.kal\")          # the concentration path\n"
+         "print(r.Mn, r.Mw, r.Mz, r.Mw_Mn, r.limits)\n"
+         "lg_m, w = r.distribution                           # w(lg M), unit area\n"
+         "rs = elvano.evaluate_many(files, \"column.kal\", threads=8)</pre><ul>"
+         "<li><b>evaluate</b>(sample, calibration, path=\"conc\" or \"lalls\", sn, models, limits, "
+         "broadening_sigma) writes the same result files as the eluogram windows.</li>"
+         "<li><b>evaluate_many</b> runs in parallel; a sample that fails gives a result with <tt>ok</tt> False and "
+         "the reason in <tt>error</tt>.</li>"
+         "<li><b>read_raw</b>, <b>write_raw</b>, <b>read_settings</b>, <b>read_calibration</b>, "
+         "<b>read_distribution</b> read and write the measurement files; <b>simulate</b> makes a sample with known "
+         "averages; <b>shear_moduli</b> computes the complex moduli.</li></ul>"
+         "<p>Errors raise <tt>elvano.Error</tt> with the message the program would show.</p>"
+         "<p><a href=\"index\">Contents</a></p>",
+         "<h1>Auswertung aus Python</h1><p>Das Modul <b>elvano</b> stellt Skripten und Notebooks dieselbe Auswertung "
+         "wie das Programm zur Verfügung, mit numpy-Arrays. Es wird mit dem Debian-Paket installiert (für Debians "
+         "<tt>/usr/bin/python3</tt>); aus einem Build-Verzeichnis mit <tt>PYTHONPATH=build/python</tt>.</p><pre>"
+         "import elvano\n"
+         "r = elvano.evaluate(\"lauf.qzc\", \"saeule.kal\")          # Konzentrationspfad\n"
+         "print(r.Mn, r.Mw, r.Mz, r.Mw_Mn, r.limits)\n"
+         "lg_m, w = r.distribution                            # w(lg M), Fläche 1\n"
+         "rs = elvano.evaluate_many(dateien, \"saeule.kal\", threads=8)</pre><ul>"
+         "<li><b>evaluate</b>(Probe, Kalibrierung, path=\"conc\" oder \"lalls\", sn, models, limits, "
+         "broadening_sigma) schreibt dieselben Ergebnisdateien wie die Eluogrammfenster.</li>"
+         "<li><b>evaluate_many</b> rechnet parallel; eine fehlgeschlagene Probe liefert ein Ergebnis mit "
+         "<tt>ok</tt> False und dem Grund in <tt>error</tt>.</li>"
+         "<li><b>read_raw</b>, <b>write_raw</b>, <b>read_settings</b>, <b>read_calibration</b>, "
+         "<b>read_distribution</b> lesen und schreiben die Messdateien; <b>simulate</b> erzeugt eine Probe mit "
+         "bekannten Mittelwerten; <b>shear_moduli</b> berechnet die komplexen Moduln.</li></ul>"
+         "<p>Fehler lösen <tt>elvano.Error</tt> mit der Meldung aus, die das Programm zeigen würde.</p>"
+         "<p><a href=\"index\">Inhalt</a></p>"},
         {"zoom",
          "<h1>Zoom window</h1><p>Shows the part of a curve you marked with the mouse. Smooth it with <b>Math, FFT "
          "Smoothing</b>; when you close the window the smoothed values are offered to the window they came "

@@ -8,7 +8,7 @@ shift || true
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libcups2-dev cups cups-filters
           fonts-liberation2 xvfb xauth python3-dbfread shapelib libbenchmark-dev libgsl-dev poppler-utils
-          xdg-utils qt6-translations-l10n python3-numpy python3-scipy)
+          xdg-utils qt6-translations-l10n pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-scipy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,10 +4,10 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 #include <new>
 
+#include "fileio.h"
 #include "frame.h"
 #include "mdichild.h"
 #include "svxframe.h"
@@ -51,12 +51,12 @@ DesktopResult saveDesktop(SvxFrame& frame, const QString& path)
     out << quint16(bar ? 1 : 0);  // index of the toolbar in the child list, from 1
     out << quint16(0);            // reserved
     if (out.status() != QDataStream::Ok) return DesktopResult::WriteFailed;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
-        f.cancelWriting();
+    try {
+        svx::files::writeFileAtomically(QFile::encodeName(path).toStdString(), data.constData(), std::size_t(data.size()));
+    } catch (const svx::files::FileError&) {
         return DesktopResult::WriteFailed;
     }
-    return f.commit() ? DesktopResult::Ok : DesktopResult::WriteFailed;
+    return DesktopResult::Ok;
 }
 
 DesktopResult restoreDesktop(SvxFrame& frame, const QString& path)

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <string>
+
+#include "fileio.h"
 
 namespace shell {
 
@@ -29,14 +31,13 @@ int readLanguageOffset(const QString& dir)
 
 bool writeLanguageOffset(const QString& dir, int offset)
 {
-    QSaveFile f(iniPath(dir));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray text = "[Language]\r\n" + QByteArray::number(offset == 100 ? 100 : 0) + "\r\n";
-    if (f.write(text) != text.size()) {
-        f.cancelWriting();
+    const std::string text = "[Language]\r\n" + std::to_string(offset == 100 ? 100 : 0) + "\r\n";
+    try {
+        svx::files::writeFileAtomically(QFile::encodeName(iniPath(dir)).toStdString(), text);
+        return true;
+    } catch (const svx::files::FileError&) {
         return false;
     }
-    return f.commit();
 }
 
 }  // namespace shell

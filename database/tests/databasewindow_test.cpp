@@ -564,3 +564,38 @@ TEST_F(DatabaseWindowTest, InsertAddsABlankRecordAfterTheCurrentOne)
 }
 
 }  // namespace
+
+namespace {
+
+// A table on a read-only file system is shown with its records; the editing
+// commands are grey and the status line says why.
+TEST_F(DatabaseWindowTest, AReadOnlyTableIsShownWithItsEditingCommandsGrey)
+{
+    svxtest::ScratchMount disk(64 * 1024);
+    if (!disk.available()) GTEST_SKIP() << "mounting a small tmpfs needs the superuser";
+    path = disk.file("proben.qzd");
+    svxtest::writeBytes(path, tableBytes(proben()));
+    const auto bytes = svxtest::readBytes(path);
+    ASSERT_TRUE(disk.remountReadOnly());
+    scripted.answerFile(QString::fromStdString(path));
+    frame->sendCommand(301);
+    ASSERT_EQ(frame->childWindows().size(), 1u) << "the read-only table was not opened";
+    auto* w = dynamic_cast<DatabaseWindow*>(frame->childWindows().back());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(field(w, 1), "PS-1");
+    EXPECT_TRUE(status(w).startsWith("  Set 1 of 3")) << status(w).toStdString();
+    EXPECT_TRUE(status(w).contains("read only")) << status(w).toStdString();
+    w->activated();
+    for (int c : DatabaseWindow::editingItems()) {
+        EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
+        EXPECT_FALSE(w->buttonBar()->button(c)->isEnabled()) << c;
+    }
+    for (int c : {1209, 1212}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    frame->sendCommand(1209);
+    EXPECT_EQ(status(w).left(12), "  Set 2 of 3");
+    frame->sendCommand(102);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(svxtest::readBytes(path), bytes);
+}
+
+}  // namespace

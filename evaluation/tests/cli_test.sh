@@ -33,4 +33,15 @@ for s in a b; do
 done
 # Bad options are refused before anything is evaluated.
 if "$eval" --sn 4 --calibration column.kal a.qzc > /dev/null 2>&1; then echo "--sn 4 accepted"; exit 1; fi
+# "--" ends the options: a sample whose name starts with a dash is evaluated.
+cp a.qzc ./-dash.qzc && cp a.set ./-dash.set
+"$eval" --calibration column.kal -- -dash.qzc > dash.csv || { echo "-- did not end the options"; exit 1; }
+grep -q '^-dash.qzc,conc,' dash.csv || { echo "the sample after -- was not evaluated"; exit 1; }
+# A named pipe in place of a sample's .set is refused at once instead of
+# waiting for a writer.
+cp a.qzc fifo.qzc && mkfifo fifo.set
+status=0
+timeout 20 "$eval" --calibration column.kal fifo.qzc > /dev/null 2> fifo.err || status=$?
+[ "$status" -ne 124 ] || { echo "a FIFO .set blocked elvano-eval"; exit 1; }
+[ "$status" -eq 1 ] && grep -q 'not a regular file' fifo.err || { echo "the FIFO .set was not refused: $(cat fifo.err)"; exit 1; }
 echo OK

@@ -72,6 +72,48 @@ INSTANTIATE_TEST_SUITE_P(
                       DistCase{"SchulzZimm125", WeightDistribution::SchulzZimm, 80000, 1.25L, 64000, 80000 * 6 / 5.0L}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A bimodal sample of 30 % Mw 300000 and 70 % Mw 20000 (log-normal, D 1.2
+// and 1.5): the weight fractions f give 1/Mn = sum f/Mn_k, Mw = sum f Mw_k,
+// Mz Mw = sum f Mz_k Mw_k, and the trace carries them.  Quantised values are
+// whole multiples of the step.
+TEST(Simulator, BimodalAndQuantisedSamples)
+{
+    SimulationParameters p;
+    p.Mw = 300000;
+    p.dispersity = 1.2L;
+    p.secondWeight = 0.7L;
+    p.secondMw = 20000;
+    p.secondDispersity = 1.5L;
+    p.concNoise = p.lallsNoise = 0;
+    p.sampling = 0.02L;
+    p.runTime = 40;
+    p.calibration = {13, -0.4L};
+    const SimulatedSample s = simulate(p);
+    const long double mn = 1 / (0.3L / (300000 / 1.2L) + 0.7L / (20000 / 1.5L));
+    const long double mw = 0.3L * 300000 + 0.7L * 20000;
+    const long double mz = (0.3L * 300000 * 1.2L * 300000 + 0.7L * 20000 * 1.5L * 20000) / mw;
+    EXPECT_NEAR_REL(s.averages.Mn, mn, 1e-12L);
+    EXPECT_NEAR_REL(s.averages.Mw, mw, 1e-12L);
+    EXPECT_NEAR_REL(s.averages.Mz, mz, 1e-12L);
+    const TrueAverages t = momentsOfTrace(p, s);
+    EXPECT_NEAR_REL(t.Mn, mn, 1e-4L) << t.Mn;
+    EXPECT_NEAR_REL(t.Mw, mw, 1e-4L) << t.Mw;
+    EXPECT_NEAR_REL(t.Mz, mz, 1e-4L) << t.Mz;
+
+    SimulationParameters q;
+    q.quantum = 0.00468L;
+    long levels = 0;
+    for (const SignalData& r : simulate(q).records)
+        for (long double x : {r.y.value(), r.z.value()}) {
+            const long double k = x / q.quantum;
+            EXPECT_NEAR(k, std::round(k), 1e-6L) << x;
+            levels = std::max(levels, std::lround(k));
+        }
+    EXPECT_GT(levels, 10);  // the peak spans many steps
+    q.secondWeight = 1.5L;
+    EXPECT_THROW(simulate(q), std::invalid_argument);
+}
+
 // The light-scattering trace follows K c / R = 1 / M' + 2 A2 c with c the
 // injected mass and M' = E(v) M(v), R = att sigmaL (z - offset) / G0.
 TEST(Simulator, LightScatteringRelation)

@@ -37,6 +37,9 @@ const char* const Usage =
     "                         the light-scattering constants of the .set file\n"
     "                         (100, 1, 1.4, 0.185, 0, 6, 1e-6)\n"
     "  --standards K          number of narrow standards (8)\n"
+    "  --second-weight W      weight fraction 0..1 of a second distribution (0)\n"
+    "  --second-mw M, --second-dispersity D  its Mw and Mw/Mn (10000, 1.5)\n"
+    "  --quantum Q            round the detector values to multiples of Q V (0: no)\n"
     "  --calibration FILE     where the calibration goes (SAMPLE.kal)\n"
     "  --seed N               seed of the noise (1)\n";
 
@@ -76,6 +79,10 @@ int main(int argc, char** argv)
             {"--a2", &p.A2},
             {"--angle", &p.angle},
             {"--sigma-l", &p.sigmaL},
+            {"--second-weight", &p.secondWeight},
+            {"--second-mw", &p.secondMw},
+            {"--second-dispersity", &p.secondDispersity},
+            {"--quantum", &p.quantum},
         };
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];

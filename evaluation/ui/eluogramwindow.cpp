@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
 #include <optional>
 
 #include "analysisui.h"
 #include "asciiexport.h"
 #include "baselinedialogs.h"
+#include "broadening_dialogs.h"
+#include "broadeningresults.h"
 #include "evaluation_dialogs.h"
 #include "frame.h"
 #include "printdiagram.h"
@@ -38,13 +43,33 @@ QString EluogramWindow::titleFor(Detector detector)
 }
 
 EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult result)
-    : DataWindow(frame, "eluogram"), r_(std::move(result)), s_(eluogramScaling(r_)), fileNameField_(r_.calibrationFile)
+    : DataWindow(frame, "eluogram"), r_(std::move(result)), fileNameField_(r_.calibrationFile)
 {
     setWindowTitle(titleFor(r_.detector));
+    build();
+
+    // Export Ascii writes the three columns v, Y, B.
+    onCommand(chart::CmExportAscii, [this] {
+        if (!printing()) exportColumns();
+    });
+    // FFT Smoothing, Gaussian Fit, Save and Save as do nothing here.
+    for (int c : {45, 60, 103, 104}) onCommand(c, [] {});
+    // Set Markers: the peak limits, then the evaluation again.
+    onCommand(717, [this] {
+        if (!printing()) askLimits();
+    });
+}
+
+void EluogramWindow::build()
+{
+    s_ = eluogramScaling(r_);
     chart::setCaption(settings().title, s_.title);
     chart::setCaption(settings().xTitle, s_.xTitle);
     chart::setCaption(settings().yTitle, s_.yTitle);
     const long n = r_.n();
+    xs_.clear();
+    ys_.clear();
+    bs_.clear();
     for (long i = 0; i < n; ++i) {
         xs_.push_back(Real(r_.v[i].value() - s_.xOrigin));
         ys_.push_back(Real((r_.y[i].value() - s_.yMin) * s_.yFactor));
@@ -58,13 +83,129 @@ EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult re
         addBaselinePoints(*d, baselineSeries_);
     }
     setScaling(Real(0), Real(s_.resizeX), Real(0), Real(s_.resizeY), Real(0.5L), Real(s_.resizeYStep));
+}
 
-    // Export Ascii writes the three columns v, Y, B.
-    onCommand(chart::CmExportAscii, [this] {
-        if (!printing()) exportColumns();
-    });
-    // FFT Smoothing, Gaussian Fit, Save and Save as do nothing here.
-    for (int c : {45, 60, 103, 104}) onCommand(c, [] {});
+Real EluogramWindow::shownLimit(int which) const
+{
+    if (which == dragged_) return dragTo_;
+    return which == 0 ? r_.vA : r_.vB;
+}
+
+std::optional<int> EluogramWindow::limitColumn(int which) const
+{
+    const chart::Diagram* d = diagram();
+    if (!d || which < 0 || which > 1) return std::nullopt;
+    const int x = d->XToPixel(Real(shownLimit(which).value() - s_.xOrigin));
+    if (x < d->left() || x > d->left() + d->width()) return std::nullopt;
+    return x;
+}
+
+void EluogramWindow::paintEvent(QPaintEvent* e)
+{
+    chart::DataWindow::paintEvent(e);
+    const chart::Diagram* d = diagram();
+    if (!d) return;
+    // The peak limits: dashed green lines over the height of the chart.
+    QPainter p(this);
+    p.setPen(QPen(QColor(0, 128, 0), 1, Qt::DashLine));
+    for (int k = 0; k < 2; ++k)
+        if (const std::optional<int> x = limitColumn(k)) p.drawLine(*x, d->top(), *x, d->originY());
+}
+
+void EluogramWindow::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && input_ && !printing()) {
+        const int x = static_cast<int>(e->position().x());
+        for (int k = 0; k < 2; ++k)
+            if (const std::optional<int> c = limitColumn(k); c && std::abs(*c - x) <= 4) {
+                dragged_ = k;
+                dragTo_ = k == 0 ? r_.vA : r_.vB;
+                return;
+            }
+    }
+    chart::DataWindow::mousePressEvent(e);
+}
+
+void EluogramWindow::mouseMoveEvent(QMouseEvent* e)
+{
+    if (dragged_ >= 0 && diagram()) {
+        dragTo_ = Real(diagram()->XToValue(static_cast<Integer>(e->position().x())) + s_.xOrigin);
+        update();
+        return;
+    }
+    chart::DataWindow::mouseMoveEvent(e);
+}
+
+void EluogramWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (dragged_ < 0) {
+        chart::DataWindow::mouseReleaseEvent(e);
+        return;
+    }
+    const Real a = shownLimit(0), b = shownLimit(1);
+    dragged_ = -1;
+    update();
+    evaluateWithLimits(fixed(a.value(), 1, 3), fixed(b.value(), 1, 3));
+}
+
+void EluogramWindow::askLimits()
+{
+    if (!input_) return;
+    const int lang = analysis::frameLanguage(frame());
+    PeakLimitsDialog dialog(this, lang, r_.vA, r_.vB);
+    if (platform::execDialog(dialog) != platform::IDOK) return;
+    evaluateWithLimits(dialog.start(), dialog.end());
+}
+
+bool EluogramWindow::evaluateWithLimits(const QString& start, const QString& end)
+{
+    if (!input_) return false;
+    const int lang = analysis::frameLanguage(frame());
+    EvaluationResult next;
+    try {
+        analysis::WaitCursor wait;
+        const EvaluationInput in = inputWithLimits(*input_, r_, start.trimmed().toStdString(), end.trimmed().toStdString());
+        next = evaluate(in);
+        input_ = in;
+    } catch (const EvaluationError& e) {
+        analysis::showError(this,
+                            tr2(lang, "The evaluation cannot be completed:\n", "Die Auswertung ist nicht möglich:\n") +
+                                QString::fromStdString(e.message(lang)),
+                            lang);
+        return false;
+    }
+    r_ = std::move(next);
+    build();
+    repaintChart();
+    try {
+        saveResults(r_);
+    } catch (const std::exception& e) {
+        analysis::showError(this,
+                            tr2(lang, "The result files could not be written.\n",
+                                "Die Ergebnisdateien konnten nicht geschrieben werden.\n") +
+                                QString::fromUtf8(e.what()),
+                            lang);
+    }
+    presentResult(this, lang);
+    return true;
+}
+
+PeakLimitsDialog::PeakLimitsDialog(QWidget* parent, int languageOffset, Real vA, Real vB)
+    : Dialog(parent, res::peakLimitsDialog(), languageOffset), vA_(vA), vB_(vB)
+{
+}
+
+void PeakLimitsDialog::setupWindow()
+{
+    setText(res::LimitsStart, fixed(vA_.value(), 1, 3));
+    setText(res::LimitsEnd, fixed(vB_.value(), 1, 3));
+}
+
+bool PeakLimitsDialog::canClose()
+{
+    start_ = text(res::LimitsStart);
+    end_ = text(res::LimitsEnd);
+    return true;
 }
 
 void EluogramWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
@@ -110,11 +251,14 @@ void EluogramWindow::exportColumns()
     }
 }
 
-ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result)
+ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result,
+                             const BroadeningCorrection* corrected)
     : Dialog(parent,
-             result.detector == Detector::Concentration ? res::calibrationResultsDialog() : res::lallsResultsDialog(),
+             corrected ? res::broadeningResultsDialog()
+             : result.detector == Detector::Concentration ? res::calibrationResultsDialog()
+                                                          : res::lallsResultsDialog(),
              languageOffset),
-      r_(result)
+      r_(result), corrected_(corrected)
 {
 }
 
@@ -132,7 +276,23 @@ void ResultsDialog::setupWindow()
         setText(res::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
     } else {
         setText(res::ResultIntegral, fixed(r_.integral.value(), 10, 0));
+        setText(res::ResultLimitsUsed, QString::fromStdString(limitsUsedText(r_, language())));
     }
+    if (corrected_) showCorrected(*this, *corrected_);
+}
+
+void presentResult(EluogramWindow* window, int lang)
+{
+    const EvaluationResult& r = window->result();
+    for (std::size_t i = 0; i < r.notes.size(); ++i) {
+        const std::string& note = lang == platform::German && i < r.notesGerman.size() ? r.notesGerman[i] : r.notes[i];
+        platform::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
+                             platform::mb::Ok | platform::mb::IconInformation);
+    }
+    const std::optional<BroadeningCorrection> corrected =
+        window->input() ? resultsCorrection(window, *window->input(), r, lang) : std::nullopt;
+    ResultsDialog dialog(window, lang, r, corrected ? &*corrected : nullptr);
+    platform::execDialog(dialog);
 }
 
 EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput& input)
@@ -182,14 +342,8 @@ EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput&
                                 QString::fromUtf8(e.what()),
                             lang);
     }
-    const EvaluationResult& r = window->result();
-    for (std::size_t i = 0; i < r.notes.size(); ++i) {
-        const std::string& note = lang == platform::German && i < r.notesGerman.size() ? r.notesGerman[i] : r.notes[i];
-        platform::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
-                             platform::mb::Ok | platform::mb::IconInformation);
-    }
-    ResultsDialog dialog(window, lang, window->result());
-    platform::execDialog(dialog);
+    window->setInput(input);
+    presentResult(window, lang);
     return window;
 }
 

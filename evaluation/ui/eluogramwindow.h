@@ -5,9 +5,11 @@
 // opens the window, which then only displays, exports and prints.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "datawindow.h"
+#include "broadening.h"
 #include "dialog.h"
 #include "evaluation.h"
 #include "scaling.h"
@@ -30,32 +32,80 @@ public:
 
     static QString titleFor(svx::eval::Detector detector);
 
+    // The input the shown result was evaluated from; Set Markers (717) then
+    // asks for the peak limits and evaluates again over them.
+    void setInput(svx::eval::EvaluationInput input) { input_ = std::move(input); }
+    const std::optional<svx::eval::EvaluationInput>& input() const { return input_; }
+    // Evaluates again over the peak limits typed as texts (ml), saves the
+    // result files, shows the new result and its results dialog.  A failure
+    // is reported in a message box and keeps the shown result; returns
+    // whether the new result is shown.
+    bool evaluateWithLimits(const QString& start, const QString& end);
+    // The pixel column of the line at peak limit 0 (vA) or 1 (vB), while
+    // dragged where it is dragged to; nothing when it lies off the chart.
+    // A line is dragged with the left mouse button; on release the
+    // evaluation runs again over the limits where the lines stand.
+    std::optional<int> limitColumn(int which) const;
+    Real shownLimit(int which) const;
+
 protected:
     void addMainCurvePoints(chart::Diagram& d, Integer series) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
 
 private:
+    void build();
     void addBaselinePoints(chart::Diagram& d, Integer series);
     void exportColumns();
+    void askLimits();
 
     svx::eval::EvaluationResult r_;
     svx::eval::EluogramScaling s_;
     std::vector<Real> xs_, ys_, bs_;  // chart points of signal and baseline
     Integer baselineSeries_ = 0;
+    int dragged_ = -1;  // the limit line being dragged
+    Real dragTo_;
     std::string fileNameField_;
+    std::optional<svx::eval::EvaluationInput> input_;
 };
+
+// The dialog 136 / 236 that asks for the peak limits (ml).
+class PeakLimitsDialog : public platform::Dialog {
+public:
+    PeakLimitsDialog(QWidget* parent, int languageOffset, Real vA, Real vB);
+    QString start() const { return start_; }
+    QString end() const { return end_; }
+
+protected:
+    void setupWindow() override;
+    bool canClose() override;
+
+private:
+    Real vA_, vB_;
+    QString start_, end_;
+};
+
+// Shows the notes of a result in message boxes and its results dialog.
+void presentResult(EluogramWindow* window, int languageOffset);
 
 // The results dialog 133 / 233 (concentration) or 134 / 234 (light
 // scattering), showing the results of an evaluation.
 class ResultsDialog : public platform::Dialog {
 public:
-    ResultsDialog(QWidget* parent, int languageOffset, const svx::eval::EvaluationResult& result);
+    // With a band-broadening correction the dialog is 3750 / 3850, which
+    // shows the corrected averages beside the measured ones.
+    ResultsDialog(QWidget* parent, int languageOffset, const svx::eval::EvaluationResult& result,
+                  const svx::eval::BroadeningCorrection* corrected = nullptr);
 
 protected:
     void setupWindow() override;
 
 private:
     const svx::eval::EvaluationResult& r_;
+    const svx::eval::BroadeningCorrection* corrected_;
 };
 
 // Runs the evaluation of input as Start Calculation does and opens its

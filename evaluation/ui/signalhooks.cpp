@@ -1,5 +1,7 @@
 #include "signalhooks.h"
 
+#include <QSettings>
+
 #include "eluogramwindow.h"
 #include "signalwindow.h"
 
@@ -21,6 +23,10 @@ EvaluationInput common(Detector d, const QString& file, const Real* t, const Rea
     in.leftModel = left;
     in.rightModel = right;
     in.snFactor = factor;
+    // A dip below the threshold shorter than this (ml) does not end the peak.
+    bool ok = false;
+    const double gap = QSettings().value(QStringLiteral("peakGap"), 0.1).toDouble(&ok);
+    if (ok && gap >= 0 && gap <= 100) in.peakGap = Real(gap);
     return in;
 }
 

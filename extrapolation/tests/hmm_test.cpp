@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "broadening.h"
 #include "evfile.h"
 #include "family.h"
 #include "frame.h"
@@ -15,6 +16,7 @@
 #include "peakfile.h"
 #include "resultset.h"
 #include "scicolumns.h"
+#include "scitext.h"
 #include "svxmath1.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
@@ -285,3 +287,46 @@ TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
     // Command 60 is not offered here.
     EXPECT_FALSE(w->handles(60));
 }
+
+namespace {
+
+// With a spreading stored beside the calibration the command shows the sigma
+// of the desmearing beside it (".pka" sigma), and warns when they differ by
+// more than a third; in German too.
+TEST(HmmCommand, SigmaOfTheDesmearingBesideTheColumnSpreading)
+{
+    struct Case {
+        long double column;
+        int lang;
+    };
+    for (const Case c : {Case{0, 0}, Case{0.6L, 0}, Case{0.6L, 100}}) {
+        platform::test::ScriptedServices services;
+        platform::FrameWindow frame;
+        frame.show();
+        Sample s;
+        services.answerFile(QString::fromStdString(s.qzc));
+        services.answerFile(QString::fromStdString(s.kal));
+        services.onDialog(c.lang ? 3800 : 3700, [](platform::Dialog& d) { d.press(platform::IDOK); });
+        HmmWindow* w = hmmExtrapolationCommand(&frame, c.lang);
+        ASSERT_NE(w, nullptr);
+        const long double found = w->result().sigma.value();
+        ASSERT_TRUE(services.messages.empty());  // nothing stored: no message
+        // The column's spreading once equal to the desmearing's, once far off.
+        const long double column = c.column > 0 ? c.column : found;
+        svx::eval::writeSpreading(s.kal, svx::eval::Spreading{column, 0, 0}, "typed");
+        services.answerFile(QString::fromStdString(s.qzc));
+        services.answerFile(QString::fromStdString(s.kal));
+        ASSERT_NE(hmmExtrapolationCommand(&frame, c.lang), nullptr);
+        ASSERT_EQ(services.messages.size(), 1u);
+        const QString text = services.lastMessage().text;
+        const bool differs = std::fabs(found - column) > column / 3;
+        EXPECT_EQ(differs, c.column > 0) << found;
+        EXPECT_EQ(services.lastMessage().flags,
+                  platform::mb::Ok | (differs ? platform::mb::IconExclamation : platform::mb::IconInformation));
+        EXPECT_TRUE(text.contains(QString::fromStdString(svx::formatFixed(found, 1, 3)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(svx::formatFixed(column, 1, 3)))) << text.toStdString();
+        EXPECT_EQ(text.contains(c.lang ? QStringLiteral("Drittel") : QStringLiteral("more than a third")), differs);
+    }
+}
+
+}  // namespace

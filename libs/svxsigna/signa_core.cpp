@@ -1,5 +1,6 @@
 #include "signa_core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -150,15 +151,58 @@ PeakMaxima peakMaxima(PMess B, PMess C, PMess D, long last)
         if (dv[i].value() >= dmax.value()) {
             dmax = dv[i];
             p.vD = bv[i];
+            p.iD = i;
             p.foundD = true;
         }
         if (cv[i].value() >= cmax.value()) {
             cmax = cv[i];
             p.vC = bv[i];
+            p.iC = i;
             p.foundC = true;
         }
     }
+    p.dMax = dmax;
+    p.cMax = cmax;
     return p;
+}
+
+FitRange lallsFitRange(PMess B, PMess C, PMess D, long m2, const PeakMaxima& peaks)
+{
+    MessView bv(B, "volumes"), cv(C, "concentration"), dv(D, "light scattering");
+    FitRange r;
+    long first = 1;
+    while (first <= m2 && bv[first].value() < peaks.vD.value()) ++first;
+    long last = first - 1;
+    while (last + 1 <= m2 && bv[last + 1].value() <= peaks.vC.value()) ++last;
+    const long selected = last - first + 1;
+    if (selected < 3 && peaks.iD > 0 && peaks.iC > 0) {
+        r.widened = true;
+        long lo = std::min(peaks.iD, peaks.iC), hi = std::max(peaks.iD, peaks.iC);
+        long a = lo, b = hi;
+        while (b - a + 1 < 3 && (a > 1 || b < m2)) {
+            if (a > 1) --a;
+            if (b < m2) ++b;
+        }
+        const long double dHalf = peaks.dMax.value() / 2, cHalf = peaks.cMax.value() / 2;
+        auto aboveHalf = [&](long i) { return dv[i].value() >= dHalf && cv[i].value() >= cHalf; };
+        while (lo > 1 && aboveHalf(lo - 1)) --lo;
+        while (hi < m2 && aboveHalf(hi + 1)) ++hi;
+        first = std::min(a, lo);
+        last = std::max(b, hi);
+    }
+    r.first = first;
+    r.last = last;
+    // Without widening the last selected point does not enter the fit.
+    const long fitLast = r.widened ? last : last - 1;
+    for (long i = first; i <= last; ++i) {
+        const bool usable = cv[i].value() > 0 && dv[i].value() > 0;
+        if (!usable) {
+            ++r.skipped;
+            continue;
+        }
+        if (i <= fitLast) r.points.push_back(i);
+    }
+    return r;
 }
 
 }  // namespace svx::signa

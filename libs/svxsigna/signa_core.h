@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "svxtypes.h"
 
@@ -70,7 +71,28 @@ struct PeakMaxima {
     bool foundC = false;
     Real vD;
     Real vC;
+    long iD = 0;  // indices of the maxima
+    long iC = 0;
+    Real dMax;    // the maximum values
+    Real cMax;
 };
 PeakMaxima peakMaxima(PMess B, PMess C, PMess D, long last);
+
+// The points over which ln M(v) is fitted in the light-scattering
+// distribution.  The points from the light-scattering maximum to the
+// concentration maximum are selected; the last of them does not enter the
+// fit.  When fewer than three points lie there (a narrow sample puts both
+// maxima on one point or on neighbours), the range is widened symmetrically
+// around the maxima until it holds three points, or to the points around
+// them where both curves are at least half their maxima, whichever is wider;
+// then every point of the range enters the fit.  Only points with C > 0 and
+// D > 0 have a molar mass; the others are skipped.
+struct FitRange {
+    long first = 0, last = 0;  // the selected range of the grid, first > last when empty
+    bool widened = false;
+    long skipped = 0;          // points of the range without a molar mass
+    std::vector<long> points;  // the grid indices that enter the fit, in order
+};
+FitRange lallsFitRange(PMess B, PMess C, PMess D, long m2, const PeakMaxima& peaks);
 
 }  // namespace svx::signa

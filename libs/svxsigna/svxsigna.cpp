@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,76 @@ SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* dis
     });
 }
 
+namespace {
+
+// The two files of the light-scattering distribution on the concentration
+// grid: B, C from the ".qzx", D the light-scattering values of the ".qzy"
+// interpolated at B by the natural spline through them, and the points the
+// line ln M(v) is fitted over.
+struct MwdData {
+    std::unique_ptr<Mess> B = newWorkArray();  // volumes of the concentration grid
+    std::unique_ptr<Mess> C = newWorkArray();  // E(v)
+    std::unique_ptr<Mess> D = newWorkArray();  // light-scattering values on the concentration grid
+    long m1 = 0, m2 = 0;
+    PeakMaxima peaks;
+    FitRange range;
+};
+
+MwdData readMwdData(const std::string& sample)
+{
+    const std::vector<Lalls> lalls = readLallsFile(sibling(sample, ".qzy"));
+    const std::vector<EV> eluogram = readEvFile(sibling(sample, ".qzx"));
+    MwdData m;
+    m.m1 = static_cast<long>(lalls.size());
+    m.m2 = static_cast<long>(eluogram.size());
+    constexpr long kMinRecords = 20;
+    if (m.m1 < kMinRecords || m.m2 < kMinRecords) {
+        throw LibError(SVX_ERR_ARGUMENT, "the light-scattering file holds " + std::to_string(m.m1) +
+                                             " and the elution volume file " + std::to_string(m.m2) +
+                                             " records; both need at least 20");
+    }
+    auto A = newWorkArray();  // volumes of the light-scattering values
+    auto E = newWorkArray();  // light-scattering values
+    auto G = newWorkArray();  // spline second derivatives
+    for (long i = 1; i <= m.m1; ++i) {
+        (*A)[i] = lalls[static_cast<std::size_t>(i - 1)].x;
+        (*E)[i] = lalls[static_cast<std::size_t>(i - 1)].y;
+    }
+    for (long i = 1; i <= m.m2; ++i) {
+        (*m.B)[i] = eluogram[static_cast<std::size_t>(i - 1)].x;
+        (*m.C)[i] = eluogram[static_cast<std::size_t>(i - 1)].y;
+    }
+    requireIncreasing("the volumes of the light-scattering file", A->first(), m.m1);
+    requireIncreasing("the volumes of the elution volume file", m.B->first(), m.m2);
+    naturalSpline(A->first(), E->first(), m.m1, G->first());
+    for (long i = 1; i <= m.m2; ++i) (*m.D)[i] = splineValue(A->first(), E->first(), G->first(), m.m1, (*m.B)[i]);
+
+    m.peaks = peakMaxima(m.B->first(), m.C->first(), m.D->first(), std::min(m.m1, m.m2));
+    if (!m.peaks.foundD || !m.peaks.foundC) {
+        throw LibError(SVX_ERR_ARGUMENT, std::string("no maximum of the ") +
+                                             (m.peaks.foundD ? "concentration" : "light-scattering") +
+                                             " curve lies between point 10 and the 10th point from the end");
+    }
+    if (m.peaks.vD.value() > m.peaks.vC.value()) {
+        throw LibError(SVX_ERR_ARGUMENT, "the light-scattering maximum at " + numberText(m.peaks.vD) +
+                                             " ml lies behind the concentration maximum at " +
+                                             numberText(m.peaks.vC) + " ml; no point lies between them");
+    }
+    m.range = lallsFitRange(m.B->first(), m.C->first(), m.D->first(), m.m2, m.peaks);
+    const long usable = m.range.last - m.range.first + 1 - m.range.skipped;
+    if (usable < 3) {
+        throw LibError(SVX_ERR_ARGUMENT,
+                       "the range from " + numberText((*m.B)[std::max(m.range.first, 1L)]) + " to " +
+                           numberText((*m.B)[std::max(m.range.last, 1L)]) + " ml around the light-scattering maximum at " +
+                           numberText(m.peaks.vD) + " ml and the concentration maximum at " + numberText(m.peaks.vC) +
+                           " ml holds " + std::to_string(std::max(usable, 0L)) +
+                           " point(s) with a molar mass (both values above 0); the line fit needs at least three");
+    }
+    return m;
+}
+
+}  // namespace
+
 SVX_API void MWD_BERECHNEN(Real* Mn, Real* Mw, Real* Mz, Real* vA, Real* vB, Real* /*flowRate*/,
                            const char* sampleFile)
 {
@@ -304,100 +375,58 @@ SVX_API void MWD_BERECHNEN(Real* Mn, Real* Mw, Real* Mz, Real* vA, Real* vB, Rea
         const Real lower = *resultArgument(vA, "vA");
         const Real upper = *resultArgument(vB, "vB");
         const std::string sample = fileArgument(sampleFile, "sample file");
-        const std::string qzyPath = sibling(sample, ".qzy");
-        const std::string qzxPath = sibling(sample, ".qzx");
+        const MwdData m = readMwdData(sample);
+        const long m2 = m.m2;
+        const Mess& B = *m.B;
+        const Mess& C = *m.C;
+        const Mess& D = *m.D;
 
-        const std::vector<Lalls> lalls = readLallsFile(qzyPath);
-        const std::vector<EV> eluogram = readEvFile(qzxPath);
-        const long m1 = static_cast<long>(lalls.size());
-        const long m2 = static_cast<long>(eluogram.size());
-        constexpr long kMinRecords = 20;
-        if (m1 < kMinRecords || m2 < kMinRecords) {
-            throw LibError(SVX_ERR_ARGUMENT, "the light-scattering file holds " + std::to_string(m1) +
-                                                 " and the elution volume file " + std::to_string(m2) +
-                                                 " records; both need at least 20");
-        }
-
-        auto A = newWorkArray();  // volumes of the light-scattering values
-        auto E = newWorkArray();  // light-scattering values
-        auto B = newWorkArray();  // volumes of the concentration grid
-        auto C = newWorkArray();  // E(v)
-        auto G = newWorkArray();  // spline second derivatives
-        auto D = newWorkArray();  // light-scattering values on the concentration grid
-        auto F = newWorkArray();  // ln M, later the fitted M
+        auto F = newWorkArray();  // ln M of the fit points, later the fitted M
         auto J = newWorkArray();  // volumes of the fit points
         auto H = newWorkArray();  // dv / |dM|
         auto I = newWorkArray();  // distribution
-        for (long i = 1; i <= m1; ++i) {
-            (*A)[i] = lalls[static_cast<std::size_t>(i - 1)].x;
-            (*E)[i] = lalls[static_cast<std::size_t>(i - 1)].y;
-        }
-        for (long i = 1; i <= m2; ++i) {
-            (*B)[i] = eluogram[static_cast<std::size_t>(i - 1)].x;
-            (*C)[i] = eluogram[static_cast<std::size_t>(i - 1)].y;
-        }
-        requireIncreasing("the volumes of the light-scattering file", A->first(), m1);
-        requireIncreasing("the volumes of the elution volume file", B->first(), m2);
-        const long double dv = (*B)[2].value() - (*B)[1].value();
-
-        naturalSpline(A->first(), E->first(), m1, G->first());
-        for (long i = 1; i <= m2; ++i) {
-            (*D)[i] = splineValue(A->first(), E->first(), G->first(), m1, (*B)[i]);
-            const long double ci = (*C)[i].value();
-            if (ci == 0.0L) {
-                throw LibError(SVX_ERR_ZERO_DIVISOR, "the eluogram value at point " + std::to_string(i) + " (v = " +
-                                                         numberText((*B)[i]) + " ml) is 0 (division by zero)");
-            }
-            const long double ratio = std::fabs((*D)[i].value() / ci);
-            if (ratio == 0.0L) {
-                throw LibError(SVX_ERR_REAL_RANGE, "the light-scattering value at point " + std::to_string(i) +
-                                                       " (v = " + numberText((*B)[i]) +
-                                                       " ml) is 0: its molar mass has no logarithm");
-            }
-            (*F)[i] = std::log(ratio);
-        }
-
-        const PeakMaxima peaks = peakMaxima(B->first(), C->first(), D->first(), std::min(m1, m2));
-        if (!peaks.foundD || !peaks.foundC) {
-            throw LibError(SVX_ERR_ARGUMENT, std::string("no maximum of the ") +
-                                                 (peaks.foundD ? "concentration" : "light-scattering") +
-                                                 " curve lies between point 10 and the 10th point from the end");
-        }
-
-        // Fit range: from the light-scattering maximum to the concentration maximum.
-        long iStart = 1;
-        while (iStart <= m2 && (*B)[iStart].value() < peaks.vD.value()) ++iStart;
+        const long double dv = B[2].value() - B[1].value();
+        // Only the points of the fit need a molar mass ln(D / C).
         long cnt = 0;
-        for (long i = iStart; i <= m2; ++i) {
-            if ((*B)[i].value() <= peaks.vC.value()) {
-                ++cnt;
-                (*J)[cnt] = (*B)[i];
-                (*F)[cnt] = (*F)[i];
-            }
+        for (long i : m.range.points) {
+            ++cnt;
+            (*J)[cnt] = B[i];
+            (*F)[cnt] = std::log(D[i].value() / C[i].value());
         }
-        if (cnt - 1 < 2) {
-            throw LibError(SVX_ERR_ARGUMENT, "the range from the light-scattering maximum at " + numberText(peaks.vD) +
-                                                 " ml to the concentration maximum at " + numberText(peaks.vC) +
-                                                 " ml holds " + std::to_string(cnt) +
-                                                 " point(s); the line fit needs at least three");
-        }
-        // The last selected point does not enter the fit.
-        const Real slope = lineSlope(J->first(), F->first(), cnt - 1);
-        const Real intercept = lineIntercept(J->first(), F->first(), cnt - 1, slope);
+        const Real slope = lineSlope(J->first(), F->first(), cnt);
+        const Real intercept = lineIntercept(J->first(), F->first(), cnt, slope);
 
-        for (long i = 1; i <= m2; ++i) (*F)[i] = std::exp(slope.value() * (*B)[i].value() + intercept.value());
+        for (long i = 1; i <= m2; ++i) (*F)[i] = std::exp(slope.value() * B[i].value() + intercept.value());
         for (long i = 2; i <= m2; ++i) {
             (*H)[i] = massStep(dv, std::fabs((*F)[i].value() - (*F)[i - 1].value()), i);
-            (*I)[i] = (*C)[i].value() * (*F)[i].value() * (*H)[i].value();
+            (*I)[i] = C[i].value() * (*F)[i].value() * (*H)[i].value();
         }
-        const Averages avg = averagesOver(B->first(), F->first(), I->first(), 1, m2, lower, upper);
+        const Averages avg = averagesOver(m.B->first(), F->first(), I->first(), 1, m2, lower, upper);
 
         std::vector<SignalData> trace(static_cast<std::size_t>(m2));
-        for (long i = 1; i <= m2; ++i) trace[static_cast<std::size_t>(i - 1)] = SignalData{(*B)[i], (*C)[i], (*D)[i]};
+        for (long i = 1; i <= m2; ++i) trace[static_cast<std::size_t>(i - 1)] = SignalData{B[i], C[i], D[i]};
         writeLineFile(sibling(sample, ".pka"), slope, intercept);
         writeSignalFile(sibling(sample, ".qzz"), trace);
         *mnOut = avg.mn;
         *mwOut = avg.mw;
         *mzOut = avg.mz;
+    });
+}
+
+SVX_API void MWD_FITRANGE(Real* vFrom, Real* vTo, int16_t* points, int16_t* widened, int16_t* skipped,
+                          const char* sampleFile)
+{
+    svx::guarded(SVXSIGNA_status(), "MWD_FITRANGE", [&] {
+        Real* fromOut = resultArgument(vFrom, "vFrom");
+        Real* toOut = resultArgument(vTo, "vTo");
+        int16_t* pointsOut = resultArgument(points, "points");
+        int16_t* widenedOut = resultArgument(widened, "widened");
+        int16_t* skippedOut = resultArgument(skipped, "skipped");
+        const MwdData m = readMwdData(fileArgument(sampleFile, "sample file"));
+        *fromOut = (*m.B)[m.range.first];
+        *toOut = (*m.B)[m.range.last];
+        *pointsOut = static_cast<int16_t>(m.range.points.size());
+        *widenedOut = m.range.widened ? 1 : 0;
+        *skippedOut = static_cast<int16_t>(m.range.skipped);
     });
 }

@@ -15,7 +15,8 @@
  * Exports in the order of their ordinals (1 is the library's exit entry,
  * which has no work of its own; ELF libraries are linked by name only):
  *   2 ELUATION_VOLUME, 3 E_V_BERECHNEN, 4 INTEGRATION, 5 UNIVERSAL_CALIBRATION,
- *   6 MASSEN_NORMIERUNG, 7 LALLS_BERECHNEN, 8 EXTRAPOLATED_MMD, 9 MWD_BERECHNEN.
+ *   6 MASSEN_NORMIERUNG, 7 LALLS_BERECHNEN, 8 EXTRAPOLATED_MMD, 9 MWD_BERECHNEN;
+ *   and MWD_FITRANGE, which reports the fit range of MWD_BERECHNEN.
  *
  * Files.  Sibling files are named from the given path: its directory and the
  * whole name before the last dot of the last path element, with the new
@@ -43,8 +44,9 @@
  *                        files read by MWD_BERECHNEN)
  *   SVX_ERR_ARGUMENT     too few points (n < 2; n < 3 for LALLS_BERECHNEN;
  *                        fewer than three calibration lines; fewer than 20
- *                        records for MWD_BERECHNEN; fewer than three points in
- *                        its fit range), volumes that do not increase
+ *                        records for MWD_BERECHNEN; fewer than three points with a
+ *                        molar mass in its fit range; a light-scattering
+ *                        maximum behind the concentration maximum), volumes that do not increase
  *                        strictly, no point inside the peak limits, no peak
  *                        maximum from point 10 on, a null or empty file name
  */
@@ -108,9 +110,23 @@ SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* dis
  * sampleFile, fits ln M over the range between the light-scattering and the
  * concentration maxima, and returns the averages over the points with
  * *vA <= v <= *vB.  Writes the ".pka" (the fitted line) and ".qzz" siblings.
- * vA and vB are read only; flowRate is accepted and not read. */
+ * vA and vB are read only; flowRate is accepted and not read.
+ * Only the points of the fit need a molar mass: a point there whose
+ * concentration or light-scattering value is not above 0 is skipped.  When
+ * fewer than three points lie between the two maxima the range is widened
+ * symmetrically around them to three points, or to the points around them
+ * where both curves are at least half their maxima, whichever is wider, and
+ * then every point of it enters the fit.  Fails when the range holds fewer
+ * than three points with a molar mass. */
 SVX_API void MWD_BERECHNEN(Real* Mn, Real* Mw, Real* Mz, Real* vA, Real* vB, Real* flowRate,
                            const char* sampleFile);
+
+/* The fit range MWD_BERECHNEN uses for the same files: the volumes of its
+ * first and last point, the number of points that enter the fit, whether the
+ * range was widened (1) or lies between the two maxima (0), and the number
+ * of its points skipped for want of a molar mass.  Writes no file. */
+SVX_API void MWD_FITRANGE(Real* vFrom, Real* vTo, int16_t* points, int16_t* widened, int16_t* skipped,
+                          const char* sampleFile);
 
 SVX_API int16_t SVXSIGNA_LASTERROR(void);
 SVX_API const char* SVXSIGNA_LASTERRORTEXT(void);

@@ -1,6 +1,11 @@
 #include "testsupport.h"
 
 #include <stdexcept>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -65,6 +70,50 @@ void writeText(const std::string& path, const std::string& text)
 {
     std::ofstream f(path, std::ios::binary);
     f << text;
+}
+
+ScratchMount::ScratchMount(std::size_t bytes)
+{
+    if (::geteuid() != 0) return;
+    const std::string opts = "size=" + std::to_string(bytes) + ",mode=0755";
+    mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, opts.c_str()) == 0;
+}
+
+ScratchMount::~ScratchMount()
+{
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+}
+
+void ScratchMount::fill()
+{
+    std::ofstream f(dir_.path() / ".filler", std::ios::binary | std::ios::app);
+    const std::string block(4096, 'x');
+    while (f.write(block.data(), std::streamsize(block.size())) && f.flush()) {
+    }
+    // The last partial block: single bytes until nothing more fits.
+    f.clear();
+    while (f.put('x') && f.flush()) {
+    }
+}
+
+void ScratchMount::free()
+{
+    std::error_code ec;
+    std::filesystem::remove(dir_.path() / ".filler", ec);
+}
+
+bool ScratchMount::remountReadOnly()
+{
+    return mounted_ &&
+           ::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+std::vector<std::string> listDirectory(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::filesystem::path dataFile(const std::string& relative)

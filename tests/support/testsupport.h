@@ -37,6 +37,34 @@ private:
     std::filesystem::path path_;
 };
 
+// A small tmpfs mounted on a fresh directory for the life of the object, to
+// give writers a real full or read-only file system.  Mounting needs the
+// superuser; available() is false elsewhere (tests then use another fault,
+// such as a file-size limit, or skip saying why).
+class ScratchMount {
+public:
+    explicit ScratchMount(std::size_t bytes = 256 * 1024);
+    ~ScratchMount();
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+    bool available() const { return mounted_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    // Takes every free byte (a hidden filler file), so that the next write
+    // fails with ENOSPC; free() gives the space back.
+    void fill();
+    void free();
+    // Makes the mounted file system read-only (false when that fails).
+    bool remountReadOnly();
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+// Names in a directory, sorted.
+std::vector<std::string> listDirectory(const std::filesystem::path& dir);
+
 std::vector<std::uint8_t> readBytes(const std::string& path);
 std::string readText(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -5,18 +5,24 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSettings>
 #include <QThread>
+#include <QtTest/QTest>
 #include <filesystem>
 
 #include "../../tests/fixture.h"
+#include "broadening.h"
+#include "broadening_dialogs.h"
 #include "eluogramwindow.h"
 #include "evaluation_dialogs.h"
 #include "family.h"
+#include "keyvalue.h"
 #include "scicolumns.h"
 #include "scitext.h"
 #include "signalhooks.h"
 #include "signals_dialogs.h"
 #include "signalwindow.h"
+#include "textfile.h"
 #include "svxframe.h"
 #include "testing/scripted.h"
 
@@ -121,10 +127,11 @@ TEST(EluogramWindow, LightScatteringRun)
     Fixture f;
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     int lallsResults = 0;
-    QString integral;
+    QString integral, limitsUsed;
     f.services.onDialog(134, [&](Dialog& d) {
         ++lallsResults;
         integral = d.text(res::ResultIntegral);
+        limitsUsed = d.text(res::ResultLimitsUsed);
         d.press(IDOK);
     });
     EXPECT_EQ(evaluation::runEluogram(f.frame.get(), evaltest::lallsInput(f.sample)), nullptr);
@@ -141,6 +148,159 @@ TEST(EluogramWindow, LightScatteringRun)
     EXPECT_EQ(integral, QString::fromStdString(svx::formatFixed(w->result().integral.value(), 10, 0)));
     EXPECT_NEAR_REL(w->result().Mw.value(), f.sample.truth.Mw, 0.03L);
     EXPECT_TRUE(std::filesystem::exists(f.companion(svx::files::ext::LallsResults)));
+    // The dialog says which limits the averages were taken over.
+    EXPECT_EQ(w->result().averageSource, LimitsSource::Concentration);
+    EXPECT_EQ(limitsUsed, QString::fromStdString(limitsUsedText(w->result(), 0)));
+    EXPECT_TRUE(limitsUsed.contains(QStringLiteral("concentration"))) << limitsUsed.toStdString();
+}
+
+// Set Markers in an eluogram window: the peak limits typed into dialog 136
+// give the evaluation over exactly those limits (the same as the evaluation
+// run on its own with them), the lines move there, the files are replaced;
+// limits that are not numbers are refused and the result stays.
+TEST(EluogramWindow, PeakLimitsTypedAndEvaluatedAgain)
+{
+    Fixture f;
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    ASSERT_NE(w, nullptr);
+    QString shownStart, shownEnd;
+    f.services.onDialog(136, [&](Dialog& d) {
+        EXPECT_EQ(d.text(res::LimitsStart), QString::fromStdString(svx::formatFixed(w->result().vA.value(), 1, 3)));
+        d.setText(res::LimitsStart, QStringLiteral("11.5"));
+        d.setText(res::LimitsEnd, QStringLiteral(" 16.25"));
+        d.press(IDOK);
+    });
+    f.services.onDialog(133, [&](Dialog& d) {
+        shownStart = d.text(res::ResultPeakStart);
+        shownEnd = d.text(res::ResultPeakEnd);
+        d.press(IDOK);
+    });
+    w->runCommand(717);
+    EXPECT_TRUE(f.services.unexpectedDialogs.empty());
+    const EvaluationResult& r = w->result();
+    EXPECT_EQ(r.vA.value(), Real(11.5L).value());
+    EXPECT_EQ(r.vB.value(), Real(16.25L).value());
+    EXPECT_EQ(shownStart, QStringLiteral("11.50"));
+    EXPECT_EQ(shownEnd, QStringLiteral("16.25"));
+    EvaluationInput in = evaltest::concInput(f.sample);
+    in.userLimits = PeakLimits{Real(11.5L), Real(16.25L)};
+    const EvaluationResult direct = evaluate(in);
+    EXPECT_EQ(r.Mn.value(), direct.Mn.value());
+    EXPECT_EQ(r.Mw.value(), direct.Mw.value());
+    EXPECT_NE(r.Mn.value(), Real(0).value());
+    const std::vector<std::string> qzw = svx::files::readTextLines(f.companion(svx::files::ext::ConcResults));
+    ASSERT_GE(qzw.size(), 3u);
+    EXPECT_NE(qzw[2].find("11.500 16.250"), std::string::npos) << qzw[2];
+    // The limit lines stand at the new limits.
+    chart::Diagram* d = w->diagram();
+    ASSERT_NE(d, nullptr);
+    w->subWindow()->resize(800, 600);
+    QApplication::processEvents();
+    for (int k = 0; k < 2; ++k) {
+        const std::optional<int> x = w->limitColumn(k);
+        ASSERT_TRUE(x);
+        EXPECT_EQ(*x, d->XToPixel(Real((k == 0 ? 11.5L : 16.25L) - w->scaling().xOrigin)));
+    }
+
+    // Dragging the end line to the right evaluates again up to where it is
+    // let go.
+    const int from = *w->limitColumn(1);
+    const int to = from + 40;
+    const long double target = d->XToValue(static_cast<Integer>(to)) + w->scaling().xOrigin;
+    f.services.onDialog(133, [](Dialog& dlg) { dlg.press(IDOK); });
+    const int row = d->originY() - 20;
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(from + 2, row));
+    QTest::mouseMove(w, QPoint(to, row));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(to, row));
+    EXPECT_EQ(w->result().vA.value(), Real(11.5L).value());
+    EXPECT_NEAR(w->result().vB.value(), target, 0.0006L);
+    EXPECT_GT(w->result().vB.value(), 16.25L);
+
+    const std::size_t messages = f.services.messages.size();
+    f.services.onDialog(136, [](Dialog& d) {
+        d.setText(res::LimitsStart, QStringLiteral("eleven"));
+        d.press(IDOK);
+    });
+    w->runCommand(717);
+    ASSERT_EQ(f.services.messages.size(), messages + 1);
+    EXPECT_TRUE(f.services.messages.back().text.contains(QStringLiteral("eleven")));
+    EXPECT_EQ(w->result().vA.value(), Real(11.5L).value());
+}
+
+// A bimodal sample: the hint before the results names the second peak left
+// out; limits typed around both peaks evaluate it whole, without the hint.
+TEST(EluogramWindow, SecondPeakIsNamedAndTakenInByTypedLimits)
+{
+    Fixture f;
+    SimulationParameters p;
+    p.Mw = 500000;
+    p.dispersity = 1.1L;
+    p.secondWeight = 0.5L;
+    p.secondMw = 20000;
+    p.secondDispersity = 1.1L;
+    const evaltest::Sample s = evaltest::makeSample(f.dir, "bimodal", p);
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(s));
+    ASSERT_NE(w, nullptr);
+    auto hints = [&] {
+        int n = 0;
+        for (const auto& m : f.services.messages)
+            if (m.caption == QStringLiteral("Hint") && m.text.contains(QStringLiteral("A further peak"))) ++n;
+        return n;
+    };
+    EXPECT_EQ(hints(), 1);
+    ASSERT_EQ(w->result().sidePeaks.size(), 1u);
+    const Real end = Real(w->result().sidePeaks[0].to.value() + 0.3L);
+    f.services.onDialog(136, [&](Dialog& d) {
+        d.setText(res::LimitsEnd, QString::fromStdString(svx::formatFixed(end.value(), 1, 3)));
+        d.press(IDOK);
+    });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    w->runCommand(717);
+    EXPECT_EQ(hints(), 1);
+    EXPECT_TRUE(w->result().sidePeaks.empty());
+    EXPECT_NEAR_REL(w->result().Mw.value(), s.truth.Mw, 0.01L);
+    EXPECT_NEAR_REL(w->result().Mn.value(), s.truth.Mn, 0.01L);
+}
+
+// The setting peakGap reaches Start Calculation of the signal window: with a
+// gap of 1 ml the dip between the two peaks of a bimodal sample does not end
+// the peak, and the whole sample is evaluated without a hint.
+TEST(EluogramWindow, PeakGapSettingBridgesTheDipOfABimodalSample)
+{
+    Fixture f;
+    SimulationParameters p;
+    p.Mw = 500000;
+    p.dispersity = 1.1L;
+    p.secondWeight = 0.5L;
+    p.secondMw = 20000;
+    p.secondDispersity = 1.1L;
+    const evaltest::Sample s = evaltest::makeSample(f.dir, "bimodal", p);
+    QSettings().setValue(QStringLiteral("peakGap"), 1.0);
+    evaluation::installEluogramCommands();
+    std::unique_ptr<signalwin::SignalWindow> owned = signalwin::SignalWindow::load(
+        f.frame.get(), QString::fromStdString(s.qzc), signalwin::SignalKind::Concentration, 0);
+    signalwin::SignalWindow* signal = owned.release();
+    f.frame->addChild(signal);
+    f.services.onDialog(130, [&](Dialog& d) {
+        f.services.answerFile(QString::fromStdString(s.kal));
+        d.press(res::ConcCalibrationButton);
+        d.press(IDOK);
+    });
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    signal->route(10);
+    QSettings().remove(QStringLiteral("peakGap"));
+    evaluation::EluogramWindow* eluogram = nullptr;
+    for (platform::MdiChild* c : f.frame->childWindows())
+        if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) eluogram = e;
+    ASSERT_NE(eluogram, nullptr);
+    EXPECT_TRUE(eluogram->result().sidePeaks.empty());
+    EXPECT_NEAR_REL(eluogram->result().Mw.value(), s.truth.Mw, 0.01L);
+    EXPECT_NEAR_REL(eluogram->result().Mn.value(), s.truth.Mn, 0.01L);
 }
 
 // A failed evaluation (a missing calibration file) is reported, opens no
@@ -213,6 +373,46 @@ TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
     // The windows go before the frame does.
     for (platform::MdiChild* c : f.frame->childWindows()) c->closeWindow();
     QApplication::processEvents();
+}
+
+// With a spreading stored beside the calibration the results dialog shows
+// the corrected averages beside the measured ones (3750, and 3850 in
+// German) and the sample's ".bbx" keeps them.
+TEST(EluogramWindow, ResultsShowTheBandBroadeningCorrection)
+{
+    for (int lang : {0, 100}) {
+        svxtest::TempDir dir;
+        platform::test::ScriptedServices services;
+        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        frame.show();
+        frame.sendCommand(lang ? 1021 : 1020);
+        SimulationParameters p;
+        p.broadening = 0.3L;
+        p.concNoise = 1e-4L;
+        const evaltest::Sample s = evaltest::makeSample(dir, "wide", p);
+        writeSpreading(s.kal, Spreading{0.3L, 0, 0}, "typed");
+        std::map<int, QString> shown;
+        services.onDialog(lang ? 3850 : res::BroadeningResultsDialogId, [&](Dialog& d) {
+            for (int id : {res::ResultMn, res::ResultMw, res::CorrectedMn, res::CorrectedMw, res::CorrectedSigma,
+                           res::CorrectedAnalyticMw})
+                shown[id] = d.text(id).trimmed();
+            d.press(IDOK);
+        });
+        EvaluationInput in = evaltest::concInput(s);
+        evaluation::EluogramWindow* w = evaluation::runEluogram(&frame, in);
+        ASSERT_NE(w, nullptr);
+        // The template of the language was shown.
+        ASSERT_EQ(shown.size(), 6u) << lang;
+        EXPECT_EQ(shown[res::CorrectedSigma], QStringLiteral("0.300"));
+        EXPECT_NEAR(shown[res::CorrectedMw].toDouble() / s.truth.Mw, 1, 0.01) << lang;
+        EXPECT_NEAR(shown[res::CorrectedMn].toDouble() / s.truth.Mn, 1, 0.01) << lang;
+        EXPECT_GT(shown[res::ResultMw].toDouble() / s.truth.Mw, 1.05) << lang;
+        EXPECT_EQ(shown[res::ResultMw], QString::fromStdString(svx::formatFixed(w->result().Mw.value(), 10, 0)).trimmed());
+        const svx::files::KeyValues kv =
+            svx::files::readKeyValues(svx::files::companionPath(s.qzc, ext::BroadeningResults));
+        EXPECT_EQ(QString::fromStdString(kv.at("mw-corr")), shown[res::CorrectedMw]);
+        EXPECT_TRUE(services.messages.empty());
+    }
 }
 
 }  // namespace

@@ -248,14 +248,21 @@ TEST_F(Failure, LightScatteringDistributionKeepsEverythingOnFailure)
          }},
         {"more records than the buffer", SVX_ERR_CAPACITY,
          [](const std::string& s) { writeMwdFiles(s, 1001, 1001, 30.0L, 40.0L); }},
-        {"a concentration value of 0", SVX_ERR_ZERO_DIVISOR,
+        {"concentration values of 0 over the whole fit range", SVX_ERR_ARGUMENT,
          [](const std::string& s) {
-             writeMwdFiles(s, 60, 60, 11.0L, 11.6L, [](std::vector<EV>& ev, std::vector<Lalls>&) { ev[40].y = 0; });
+             writeMwdFiles(s, 60, 60, 11.0L, 11.6L, [](std::vector<EV>& ev, std::vector<Lalls>&) {
+                 for (std::size_t i = 19; i <= 34; ++i) ev[i].y = 0;
+             });
+         }},
+        {"light-scattering values of 0 but two in the fit range", SVX_ERR_ARGUMENT,
+         [](const std::string& s) {
+             writeMwdFiles(s, 60, 60, 11.0L, 11.6L, [](std::vector<EV>&, std::vector<Lalls>& ls) {
+                 for (std::size_t i = 0; i < ls.size(); ++i)
+                     if (i != 25 && i != 28) ls[i].y = 0;
+             });
          }},
         {"light-scattering maximum behind the concentration maximum", SVX_ERR_ARGUMENT,
          [](const std::string& s) { writeMwdFiles(s, 60, 60, 11.6L, 11.0L); }},
-        {"fit range of two points", SVX_ERR_ARGUMENT,
-         [](const std::string& s) { writeMwdFiles(s, 60, 60, 11.0L, 11.05L); }},
         {"no point inside the limits", SVX_ERR_ARGUMENT,
          [](const std::string& s) { writeMwdFiles(s, 60, 60, 11.0L, 11.6L); }, 50, 60},
     };

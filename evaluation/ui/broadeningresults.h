@@ -1,0 +1,24 @@
+// The band-broadening correction in the results of a concentration
+// evaluation: when a spreading of the column set is stored beside the
+// calibration, the averages of the corrected eluogram are shown beside the
+// measured ones and kept in the sample's ".bbx".
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "broadening.h"
+#include "dialog.h"
+
+namespace evaluation {
+
+// The correction of a concentration result, or nothing when no spreading
+// is stored for its calibration (an earlier ".bbx" of the sample is then
+// removed).  A failure is shown to the user and gives nothing.
+std::optional<svx::eval::BroadeningCorrection> resultsCorrection(QWidget* owner, const svx::eval::EvaluationInput& in,
+                                                                 const svx::eval::EvaluationResult& r, int lang);
+
+// Fills the corrected column of the results dialog 3750.
+void showCorrected(platform::Dialog& d, const svx::eval::BroadeningCorrection& c);
+
+}  // namespace evaluation

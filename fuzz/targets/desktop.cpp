@@ -1,0 +1,36 @@
+// The desktop file reader on a frame of the program (offscreen).
+#include <QApplication>
+
+#include "desktop.h"
+#include "fuzzcommon.h"
+#include "svxframe.h"
+#include "testing/scripted.h"
+
+namespace {
+
+shell::SvxFrame* frame()
+{
+    static int argc = 1;
+    static char name[] = "fuzz_desktop";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+    static platform::test::ScriptedServices* services = new platform::test::ScriptedServices;
+    (void)services;
+    static shell::SvxFrame* f = new shell::SvxFrame(QString::fromStdString(elvano::fuzz::scratchDir()));
+    return f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = elvano::fuzz::scratchPath("ELVANO.DSK");
+    elvano::fuzz::writeBytes(path, data, size);
+    shell::restoreDesktop(*frame(), QString::fromStdString(path));
+    QApplication::processEvents();
+    return 0;
+}

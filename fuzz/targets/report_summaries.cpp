@@ -1,0 +1,15 @@
+// The report's readers of the two result summaries (.qzw, .qzr).
+#include "fuzzcommon.h"
+#include "report.h"
+#include "textfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<std::string> lines =
+        svx::files::splitTextLines(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto c = shell::report::parseConcentrationSummary(lines);
+    const auto l = shell::report::parseLallsSummary(lines);
+    if (c) shell::report::concentrationPart(*c, "sample.qzc");
+    if (l) shell::report::lallsPart(*l);
+    return 0;
+}
