@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "family.h"
 #include "resultset.h"
@@ -192,14 +191,13 @@ void writeFileAtomically(const std::string& path, const void* data, std::size_t 
         writeResultSetTemporary(path, data, size);
         return;
     }
-    std::random_device rd;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         // Beside the target (so that the rename stays on one file system),
         // hidden, and short enough for any target name.
-        temp = parts.directory + "." + (parts.name + parts.extension).substr(0, 40) + ".~" + std::to_string(rd()) +
-               ".tmp";
+        temp = parts.directory + "." + (parts.name + parts.extension).substr(0, 40) + ".~" +
+               std::to_string(uniqueToken() & 0xffffffffu) + ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -43,26 +43,7 @@ std::string hex(std::uint64_t v, int digits = 16)
 
 bool isHex(std::string_view s) { return resultset_detail::isHex(s); }
 
-std::uint64_t splitmix(std::uint64_t& x)
-{
-    std::uint64_t z = (x += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-// A generation stamp unique over processes and time: a counter of the
-// process, its id (a forked child continues the parent's counter) and the
-// clock, mixed.
-std::string newGeneration()
-{
-    static std::atomic<std::uint64_t> counter{0};
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    std::uint64_t x = counter.fetch_add(1) ^ (std::uint64_t(::getpid()) << 40);
-    x = splitmix(x) ^ (std::uint64_t(ts.tv_sec) * 1000000000ull + std::uint64_t(ts.tv_nsec));
-    return hex(splitmix(x));
-}
+std::string newGeneration() { return hex(uniqueToken()); }
 
 // The part of a sample name used in its temporaries: the whole name when the
 // temporary stays within a file name's limit, else its start and a hash.

@@ -195,6 +195,10 @@ private:
     std::vector<std::shared_ptr<ResultSetWriter>> writers_;
 };
 
+// A number unique over the processes and runs of this machine (the
+// generation of a set, the names of temporary files).
+std::uint64_t uniqueToken();
+
 // The FNV-1a 64-bit hash (the manifest's check of a member).
 std::uint64_t fnv1a64(const void* data, std::size_t size, std::uint64_t h = 14695981039346656037ull);
 

@@ -2,7 +2,11 @@
 // sets: every writer of the family asks for them, the shared libraries too.
 #include "resultset.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 
 namespace svx::files {
 
@@ -12,6 +16,28 @@ bool isHex(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 }  // namespace resultset_detail
+
+namespace {
+std::uint64_t splitmix(std::uint64_t x)
+{
+    std::uint64_t z = x + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+}  // namespace
+
+// A counter of the process, its id (a forked child continues the parent's
+// counter) and the clock, mixed (SplitMix64): unique over processes and time
+// without a random device per file.
+std::uint64_t uniqueToken()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    const std::uint64_t x = counter.fetch_add(1) ^ (std::uint64_t(::getpid()) << 40);
+    return splitmix(splitmix(x) ^ (std::uint64_t(ts.tv_sec) * 1000000000ull + std::uint64_t(ts.tv_nsec)));
+}
 
 bool isResultSetTemporary(std::string_view path)
 {
