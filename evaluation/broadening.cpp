@@ -221,7 +221,10 @@ BroadeningCorrection correctBroadening(const EvaluationInput& in, const Evaluati
 
 void saveBroadeningResults(const EvaluationResult& r, const std::optional<BroadeningCorrection>& c)
 {
-    const std::string path = files::existingCompanion(r.sampleFile, ext::BroadeningResults);
+    // A batch knows the folder already (a folder read per sample would make
+    // a large batch quadratic).
+    const std::string path = r.writer ? r.writer->member(ext::BroadeningResults)
+                                      : files::existingCompanion(r.sampleFile, ext::BroadeningResults);
     if (!c) {
         std::error_code ec;
         fs::remove(path, ec);

@@ -364,7 +364,7 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
         if (!fs::exists(set))
             throw EvaluationError("The run settings file " + set + " does not exist.",
                                   "Die Einstellungsdatei " + set + " existiert nicht.");
-        const std::string qzx = files::existingCompanion(in.sampleFile, files::ext::ElutionVolume);
+        const std::string qzx = st.member(files::ext::ElutionVolume);
         if (!st.writes(files::ext::ElutionVolume) && !fs::exists(qzx))
             throw EvaluationError("The concentration signal of this sample has not been evaluated yet (" +
                                       fileName(qzx) + " is missing); evaluate it first.",

@@ -551,6 +551,11 @@ std::string ResultSetWriter::temporary(std::string_view extension)
     return "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + n;
 }
 
+std::string ResultSetWriter::member(std::string_view extension) const
+{
+    return index_->directory() + index_->memberName(name_, extension);
+}
+
 std::string ResultSetWriter::temporarySample() const
 {
     const std::string plain = index_->directory() + stem_ + std::string(ext::RawData);

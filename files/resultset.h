@@ -128,6 +128,9 @@ public:
     // temporaries of this writer (for calls that name the files from a
     // sample path).
     std::string temporarySample() const;
+    // The path of the sample's member with this extension as it exists
+    // (whatever the letter case of its extension), from the folder's index.
+    std::string member(std::string_view extension) const;
     // The path of the temporary of the member with this extension.
     std::string temporary(std::string_view extension);
     // Makes the temporary twin's member show the sample's member (for calls
