@@ -226,7 +226,7 @@ FolderIndex::FolderIndex(const std::string& directory) : directory_(directory)
         const std::string n = e->d_name;
         if (n == "." || n == "..") continue;
         if (isResultSetTemporary(n))
-            temporaries_.push_back(n);
+            temporaries_.insert(n);
         else
             byStem_.emplace(stemOf(n), n);
     }
@@ -257,10 +257,10 @@ std::vector<std::string> FolderIndex::temporariesOf(const std::string& name) con
     const std::string prefix = "." + tempNamePart(name) + std::string(TempMark);
     std::lock_guard<std::mutex> lock(indexMutex());
     std::vector<std::string> out;
-    for (const std::string& t : temporaries_)
-        if (t.size() > prefix.size() + GenerationDigits && t.compare(0, prefix.size(), prefix) == 0 &&
-            t[prefix.size() + GenerationDigits] == '.')
-            out.push_back(t);
+    for (auto it = temporaries_.lower_bound(prefix); it != temporaries_.end() && it->compare(0, prefix.size(), prefix) == 0;
+         ++it)
+        if (it->size() > prefix.size() + GenerationDigits && (*it)[prefix.size() + GenerationDigits] == '.')
+            out.push_back(*it);
     return out;
 }
 
@@ -268,7 +268,7 @@ void FolderIndex::added(const std::string& entry)
 {
     std::lock_guard<std::mutex> lock(indexMutex());
     if (isResultSetTemporary(entry)) {
-        temporaries_.push_back(entry);
+        temporaries_.insert(entry);
         return;
     }
     for (auto [it, end] = byStem_.equal_range(stemOf(entry)); it != end; ++it)
@@ -280,7 +280,7 @@ void FolderIndex::removed(const std::string& entry)
 {
     std::lock_guard<std::mutex> lock(indexMutex());
     if (isResultSetTemporary(entry)) {
-        temporaries_.erase(std::remove(temporaries_.begin(), temporaries_.end(), entry), temporaries_.end());
+        temporaries_.erase(entry);
         return;
     }
     for (auto [it, end] = byStem_.equal_range(stemOf(entry)); it != end; ++it)

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,7 +86,7 @@ private:
     int fd_ = -1;
     // lower-cased (name without the last extension) -> names
     std::multimap<std::string, std::string> byStem_;
-    std::vector<std::string> temporaries_;
+    std::set<std::string> temporaries_;
 };
 
 // The verdict of a reader on a set.

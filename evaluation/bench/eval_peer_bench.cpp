@@ -75,7 +75,8 @@ Run runAll(const fs::path& dir, const std::vector<std::vector<std::string>>& com
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.c_str()) != 0) ::_exit(127);
-            if (!::freopen("/dev/null", "w", stdout)) ::_exit(127);
+            // The CSV and the notes of the samples are not measured.
+            if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr)) ::_exit(127);
             std::vector<char*> argv;
             for (const std::string& a : c) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
