@@ -115,6 +115,9 @@ struct Manifest {
         std::uint64_t size = 0, hash = 0;
     };
     std::vector<Entry> members, inputs;
+    // The manifests written with this one (by one writer): a set is
+    // completed only together with them.
+    std::vector<std::string> sets;
 };
 
 bool parseManifest(const std::string& text, Manifest& m)
@@ -135,6 +138,13 @@ bool parseManifest(const std::string& text, Manifest& m)
         unsigned long long size = 0;
         if (std::sscanf(line.c_str(), "generation %17s", g) == 1) {
             m.generation = g;
+        } else if (line.rfind("sets ", 0) == 0) {
+            std::size_t pos = 5;
+            while (pos < line.size()) {
+                const std::size_t end = std::min(line.find(' ', pos), line.size());
+                if (end > pos) m.sets.push_back(line.substr(pos, end - pos));
+                pos = end + 1;
+            }
         } else if (std::sscanf(line.c_str(), "%15s %15s %llu %17s", kind, ext, &size, h) == 4 &&
                    (std::strcmp(kind, "member") == 0 || std::strcmp(kind, "input") == 0) && std::strlen(h) == 16 &&
                    isHex(h)) {
@@ -595,8 +605,11 @@ bool ResultSetWriter::writes(std::string_view extension) const
 void ResultSetWriter::stamp()
 {
     if (stamped_) return;
+    std::string together = "sets";
+    for (const Set& s : sets_) together += " " + std::string(manifestExtension(s.kind));
     for (const Set& s : sets_) {
-        std::string text = std::string(ManifestHead) + "\ngeneration " + stem_.substr(stem_.size() - GenerationDigits) + "\n";
+        std::string text = std::string(ManifestHead) + "\ngeneration " + stem_.substr(stem_.size() - GenerationDigits) +
+                           "\n" + together + "\n";
         for (std::string_view e : resultSetMembers(s.kind)) {
             const Content c = contentAt(index_->fd(), tempName(e));
             if (!c.exists)
@@ -703,16 +716,24 @@ void ResultSetWriter::recover()
         const std::string stem = prefix + g;
         if (live.count(liveKey(stem))) continue;
         auto exists = [&](const std::string& n) { return std::find(temps.begin(), temps.end(), n) != temps.end(); };
+        // The complete manifests of the generation (pending, or renamed
+        // already), each with all its members complete.
+        struct Found {
+            ResultSetKind kind;
+            Manifest m;
+            bool pending;
+        };
+        std::vector<Found> found;
+        std::set<std::string> required;
         for (ResultSetKind kind :
              {ResultSetKind::Concentration, ResultSetKind::LightScattering, ResultSetKind::Extrapolation}) {
             const std::string manifestTemp = stem + std::string(manifestExtension(kind));
-            const std::string manifestTarget = index_->memberName(name_, manifestExtension(kind));
             Manifest m;
             bool ok = false;
             const bool pending = exists(manifestTemp);
-            const std::string text = readSmallFileAt(dfd, pending ? manifestTemp : manifestTarget, ok);
+            const std::string text =
+                readSmallFileAt(dfd, pending ? manifestTemp : index_->memberName(name_, manifestExtension(kind)), ok);
             if (!ok || !parseManifest(text, m) || m.generation != g) continue;
-            // Every member must be complete, as a temporary or already in place.
             bool complete = true;
             for (const Manifest::Entry& e : m.members) {
                 const std::string t = stem + e.extension;
@@ -720,12 +741,28 @@ void ResultSetWriter::recover()
                            matches(contentAt(dfd, exists(t) ? t : index_->memberName(name_, e.extension)), e);
             }
             if (!complete) continue;
+            for (const std::string& x : m.sets) required.insert(x);
+            if (m.sets.empty()) required.insert(std::string(manifestExtension(kind)));
+            found.push_back(Found{kind, std::move(m), pending});
+        }
+        // The writer stamped all its sets before any rename: the sets of a
+        // generation are completed together or not at all.
+        bool all = !found.empty();
+        for (const std::string& x : required)
+            all = all && std::any_of(found.begin(), found.end(),
+                                     [&](const Found& f) { return manifestExtension(f.kind) == x; });
+        if (!all) continue;
+        for (const Found& f : found) {
             // Roll forward, manifest first as in rename().
-            if (pending && ::renameat(dfd, manifestTemp.c_str(), dfd, manifestTarget.c_str()) == 0) {
+            const std::string manifestTemp = stem + std::string(manifestExtension(f.kind));
+            const std::string manifestTarget = index_->memberName(name_, manifestExtension(f.kind));
+            if (f.pending && ::renameat(dfd, manifestTemp.c_str(), dfd, manifestTarget.c_str()) == 0) {
                 index_->removed(manifestTemp);
                 index_->added(manifestTarget);
             }
-            for (const Manifest::Entry& e : m.members) {
+        }
+        for (const Found& f : found)
+            for (const Manifest::Entry& e : f.m.members) {
                 const std::string t = stem + e.extension;
                 const std::string target = index_->memberName(name_, e.extension);
                 if (exists(t) && ::renameat(dfd, t.c_str(), dfd, target.c_str()) == 0) {
@@ -733,8 +770,7 @@ void ResultSetWriter::recover()
                     index_->added(target);
                 }
             }
-            moved = true;
-        }
+        moved = true;
     }
     // What is left of earlier runs goes.
     for (const std::string& t : index_->temporariesOf(name_))

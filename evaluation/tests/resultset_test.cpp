@@ -425,6 +425,38 @@ TEST(ResultSetFaults, TwoProcessesNeverMixASet)
     }
 }
 
+// A run killed while it writes the manifests of a sample (the first one
+// written, the second not yet) is not completed: both sets stay the old ones,
+// so the light-scattering results never stand beside a newer concentration
+// run.
+TEST(ResultSetFaults, KilledBetweenTheManifestsKeepsTheOldSets)
+{
+    TwoRuns runs(1);
+    const std::string qzc = runs.samples[0];
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto writer = std::make_shared<f::ResultSetWriter>(qzc, nullptr);
+        BatchOptions o = runs.options(3.0L);
+        for (Detector d : {Detector::Concentration, Detector::LightScattering}) {
+            EvaluationInput in = batchInput(qzc, o, d);
+            saveResults(evaluate(in, {}, writer), false);
+        }
+        writer->stamp();
+        // As if killed before the second manifest was written.
+        ::unlink(writer->temporary(f::manifestExtension(f::ResultSetKind::LightScattering)).c_str());
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(leftovers(runs.dir.path()).empty());
+    { f::ResultSetWriter next(qzc, nullptr); }
+    runs.expectWholeSets("after the recovery");
+    EXPECT_EQ(members(qzc), runs.old[0]);
+    EXPECT_TRUE(leftovers(runs.dir.path()).empty());
+}
+
 // A sample whose path is a few bytes short of PATH_MAX is evaluated on both
 // paths: the temporaries never lengthen the path.
 TEST(ResultSet, SamplePathNearPathMax)
