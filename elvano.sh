@@ -7,14 +7,22 @@
 # table of its results is printed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/setup.sh" "$here/build-app" -DELVANO_TESTS=OFF
+ELVANO_QUIET_BUILD=1 "$here/scripts/setup.sh" "$here/build-app" -DELVANO_TESTS=OFF
 workdir=${ELVANO_HOME:-$HOME/ELVANO}
 mkdir -p "$workdir"
 # A desktop launcher that starts ELVANO the same way (on a file, too).
 apps=${XDG_DATA_HOME:-$HOME/.local/share}/applications
 if mkdir -p "$apps" 2>/dev/null; then
-  sed "s|@ELVANO_SH@|$here/elvano.sh|" "$here/scripts/elvano.desktop.in" > "$apps/elvano.desktop.tmp" &&
+  sed "s|@ELVANO_EXEC@|\"$here/elvano.sh\"|; s|@ELVANO_ICON@|$here/dist/icons/elvano.svg|" \
+    "$here/dist/elvano.desktop.in" > "$apps/elvano.desktop.tmp" &&
     mv "$apps/elvano.desktop.tmp" "$apps/elvano.desktop" || true
+fi
+# Its file types, so that raw-data files open with it.
+mime=${XDG_DATA_HOME:-$HOME/.local/share}/mime
+if command -v update-mime-database > /dev/null && mkdir -p "$mime/packages" 2>/dev/null; then
+  if ! cmp -s "$here/dist/elvano-mime.xml" "$mime/packages/elvano.xml"; then
+    cp "$here/dist/elvano-mime.xml" "$mime/packages/elvano.xml" && update-mime-database "$mime" || true
+  fi
 fi
 bin=$here/build-app/bin
 demo=$workdir/demo

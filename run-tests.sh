@@ -13,7 +13,12 @@ jobs=$(nproc)
 
 if [ "${ELVANO_SKIP_SANITIZERS:-0}" != 1 ]; then
   "$here/scripts/setup.sh" "$here/build-asan" -DELVANO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # intercept_tls_get_addr=0: the leak checker of GCC 12's sanitizers
+  # misreads the dynamic thread-local blocks of glibc 2.36 when a library
+  # with thread-local data is loaded by dlopen (the C caller tests), and
+  # crashes depending on the length of the library's path.  Without the
+  # interception those blocks are scanned as the heap blocks they are.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
   export LSAN_OPTIONS=suppressions=$here/scripts/lsan.supp
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 600)

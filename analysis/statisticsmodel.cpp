@@ -147,11 +147,12 @@ NoiseStatistics computeNoiseStatistics(const std::vector<BaseLineData>& leftReco
     return st;
 }
 
-TestOutcome runNoiseTest(NoiseTest test, NoiseStatistics& st, NoiseTestResults& r)
+TestOutcome runNoiseTest(NoiseTest test, NoiseStatistics& st, NoiseTestResults& r, long double level)
 {
     const Integer N = st.classes;
     TestOutcome out;
     out.test = test;
+    out.level = level;
     SideNoise* sides[2] = {&st.left, &st.right};
     for (int c = 0; c < 2; ++c) {
         Real statistic;
@@ -187,7 +188,7 @@ TestOutcome runNoiseTest(NoiseTest test, NoiseStatistics& st, NoiseTestResults& 
         out.column[c].statistic = statistic;
         out.column[c].probability = r.probability[c];
         out.column[c].valid = r.valid[c];
-        out.column[c].accepted = r.valid[c] && hypothesisAccepted(r.probability[c]);
+        out.column[c].accepted = r.valid[c] && hypothesisAccepted(r.probability[c], level);
     }
     return out;
 }

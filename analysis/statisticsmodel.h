@@ -84,19 +84,27 @@ struct TestColumn {
     Real statistic;
     Real probability;
     bool valid = false;
-    bool accepted = false;  // probability >= 0.5
+    bool accepted = false;  // probability above the significance level
 };
+
+// The significance level of the decisions unless the user sets another.
+constexpr long double DefaultSignificanceLevel = 0.05L;
+
 struct TestOutcome {
     NoiseTest test;
     TestColumn column[2];
+    long double level = DefaultSignificanceLevel;  // the significance level decided at
 };
 
 // Runs a test (left side, then right side; the drift test: Gaussian fits of
 // both sides, then histograms of both sides) and records its results.
-TestOutcome runNoiseTest(NoiseTest test, NoiseStatistics& stats, NoiseTestResults& results);
+// The decisions are taken at the significance level (a fraction, 0.05 for 5 %).
+TestOutcome runNoiseTest(NoiseTest test, NoiseStatistics& stats, NoiseTestResults& results,
+                         long double level = DefaultSignificanceLevel);
 
-// H0 is accepted when the probability is at least 0.5.
-inline bool hypothesisAccepted(const Real& probability) { return probability.value() >= 0.5L; }
+// H0 is rejected when the probability of the statistic under H0 is at most
+// the significance level, and accepted (not rejected) above it.
+inline bool hypothesisAccepted(const Real& probability, long double level) { return probability.value() > level; }
 
 // The texts of the result dialogs: a statistic with 2 decimals and a
 // probability with 4, each cut to at most 6 characters.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "svxcalib.h"
 #include "svxmath1.h"
 #include "svxmath3.h"
 #include "svxstat1.h"
@@ -173,6 +174,37 @@ FitFunction splineFit(Work& w)
     };
 }
 
+FitFunction leastSquaresFit(Work& w, int degree)
+{
+    const Integer n = w.curve->n;
+    if (degree < MinFitDegree || degree > MaxFitDegree)
+        throw FitRefused(FitRefused::TooFewPoints, "the degree of the polynomial must be 2 to 7, not " +
+                                                       std::to_string(degree));
+    if (n < degree + 1)
+        throw FitRefused(FitRefused::TooFewPoints, "a polynomial of degree " + std::to_string(degree) + " needs " +
+                                                       std::to_string(degree + 1) + " points; the curve has " +
+                                                       std::to_string(n));
+    std::vector<double> x, y;
+    for (Integer i = 1; i <= n; ++i) {
+        x.push_back(static_cast<double>(w.curve->X[i].value()));
+        y.push_back(static_cast<double>(w.curve->Y[i].value()));
+    }
+    SvxCalibModel* m = SVXCALIB_FIT(x.data(), y.data(), n, static_cast<int16_t>(degree));
+    if (!m) {
+        const int code = SVXCALIB_LASTERROR();
+        throw FitRefused(code == SVX_ERR_NUMERIC || code == SVX_ERR_ARGUMENT ? FitRefused::EqualVolumes
+                                                                             : FitRefused::OutOfRange,
+                         "the polynomial could not be fitted: " + libraryText(SVXCALIB_LASTERRORTEXT()));
+    }
+    auto model = std::shared_ptr<SvxCalibModel>(m, SVXCALIB_FREE);
+    return [model](Real x) {
+        const double v = static_cast<double>(x.value());
+        double lg = 0;
+        SVXCALIB_LG_M(model.get(), &v, &lg, 1);
+        return static_cast<long double>(lg);
+    };
+}
+
 FitQuality qualityOf(const CalibrationCurve& c, const FitFunction& fit)
 {
     FitQuality q;
@@ -182,11 +214,13 @@ FitQuality qualityOf(const CalibrationCurve& c, const FitFunction& fit)
     long double ssRes = 0, ssTot = 0;
     for (Integer i = 1; i <= c.n; ++i) {
         const long double dev = c.Y[i].value() - fit(c.X[i]);
+        q.residuals.push_back({c.X[i].value(), dev, 100 * std::expm1(Ln10 * dev)});
         ssRes += dev * dev;
         ssTot += (c.Y[i].value() - mean) * (c.Y[i].value() - mean);
         if (i == 1 || std::fabs(dev) > q.maxDeviation) {
             q.maxDeviation = std::fabs(dev);
             q.atVolume = c.X[i].value();
+            q.maxPercent = q.residuals.back().percent;
         }
     }
     if (ssTot > 0) q.r2 = 1 - ssRes / ssTot;
@@ -195,7 +229,7 @@ FitQuality qualityOf(const CalibrationCurve& c, const FitFunction& fit)
 
 }  // namespace
 
-FitResult fitCurve(const CalibrationCurve& curve, FitKind kind)
+FitResult fitCurve(const CalibrationCurve& curve, FitKind kind, int degree)
 {
     const Integer n = curve.n;
     if (n < 1) throw FitRefused(FitRefused::NoPoints, "the calibration holds no points");
@@ -212,6 +246,7 @@ FitResult fitCurve(const CalibrationCurve& curve, FitKind kind)
     case FitKind::Linear: fit = linearFit(w); break;
     case FitKind::Polynomial: fit = polynomialFit(w); break;
     case FitKind::Spline: fit = splineFit(w); break;
+    case FitKind::LeastSquares: fit = leastSquaresFit(w, degree); break;
     }
 
     FitResult r;
@@ -223,6 +258,9 @@ FitResult fitCurve(const CalibrationCurve& curve, FitKind kind)
             throw FitRefused(FitRefused::OutOfRange, "a fitted value is beyond the range of the number type");
     }
     r.quality = qualityOf(curve, fit);
+    r.model = kind == FitKind::Spline         ? std::string("spline")
+              : kind == FitKind::LeastSquares ? "poly" + std::to_string(degree)
+                                              : std::string("linear");
     return r;
 }
 

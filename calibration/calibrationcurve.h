@@ -54,7 +54,12 @@ CalibrationScaling scalingOf(const CalibrationCurve& curve);
 
 // ---- fits ------------------------------------------------------------------
 
-enum class FitKind { Linear, Polynomial, Spline };
+// Linear, Polynomial and Spline are the window's three fits; LeastSquares is
+// the least-squares polynomial of a chosen degree 2..7 (SVXCALIB).
+enum class FitKind { Linear, Polynomial, Spline, LeastSquares };
+
+constexpr int MinFitDegree = 2;
+constexpr int MaxFitDegree = 7;
 
 // Why a fit was refused; the curve is then left as it was.
 class FitRefused : public std::runtime_error {
@@ -62,7 +67,7 @@ public:
     enum Reason {
         NoPoints,        // the curve is empty
         WrongOrder,      // X[1] > X[n]: the file lists the volumes increasing
-        TooFewPoints,    // a fit needs two points
+        TooFewPoints,    // a fit needs two points (a polynomial of degree d: d + 1)
         EqualVolumes,    // the volumes do not spread (or two neighbours are equal)
         NotMonotonic,    // the volumes change direction (the spline needs them sorted)
         GridCapacity,    // the grid would hold more than 5000 points
@@ -75,18 +80,32 @@ private:
     Reason reason_;
 };
 
+// The deviation of one point (a standard) from the fitted function, in lg M
+// and as a share of the molar mass the fit gives there:
+// percent = 100 (M / M_fit - 1) = 100 (e^(2.302585 lg) - 1).
+struct PointResidual {
+    long double volume = 0;
+    long double lgResidual = 0;  // Y[i] - fit(X[i])
+    long double percent = 0;
+};
+
 // How well a fit describes the points it was made on: the coefficient of
-// determination R^2 = 1 - SSres / SStot and the largest deviation of a
-// point from the fitted function.
+// determination R^2 = 1 - SSres / SStot, the largest deviation of a point
+// from the fitted function and the residual of every point (in X order).
 struct FitQuality {
     std::optional<long double> r2;  // none when all ordinates are equal (SStot = 0)
     long double maxDeviation = 0;   // |Y[i] - fit(X[i])|, largest
     long double atVolume = 0;       // X of that point
+    long double maxPercent = 0;     // that deviation as % of M (signed)
+    std::vector<PointResidual> residuals;
 };
 
 struct FitResult {
     CalibrationCurve curve;  // the grid points and the fitted values
     FitQuality quality;
+    // The calibration model whose curve the grid points lie on, as the
+    // evaluation names it ("linear" for the line fits, "spline", "poly2".."poly7").
+    std::string model;
 };
 
 // The grid step of the fits in ml.
@@ -103,8 +122,9 @@ std::vector<Real> fitGrid(Real x1, Real xn);
 //   Linear      k = K_BER, d = D_BER; fit(x) = k x + d
 //   Polynomial  POLINT through the first two points (a straight line)
 //   Spline      natural spline (SPLINE with 1E30 at both ends, SPLINEVALUE)
+//   LeastSquares the least-squares polynomial of the given degree (2..7)
 // Throws FitRefused.
-FitResult fitCurve(const CalibrationCurve& curve, FitKind kind);
+FitResult fitCurve(const CalibrationCurve& curve, FitKind kind, int degree = 3);
 
 // ---- universal calibration -------------------------------------------------
 

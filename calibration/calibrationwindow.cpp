@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "broadening_dialogs.h"
 #include "calibration_dialogs.h"
@@ -13,6 +14,9 @@
 #include "services.h"
 #include "spreadingdialog.h"
 #include "curvedialogs.h"
+#include "family.h"
+#include "keyvalue.h"
+#include "residualchart.h"
 #include "svxfilt.h"
 
 using platform::tr2;
@@ -70,15 +74,20 @@ QString fitName(FitKind kind)
     case FitKind::Linear: return tr2("Linear fit", "Linearer Fit");
     case FitKind::Polynomial: return tr2("Polynom fit", "Polynom Fit");
     case FitKind::Spline: return tr2("Splines", "Splines");
+    case FitKind::LeastSquares: return tr2("Least-squares polynomial", "Ausgleichspolynom");
     }
     return QString();
 }
 
-QString qualityText(FitKind kind, const FitQuality& q)
+QString qualityText(FitKind kind, int degree, const FitQuality& q)
 {
     const QString r2 = q.r2 ? QString::number(static_cast<double>(*q.r2), 'f', 5) : QStringLiteral("-");
-    return tr2("%1: R² = %2, largest deviation %3 at %4 ml", "%1: R² = %2, größte Abweichung %3 bei %4 ml")
-        .arg(fitName(kind), r2, QString::number(static_cast<double>(q.maxDeviation), 'f', 4),
+    QString name = fitName(kind);
+    if (kind == FitKind::LeastSquares) name += QStringLiteral(" (%1)").arg(degree);
+    return tr2("%1: R² = %2, largest deviation %3 in lg M (%4 % of M) at %5 ml",
+               "%1: R² = %2, größte Abweichung %3 in lg M (%4 % von M) bei %5 ml")
+        .arg(name, r2, QString::number(static_cast<double>(q.maxDeviation), 'f', 4),
+             QString::asprintf("%+.2f", static_cast<double>(q.maxPercent)),
              QString::number(static_cast<double>(q.atVolume), 'f', 2));
 }
 
@@ -165,6 +174,37 @@ void TransformationDialog::onCommand(int id)
     platform::Dialog::onCommand(id);
 }
 
+// ---- polynomial degree dialog ------------------------------------------------
+
+PolynomialDegreeDialog::PolynomialDegreeDialog(QWidget* parent, int languageOffset, int degree)
+    : platform::Dialog(parent, res::polynomialDegreeDialog(), languageOffset), degree_(degree)
+{
+}
+
+void PolynomialDegreeDialog::setupWindow()
+{
+    clearItems(res::PolynomialDegree);
+    for (int d = MinFitDegree; d <= MaxFitDegree; ++d) addItem(res::PolynomialDegree, QString::number(d));
+    setCurrentIndex(res::PolynomialDegree, std::clamp(degree_, MinFitDegree, MaxFitDegree) - MinFitDegree);
+}
+
+bool PolynomialDegreeDialog::canClose()
+{
+    const int index = currentIndex(res::PolynomialDegree);
+    if (index < 0) return false;
+    degree_ = MinFitDegree + index;
+    return true;
+}
+
+void PolynomialDegreeDialog::onCommand(int id)
+{
+    if (id == platform::IDHELP) {
+        platform::services().help->showHandbook(this, QStringLiteral("calibration"));
+        return;
+    }
+    platform::Dialog::onCommand(id);
+}
+
 // ---- window -----------------------------------------------------------------
 
 CalibrationWindow::CalibrationWindow(platform::FrameWindow* frame, const QString& path, const CalibrationCurve& curve,
@@ -178,9 +218,10 @@ CalibrationWindow::CalibrationWindow(platform::FrameWindow* frame, const QString
     ++g_openWindows;
     platform::dataWindowOpened();
     setWindowTitle(path + QStringLiteral("Calib.- Data"));
-    chart::setCaption(settings().title, "Concentration Signal");
-    chart::setCaption(settings().xTitle, "t / min");
-    chart::setCaption(settings().yTitle, "S / mV");
+    // The window shows lg Mp over the elution volume.
+    chart::setCaption(settings().title, commandLanguage() == platform::German ? "Kalibrierung" : "Calibration");
+    chart::setCaption(settings().xTitle, "v / ml");
+    chart::setCaption(settings().yTitle, "lg Mp");
 
     setCurve(curve_->X.first(), curve_->Y.first(), curve_->n);
     createDiagram(Real(static_cast<long double>(scaling_.xOrigin)), Real(static_cast<long double>(scaling_.xRange)),
@@ -192,6 +233,12 @@ CalibrationWindow::CalibrationWindow(platform::FrameWindow* frame, const QString
     addMainCurve();
     crossSeries_ = diagram()->AddSeries(chart::KindCross, 10, QPen(QColor(255, 0, 0)));
     addCurvePoints(*diagram(), crossSeries_);
+    residuals_ = new ResidualChart(this);
+    residuals_->setAbscissa([this](long double v) {
+        const Integer x = diagram()->XToPixel(Real(v - static_cast<long double>(scaling_.xOrigin)));
+        return x < 0 ? -1 : x - residuals_->x();
+    });
+    residuals_->hide();
 
     installCommands();
     updateMenu();
@@ -210,6 +257,7 @@ void CalibrationWindow::installCommands()
     onCommand(CmLinearFit, [this] { fit(FitKind::Linear); });
     onCommand(CmPolynomialFit, [this] { fit(FitKind::Polynomial); });
     onCommand(CmSplineFit, [this] { fit(FitKind::Spline); });
+    onCommand(CmLeastSquaresFit, [this] { leastSquaresFit(); });
     onCommand(CmTransformation, [this] { transformation(); });
     onCommand(CmSave, [this] { save(); });
     onCommand(CmSaveAs, [this] { saveAs(); });
@@ -224,8 +272,8 @@ void CalibrationWindow::updateMenu()
 {
     platform::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
-    f->enableCommands({CmLinearFit, CmSave, CmSaveAs, CmTransformation, CmPolynomialFit, CmSplineFit, CmSmoothing,
-                       res::CmColumnSpreading,
+    f->enableCommands({CmLinearFit, CmSave, CmSaveAs, CmTransformation, CmPolynomialFit, CmSplineFit,
+                       CmLeastSquaresFit, CmSmoothing, res::CmColumnSpreading,
                        chart::CmPrint, chart::CmPrinterSetup, chart::CmCopy, chart::CmDiagramColour,
                        chart::CmBackgroundColour, chart::CmFont, chart::CmCaption, chart::CmExportAscii},
                       true);
@@ -266,7 +314,25 @@ void CalibrationWindow::closeEvent(QCloseEvent* e)
     DataWindow::closeEvent(e);
     // The calibration commands go grey with the last calibration window.
     if (e->isAccepted() && g_openWindows == 1 && frame() && frame()->hasMenu())
-        frame()->enableCommands({CmTransformation, CmPolynomialFit, CmSplineFit, res::CmColumnSpreading}, false);
+        frame()->enableCommands({CmTransformation, CmPolynomialFit, CmSplineFit, CmLeastSquaresFit, res::CmColumnSpreading},
+                                false);
+}
+
+void CalibrationWindow::resizeEvent(QResizeEvent* e)
+{
+    DataWindow::resizeEvent(e);
+    layoutCharts();
+}
+
+void CalibrationWindow::layoutCharts()
+{
+    // With residuals the curve keeps the upper two thirds of the window and
+    // the residual chart takes the rest, on the same volume range.
+    if (!residuals_ || residuals_->isHidden() || !diagram()) return;
+    const int split = height() * 2 / 3;
+    diagram()->SetBounds(10, 10, static_cast<Integer>(std::max(0, width() - 20)),
+                         static_cast<Integer>(std::max(0, split - 20)));
+    residuals_->setGeometry(10, split, std::max(0, width() - 20), std::max(0, height() - split - 10));
 }
 
 void CalibrationWindow::addCurvePoints(chart::Diagram& d, Integer series) const
@@ -294,13 +360,26 @@ void CalibrationWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& print
 
 // ---- commands ---------------------------------------------------------------
 
-void CalibrationWindow::fit(FitKind kind)
+void CalibrationWindow::leastSquaresFit()
+{
+    PolynomialDegreeDialog d(this, platform::languageOffset(), degree_);
+    if (platform::execDialog(d) != platform::IDOK) return;
+    degree_ = d.degree();
+    fit(FitKind::LeastSquares, degree_);
+}
+
+void CalibrationWindow::fit(FitKind kind, int degree)
 {
     try {
-        auto r = std::make_unique<FitResult>(fitCurve(*curve_, kind));
+        auto r = std::make_unique<FitResult>(fitCurve(*curve_, kind, degree));
         *curve_ = r->curve;
         setCurve(curve_->X.first(), curve_->Y.first(), curve_->n);
-        qualityText_ = qualityText(kind, r->quality);
+        qualityText_ = qualityText(kind, degree, r->quality);
+        fittedModel_ = r->model;
+        const long double xo = static_cast<long double>(scaling_.xOrigin);
+        residuals_->setResiduals(r->quality.residuals, xo, xo + static_cast<long double>(scaling_.xRange + 1));
+        residuals_->show();
+        layoutCharts();
     } catch (const FitRefused& e) {
         platform::messageBox(this, refusalText(e), hintCaption(), platform::mb::IconExclamation);
         return;
@@ -347,6 +426,18 @@ bool CalibrationWindow::writeTo(const QString& path)
         fileErrorMessage(this, path, e, true);
         return false;
     }
+    // The points of a fit lie on its curve: the evaluation is told which
+    // curve that is, beside the file.
+    if (!fittedModel_.empty()) {
+        const std::string kalx =
+            svx::files::companionPath(withKalExtension(path).toStdString(), svx::files::ext::CalibrationExtras);
+        try {
+            svx::files::updateKeyValues(kalx, {{"calibration.model", fittedModel_}});
+        } catch (const svx::files::FileError& e) {
+            fileErrorMessage(this, QString::fromStdString(kalx), e, true);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -376,6 +467,7 @@ void CalibrationWindow::smoothing()
         return;
     }
     smoothed_ = true;
+    fittedModel_.clear();  // the smoothed points lie on no fitted curve
     const Integer id = diagram()->AddSeries(chart::KindLine, 0, green);
     addCurvePoints(*diagram(), id);
     repaintChart();

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "calibrationcurve.h"
 #include "datawindow.h"
@@ -29,6 +30,7 @@ enum CalibrationCommand : int {
     CmTransformation = 106,
     CmPolynomialFit = 109,
     CmSplineFit = 110,
+    CmLeastSquaresFit = 111,
     CmSmoothing = 45,
 };
 
@@ -56,6 +58,23 @@ private:
     MarkHouwink constants_;
 };
 
+// The degree of the least-squares polynomial (2..7, preset 3).
+class PolynomialDegreeDialog : public platform::Dialog {
+public:
+    PolynomialDegreeDialog(QWidget* parent, int languageOffset, int degree);
+    int degree() const { return degree_; }
+
+protected:
+    void setupWindow() override;
+    bool canClose() override;
+    void onCommand(int id) override;
+
+private:
+    int degree_;
+};
+
+class ResidualChart;
+
 class CalibrationWindow : public chart::DataWindow {
     Q_OBJECT
 public:
@@ -79,8 +98,14 @@ public:
     // its four fields).
     const TransformationDialog::Texts& transformationTexts() const { return transfer_; }
 
+    // The residual chart under the curve (visible after a fit) and the
+    // calibration model of the last fit ("" before one, and after smoothing).
+    const ResidualChart* residualChart() const { return residuals_; }
+    const std::string& fittedModel() const { return fittedModel_; }
+
     // The commands.
-    void fit(FitKind kind);
+    void fit(FitKind kind, int degree = 3);
+    void leastSquaresFit();
     void transformation();
     bool save();
     bool saveAs();
@@ -97,6 +122,7 @@ protected:
     void activated() override;
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void installCommands();
@@ -113,6 +139,10 @@ private:
     bool smoothed_ = false;
     QString qualityText_;
     TransformationDialog::Texts transfer_;
+    ResidualChart* residuals_ = nullptr;
+    std::string fittedModel_;
+    int degree_ = 3;
+    void layoutCharts();
 };
 
 // Command 108: asks for a calibration file, checks its format and opens a

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "calibrationfile.h"
+#include "family.h"
+#include "keyvalue.h"
 #include "scitext.h"
 #include "shell_dialogs.h"
 #include "services.h"
@@ -31,6 +34,12 @@ std::optional<QString> writeCalibrationValues(const QString& path, const Calibra
 {
     try {
         svx::files::writeCalibrationFile(path.toStdString(), pointsOf(values), svx::files::CalibrationLayout::Dialog);
+        // New standards replace a fitted curve: a model the calibration
+        // window saved for the old points no longer describes them.
+        const std::string kalx =
+            svx::files::companionPath(path.toStdString(), svx::files::ext::CalibrationExtras);
+        if (svx::files::readKeyValue(kalx, "calibration.model"))
+            svx::files::updateKeyValues(kalx, {{"calibration.model", std::nullopt}});
     } catch (const svx::files::FileError& e) {
         return QString::fromStdString(e.detail());
     } catch (const std::domain_error& e) {
@@ -78,6 +87,18 @@ bool CalibrationValuesDialog::canClose()
             focusControl(200 + row);
             return false;
         }
+    }
+    // Rows without a volume are not written: with none the file would be empty.
+    if (std::none_of(read.volume.begin(), read.volume.end(), [](const Real& v) { return v.value() > 0; })) {
+        platform::messageBox(
+            this,
+            de ? QStringLiteral("Es ist kein Standard eingegeben: Tragen Sie für jeden Standard sein Elutionsvolumen v und "
+                                "seine Molmasse Mp ein (eine Kalibrierung braucht mindestens zwei).")
+               : QStringLiteral("No standard has been entered: enter the elution volume v and the molar mass Mp of each "
+                                "standard (a calibration needs at least two)."),
+            de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::mb::IconExclamation);
+        focusControl(101);
+        return false;
     }
     values_ = read;
     return true;

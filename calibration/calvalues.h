@@ -24,7 +24,8 @@ struct CalibrationValues {
 QByteArray calibrationFileText(const CalibrationValues& values);
 
 // Writes the file whole; on failure the old file is kept and the reason is
-// returned.
+// returned.  A calibration model saved for the old points (`calibration.model`
+// of the ".kalx" beside it) is removed; other settings there stay.
 std::optional<QString> writeCalibrationValues(const QString& path, const CalibrationValues& values);
 
 // The path with its extension replaced by ".kal" (added when it has none).

@@ -376,8 +376,10 @@ bool Diagram::paintSteps(DeviceContext& dc, const Style& s)
     if (!s.printer) paintAxes(dc);
     dc.SetViewportOrg(originX_, originY_);
     if (flags_ & DfTicks) paintTicks(dc, s);
-    paintLabels(dc, s);
-    paintTitles(dc, s);
+    dc.SelectFont(font_);
+    const ChartLayout l = layout([&dc](const QString& t) { return dc.textWidth(t); }, dc.textHeight(), s.printer);
+    paintLabels(dc, s, l);
+    paintTitles(dc, s, l);
     if (legendCount_ > 0) paintLegend(dc, s);
     return paintSeries(dc, s);
 }
@@ -456,48 +458,139 @@ void Diagram::paintTicks(DeviceContext& dc, const Style& s)
     }
 }
 
-void Diagram::paintLabels(DeviceContext& dc, const Style& s)
+namespace {
+
+// Every k-th label counted in increments from 0 (month and weekday labels
+// from the first one), for the smallest k of 1, 2, 5, 10, 20, 50, ... at
+// which no two neighbours come closer than LabelGap; `gapOf` gives the room
+// between a label and the next one along the axis.
+std::vector<PlacedLabel> thinned(const std::vector<PlacedLabel>& all, long double inc, bool byIndex, int& every,
+                                 const std::function<int(const QRect&, const QRect&)>& gapOf)
 {
-    if (!(flags_ & (DfLabelsAtAxes | DfZeroLabel))) return;
-    int xLabelY, yLabelX;
-    if (flags_ & DfLabelsAtAxes) {
-        xLabelY = 3;
-        yLabelX = 4;
-    } else {
-        xLabelY = top_ + height_ - 1 - originY_;
-        yLabelX = left_ + 2 - originX_;
+    const auto keep = [&](std::size_t i, long k) {
+        const long steps = byIndex ? long(i) : std::lround(all[i].v / inc);
+        return steps % k == 0;
+    };
+    for (long k = 1, m = 0; k <= long(all.size()) + 1; k = (m % 3 == 1) ? k * 5 / 2 : k * 2, ++m) {
+        std::vector<PlacedLabel> kept;
+        bool fits = true;
+        for (std::size_t i = 0; i < all.size() && fits; ++i) {
+            if (!keep(i, k)) continue;
+            if (!kept.empty() && gapOf(kept.back().box, all[i].box) < LabelGap) fits = false;
+            kept.push_back(all[i]);
+        }
+        if (fits) {
+            every = int(k);
+            return kept;
+        }
     }
-    if (s.printer) {
-        xLabelY += 35;
-        yLabelX -= 15;
-    }
-    dc.SelectFont(font_);
-    dc.SetTextAlign(s.printer ? (TaCenter | TaBottom) : (TaLeft | TaTop));
-    for (const LabelStep& l : labelRun(xFrom_, xTo_, xInc_, xLabelOffset_, flags_, axisKind_))
-        dc.TextOut(static_cast<int>(clampCoordinate(l.v * xScale_)), xLabelY, QString::fromStdString(l.text));
-    dc.SetTextAlign(TaLeft | TaTop);
-    const int h = dc.textHeight();
-    for (const LabelStep& l : labelRun(yFrom_, yTo_, yInc_, yLabelOffset_, flags_, AxisNumeric))
-        dc.TextOut(yLabelX, static_cast<int>(-clampCoordinate(l.v * yScale_)) - h / 2, QString::fromStdString(l.text));
+    every = int(all.size()) + 1;
+    return {};
 }
 
-void Diagram::paintTitles(DeviceContext& dc, const Style& s)
+}  // namespace
+
+ChartLayout Diagram::layout(const std::function<int(const QString&)>& textWidth, int h, bool printer) const
 {
+    ChartLayout out;
     const int L = left_, T = top_, W = width_, M = margin_, OX = originX_, OY = originY_;
-    dc.SelectFont(font_);
-    int titleX;
-    if (flags_ & DfTitleLeft) {
-        dc.SetTextAlign(TaLeft | TaTop);
-        titleX = L - OX + 2;
-    } else {
-        dc.SetTextAlign(TaCenter | TaTop);
-        titleX = W / 2 + L - OX;
+    if (flags_ & (DfLabelsAtAxes | DfZeroLabel)) {
+        int xLabelY, yLabelX;
+        if (flags_ & DfLabelsAtAxes) {
+            xLabelY = 3;
+            yLabelX = 4;
+        } else {
+            xLabelY = T + height_ - 1 - OY;
+            yLabelX = L + 2 - OX;
+        }
+        if (printer) {
+            xLabelY += 35;
+            yLabelX -= 15;
+        }
+        std::vector<PlacedLabel> xs, ys;
+        for (const LabelStep& l : labelRun(xFrom_, xTo_, xInc_, xLabelOffset_, flags_, axisKind_)) {
+            const QString t = QString::fromStdString(l.text);
+            const int px = static_cast<int>(clampCoordinate(l.v * xScale_));
+            const int w = textWidth(t);
+            // Screen: left and top at the point; printer: centre and bottom.
+            const QRect box = printer ? QRect(px - w / 2, xLabelY - h, w, h) : QRect(px, xLabelY, w, h);
+            xs.push_back({l.v, t, box});
+        }
+        for (const LabelStep& l : labelRun(yFrom_, yTo_, yInc_, yLabelOffset_, flags_, AxisNumeric)) {
+            const QString t = QString::fromStdString(l.text);
+            const int py = static_cast<int>(-clampCoordinate(l.v * yScale_)) - h / 2;
+            ys.push_back({l.v, t, QRect(yLabelX, py, textWidth(t), h)});
+        }
+        out.x = thinned(xs, xInc_, axisKind_ != AxisNumeric, out.xEvery,
+                        [](const QRect& a, const QRect& b) { return b.left() - (a.right() + 1); });
+        out.y = thinned(ys, yInc_, false, out.yEvery,
+                        [](const QRect& a, const QRect& b) { return a.top() - (b.bottom() + 1); });
     }
-    dc.TextOut(titleX, T - OY + (s.printer ? 15 : 5), title());
-    dc.SetTextAlign(TaRight | TaBottom);
-    dc.TextOut(L + W - OX - M / 2, s.printer ? 95 : -3, xTitle());
+
+    // Titles.
+    const QString title = this->title(), xt = xTitle(), yt = yTitle();
+    const int tw = title.isEmpty() ? 0 : textWidth(title);
+    const int titleTop = T - OY + (printer ? 15 : 5);
+    int titleLeft = (flags_ & DfTitleLeft) ? L - OX + 2 : W / 2 + L - OX - tw / 2;
+    const int yw = yt.isEmpty() ? 0 : textWidth(yt);
+    int yTop = T + M / 2 - OY - (printer ? 70 : 10);
+    const QRect yBox(-10, yTop, yw, h);
+    if (!printer && tw > 0 && yw > 0 && QRect(titleLeft, titleTop, tw, h).adjusted(-LabelGap, 0, LabelGap, 0).intersects(yBox)) {
+        // The title moves right of the y title when the frame has room for
+        // it, else the y title goes below the title.
+        const int right = L + W - OX - M / 2;
+        if (yBox.right() + 1 + 2 * LabelGap + tw <= right)
+            titleLeft = std::max(titleLeft, yBox.right() + 1 + 2 * LabelGap);
+        else
+            yTop = titleTop + h + 1;
+    }
+    if (tw > 0) out.title = QRect(titleLeft, titleTop, tw, h);
+    if (yw > 0) out.yTitle = QRect(-10, yTop, yw, h);
+    if (!xt.isEmpty()) {
+        const int xw = textWidth(xt);
+        const int right = L + W - OX - M / 2;
+        // Right and bottom aligned on the axis...
+        int top = (printer ? 95 : -3) - h;
+        // ...but on the screen off the data: below the x labels when the
+        // frame has room for it there, else in the row of the x labels
+        // (the labels it would touch are left out below).
+        if (!printer && (flags_ & DfLabelsAtAxes)) {
+            const int below = (out.x.empty() ? 3 + h : out.x.front().box.bottom() + 1) + 1;
+            top = below + h <= T + height_ - OY ? below : 3;
+        }
+        out.xTitle = QRect(right - xw, top, xw, h);
+        // An x label the title would touch is left out.
+        std::erase_if(out.x, [&](const PlacedLabel& p) { return p.box.adjusted(0, 0, LabelGap, 0).intersects(out.xTitle); });
+    }
+    // A y label under the y title is left out.
+    if (!out.yTitle.isEmpty())
+        std::erase_if(out.y, [&](const PlacedLabel& p) { return p.box.intersects(out.yTitle); });
+    return out;
+}
+
+ChartLayout Diagram::screenLayout() const
+{
+    const QFontMetrics fm(font_);
+    return layout([&fm](const QString& t) { return fm.horizontalAdvance(t); }, fm.height(), false);
+}
+
+void Diagram::paintLabels(DeviceContext& dc, const Style& s, const ChartLayout& l)
+{
+    dc.SelectFont(font_);
     dc.SetTextAlign(TaLeft | TaTop);
-    dc.TextOut(-10, T + M / 2 - OY - (s.printer ? 70 : 10), yTitle());
+    for (const PlacedLabel& p : l.x) dc.TextOut(p.box.left(), p.box.top(), p.text);
+    for (const PlacedLabel& p : l.y) dc.TextOut(p.box.left(), p.box.top(), p.text);
+    (void)s;
+}
+
+void Diagram::paintTitles(DeviceContext& dc, const Style& s, const ChartLayout& l)
+{
+    dc.SelectFont(font_);
+    dc.SetTextAlign(TaLeft | TaTop);
+    if (!l.title.isEmpty()) dc.TextOut(l.title.left(), l.title.top(), title());
+    if (!l.xTitle.isEmpty()) dc.TextOut(l.xTitle.left(), l.xTitle.top(), xTitle());
+    if (!l.yTitle.isEmpty()) dc.TextOut(l.yTitle.left(), l.yTitle.top(), yTitle());
+    (void)s;
 }
 
 void Diagram::paintLegend(DeviceContext& dc, const Style& s)

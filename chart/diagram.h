@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QPen>
 #include <QString>
 #include <cstdint>
@@ -93,6 +94,25 @@ struct LabelStep {
 std::vector<LabelStep> labelRun(long double from, long double to, long double inc, long double offset,
                                 Integer flags, Integer axisKind);
 
+// Where the labels and titles of a chart go, in the units the chart draws
+// in (relative to the origin, y downwards).  The grid and ticks keep every
+// increment; of the labels of an axis only every k-th is drawn (k from 1,
+// 2, 5, 10, 20, 50, ..., counted in increments from 0) for the smallest k
+// that leaves LabelGap units between neighbours.  The x title goes below the
+// x labels when it fits there (else on the axis), the y title never covers
+// the chart title (the title moves right of it, or the y title below it).
+constexpr int LabelGap = 3;
+struct PlacedLabel {
+    long double v;
+    QString text;
+    QRect box;
+};
+struct ChartLayout {
+    std::vector<PlacedLabel> x, y;
+    int xEvery = 1, yEvery = 1;
+    QRect title, xTitle, yTitle;  // empty rectangles for empty texts
+};
+
 struct DiagramPoint {
     Real X;
     Real Y;
@@ -157,6 +177,10 @@ public:
     void Erase();
     // Draws the whole chart on dc.
     void Paint(DeviceContext& dc);
+    // The places of labels and titles for text of this width and height.
+    ChartLayout layout(const std::function<int(const QString&)>& textWidth, int textHeight, bool printer) const;
+    // The same with the widths of the chart's font on the screen.
+    ChartLayout screenLayout() const;
 
     // Read access for the windows and tests.
     Integer left() const { return left_; }
@@ -211,8 +235,8 @@ private:
     void paintGrid(DeviceContext& dc, const Style& s);
     void paintAxes(DeviceContext& dc);
     void paintTicks(DeviceContext& dc, const Style& s);
-    void paintLabels(DeviceContext& dc, const Style& s);
-    void paintTitles(DeviceContext& dc, const Style& s);
+    void paintLabels(DeviceContext& dc, const Style& s, const ChartLayout& l);
+    void paintTitles(DeviceContext& dc, const Style& s, const ChartLayout& l);
     void paintLegend(DeviceContext& dc, const Style& s);
     bool paintSeries(DeviceContext& dc, const Style& s);
     void marker(DeviceContext& dc, int shape, int x, int y, int half);

@@ -1,13 +1,18 @@
-# elvano_add_library(NAME SOURCES ... [LIBS ...])
+include(${CMAKE_CURRENT_LIST_DIR}/ElvanoInstall.cmake)
+
+# elvano_add_library(NAME SOURCES ... [LIBS ...] [PUBLIC_HEADERS h...])
 # A shared library of the family: C exports, hidden everything else, linked
-# with the shared type unit.
+# with the shared type unit; installed with its C header (NAME.h unless
+# PUBLIC_HEADERS names others) and its pkg-config file.
 function(elvano_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_HEADERS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   add_library(elvano::${name} ALIAS ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC svxtypes PRIVATE ${A_LIBS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+  elvano_install_library(${name} PUBLIC_HEADERS ${A_PUBLIC_HEADERS})
+  set_property(GLOBAL APPEND PROPERTY ELVANO_SHARED_LIBRARIES ${name})
   # Only the documented C exports are dynamic symbols (cmake/exports.map);
   # a test compares them with the SVX_API declarations of the header
   # <name>.h beside the sources.
@@ -40,6 +45,12 @@ function(elvano_add_c_caller library source)
   add_dependencies(${exe} ${library})
   add_test(NAME ${exe} COMMAND ${exe} ${ARGN})
   set_tests_properties(${exe} PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=$<TARGET_FILE_DIR:${library}>")
+  # The library's thread-local status lives in dynamic TLS when it is loaded
+  # by dlopen.  The leak checker of GCC 12 misreads glibc 2.36's table of
+  # dynamic TLS blocks it records through __tls_get_addr and crashes
+  # ("Tracer caught signal 11"), depending on the memory layout of the
+  # process; without that interception the blocks are still scanned as heap.
+  set_property(TEST ${exe} PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
 endfunction()
 find_program(ELVANO_PYTHON3 NAMES python3)
 

@@ -90,15 +90,50 @@ QString DatabaseSession::editToField(char type, const QString& text)
     return text.mid(6, 4) + text.mid(3, 2) + text.mid(0, 2);
 }
 
-bool DatabaseSession::save(const std::vector<QString>& editTexts)
+DatabaseSession::SaveOutcome DatabaseSession::save(const std::vector<QString>& editTexts)
 {
-    if (table_->RecordCount() == 0) return false;
+    SaveOutcome out;
+    if (table_->RecordCount() == 0) return out;
+    out.saved = true;
     const int n = std::min(table_->FieldCount(), int(editTexts.size()));
     for (int i = 1; i <= n; ++i) {
         // A refused text leaves the field as it is stored.
         table_->PutField(i, toAnsi(editToField(table_->FieldType(i), editTexts[std::size_t(i - 1)])));
+        if (table_->Error()) out.refused.push_back(i);
     }
-    return true;
+    return out;
+}
+
+QString DatabaseSession::refusedText(const std::vector<int>& fields) const
+{
+    QString t = tr2(language_, "These fields keep their stored value, as they do not take the text typed:\n",
+                    "Diese Felder behalten ihren gespeicherten Wert, da sie den eingegebenen Text nicht annehmen:\n");
+    for (int i : fields) {
+        QString takes;
+        switch (table_->FieldType(i)) {
+        case 'D': takes = tr2(language_, "a date DD.MM.YYYY of a valid day", "ein Datum TT.MM.JJJJ eines gültigen Tages"); break;
+        case 'L': takes = tr2(language_, "one of ?, F, T and W", "eines von ?, F, T und W"); break;
+        case 'M': takes = tr2(language_, "a memo block number above 0", "eine Memo-Blocknummer über 0"); break;
+        case 'N':
+            takes = tr2(language_, "a number that fits %1 characters with %2 decimals",
+                        "eine Zahl, die in %1 Zeichen mit %2 Nachkommastellen passt")
+                        .arg(table_->FieldLength(i))
+                        .arg(table_->FieldDecimals(i));
+            break;
+        default: takes = tr2(language_, "at most %1 characters", "höchstens %1 Zeichen").arg(table_->FieldLength(i)); break;
+        }
+        t += QStringLiteral("\n   ") + fromAnsi(table_->FieldName(i)) + QStringLiteral(": ") + takes;
+    }
+    return t;
+}
+
+QString DatabaseSession::leaveQuestion() const
+{
+    return tr2(language_,
+               "Set %1 has been changed.\n\nYes: save the changes\nNo: discard them\nCancel: stay on this set",
+               "Satz %1 wurde geändert.\n\nJa: Änderungen speichern\nNein: Änderungen verwerfen\nAbbrechen: bei diesem "
+               "Satz bleiben")
+        .arg(table_->RecordNumber());
 }
 
 void DatabaseSession::goTo(const QString& input)
@@ -126,7 +161,8 @@ void DatabaseSession::find()
     table_->Find(find_.selected + 1, toAnsi(find_.text.left(FindTextMaxLength)));
 }
 
-QString DatabaseSession::structureFileName() const { return QString::fromStdString(table_->FileName()); }
+// The path as it is on disk, as the window's title shows it.
+QString DatabaseSession::structureFileName() const { return QString::fromStdString(table_->Path()); }
 QString DatabaseSession::structureLastUpdate() const { return QString::fromStdString(table_->LastUpdate()); }
 QString DatabaseSession::structureRecordCount() const { return QString::number(table_->RecordCount()); }
 QString DatabaseSession::structureRecordSize() const { return QString::number(table_->RecordSize()) + QStringLiteral(" Bytes"); }

@@ -48,9 +48,18 @@ public:
     // whatever the case, otherwise Recall.
     void deleteOrRecall(const QString& buttonText);
     void pack();
-    // Puts each edit text into its field; false (nothing done) when the
-    // table has no records.
-    bool save(const std::vector<QString>& editTexts);
+    // Puts each edit text into its field.  A text its field refuses leaves
+    // the stored value as it is and is listed in `refused` (field numbers
+    // from 1); `saved` is false (nothing done) when the table has no records.
+    struct SaveOutcome {
+        bool saved = false;
+        std::vector<int> refused;
+    };
+    SaveOutcome save(const std::vector<QString>& editTexts);
+    // The message naming refused fields and what each of them takes.
+    QString refusedText(const std::vector<int>& fields) const;
+    // The question before leaving a record whose edits differ from it.
+    QString leaveQuestion() const;
     // Goes to the record whose number the text holds, if there is one.
     void goTo(const QString& input);
     void previous();

@@ -92,7 +92,8 @@ DatabaseWindow::DatabaseWindow(platform::FrameWindow* frame, std::unique_ptr<elv
     : platform::MdiChild(frame), session_(std::move(table), languageOffset)
 {
     setObjectName(QStringLiteral("Database Window"));
-    setWindowTitle(QString::fromStdString(session_.table().FileName()));
+    // The path as it is on disk (the table's FileName() is upper case).
+    setWindowTitle(QString::fromStdString(session_.table().Path()));
     setWindowIcon(databaseIcon());
     setBackground(this);
     status_ = new QLabel(this);
@@ -132,50 +133,54 @@ const std::vector<int>& DatabaseWindow::editingItems()
     return items;
 }
 
+void DatabaseWindow::leavingCommand(int id, std::function<void()> action)
+{
+    onCommand(id, [this, action = std::move(action)] {
+        if (leaveRecord()) action();
+    });
+}
+
 void DatabaseWindow::installCommands()
 {
-    onCommand(1201, [this] {
+    leavingCommand(1201, [this] {
         session_.append();
         refresh();
     });
-    onCommand(1202, [this] {
+    leavingCommand(1202, [this] {
         session_.insert();
         refresh();
     });
-    onCommand(1203, [this] {
+    leavingCommand(1203, [this] {
         session_.deleteOrRecall(bar_->button(1203)->text());
         refresh();
     });
-    onCommand(1204, [this] { packTable(); });
-    onCommand(1205, [this] {
-        if (!session_.save(view_->texts())) {
-            platform::beep();
-            return;
-        }
-        refresh();
-    });
+    leavingCommand(1204, [this] { packTable(); });
+    onCommand(1205, [this] { saveRecord(); });
     onCommand(1206, [this] {
+        // Showing the structure keeps what was typed.
+        const std::vector<QString> typed = view_->texts();
         showStructure();
         refresh();
+        view_->setTexts(typed);
     });
-    onCommand(1207, [this] { goToSet(); });
-    onCommand(1208, [this] {
+    leavingCommand(1207, [this] { goToSet(); });
+    leavingCommand(1208, [this] {
         session_.previous();
         refresh();
     });
-    onCommand(1209, [this] {
+    leavingCommand(1209, [this] {
         session_.next();
         refresh();
     });
-    onCommand(1210, [this] {
+    leavingCommand(1210, [this] {
         session_.first();
         refresh();
     });
-    onCommand(1211, [this] {
+    leavingCommand(1211, [this] {
         session_.last();
         refresh();
     });
-    onCommand(1212, [this] { findRecord(); });
+    leavingCommand(1212, [this] { findRecord(); });
     onCommand(102, [this] { closeWindow(); });
     onCommand(1301, [this] { view_->focusCurrentField(); });
 }
@@ -183,10 +188,56 @@ void DatabaseWindow::installCommands()
 void DatabaseWindow::refresh()
 {
     view_->setTexts(session_.showRecord());
+    shown_ = view_->texts();
     status_->setText(session_.statusText());
     bar_->button(1203)->setText(session_.deleteLabel());
     view_->focusField(1);
 }
+
+bool DatabaseWindow::recordChanged() const
+{
+    return session_.table().RecordCount() > 0 && view_->texts() != shown_;
+}
+
+bool DatabaseWindow::leaveRecord()
+{
+    if (!recordChanged()) return true;
+    const int answer = platform::messageBox(this, session_.leaveQuestion(), windowTitle(),
+                                            platform::mb::YesNoCancel | platform::mb::IconQuestion);
+    if (answer == platform::IDNO) return true;
+    if (answer != platform::IDYES) return false;
+    return saveRecord();
+}
+
+bool DatabaseWindow::saveRecord()
+{
+    const std::vector<QString> typed = view_->texts();
+    const DatabaseSession::SaveOutcome out = session_.save(typed);
+    if (!out.saved) {
+        platform::beep();
+        return false;
+    }
+    // Only what the user changed is reported: an unchanged memo field
+    // ("Memo") or a date left as the empty pattern keeps its stored value
+    // as it always does.
+    std::vector<int> refused;
+    for (int i : out.refused) {
+        const QString& t = typed[std::size_t(i - 1)];
+        const bool emptyDate = session_.table().FieldType(i) == 'D' && t.trimmed() == QStringLiteral(".  .");
+        if (i <= int(shown_.size()) && t != shown_[std::size_t(i - 1)] && !emptyDate) refused.push_back(i);
+    }
+    refresh();
+    if (refused.empty()) return true;
+    // The refused edits keep what was typed, to be corrected.
+    for (int i : refused) view_->edit(i)->setText(typed[std::size_t(i - 1)]);
+    platform::messageBox(this, session_.refusedText(refused),
+                         language() == 100 ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
+                         platform::mb::IconExclamation);
+    view_->focusField(refused.front());
+    return false;
+}
+
+bool DatabaseWindow::canClose() { return leaveRecord(); }
 
 void DatabaseWindow::packTable()
 {

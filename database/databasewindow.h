@@ -7,6 +7,7 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "databasesession.h"
@@ -68,6 +69,10 @@ public:
     // The commands that change the table (greyed for a read-only table).
     static const std::vector<int>& editingItems();
     void activated() override;
+    // A changed record is saved or discarded first (the user is asked).
+    bool canClose() override;
+    // The edits differ from the record as it was shown.
+    bool recordChanged() const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -80,6 +85,13 @@ private:
     // Shows the current record, the status line and the label of 1203, and
     // focuses the first field.
     void refresh();
+    // Before a command leaves the record or shows it again: asks about
+    // changed edits (Yes saves, No discards); false stays on the record.
+    bool leaveRecord();
+    // Command 1205; false when nothing or not everything could be stored.
+    bool saveRecord();
+    // Installs a command that leaves the record.
+    void leavingCommand(int id, std::function<void()> action);
     void applyMenuRules();
     void showStructure();
     void goToSet();
@@ -90,6 +102,7 @@ private:
     QLabel* status_ = nullptr;
     RecordView* view_ = nullptr;
     DatabaseButtonBar* bar_ = nullptr;
+    std::vector<QString> shown_;  // the edit texts as the record was shown
 };
 
 // The structure dialog 500 / 600.

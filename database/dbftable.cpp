@@ -156,11 +156,14 @@ void DbfTable::setRecordCount(std::uint32_t n)
 // file passes the size check of Open at every moment between operations.
 bool DbfTable::writeRecordCount() { return file_->Write(4, &header_[4], 4); }
 
+std::string DbfTable::fromFile(std::string_view raw) const { return ansiTable_ ? std::string(raw) : OemToAnsi(raw); }
+std::string DbfTable::toFile(std::string_view ansi) const { return ansiTable_ ? std::string(ansi) : AnsiToOem(ansi); }
+
 bool DbfTable::readRecord(std::uint64_t k, std::string& ansi)
 {
     std::string raw(RecordSize(), '\0');
     if (!file_->Read(recordPos(k), raw.data(), raw.size())) return false;
-    ansi = OemToAnsi(raw);
+    ansi = fromFile(raw);
     return true;
 }
 
@@ -171,7 +174,7 @@ bool DbfTable::writeRecordInPlace(const std::string& ansiRecord)
     const std::uint32_t k = RecordNumber();
     std::string old(RecordSize(), '\0');
     if (!file_->Read(recordPos(k), old.data(), old.size())) return false;
-    const std::string raw = AnsiToOem(ansiRecord);
+    const std::string raw = toFile(ansiRecord);
     if (!file_->Write(recordPos(k), raw.data(), raw.size())) {
         file_->Write(recordPos(k), old.data(), old.size());
         return false;
@@ -238,6 +241,10 @@ bool DbfTable::Open(const std::string& name)
     }
     std::array<std::uint8_t, kHeaderSize> header{};
     if (!f->Read(0, header.data(), header.size())) return fail("the file is shorter than a table header");
+    // A table marked as written in the Windows character set (language
+    // driver 0x03 or 0x57) holds its text as it is kept in memory; all
+    // others are in code page 437.
+    ansiTable_ = header[29] == 0x03 || header[29] == 0x57;
 
     const std::uint32_t count = le32(&header[4]);
     const std::uint16_t hs = le16(&header[8]);
@@ -267,7 +274,7 @@ bool DbfTable::Open(const std::string& name)
         const auto* d = fd.descriptor.data();
         std::size_t len = 0;
         while (len < 11 && d[len] != 0) ++len;
-        fd.name = OemToAnsi(std::string(reinterpret_cast<const char*>(d), len));
+        fd.name = fromFile(std::string(reinterpret_cast<const char*>(d), len));
         fd.type = char(d[11]);
         fd.length = d[16];
         fd.decimals = d[17];
@@ -380,7 +387,7 @@ void DbfTable::Append()
         return;
     }
     const std::string blank(RecordSize(), ' ');
-    std::string raw = AnsiToOem(blank);
+    std::string raw = toFile(blank);
     raw.push_back(char(kEndMark));
     if (!file_->Write(recordPos(std::uint64_t(n) + 1), raw.data(), raw.size())) {
         restoreSize(n);
@@ -416,7 +423,7 @@ void DbfTable::Insert()
     const std::string blank(rs, ' ');
 
     // The last record moves one place up, followed by the new end mark.
-    std::string raw = n > 0 ? std::string(rs, '\0') : AnsiToOem(blank);
+    std::string raw = n > 0 ? std::string(rs, '\0') : toFile(blank);
     if (n > 0 && !file_->Read(recordPos(n), raw.data(), rs)) {
         fail("record " + std::to_string(n) + " cannot be read");
         return;
@@ -436,7 +443,7 @@ void DbfTable::Insert()
             return;
         }
     }
-    const std::string blankRaw = AnsiToOem(blank);
+    const std::string blankRaw = toFile(blank);
     setRecordCount(n + 1);
     if (!file_->Write(recordPos(std::uint64_t(c) + 1), blankRaw.data(), rs) || !writeRecordCount()) {
         shiftBack(c, n);

@@ -139,6 +139,10 @@ private:
     std::string path_;
     std::string fileName_;
     std::array<std::uint8_t, kHeaderSize> header_{};
+    // The file's text is in the Windows set, not in code page 437.
+    bool ansiTable_ = false;
+    std::string fromFile(std::string_view raw) const;
+    std::string toFile(std::string_view ansi) const;
     std::vector<Field> fields_;
     std::string record_;
     // The file position as the record operations leave it: just after the

@@ -33,20 +33,35 @@ std::string csvLine(const std::string& sample, const char* path, const Evaluatio
     char buf[256];
     std::snprintf(buf, sizeof buf, ",%s,%.0Lf,%.0Lf,%.0Lf,%.5Lf,%.5Lf,%.3Lf,%.3Lf", path, r.Mn.value(), r.Mw.value(),
                   r.Mz.value(), r.pdMw(), r.pdMz(), r.averageFrom.value(), r.averageTo.value());
-    return csvField(sample) + buf;
+    std::string line = csvField(sample) + buf + ",";
+    if (r.detector == Detector::Concentration) {
+        std::snprintf(buf, sizeof buf, "%.8Lg", r.Mp.value());
+        line += buf;
+    }
+    line += ",";
+    if (r.Mv) {
+        std::snprintf(buf, sizeof buf, "%.8Lg", r.Mv->value());
+        line += buf;
+    }
+    return line;
 }
 
 }  // namespace
 
-EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& o, Detector d)
+EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& o, Detector d,
+                           std::vector<std::string>* importNotes)
 {
-    EvaluationInput in = inputFromSample(sampleFile, d);
+    EvaluationInput in = files::isInstrumentSource(sampleFile)
+                             ? inputFromInstrumentSource(sampleFile, d, o.mapping, o.runValues, importNotes)
+                             : inputFromSample(sampleFile, d);
     in.snFactor = o.snFactor;
     in.leftModel = o.leftModel;
     in.rightModel = o.rightModel;
     in.calibrationFile = o.calibrationFile;
     in.userLimits = o.limits;
     in.peakGap = o.peakGap;
+    in.calibrationModel = o.calibrationModel;
+    in.markHouwinkA = o.markHouwinkA;
     return in;
 }
 
@@ -64,10 +79,16 @@ SampleOutcome evaluateInto(const std::string& sampleFile, const BatchOptions& o,
         if (d == Detector::LightScattering && !o.lalls) break;
         const char* path = d == Detector::Concentration ? "conc" : "lalls";
         try {
-            const EvaluationInput in = batchInput(sampleFile, o, d);
+            std::vector<std::string> importNotes;
+            const EvaluationInput in = batchInput(sampleFile, o, d, &importNotes);
+            for (const std::string& note : importNotes) out.notes.push_back(name + " (" + path + "): note: " + note);
             const EvaluationResult r = evaluate(in, {}, writer);
             saveResults(r, false);
             anySet = true;
+            if (o.collectRecords || o.exportTables) {
+                out.records.push_back(resultRecord(r));
+                if (o.exportTables) writeResultExports(r, out.records.back(), o.exportDirectory);
+            }
             out.csvLines.push_back(csvLine(sampleFile, path, r));
             // The band-broadening correction (".bbx"; an earlier one goes
             // when no spreading is given).

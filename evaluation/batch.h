@@ -13,6 +13,8 @@
 
 #include "peaklimits.h"
 #include "broadening.h"
+#include "instrumentsample.h"
+#include "resultexport.h"
 #include "svxtypes.h"
 #include "evaluation.h"
 
@@ -31,21 +33,39 @@ struct BatchOptions {
     // corrected for band broadening (".bbx", and the CSV columns
     // CsvBroadeningColumns after all others).
     std::optional<Spreading> spreading;
+    std::string calibrationModel;            // "" : each sample's own choice
+    std::optional<long double> markHouwinkA;  // Mv; none: each sample's own
+    // Samples given as instrument text exports: run parameters that
+    // override the ".set" and header, and the column choices.
+    RunParameterValues runValues;
+    files::MappingOverrides mapping;
+    // Also write the results, distribution and slice tables beside each
+    // sample (or into exportDirectory).
+    bool exportTables = false;
+    std::string exportDirectory;
+    // Fill SampleOutcome::records (for JSON); the export fills them anyway.
+    bool collectRecords = false;
 };
 
 struct SampleOutcome {
-    std::vector<std::string> csvLines;  // "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB"
+    std::vector<std::string> csvLines;  // the fields of CsvHeader
     std::vector<std::string> errors;    // "sample (path): message"
     std::vector<std::string> notes;     // decisions the run reports, "sample (path): note: ..."
+    std::vector<ResultRecord> records;  // one per path evaluated (collectRecords or exportTables)
 };
 
-constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB";
+// Mp and Mv belong to the concentration path; Mv is empty without a
+// Mark-Houwink exponent, both are empty on the light-scattering path.
+constexpr const char* CsvHeader = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mp,Mv";
 constexpr const char* CsvBroadeningColumns = ",Mn_corr,Mw_corr,Mz_corr";
 
 // The input of one path of one sample as the batch evaluates it: the run
 // parameters of its ".set" with the options applied.  Throws what
-// inputFromSample throws.
-EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& options, Detector detector);
+// inputFromSample (or the instrument import) throws.
+// A sample given as an instrument text export is read as one; the notes of
+// its import (where a run parameter came from) go to importNotes.
+EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& options, Detector detector,
+                           std::vector<std::string>* importNotes = nullptr);
 
 // Evaluates one sample (never throws).
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& options);

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "curveevaluation.h"
+#include "evfile.h"
 #include "family.h"
 #include "keyvalue.h"
 #include "scitext.h"
 #include "svxbroad.h"
+#include "svxcalib.h"
 #include "svxsigna.h"
 #include "textfile.h"
 
@@ -92,9 +95,21 @@ void writeSpreading(const std::string& calibrationFile, const Spreading& s, cons
                                                    {"spreading.source", source}});
 }
 
-long double calibrationLnSlope(const std::string& calibrationFile, long double /*v*/)
+long double calibrationLnSlope(const std::string& calibrationFile, long double v, const std::string& model)
 {
-    // The calibration path evaluates with the straight line ln M = D - K v.
+    if (model != LinearModel) {
+        const int16_t code = SVXCALIB_MODEL_CODE(model.c_str());
+        SvxCalibModel* m = code ? SVXCALIB_FIT_FILE(calibrationFile.c_str(), code) : nullptr;
+        if (!m)
+            throw EvaluationError(std::string("The calibration cannot be read: ") + SVXCALIB_LASTERRORTEXT(),
+                                  std::string("Die Kalibrierung kann nicht gelesen werden: ") + SVXCALIB_LASTERRORTEXT());
+        const double at = static_cast<double>(v);
+        double slope = 0;
+        SVXCALIB_SLOPE(m, &at, &slope, 1);
+        SVXCALIB_FREE(m);
+        return static_cast<long double>(slope) * 2.302585L;  // d ln M / dv = ln 10 * d lg M / dv
+    }
+    // The straight line ln M = D - K v of the calibration path.
     Real D, K;
     UNIVERSAL_CALIBRATION(&D, &K, calibrationFile.c_str());
     if (SVXSIGNA_LASTERROR() != 0)
@@ -194,11 +209,22 @@ BroadeningCorrection correctBroadening(const EvaluationInput& in, const Evaluati
                                       e.what());
         }
     }
+    const std::string bbq = writer->temporary(".bbq");
     const SliceAverages a = calibrationAverages(r.v, c.corrected, std::vector<Real>(c.corrected.size()), r.vA, r.vB,
-                                                r.calibrationFile, writer->temporary(".bbq"));
+                                                r.calibrationFile, bbq);
     c.Mn = a.Mn;
     c.Mw = a.Mw;
     c.Mz = a.Mz;
+    if (r.calibrationModel != LinearModel) {
+        // Through the sample's calibration curve, as the measured eluogram.
+        std::vector<Real> e;
+        for (const EV& rec : files::readEvFile(bbq)) e.push_back(rec.y);
+        const SliceEvaluation m = evaluateThroughModel(r.calibrationFile, r.calibrationModel, r.v,
+                                                       renormalisedEluogram(r.v, e, r.vA, r.vB), r.vA, r.vB);
+        c.Mn = m.Mn;
+        c.Mw = m.Mw;
+        c.Mz = m.Mz;
+    }
 
     long double s0 = 0, s1 = 0;
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -209,7 +235,7 @@ BroadeningCorrection correctBroadening(const EvaluationInput& in, const Evaluati
     const long double peak = s0 > 0 ? s1 / s0 : r.vMax.value();
     c.sigmaAtPeak = s.at(peak);
     double mn = 0, mw = 0, mz = 0;
-    HAMIELEC_CORRECTION(static_cast<double>(-calibrationLnSlope(r.calibrationFile, peak)),
+    HAMIELEC_CORRECTION(static_cast<double>(-calibrationLnSlope(r.calibrationFile, peak, r.calibrationModel)),
                         static_cast<double>(c.sigmaAtPeak), static_cast<double>(r.Mn.value()),
                         static_cast<double>(r.Mw.value()), static_cast<double>(r.Mz.value()), &mn, &mw, &mz);
     checkBroad("analytic correction");

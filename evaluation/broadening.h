@@ -57,8 +57,10 @@ struct SpreadingFromStandards {
 SpreadingFromStandards spreadingFromStandards(const std::vector<std::string>& runs, long double dispersity,
                                               const std::string& calibrationFile, bool linear);
 
-// d ln M / dv of the calibration at volume v.
-long double calibrationLnSlope(const std::string& calibrationFile, long double v);
+// d ln M / dv of the calibration at volume v, through the calibration model
+// (the straight line by default; see curveevaluation.h).
+long double calibrationLnSlope(const std::string& calibrationFile, long double v,
+                               const std::string& model = "linear");
 
 struct BroadeningCorrection {
     Spreading spreading;

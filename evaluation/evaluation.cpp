@@ -7,8 +7,11 @@
 #include <system_error>
 
 #include "baseline.h"
+#include "curveevaluation.h"
+#include "calibrationfile.h"
 #include "family.h"
 #include "fileio.h"
+#include "keyvalue.h"
 #include "mmdfile.h"
 #include "scitext.h"
 #include "svxsigna.h"
@@ -45,12 +48,39 @@ std::string joined(const std::vector<std::string>& parts)
 
 std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 
-// Throws EvaluationError with the text of the last SVXSIGNA failure.
+// Throws EvaluationError with the text of the last SVXSIGNA failure, told
+// without the name of the routine that reports it.
 void checkSigna(const char* step)
 {
     if (SVXSIGNA_LASTERROR() == 0) return;
-    throw EvaluationError(std::string("The ") + step + " failed: " + SVXSIGNA_LASTERRORTEXT(),
-                          std::string("Die Auswertungsbibliothek meldet einen Fehler: ") + SVXSIGNA_LASTERRORTEXT());
+    const std::string detail = withoutRoutineName(SVXSIGNA_LASTERRORTEXT());
+    throw EvaluationError(std::string("The ") + step + " failed: " + detail,
+                          std::string("Die Auswertungsbibliothek meldet einen Fehler: ") + detail);
+}
+
+// The calibration line takes all lines of the file but the last one and
+// needs two points: a file with fewer than three lines is refused here, in
+// words that say what to change.  A file this reader cannot read is left to
+// the library, which reports it.
+void requireCalibrationLines(const std::string& path)
+{
+    std::size_t lines = 0;
+    try {
+        lines = files::readCalibrationFile(files::resolveExisting(path)).size();
+    } catch (const files::FileError&) {
+        return;
+    }
+    if (lines >= 2) return;
+    throw EvaluationError("The calibration file " + path + " holds " + std::to_string(lines) +
+                              (lines == 1 ? " line" : " lines") +
+                              "; a calibration needs at least two standards.\n"
+                              "Choose another calibration file in the parameter dialog, or make one in the "
+                              "calibration window.",
+                          "Die Kalibrierdatei " + path + " enthält " + std::to_string(lines) +
+                              (lines == 1 ? " Zeile" : " Zeilen") +
+                              "; eine Kalibrierung braucht mindestens zwei Standards.\n"
+                              "Wählen Sie im Parameterdialog eine andere Kalibrierdatei, oder erstellen Sie eine im "
+                              "Kalibrierfenster.");
 }
 
 // A working copy of the trace in the Mess arrays the library calls take.
@@ -351,6 +381,7 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
         if (!fs::exists(files::resolveExisting(in.calibrationFile)))
             throw EvaluationError("The calibration file " + in.calibrationFile + " does not exist.",
                                   "Die Kalibrierdatei " + in.calibrationFile + " existiert nicht.");
+        requireCalibrationLines(in.calibrationFile);
         SliceAverages a = calibrationAverages(std::vector<Real>(qV, qV + k), std::vector<Real>(qY, qY + k),
                                               std::vector<Real>(qB, qB + k), r.vA, r.vB, in.calibrationFile,
                                               st.temporary(files::ext::ElutionVolume));
@@ -359,6 +390,10 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
         r.Mz = a.Mz;
         r.masses = std::move(a.masses);
         r.distribution = std::move(a.distribution);
+        // The chosen calibration model replaces the line's masses,
+        // distribution and averages (the line gives the same numbers).
+        r.v.assign(qV, qV + k);
+        evaluateThroughSampleModel(r, st.temporary(files::ext::ElutionVolume), in.calibrationModel, in.markHouwinkA);
     } else {
         const std::string set = files::existingCompanion(in.sampleFile, files::ext::Settings);
         if (!fs::exists(set))
@@ -619,12 +654,35 @@ void saveResults(const EvaluationResult& r, bool commit)
         files::writeFileAtomically(st.temporary(files::ext::Eluogram), std::string_view{});
         files::writeMmdFile(st.temporary(files::ext::Distribution), distributionRecords(r));
         files::writeTextLines(st.temporary(files::ext::ConcResults), resultSummaryLines(r));
+        // The values the summary has no field for go into its companion; the
+        // settings other features keep there stay.  The temporary starts as
+        // a copy of the companion (or empty), so that nothing looks for it
+        // in the folder again.
+        const std::string extras = st.temporary(files::ext::ConcResultExtras);
+        const std::string current = st.member(files::ext::ConcResultExtras);
+        const std::vector<std::uint8_t> kept =
+            fs::exists(current) ? files::readWholeFile(current, files::MaxTextBytes) : std::vector<std::uint8_t>{};
+        files::writeFileAtomically(extras, kept.data(), kept.size());
+        files::updateKeyValues(extras, resultExtras(r));
         st.addSet(files::ResultSetKind::Concentration);
     } else {
         files::writeTextLines(st.temporary(files::ext::LallsResults), resultSummaryLines(r));
         st.addSet(files::ResultSetKind::LightScattering, {files::ext::ElutionVolume});
     }
     if (commit) st.commit();
+}
+
+std::string withoutRoutineName(std::string_view text)
+{
+    // A routine name: capitals, digits and underscores followed by ": ".
+    for (;;) {
+        std::size_t i = 0;
+        while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9') || text[i] == '_'))
+            ++i;
+        if (i == 0 || i + 2 >= text.size() || text[i] != ':' || text[i + 1] != ' ') break;
+        text.remove_prefix(i + 2);
+    }
+    return std::string(text);
 }
 
 }  // namespace svx::eval

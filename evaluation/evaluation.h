@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modelfit.h"
@@ -27,6 +28,10 @@
 #include "trace.h"
 
 namespace svx::eval {
+
+// The text of a library failure for the user: the names of the routines
+// that report it ("E_V_BERECHNEN: ...") taken off its front.
+std::string withoutRoutineName(std::string_view libraryText);
 
 // An evaluation that cannot be completed; the message says why in words the
 // user understands, in English (what()) and in German.
@@ -61,6 +66,11 @@ struct EvaluationInput {
     Real detectorLag;    // ul
     Real snFactor;       // 1.5, 2 or 3
     std::string calibrationFile;         // concentration path
+    // Concentration path: the calibration model ("linear", "poly2".."poly7",
+    // "spline"; empty: the sample's choice, see curveevaluation.h) and the
+    // Mark-Houwink exponent a for Mv (none: the sample's, if any).
+    std::string calibrationModel;
+    std::optional<long double> markHouwinkA;
     files::DetectorSettings detector7{};  // light-scattering path
     // Limits the user sets in place of the threshold limits.
     std::optional<PeakLimits> userLimits;
@@ -125,6 +135,12 @@ struct EvaluationResult {
     // Results.
     Real Mn, Mw, Mz;
     Real integral;  // light scattering: integral of the molar mass curve over [vA, vB]
+    // Concentration path: the calibration model used, the molar mass at the
+    // maximum of the distribution and, with a Mark-Houwink exponent, Mv.
+    std::string calibrationModel = "linear";
+    std::optional<long double> markHouwinkA;
+    Real Mp;
+    std::optional<Real> Mv;
     // Notes on open points decided during the run (shown to the user), in
     // English and, at the same index, in German.
     std::vector<std::string> notes;
@@ -163,10 +179,10 @@ EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& choo
                           std::shared_ptr<files::ResultSetWriter> writer = {});
 
 // Writes the result files of a successful run and commits the set with the
-// SVXSIGNA files.  Concentration: ".qzx", ".ev" (empty), ".qzm", ".qzw";
-// light scattering: ".qzy", ".qzz", ".pka", ".qzr".  With commit false the
-// set is only added to the writer (a batch commits it).  Throws
-// files::FileError.
+// SVXSIGNA files.  Concentration: ".qzx", ".ev" (empty), ".qzm", ".qzw" and
+// the companion ".qzwx" (calibration model, averages, Mp, Mv); light
+// scattering: ".qzy", ".qzz", ".pka", ".qzr".  With commit false the set is
+// only added to the writer (a batch commits it).  Throws files::FileError.
 void saveResults(const EvaluationResult& result, bool commit = true);
 
 // The lines of the result summary (".qzw" or ".qzr"), without line ends.

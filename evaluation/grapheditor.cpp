@@ -78,7 +78,8 @@ GraphicsEditorWindow::GraphicsEditorWindow(platform::FrameWindow* frame, std::un
     setWindowTitle(QStringLiteral("Graphics Editor"));
     chart::setCaption(settings().title, "Molar Mass Distribution");
     chart::setCaption(settings().xTitle, "log M(v)");
-    chart::setCaption(settings().yTitle, "w (log M(v)) ");
+    // The chart shows 1000 w; the title says so, as the extrapolation window does.
+    chart::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
     for (int c : NotOffered) removeCommand(c);
     resize(770, 570);
     setMouseTracking(true);

@@ -1,9 +1,11 @@
 #include "mmdcurves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "family.h"
+#include "evaluation.h"
 #include "fileerror.h"
 #include "mmdfile.h"
 #include "resultset.h"
@@ -182,7 +184,7 @@ std::unique_ptr<DistributionCurve> loadDistribution(const std::string& path)
     Real area{};
     INTEGRATION(d->X.first(), d->Y.first(), d->X[1], d->X[d->n - 1], &area, static_cast<int16_t>(d->n - 1));
     if (SVXSIGNA_LASTERROR() != SVX_OK) {
-        const std::string why = SVXSIGNA_LASTERRORTEXT();
+        const std::string why = svx::eval::withoutRoutineName(SVXSIGNA_LASTERRORTEXT());
         throw MmdError(fill("The area of the distribution in %1 cannot be computed (%2).", {path, why}),
                        fill("Die Fläche der Verteilung in %1 kann nicht berechnet werden (%2).", {path, why}));
     }
@@ -277,6 +279,60 @@ std::string editorReadout(long double x, long double y)
     std::string text = "X: " + svx::formatFixed(x, 3, 2) + "  Y: " + svx::formatFixed(y, 4, 2);
     if (text.size() > 20) text.resize(20);
     return text;
+}
+
+namespace {
+// The points' indices in the order of rising lg M.
+std::vector<int> risingOrder(const Real* x, int n)
+{
+    std::vector<int> order(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [x](int a, int b) { return x[a].value() < x[b].value(); });
+    return order;
+}
+}  // namespace
+
+std::optional<DistributionAverages> distributionAverages(const Real* x, const Real* y, int n)
+{
+    if (n < 2) return std::nullopt;
+    const std::vector<int> o = risingOrder(x, n);
+    long double total = 0, perM = 0, timesM = 0, timesM2 = 0;
+    for (std::size_t k = 0; k + 1 < o.size(); ++k) {
+        const long double x0 = x[o[k]].value(), x1 = x[o[k + 1]].value();
+        const long double w = (std::max(0.0L, y[o[k]].value()) + std::max(0.0L, y[o[k + 1]].value())) / 2 * (x1 - x0);
+        const long double M = std::pow(10.0L, (x0 + x1) / 2);
+        total += w;
+        perM += w / M;
+        timesM += w * M;
+        timesM2 += w * M * M;
+    }
+    if (!(total > 0) || !(perM > 0) || !(timesM > 0)) return std::nullopt;
+    DistributionAverages a;
+    a.Mn = total / perM;
+    a.Mw = timesM / total;
+    a.Mz = timesM2 / timesM;
+    int top = 0;
+    for (int i = 1; i < n; ++i)
+        if (y[i].value() > y[top].value()) top = i;
+    a.Mp = std::pow(10.0L, x[top].value());
+    return a;
+}
+
+std::vector<long double> cumulativeWeight(const Real* x, const Real* y, int n)
+{
+    std::vector<long double> out(static_cast<std::size_t>(std::max(n, 0)), 0.0L);
+    if (n < 2) return out;
+    const std::vector<int> o = risingOrder(x, n);
+    long double sum = 0;
+    std::vector<long double> rising(o.size(), 0.0L);
+    for (std::size_t k = 1; k < o.size(); ++k) {
+        sum += (std::max(0.0L, y[o[k - 1]].value()) + std::max(0.0L, y[o[k]].value())) / 2 *
+               (x[o[k]].value() - x[o[k - 1]].value());
+        rising[k] = sum;
+    }
+    for (std::size_t k = 0; k < o.size(); ++k)
+        out[static_cast<std::size_t>(o[k])] = sum > 0 ? rising[k] / sum : 0.0L;
+    return out;
 }
 
 }  // namespace evaluation

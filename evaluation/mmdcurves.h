@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -118,6 +119,19 @@ struct DistributionCurve {
 
 // Reads, converts, normalises and scales a file.  Throws MmdError.
 std::unique_ptr<DistributionCurve> loadDistribution(const std::string& path);
+
+// The averages of a distribution w(lg M) given by points (x = lg M, in any
+// order of x, from element 0): with the weight fraction w d lgM of each
+// trapezoid between neighbours (negative w counted as 0), Mn = 1 / sum(w/M),
+// Mw = sum(w M), Mz = sum(w M^2) / sum(w M), each over the total weight; Mp
+// is the molar mass of the highest point.  Nothing without weight.
+struct DistributionAverages {
+    long double Mn = 0, Mw = 0, Mz = 0, Mp = 0;
+};
+std::optional<DistributionAverages> distributionAverages(const Real* x, const Real* y, int n);
+// The cumulative weight fraction at each point, in the order of rising lg M
+// (0 at the lowest, 1 at the highest); the result is in the points' order.
+std::vector<long double> cumulativeWeight(const Real* x, const Real* y, int n);
 
 // The curves of the graphics editor, as stored (no normalisation).
 using EditorArray = svx::Array<Real, 1, static_cast<int>(MmdRecordCapacity)>;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "datawindow.h"
 #include "mmdcurves.h"
@@ -32,18 +34,36 @@ public:
     // whenever it gets the focus.
     static const std::vector<int>& enabledCommands();
 
+    // Mn, Mw, Mz and Mp of the curve, marked on the lg M axis and listed in a
+    // box (nothing for a curve without weight).
+    const std::optional<DistributionAverages>& averages() const { return averages_; }
+    // The pixel column of the mark of average i (0 Mn, 1 Mw, 2 Mz, 3 Mp).
+    std::optional<int> averageColumn(int i) const;
+    // The box's lines, e.g. "Mw = 100000 g/mol".
+    QStringList averageLines() const;
+    // The cumulative weight fraction as a second curve over the y range
+    // (0 at the bottom, 1 at the top); switched in the window's context menu.
+    void showCumulative(bool on);
+    bool cumulativeShown() const { return cumulativeSeries_ != 0; }
+    Integer cumulativeSeries() const { return cumulativeSeries_; }
+
 protected:
     // lg M minus the x origin, (value - Ymin) * 1000.
     std::pair<Real, Real> toChart(Real x, Real y) const override;
     long double fromChartX(long double chartX) const override;
     void activated() override;
     void focusInEvent(QFocusEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void applyMenuRules();
+    long double averageOf(int i) const;
 
     QString path_;
     std::unique_ptr<DistributionCurve> curve_;
+    std::optional<DistributionAverages> averages_;
+    Integer cumulativeSeries_ = 0;
 };
 
 // Sizes the MDI frame of a window that was just added so that its client

@@ -72,7 +72,11 @@ Trace resample(const Real* t, const Real* y, long n)
 
 Trace loadTrace(const std::string& rawDataFile, Detector detector)
 {
-    const std::vector<SignalData> records = files::readRawData(rawDataFile, RawRecordCapacity);
+    return traceFromRecords(files::readRawData(rawDataFile, RawRecordCapacity), detector);
+}
+
+Trace traceFromRecords(const std::vector<SignalData>& records, Detector detector)
+{
     if (records.size() < 3) throw std::runtime_error("the measurement holds fewer than three records");
     // The last record of the file is not used.
     const long n = static_cast<long>(records.size()) - 1;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "svxtypes.h"
 
@@ -31,6 +32,9 @@ struct Trace {
 // std::runtime_error for fewer than three records or times that do not
 // increase.
 Trace loadTrace(const std::string& rawDataFile, Detector detector);
+
+// The same from records already in memory (as a raw-data file holds them).
+Trace traceFromRecords(const std::vector<SignalData>& records, Detector detector);
 
 // Resamples (t[1..n], y[1..n]) onto the grid t[1] - 0.05 + k*0.05,
 // k = 1, 2, ... as long as the point before does not pass t[n - 1] (the time

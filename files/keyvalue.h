@@ -6,7 +6,9 @@
 // member of the family keeps its layout and every other reader of it is
 // unaffected:
 //   NAME.setx  beside a sample: settings of its evaluation;
-//   NAME.kalx  beside a calibration file: settings of that calibration.
+//   NAME.kalx  beside a calibration file: settings of that calibration;
+//   NAME.qzwx  beside a sample: results of its concentration evaluation that
+//              the summary (".qzw") has no field for.
 // One setting per line, "key = value" (blanks around both are ignored);
 // blank lines and lines starting with '#' are comments.  Keys are lower-case
 // words joined by '.' or '-'.  Writers change only the keys they own and keep
@@ -16,6 +18,8 @@
 //   calibration.model        linear | poly2..poly7 | spline   [.setx, .kalx]
 //   mark-houwink.a           exponent a of [eta] = K M^a      [.setx]
 //   spreading.*              column spreading sigma(v)        [.kalx]
+//   result.mn, .mw, .mz, .mp, .mv  averages of the evaluation   [.qzwx]
+//   calibration.model, mark-houwink.a  as used by it            [.qzwx]
 #pragma once
 
 #include <map>
@@ -30,6 +34,7 @@ namespace svx::files {
 namespace ext {
 inline constexpr std::string_view SampleExtras = ".setx";       // key = value text
 inline constexpr std::string_view CalibrationExtras = ".kalx";  // key = value text
+inline constexpr std::string_view ConcResultExtras = ".qzwx";   // key = value text
 }  // namespace ext
 
 using KeyValues = std::map<std::string, std::string>;

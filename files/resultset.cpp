@@ -20,6 +20,7 @@
 
 #include "family.h"
 #include "fileio.h"
+#include "keyvalue.h"
 
 namespace svx::files {
 
@@ -189,7 +190,7 @@ std::string_view manifestExtension(ResultSetKind kind)
 const std::vector<std::string_view>& resultSetMembers(ResultSetKind kind)
 {
     static const std::vector<std::string_view> conc = {ext::ElutionVolume, ext::Eluogram, ext::Distribution,
-                                                       ext::ConcResults};
+                                                       ext::ConcResults, ext::ConcResultExtras};
     static const std::vector<std::string_view> lalls = {ext::LallsMass, ext::DesmearTrace, ext::PeakLine,
                                                         ext::LallsResults};
     static const std::vector<std::string_view> extrapolation = {ext::PeakLine, ext::ExtrapolatedMmd,

@@ -1,5 +1,6 @@
 // Result sets: groups of companion files of one sample that one evaluation
-// writes together (the concentration results ".qzx", ".ev", ".qzm", ".qzw";
+// writes together (the concentration results ".qzx", ".ev", ".qzm", ".qzw",
+// ".qzwx";
 // the light-scattering results ".qzy", ".qzz", ".pka", ".qzr"; the
 // extrapolation ".pex", ".pkm" with the desmearing constants ".pka").
 //

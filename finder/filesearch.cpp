@@ -182,6 +182,7 @@ private:
     // Lists the matching files of dir and returns its subdirectories to enter.
     std::vector<fs::path> searchDirectory(const fs::path& dir, dev_t device)
     {
+        if (hooks_.directory) hooks_.directory(dir);
         std::vector<fs::path> entries;
         std::error_code ec;
         for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;

@@ -62,6 +62,9 @@ struct SearchHooks {
     std::function<bool()> keepGoing;
     // Called for each readable file that matches, in the order found.
     std::function<void(const FoundFile&)> found;
+    // Called as the search enters each directory (for a progress line).
+    // May be empty.
+    std::function<void(const std::filesystem::path&)> directory;
 };
 
 enum class SearchEnd { Completed, Stopped };

@@ -69,7 +69,9 @@ QString FileFinderDialog::startPath() const
 void FileFinderDialog::onCommand(int id)
 {
     if (id == ids::Start) {
-        if (!searching_) search();
+        // While a search runs the button reads "Stop" and ends it.
+        if (searching_) stopSearch_ = true;
+        else search();
     } else if (id == ids::End) {
         askToEnd();
     }
@@ -105,7 +107,12 @@ void FileFinderDialog::search()
 {
     searching_ = true;
     stop_ = false;
-    enableControl(ids::Start, false);
+    stopSearch_ = false;
+    const bool de = language() == platform::German;
+    const QString startLabel = text(ids::Start);
+    // The search of a whole drive takes long: the button stops it, and the
+    // status line shows where it is.
+    setText(ids::Start, de ? QStringLiteral("Anhalten") : QStringLiteral("Stop"));
     setText(ids::Status, QString());
     setCursor(Qt::WaitCursor);
 
@@ -119,15 +126,28 @@ void FileFinderDialog::search()
 
     QElapsedTimer sinceDispatch;
     bool dispatched = false;
+    long folders = 0;
+    QString where;
     SearchHooks hooks;
+    hooks.directory = [&](const std::filesystem::path& dir) {
+        ++folders;
+        where = QFile::decodeName(QByteArray::fromStdString(dir.string()));
+    };
     hooks.keepGoing = [&] {
-        if (!quick_ && (!dispatched || sinceDispatch.elapsed() >= DispatchIntervalMs)) {
-            // Keeps the dialog responsive: End stops the search.
+        // A quick search lets input through less often.
+        const qint64 every = quick_ ? 5 * DispatchIntervalMs : DispatchIntervalMs;
+        if (!dispatched || sinceDispatch.elapsed() >= every) {
+            setText(ids::Status, (de ? QStringLiteral("%1 Ordner, %2 Dateien gefunden: %3")
+                                     : QStringLiteral("%1 folders, %2 files found: %3"))
+                                     .arg(folders)
+                                     .arg(found_)
+                                     .arg(QDir::toNativeSeparators(where)));
+            // Keeps the dialog responsive: End and Stop end the search.
             QCoreApplication::processEvents();
             dispatched = true;
             sinceDispatch.start();
         }
-        return !stop_ && !ended();
+        return !stop_ && !stopSearch_ && !ended();
     };
     hooks.found = [&](const FoundFile& f) {
         ++found_;
@@ -136,8 +156,24 @@ void FileFinderDialog::search()
     };
     const SearchEnd end = searchFiles(QFile::encodeName(startPath()).toStdString(), mask.toStdString(), hooks);
     searching_ = false;
-    if (end == SearchEnd::Stopped) {  // the dialog was closed
+    if (end == SearchEnd::Stopped && (stop_ || ended())) {  // the dialog was closed
         unsetCursor();
+        return;
+    }
+    setText(ids::Start, startLabel);
+    if (end == SearchEnd::Stopped) {
+        // Stopped by the user: the files found so far stay listed.
+        platform::messageBox(this,
+                             (de ? QStringLiteral("Suche angehalten. Bis dahin %1 %2-Dateien gefunden.")
+                                 : QStringLiteral("Search stopped. %1 %2 files found so far."))
+                                 .arg(found_)
+                                 .arg(mask),
+                             de ? QStringLiteral("Suche angehalten") : QStringLiteral("Search stopped"),
+                             platform::mb::IconInformation);
+        found_ = 0;
+        unsetCursor();
+        setText(ids::Status, QString());
+        enableControl(ids::Start, true);
         return;
     }
 

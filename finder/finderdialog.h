@@ -51,6 +51,7 @@ private:
     bool infos_ = true;
     bool searching_ = false;
     bool stop_ = false;
+    bool stopSearch_ = false;  // Start pressed again while searching: "Stop"
 };
 
 // Runs the file finder modally (the frame's Find command).

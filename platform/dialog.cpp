@@ -405,9 +405,22 @@ void Dialog::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
+int Dialog::widthForCaption(const QString& caption)
+{
+    // The title bar shows the caption in a bold face beside the icon and
+    // three buttons of about the bar's height each.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(caption) + 5 * (fm.height() + 8) + 16;
+}
+
 void Dialog::showEvent(QShowEvent* e)
 {
     prepare();
+    // The caption is shown whole, not cut short by a narrow dialog.
+    const int room = widthForCaption(windowTitle());
+    if (width() < room) resize(room, height());
     QDialog::showEvent(e);
 }
 

@@ -85,6 +85,12 @@ protected:
     void done(int r) override;
     void reject() override;
     void showEvent(QShowEvent* e) override;
+
+public:
+    // The width a dialog needs for its caption to show whole in the title bar.
+    static int widthForCaption(const QString& caption);
+
+protected:
     // F1 sends the Help button's command (998) to the dialog.
     void keyPressEvent(QKeyEvent* e) override;
 

@@ -224,8 +224,9 @@ QStringList textEditorCommand()
     const QStringList configured = settings.value(QStringLiteral("textEditor")).toStringList();
     if (!configured.isEmpty() && !configured.first().isEmpty()) return configured;
     // A graphical editor found on this system, else the desktop's opener.
+    // (xdg-open comes last: it may hand a text file to a terminal editor.)
     for (const char* candidate : {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed", "pluma",
-                                  "featherpad", "leafpad", "xdg-open"}) {
+                                  "featherpad", "l3afpad", "leafpad", "xdg-open"}) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(candidate));
         if (!path.isEmpty()) return {path};
     }

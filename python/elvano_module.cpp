@@ -18,14 +18,17 @@
 
 #include "batch.h"
 #include "broadening.h"
+#include "curveevaluation.h"
 #include "calibrationfile.h"
 #include "family.h"
 #include "evaluation.h"
 #include "fileio.h"
+#include "instrumentimport.h"
 #include "mmdfile.h"
 #include "rawdatafile.h"
 #include "settingsfile.h"
 #include "shear.h"
+#include "svxcalib.h"
 #include "simulate.h"
 
 namespace py = pybind11;
@@ -94,6 +97,9 @@ struct Result {
     std::string path;  // "conc" or "lalls"
     double Mn = 0, Mw = 0, Mz = 0;
     double pdMw = 0, pdMz = 0;  // computed in long double, as the result files give them
+    double Mp = 0;
+    std::optional<double> Mv;
+    std::string model;
     double vA = 0, vB = 0;
     int leftModel = 0, rightModel = 0;
     std::vector<Real> v, signal, baseline, masses;
@@ -113,6 +119,9 @@ Result resultOf(const std::string& sample, const char* path, const eval::Evaluat
     out.Mn = double(r.Mn.value());
     out.Mw = double(r.Mw.value());
     out.Mz = double(r.Mz.value());
+    out.Mp = double(r.Mp.value());
+    if (r.Mv) out.Mv = double(r.Mv->value());
+    out.model = r.calibrationModel;
     out.pdMw = double(r.pdMw());
     out.pdMz = double(r.pdMz());
     // The limits the averages were taken over (on the light-scattering path
@@ -138,6 +147,8 @@ Result resultOf(const std::string& sample, const char* path, const eval::Evaluat
 struct Extra {
     std::optional<std::pair<double, double>> limits;
     std::optional<double> broadeningSigma;
+    std::optional<std::string> model;
+    std::optional<double> markHouwinkA;
 };
 
 eval::BatchOptions options(const std::string& calibration, double sn, std::pair<int, int> models, bool lalls,
@@ -161,6 +172,16 @@ eval::BatchOptions options(const std::string& calibration, double sn, std::pair<
         const auto [a, b] = *extra.limits;
         if (!(a < b)) throw py::value_error("limits must be (vA, vB) with vA < vB");
         o.limits = eval::PeakLimits{toReal(a, "vA"), toReal(b, "vB")};
+    }
+    if (extra.model) {
+        if (!eval::isCalibrationModel(*extra.model))
+            throw py::value_error("model is \"linear\", \"poly2\"..\"poly7\" or \"spline\", not \"" + *extra.model + "\"");
+        o.calibrationModel = *extra.model;
+    }
+    if (extra.markHouwinkA) {
+        if (!(*extra.markHouwinkA > 0) || *extra.markHouwinkA > 2)
+            throw py::value_error("mark_houwink_a is an exponent 0 < a <= 2");
+        o.markHouwinkA = *extra.markHouwinkA;
     }
     if (extra.broadeningSigma) {
         if (!(*extra.broadeningSigma >= 0) || *extra.broadeningSigma > 10)
@@ -209,6 +230,134 @@ void checkPath(const std::string& path)
 {
     if (path != "conc" && path != "lalls") throw py::value_error("path is \"conc\" or \"lalls\", not \"" + path + "\"");
 }
+
+// ---- instrument exports --------------------------------------------------------
+
+// A column chosen by name or by 0-based index.
+int columnIndex(const files::InstrumentTable& t, const py::object& c, const char* what)
+{
+    if (py::isinstance<py::int_>(c)) {
+        const int i = c.cast<int>();
+        if (i < 0 || std::size_t(i) >= t.columnNames.size())
+            throw py::value_error(std::string(what) + " column " + std::to_string(i) + " does not exist (the table has " +
+                                  std::to_string(t.columnNames.size()) + ")");
+        return i;
+    }
+    const std::string name = c.cast<std::string>();
+    for (std::size_t i = 0; i < t.columnNames.size(); ++i)
+        if (t.columnNames[i] == name) return int(i);
+    throw py::value_error(std::string(what) + " column \"" + name + "\" is not in the table");
+}
+
+files::ColumnMapping mappingFor(const files::InstrumentTable& t, const py::object& time, const py::object& conc,
+                                const py::object& lalls, const std::optional<std::string>& timeUnit,
+                                const std::optional<std::string>& signalUnit)
+{
+    files::ColumnMapping m = files::suggestedMapping(t);
+    if (!time.is_none()) m.time = columnIndex(t, time, "time");
+    if (!conc.is_none()) m.conc = columnIndex(t, conc, "concentration");
+    if (!lalls.is_none()) m.lalls = columnIndex(t, lalls, "light-scattering");
+    if (timeUnit) {
+        const auto u = files::parseTimeUnit(*timeUnit);
+        if (!u) throw py::value_error("time_unit is \"min\" or \"s\", not \"" + *timeUnit + "\"");
+        m.timeUnit = *u;
+    }
+    if (signalUnit) {
+        const auto u = files::parseSignalUnit(*signalUnit);
+        if (!u) throw py::value_error("signal_unit is V, mV, uV or units, not \"" + *signalUnit + "\"");
+        m.concUnit = m.lallsUnit = *u;
+    }
+    return m;
+}
+
+py::dict readInstrumentExport(const std::string& path)
+{
+    const files::InstrumentTable t = files::readInstrumentTable(path);
+    py::dict d;
+    d["layout"] = t.layout == files::TextLayout::Arw ? "arw" : "delimited";
+    py::dict meta;
+    for (const auto& [k, v] : t.metadata) meta[py::str(k)] = v;
+    d["metadata"] = meta;
+    d["columns"] = t.columnNames;
+    py::list data;
+    for (const auto& c : t.columns) data.append(toArray(c));
+    d["data"] = data;
+    const files::HeaderParameters h = files::headerParameters(t);
+    py::dict run;
+    if (h.injectionVolume) run["injection_volume"] = double(*h.injectionVolume);
+    if (h.flowRate) run["flow_rate"] = double(*h.flowRate);
+    if (h.concentration) run["concentration"] = double(*h.concentration);
+    d["run_parameters"] = run;
+    return d;
+}
+
+std::string importInstrumentExport(const std::string& source, const std::string& target, const py::object& time,
+                                   const py::object& conc, const py::object& lalls,
+                                   const std::optional<std::string>& timeUnit, const std::optional<std::string>& signalUnit)
+{
+    const files::InstrumentTable t = files::readInstrumentTable(source);
+    return files::importInstrumentRun(source, mappingFor(t, time, conc, lalls, timeUnit, signalUnit), target);
+}
+
+// ---- calibration models ------------------------------------------------------
+
+// A fitted calibration curve lg M(v) (library SVXCALIB).
+class Calibration {
+public:
+    static Calibration fit(const py::handle& volumes, const py::handle& lgMp, const std::string& model)
+    {
+        const auto v = fromArray(volumes, "volumes"), lg = fromArray(lgMp, "lg_mp");
+        if (v.size() != lg.size()) throw py::value_error("volumes and lg_mp must have the same length");
+        std::vector<double> dv(v.begin(), v.end()), dl(lg.begin(), lg.end());
+        return Calibration(SVXCALIB_FIT(dv.data(), dl.data(), static_cast<int32_t>(dv.size()), code(model)));
+    }
+    static Calibration fromFile(const std::string& path, const std::string& model)
+    {
+        return Calibration(SVXCALIB_FIT_FILE(path.c_str(), code(model)));
+    }
+    std::string model() const { return SVXCALIB_MODEL_NAME(SVXCALIB_MODEL(m_.get())); }
+    Array lgM(const py::handle& v) const { return apply(v, SVXCALIB_LG_M); }
+    Array slope(const py::handle& v) const { return apply(v, SVXCALIB_SLOPE); }
+    py::tuple points() const
+    {
+        const std::size_t n = std::size_t(SVXCALIB_POINTS(m_.get()));
+        std::vector<double> v(n), lg(n), res(n);
+        SVXCALIB_POINT_DATA(m_.get(), v.data(), lg.data(), res.data());
+        return py::make_tuple(toArray(std::vector<long double>(v.begin(), v.end())),
+                              toArray(std::vector<long double>(lg.begin(), lg.end())),
+                              toArray(std::vector<long double>(res.begin(), res.end())));
+    }
+    Array residuals() const { return points()[2].cast<Array>(); }
+    double r2() const { return SVXCALIB_R2(m_.get()); }
+    void checkFalling(double from, double to) const
+    {
+        if (!SVXCALIB_CHECK_FALLING(m_.get(), from, to)) throw LibraryFailure(SVXCALIB_LASTERRORTEXT());
+    }
+
+private:
+    struct Free {
+        void operator()(SvxCalibModel* m) const { SVXCALIB_FREE(m); }
+    };
+    explicit Calibration(SvxCalibModel* m) : m_(m, Free{})
+    {
+        if (!m) throw LibraryFailure(SVXCALIB_LASTERRORTEXT());
+    }
+    static int16_t code(const std::string& model)
+    {
+        const int16_t c = SVXCALIB_MODEL_CODE(model.c_str());
+        if (c == 0) throw py::value_error("model is \"linear\", \"poly2\"..\"poly7\" or \"spline\", not \"" + model + "\"");
+        return c;
+    }
+    Array apply(const py::handle& v, void (*f)(const SvxCalibModel*, const double*, double*, int32_t)) const
+    {
+        const auto in = fromArray(v, "v");
+        std::vector<double> x(in.begin(), in.end()), out(x.size());
+        f(m_.get(), x.data(), out.data(), static_cast<int32_t>(x.size()));
+        if (SVXCALIB_LASTERROR() != 0) throw LibraryFailure(SVXCALIB_LASTERRORTEXT());
+        return toArray(std::vector<long double>(out.begin(), out.end()));
+    }
+    std::shared_ptr<SvxCalibModel> m_;
+};
 
 // ---- the module ------------------------------------------------------------
 
@@ -388,6 +537,8 @@ PYBIND11_MODULE(elvano, m)
             error(e.what());
         } catch (const LibraryFailure& e) {
             error(e.what());
+        } catch (const files::InstrumentImportError& e) {
+            error(files::instrumentImportLine(e, 0).c_str());
         }
     });
 
@@ -398,6 +549,9 @@ PYBIND11_MODULE(elvano, m)
         .def_readonly("Mw", &Result::Mw, "weight-average molar mass, g/mol")
         .def_readonly("Mz", &Result::Mz, "z-average molar mass, g/mol")
         .def_readonly("Mw_Mn", &Result::pdMw, "dispersity Mw/Mn")
+        .def_readonly("Mp", &Result::Mp, "molar mass at the maximum of the distribution, g/mol (concentration path)")
+        .def_readonly("Mv", &Result::Mv, "viscosity-average molar mass, g/mol (None without a Mark-Houwink exponent)")
+        .def_readonly("model", &Result::model, "the calibration model the masses came from")
         .def_readonly("Mz_Mw", &Result::pdMz)
         .def_property_readonly("limits", [](const Result& r) { return py::make_tuple(r.vA, r.vB); },
                                "(vA, vB): the peak limits in ml")
@@ -422,6 +576,29 @@ PYBIND11_MODULE(elvano, m)
             return "<elvano.Result " + r.sample + buf;
         });
 
+    py::class_<Calibration>(m, "Calibration",
+                            "A calibration curve lg M(v) fitted to narrow standards (v in ml, lg = decimal log).")
+        .def_static("fit", &Calibration::fit, py::arg("volumes"), py::arg("lg_mp"), py::arg("model") = "linear",
+                    "Fits \"linear\", \"poly2\"..\"poly7\" (least squares) or \"spline\" (natural, through the points).")
+        .def_static("from_file", &Calibration::fromFile, py::arg("path"), py::arg("model") = "linear",
+                    "Fits the model to every line of a calibration file (.kal).")
+        .def_property_readonly("model", &Calibration::model)
+        .def("lg_m", &Calibration::lgM, py::arg("v"), "lg M at the volumes v")
+        .def("slope", &Calibration::slope, py::arg("v"), "d lg M / dv at the volumes v")
+        .def_property_readonly("points", &Calibration::points, "(volumes, lg Mp, residuals lg Mp - lg M(v))")
+        .def_property_readonly("residuals", &Calibration::residuals, "lg Mp - lg M(v) of each standard")
+        .def_property_readonly("r2", &Calibration::r2, "coefficient of determination of the fit")
+        .def("check_falling", &Calibration::checkFalling, py::arg("v_from"), py::arg("v_to"),
+             "Raises elvano.Error naming where the slope changes sign unless lg M falls over [v_from, v_to].");
+
+    m.def("read_instrument_export", &readInstrumentExport, py::arg("path"),
+          "Reads an instrument text export (.arw, or delimited text with any header): dict(layout, metadata,\n"
+          "columns, data (one array per column), run_parameters).  A refusal names the line.");
+    m.def("import_instrument_export", &importInstrumentExport, py::arg("source"), py::arg("target") = "",
+          py::arg("time") = py::none(), py::arg("conc") = py::none(), py::arg("lalls") = py::none(),
+          py::arg("time_unit") = py::none(), py::arg("signal_unit") = py::none(),
+          "Imports an instrument export as a raw-data file (.qzc, signals in V; the header beside it in .hdr) and\n"
+          "returns its path.  Columns by name or 0-based index (default: as the table suggests).");
     m.def("read_raw", &readRaw, py::arg("path"), "Reads a raw-data file (.qzc): (t [min], conc, lalls).");
     m.def("write_raw", &writeRaw, py::arg("path"), py::arg("t"), py::arg("conc"), py::arg("lalls"),
           "Writes a raw-data file (.qzc) from three equally long 1-d arrays (values rounded to the file's 6-byte reals).");
@@ -435,28 +612,33 @@ PYBIND11_MODULE(elvano, m)
         "evaluate",
         [](const std::string& sample, const std::string& calibration, const std::string& path, double sn,
            std::pair<int, int> models, std::optional<std::pair<double, double>> limits,
-           std::optional<double> broadeningSigma) {
+           std::optional<double> broadeningSigma, std::optional<std::string> model, std::optional<double> a) {
             checkPath(path);
-            const eval::BatchOptions o = options(calibration, sn, models, path == "lalls", {limits, broadeningSigma});
+            const eval::BatchOptions o =
+                options(calibration, sn, models, path == "lalls", {limits, broadeningSigma, model, a});
             py::gil_scoped_release release;
             return evaluateOne(sample, o, path);
         },
         py::arg("sample"), py::arg("calibration"), py::arg("path") = "conc", py::arg("sn") = 1.5,
         py::arg("models") = std::pair<int, int>(5, 5), py::arg("limits") = py::none(),
-        py::arg("broadening_sigma") = py::none(),
+        py::arg("broadening_sigma") = py::none(), py::arg("model") = py::none(), py::arg("mark_houwink_a") = py::none(),
         "Evaluates a sample (.qzc with its .set) as elvano-eval does and writes the same result files beside it.\n"
         "path: \"conc\" (through the calibration) or \"lalls\" (light scattering; runs the concentration path first).\n"
         "sn: signal/noise factor 1.5, 2 or 3.  models: (left, right) baseline models 1..5.\n"
         "limits: (vA, vB) in ml in place of the threshold limits.  broadening_sigma: the column spreading in ml\n"
         "(default: the one stored with the calibration, if any); the result then also has Mn_corr, Mw_corr, Mz_corr.\n"
+        "model: the calibration model \"linear\", \"poly2\"..\"poly7\" or \"spline\" (default: the sample's own\n"
+        "choice, else the calibration's, else linear).  mark_houwink_a: the exponent a for Mv.\n"
         "Raises elvano.Error.");
     m.def(
         "evaluate_many",
         [](const std::vector<std::string>& samples, const std::string& calibration, const std::string& path, double sn,
            std::pair<int, int> models, std::optional<std::pair<double, double>> limits,
-           std::optional<double> broadeningSigma, unsigned threads) {
+           std::optional<double> broadeningSigma, std::optional<std::string> model, std::optional<double> a,
+           unsigned threads) {
             checkPath(path);
-            const eval::BatchOptions o = options(calibration, sn, models, path == "lalls", {limits, broadeningSigma});
+            const eval::BatchOptions o =
+                options(calibration, sn, models, path == "lalls", {limits, broadeningSigma, model, a});
             std::vector<Result> out(samples.size());
             {
                 py::gil_scoped_release release;
@@ -483,7 +665,8 @@ PYBIND11_MODULE(elvano, m)
         },
         py::arg("samples"), py::arg("calibration"), py::arg("path") = "conc", py::arg("sn") = 1.5,
         py::arg("models") = std::pair<int, int>(5, 5), py::arg("limits") = py::none(),
-        py::arg("broadening_sigma") = py::none(), py::arg("threads") = 0,
+        py::arg("broadening_sigma") = py::none(), py::arg("model") = py::none(), py::arg("mark_houwink_a") = py::none(),
+        py::arg("threads") = 0,
         "Evaluates many samples in parallel (threads=0: one per core) without holding the GIL.  A sample that fails\n"
         "gives a Result whose .ok is False and .error says why; the others are evaluated.");
     m.def("simulate", &simulateSample, py::arg("sample"), py::arg("calibration") = py::none(), py::arg("mw") = 100000.0,

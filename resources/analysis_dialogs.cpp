@@ -81,6 +81,9 @@ DialogTemplate testResults(int id, Tr caption, Tr statistic, Tr heads, Tr hypoth
     c.push_back(text(2, 0, Tr("Probability :", "Wahrscheinlichkeit :")));
     ControlTemplate h = text(4, 0, std::move(hypothesis), 3);
     c.push_back(h);
+    ControlTemplate level = control(SignificanceLevelText, ControlKind::Static, 3, 0, Tr("Level \xCE\xB1 = 5 %:"));
+    level.width = 18;
+    c.push_back(level);
     c.push_back(control(110, ControlKind::Static, 3, 1, Tr("H0:")));
     c.push_back(control(111, ControlKind::Static, 3, 2, Tr("H0:")));
     c.push_back(button(IDOK, Tr("OK"), true));
@@ -110,6 +113,10 @@ const DialogTemplate& statisticsOptions()
         c.push_back(radio(5562, 1, 1, Tr("25"), 2));
         c.push_back(radio(5563, 2, 1, Tr("50"), 2));
         c.push_back(radio(5564, 3, 1, Tr("100"), 2));
+        c.push_back(text(4, 0, Tr("Significance level / %:", "Signifikanzniveau / %:")));
+        ControlTemplate level = control(SignificanceLevelEdit, ControlKind::Edit, 4, 1);
+        level.width = 8;
+        c.push_back(level);
         c.push_back(button(IDOK, Tr("OK"), true));
         c.push_back(button(IDCANCEL, Tr("Cancel", "Abbrechen")));
         return d;

@@ -54,6 +54,12 @@ const DialogTemplate& broadeningResultsDialog()
                       text(11, 0, Tr("Mn, Mw analytic (Hamielec) :", "Mn, Mw analytisch (Hamielec) :")),
                       value(CorrectedAnalyticMn, 11),
                       value(CorrectedAnalyticMw, 11, 2),
+                      text(12, 0, Tr("Mp [g/mol] :")),
+                      value(ResultMp, 12),
+                      text(13, 0, Tr("Mv [g/mol] :")),
+                      value(ResultMv, 13),
+                      text(14, 0, Tr("Calibration Model :", "Kalibriermodell :")),
+                      value(ResultModel, 14),
                       button(IDOK, Tr("OK"), true)};
         return d;
     }();

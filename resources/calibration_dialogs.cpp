@@ -36,4 +36,22 @@ const DialogTemplate& transformationDialog()
     return t;
 }
 
+const DialogTemplate& polynomialDegreeDialog()
+{
+    static const DialogTemplate t = [] {
+        DialogTemplate d;
+        d.id = 503;
+        d.caption = Tr("Least-Squares Polynomial", "Ausgleichspolynom");
+        ControlTemplate degree = control(PolynomialDegree, ControlKind::ComboBox, 0, 1);
+        degree.width = 8;
+        d.controls = {text(0, 0, Tr("Degree of the polynomial :", "Grad des Polynoms :")),
+                      degree,
+                      button(IDOK, Tr("OK"), true),
+                      button(IDCANCEL, Tr("Cancel", "Abbrechen")),
+                      button(IDHELP, Tr("Help", "Hilfe"))};
+        return d;
+    }();
+    return t;
+}
+
 }  // namespace res

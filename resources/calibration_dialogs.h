@@ -14,4 +14,8 @@ constexpr int TransformASample = 104;
 
 const platform::DialogTemplate& transformationDialog();  // 502 / 602 "Transformation"
 
+// The degree of the least-squares polynomial fit: a choice of 2 to 7.
+constexpr int PolynomialDegree = 101;
+const platform::DialogTemplate& polynomialDegreeDialog();  // 503 / 603
+
 }  // namespace res

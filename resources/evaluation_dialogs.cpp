@@ -20,7 +20,8 @@ const DialogTemplate& calibrationResultsDialog()
     static const DialogTemplate t = [] {
         DialogTemplate d;
         d.id = 133;
-        d.caption = Tr("Universal Calibration - Results", "Universelle Kalibrierung - Ergebnisse");
+        // A calibration of narrow standards (lg Mp over v), not a universal one.
+        d.caption = Tr("Calibration - Results", "Kalibrierung - Ergebnisse");
         d.controls = {text(0, 0, Tr("Input File :", "Eingabedatei :")),
                       value(ResultInputFile, 0),
                       text(1, 0, Tr("Calibration File :", "Kalibrierdatei :")),
@@ -39,6 +40,12 @@ const DialogTemplate& calibrationResultsDialog()
                       value(ResultMwMn, 7),
                       text(8, 0, Tr("Mz/Mw :")),
                       value(ResultMzMw, 8),
+                      text(9, 0, Tr("Mp [g/mol] :")),
+                      value(ResultMp, 9),
+                      text(10, 0, Tr("Mv [g/mol] :")),
+                      value(ResultMv, 10),
+                      text(11, 0, Tr("Calibration Model :", "Kalibriermodell :")),
+                      value(ResultModel, 11),
                       button(IDOK, Tr("OK"), true)};
         return d;
     }();

@@ -17,10 +17,15 @@ constexpr int ResultMz = 13;
 constexpr int ResultMwMn = 14;
 constexpr int ResultMzMw = 15;
 constexpr int ResultIntegral = 16;
-constexpr int ResultLimitsUsed = 17;  // light scattering: which limits the averages were taken over
+constexpr int ResultLimitsUsed = 20;  // light scattering: which limits the averages were taken over
 // The peak limits dialog of the eluogram windows.
 constexpr int LimitsStart = 1004;
 constexpr int LimitsEnd = 1005;
+// Below the fields of the concentration results: the peak molar mass, the
+// viscosity average and the calibration model of the evaluation.
+constexpr int ResultMp = 17;
+constexpr int ResultMv = 18;
+constexpr int ResultModel = 19;
 
 const platform::DialogTemplate& calibrationResultsDialog();  // 133 / 233
 const platform::DialogTemplate& lallsResultsDialog();        // 134 / 234

@@ -50,6 +50,8 @@ const DialogTemplate& concParameterDialog()
         d.caption = Tr("Concentration - Signal Parameter ...", "Konzentrations - Signal Parameter ...");
         ControlTemplate title = control(ConcCalibrationTitle, ControlKind::ReadOnlyEdit, 4, 1);
         title.width = 24;
+        ControlTemplate model = control(ConcCalibrationModel, ControlKind::ComboBox, 8, 1);
+        model.width = 24;
         d.controls = {text(0, 0, Tr("Loop Volume [µl] :", "Loop Volumen [µl] :")),
                       field(ConcLoopVolume, 0),
                       text(1, 0, Tr("Sample Conc [mg/ml] :", "Konzentration [mg/ml] :")),
@@ -64,6 +66,8 @@ const DialogTemplate& concParameterDialog()
                       radio(ConcSigma15, 5, 1, "1.5 Sigma"),
                       radio(ConcSigma2, 6, 1, "2 Sigma"),
                       radio(ConcSigma3, 7, 1, "3 Sigma"),
+                      text(8, 0, Tr("Calibration model :", "Kalibriermodell :")),
+                      model,
                       button(IDOK, Tr("OK"), true),
                       button(IDCANCEL, Tr("Cancel", "Abbrechen")),
                       button(IDHELP, Tr("Help", "Hilfe"))};
@@ -123,8 +127,9 @@ const DialogTemplate& limitsDialog()
             c.width = 30;
             return c;
         };
+        // The limit beside each bar; a field, so that a limit can be typed.
         auto label = [](int k, int row) {
-            ControlTemplate c = control(LimitLabel1 + k, ControlKind::Static, row, 2);
+            ControlTemplate c = control(LimitLabel1 + k, ControlKind::Edit, row, 2);
             c.width = 6;
             return c;
         };

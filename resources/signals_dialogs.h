@@ -23,6 +23,7 @@ constexpr int ConcCalibrationTitle = 115;  // read-only
 constexpr int ConcSigma15 = 116;
 constexpr int ConcSigma2 = 117;
 constexpr int ConcSigma3 = 118;
+constexpr int ConcCalibrationModel = 119;  // combo box: the calibration model of the sample
 
 // Light-scattering signal parameters (135).
 constexpr int LallsConcentration = 108;

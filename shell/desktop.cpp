@@ -8,6 +8,7 @@
 #include <new>
 
 #include "fileio.h"
+#include "desktopwindows.h"
 #include "frame.h"
 #include "mdichild.h"
 #include "svxframe.h"
@@ -33,10 +34,11 @@ void setup(QDataStream& s)
 
 }  // namespace
 
-DesktopResult saveDesktop(SvxFrame& frame, const QString& path)
+DesktopResult saveDesktop(SvxFrame& frame, const QString& path, QStringList* notStored)
 {
-    // Data windows have no stream type: a desktop holding one cannot be saved.
-    if (!frame.childWindows().empty()) return DesktopResult::DataWindowsOpen;
+    // The data windows have no stream type in the desktop file: the ones that
+    // can be opened again from their files go into its companion file.
+    const std::vector<DesktopWindow> windows = storableWindows(frame, notStored);
     QByteArray data = signature();
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly | QIODevice::Append);
@@ -56,7 +58,13 @@ DesktopResult saveDesktop(SvxFrame& frame, const QString& path)
     } catch (const svx::files::FileError&) {
         return DesktopResult::WriteFailed;
     }
-    return DesktopResult::Ok;
+    const QString companion = desktopWindowsPath(path);
+    if (windows.empty()) {
+        // No windows: an older list must not open them again.
+        if (QFile::exists(companion) && !QFile::remove(companion)) return DesktopResult::WriteFailed;
+        return DesktopResult::Ok;
+    }
+    return writeDesktopWindows(companion, windows) ? DesktopResult::Ok : DesktopResult::WriteFailed;
 }
 
 DesktopResult restoreDesktop(SvxFrame& frame, const QString& path)

@@ -3,16 +3,50 @@
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
 #include "dialog.h"
+#include "elvano_version.h"
 #include "language.h"
 #include "services.h"
 #include "shell_dialogs.h"
 #include "signalhooks.h"
 #include "svxframe.h"
 
+namespace {
+
+const char* const Usage =
+    "usage: elvano [FILE.qzc]\n"
+    "\n"
+    "Starts ELVANO 4 Windows, the evaluation of size-exclusion chromatography runs,\n"
+    "in the current directory, which holds ELVANO.INI and ELVANO.DSK.  With a raw-data\n"
+    "file its concentration and light-scattering signal windows are opened.\n"
+    "  -h, --help     print this text\n"
+    "  --version      print the release of ELVANO\n"
+    "Qt's own options (for example -platform offscreen) are also understood.\n";
+
+// --help and --version are answered before any window system is needed.
+bool answeredInfoOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(Usage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("elvano " ELVANO_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (answeredInfoOption(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ELVANO"));
     QApplication::setOrganizationName(QStringLiteral("ELVANO"));

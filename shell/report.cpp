@@ -227,11 +227,19 @@ std::string fixedField(long double v, int width, int decimals)
     return svx::formatFixed(v, width, decimals);
 }
 
+namespace {
+// The summaries hold the detector lag as the evaluation uses it, scaled by
+// 1e-6; the report shows it in ul as it was entered.
+long double lagMicrolitres(const Real& scaled) { return scaled.value() * 1e6L; }
+}  // namespace
+
 std::vector<std::string> concentrationPart(const ConcentrationSummary& c, std::string_view sampleFile)
 {
     const long double mn = c.mn, mw = c.mw, mz = c.mz;
     const long double loop = c.loopVolume, mass = c.injectedMass;
-    const long double conc = loop == 0 ? std::numeric_limits<long double>::quiet_NaN() : mass / loop * 10000;
+    // The summary holds the injected mass in grams over a loop in ul: the
+    // concentration in mg/ml is mass / loop * 1e6.
+    const long double conc = loop == 0 ? std::numeric_limits<long double>::quiet_NaN() : mass / loop * 1e6L;
     return {
         "",
         "                      E L V A N O 4 Windows Analysis Report",
@@ -248,7 +256,7 @@ std::vector<std::string> concentrationPart(const ConcentrationSummary& c, std::s
         "      Loop Volume / µl     :" + fixedField(loop, 4, 2) + "         Injected mass  / mg    :" +
             fixedField(mass * 1000, 4, 8),
         "      Flow Rate   / ml/min :" + fixedField(c.flowRate, 4, 2) + "           Detector Lag   / µl    :" +
-            fixedField(c.detectorLag.value() * 10000, 4, 8),
+            fixedField(lagMicrolitres(c.detectorLag), 4, 8),
         "      Signal - Noise Ratio :" + fixedField(c.signalNoise, 4, 2) + "           Sample Conc.   / mg/ml :" +
             fixedField(conc, 4, 8),
         "      Baslinetype left     :" + std::to_string(c.leftKind) + "              Baselinetype right     :" +
@@ -282,7 +290,7 @@ std::vector<std::string> lallsPart(const LallsSummary& l)
             fixedField(l.dnDc, 4, 2),
         "      Signal - Noise Ratio :" + fixedField(l.signalNoise, 4, 2) + "           A2    / ml*mol/g²      :" +
             fixedField(l.a2, 4, 8),
-        "      Detector Lag / µl    :" + fixedField(l.detectorLag, 4, 2) + "           Scattering Angle       :" +
+        "      Detector Lag / µl    :" + fixedField(lagMicrolitres(l.detectorLag), 4, 2) + "           Scattering Angle       :" +
             fixedField(l.scatteringAngle, 4, 2),
         "      Baslinetype left     :" + std::to_string(l.leftKind) + "              Baselinetype right     :" +
             std::to_string(l.rightKind),

@@ -6,6 +6,7 @@
 
 #include "calibrationwindow.h"
 #include "calvalues.h"
+#include "standardsdialog.h"
 #include "databasewindow.h"
 #include "moduliwindow.h"
 #include "dialog.h"
@@ -24,6 +25,7 @@
 #include "mdichild.h"
 #include "toolbar.h"
 #include "desktop.h"
+#include "desktopwindows.h"
 #include "opencommand.h"
 #include "reportcommand.h"
 #include "finderdialog.h"
@@ -176,16 +178,40 @@ void SvxFrame::installCommands()
     onCommand(1, [this] { sendCommand(10); });
     const auto desktop = [this](bool save) {
         const QString path = QDir(workDir_).filePath(QStringLiteral("ELVANO.DSK"));
-        const DesktopResult r = save ? saveDesktop(*this, path) : restoreDesktop(*this, path);
-        if (r != DesktopResult::Ok)
+        const bool de = languageOffset() == platform::German;
+        QStringList notStored;
+        const DesktopResult r = save ? saveDesktop(*this, path, &notStored) : restoreDesktop(*this, path);
+        if (r != DesktopResult::Ok) {
             platform::messageBox(this, desktopMessage(r, languageOffset()),
-                                 languageOffset() == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Disk error"),
-                                 platform::mb::IconExclamation);
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Disk error"), platform::mb::IconExclamation);
+            return;
+        }
+        QString told;
+        if (save && !notStored.isEmpty())
+            told = (de ? QStringLiteral("Die Arbeitsoberfläche wurde gespeichert. Diese Ergebnisfenster entstehen aus "
+                                        "einer Berechnung und werden nicht gespeichert:\n")
+                       : QStringLiteral("The desktop was saved. These result windows come from a calculation and are "
+                                        "not stored:\n")) +
+                   notStored.join(QLatin1Char('\n'));
+        if (!save) {
+            const auto windows = readDesktopWindows(desktopWindowsPath(path));
+            const QStringList gone = windows ? reopenDesktopWindows(*this, *windows, languageOffset()) : QStringList();
+            if (!gone.isEmpty())
+                told = (de ? QStringLiteral("Diese Dateien fehlen oder konnten nicht geöffnet werden; die übrigen "
+                                            "Fenster wurden wieder geöffnet:\n")
+                           : QStringLiteral("These files are gone or could not be opened; the other windows were "
+                                            "opened again:\n")) +
+                       gone.join(QLatin1Char('\n'));
+        }
+        if (!told.isEmpty())
+            platform::messageBox(this, told, de ? QStringLiteral("Arbeitsoberfläche") : QStringLiteral("Desktop"),
+                                 platform::mb::IconInformation);
     };
     onCommand(5001, [desktop] { desktop(true); });
     onCommand(5002, [desktop] { desktop(false); });
     onCommand(1021, [this] { switchLanguage(platform::German); });
     svx::files::ui::installImportCommands(*this);
+    calibration::installStandardCalibrationCommand(*this);
     evaluation::installMmdCommands(*this, [strip = QPointer<StatusStrip>(status_)](const QString& text) {
         if (strip) strip->setReadout(text);
     });

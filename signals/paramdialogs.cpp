@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "calibration_models.h"
 #include "family.h"
+#include "keyvalue.h"
 #include "scitext.h"
 #include "services.h"
 #include "settingsfile.h"
@@ -103,6 +105,14 @@ void ConcParameterDialog::setupWindow()
     setCheck(res::ConcSigma2, 0);
     setCheck(res::ConcSigma3, 0);
     calibration_.chosen = false;
+    // The calibration model: the sample's own choice, else the one saved
+    // with the calibration file (first item).
+    const int o = language();
+    clearItems(res::ConcCalibrationModel);
+    addItem(res::ConcCalibrationModel, pick(o, "As saved with the calibration", "Wie mit der Kalibrierung gespeichert"));
+    for (const res::CalibrationModelName& m : res::calibrationModelNames())
+        addItem(res::ConcCalibrationModel, res::calibrationModelText(m.key, o));
+    setCurrentIndex(res::ConcCalibrationModel, calibrationModelIndex(sampleCalibrationModel(rawFile_)));
 }
 
 void ConcParameterDialog::chooseCalibrationFile()
@@ -151,9 +161,59 @@ bool ConcParameterDialog::canClose()
                              pick(o, "Error", "Fehler"), platform::mb::IconStop);
         return false;
     }
+    const std::string model = calibrationModelOfIndex(currentIndex(res::ConcCalibrationModel));
+    try {
+        saveSampleCalibrationModel(rawFile_, model);
+    } catch (const std::exception& e) {
+        const int o = language();
+        platform::messageBox(this,
+                             pick(o, "The calibration model cannot be kept beside the sample:\n",
+                                  "Das Kalibriermodell kann nicht neben dem Sample gespeichert werden:\n") +
+                                 QString::fromUtf8(e.what()),
+                             pick(o, "Error", "Fehler"), platform::mb::IconStop);
+        return false;
+    }
     values_ = v;
     factor_ = factor;
     return true;
+}
+
+std::string sampleCalibrationModel(const QString& rawFile)
+{
+    try {
+        const auto v = svx::files::readKeyValue(
+            svx::files::companionPath(rawFile.toStdString(), svx::files::ext::SampleExtras), "calibration.model");
+        if (v) return *v;
+    } catch (const std::exception&) {
+        // An unreadable companion leaves the choice to the calibration; the
+        // evaluation reports the file.
+    }
+    return {};
+}
+
+int calibrationModelIndex(const std::string& model)
+{
+    const auto& names = res::calibrationModelNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (model == names[i].key) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string calibrationModelOfIndex(int index)
+{
+    const auto& names = res::calibrationModelNames();
+    if (index < 1 || index > static_cast<int>(names.size())) return {};
+    return names[static_cast<std::size_t>(index - 1)].key;
+}
+
+void saveSampleCalibrationModel(const QString& rawFile, const std::string& model)
+{
+    const std::string path = svx::files::companionPath(rawFile.toStdString(), svx::files::ext::SampleExtras);
+    std::optional<std::string> value;
+    if (!model.empty()) value = model;
+    // Nothing to write when the sample keeps no choice and has no companion.
+    if (!value && !svx::files::readKeyValue(path, "calibration.model")) return;
+    svx::files::updateKeyValues(path, {{"calibration.model", value}});
 }
 
 // ---- 135 ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The parameter dialogs asked before a molar mass evaluation: 130 / 230 for
 // the concentration signal (loop volume, sample concentration, flow rate,
-// detector lag, the signal/noise limit and the calibration file) and
+// detector lag, the signal/noise limit, the calibration file and the
+// calibration model, which OK keeps in the sample's ".setx") and
 // 135 / 235 for the light-scattering signal (the same four values, the
 // seven detector settings and the signal/noise limit).  Both are prefilled
 // from the sample's ".set" file; a field that is not a number keeps the
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "dialog.h"
 #include "svxtypes.h"
@@ -55,6 +57,17 @@ Real noiseFactorOf(int first, int second);
 // A dialog field as a Real; false for anything that is not a number or
 // lies beyond the range of a Real.
 bool fieldValue(const QString& text, Real& out);
+
+// The calibration model kept for a sample: `calibration.model` of its
+// ".setx" ("" when it keeps none, so the calibration's own choice applies).
+std::string sampleCalibrationModel(const QString& rawFile);
+// Sets (a model name) or removes ("") that choice; throws
+// svx::files::FileError.
+void saveSampleCalibrationModel(const QString& rawFile, const std::string& model);
+// Index of the model choice of dialog 130: 0 for "" (as saved with the
+// calibration), 1.. for the models in the order of res::calibrationModelNames.
+int calibrationModelIndex(const std::string& model);
+std::string calibrationModelOfIndex(int index);
 
 class ConcParameterDialog : public platform::Dialog {
 public:

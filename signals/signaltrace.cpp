@@ -235,3 +235,25 @@ Region regionPoints(const Real* times, const Real* values, int n, Real from, Rea
 }
 
 }  // namespace signalwin
+
+namespace signalwin {
+
+std::string keptOriginalPath(const std::string& rawPath)
+{
+    const std::filesystem::path p(rawPath);
+    return (p.parent_path() / (p.stem().string() + ".orig.qzc")).string();
+}
+
+bool keepOriginal(const std::string& rawPath)
+{
+    const std::string kept = keptOriginalPath(rawPath);
+    std::error_code ec;
+    if (std::filesystem::exists(kept, ec) || !std::filesystem::exists(rawPath, ec)) return false;
+    // A measurement is at most a few megabytes; the limit only guards
+    // against reading a device or a wrong file whole.
+    const std::vector<std::uint8_t> bytes = svx::files::readWholeFile(rawPath, std::size_t(1) << 30);
+    svx::files::writeFileAtomically(kept, bytes.data(), bytes.size());
+    return true;
+}
+
+}  // namespace signalwin

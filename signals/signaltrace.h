@@ -112,6 +112,15 @@ Real chartY(const SignalScale& s, Real value);
 long saveTrace(const std::string& source, const std::string& target, const Real* times, const Real* signal, int n,
                SignalKind kind, const Progress& progress = {});
 
+// Where the measurement as first recorded is kept once its raw-data file is
+// replaced: NAME.orig.qzc beside NAME.qzc.
+std::string keptOriginalPath(const std::string& rawPath);
+// Copies the raw-data file to keptOriginalPath() unless a kept original is
+// already there (it is never replaced).  Returns false when there is
+// nothing to keep or the copy exists already; throws FileError when the copy
+// cannot be made whole.
+bool keepOriginal(const std::string& rawPath);
+
 // The points of a baseline region, from <= t <= to, in time order.
 struct Region {
     std::vector<Real> times;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "chartoptions.h"
@@ -223,7 +225,11 @@ void SignalWindow::setCount(Integer n)
     curveChanged();
 }
 
-void SignalWindow::curveChanged() { setEditableCurve(trace_.times->first(), trace_.signal->first(), trace_.n); }
+void SignalWindow::curveChanged()
+{
+    setEditableCurve(trace_.times->first(), trace_.signal->first(), trace_.n);
+    changed_ = true;
+}
 
 Integer SignalWindow::addCurve(const QPen& pen, const Real* x, const Real* y, int n)
 {
@@ -246,6 +252,24 @@ void SignalWindow::activated()
     for (int c : focusGreyedCommands()) f->enableCommand(c, false);
     // The styles apply to one-unit pens only.
     updatePenMenu();
+}
+
+bool SignalWindow::canClose()
+{
+    if (!chart::DataWindow::canClose()) return false;
+    if (!changed_) return true;
+    const int answer = platform::messageBox(
+        this,
+        text("The data of %1 have been changed (smoothed, fitted or merged).\n\n"
+             "Yes: save the changes into the file\nNo: close without saving\nCancel: keep the window open",
+             "Die Daten von %1 wurden geändert (geglättet, angepasst oder übernommen).\n\n"
+             "Ja: Änderungen in die Datei speichern\nNein: ohne Speichern schließen\nAbbrechen: Fenster offen lassen")
+            .arg(fileName_),
+        windowTitle(), platform::mb::YesNoCancel | platform::mb::IconQuestion);
+    if (answer == platform::IDNO) return true;
+    if (answer != platform::IDYES) return false;
+    save();
+    return !changed_;
 }
 
 void SignalWindow::closeEvent(QCloseEvent* e)
@@ -355,10 +379,22 @@ std::string SignalWindow::limitsPath() const
 
 void SignalWindow::setMarkers()
 {
-    LimitsDialog d(this, offset_, *this, limits_);
+    // The bars start at the limits stored for the sample, else at limits
+    // proposed from the run.
+    std::array<long, 4> start = proposedLimitPositions(times().first(), signal().first(), trace_.n);
+    try {
+        const grenzen stored = svx::files::readLimits(limitsPath());
+        for (int bar = 0; bar < 4; ++bar)
+            start[std::size_t(bar)] = std::clamp(std::lround(limitField(stored, bar).value() * 100), 0L, LimitMaxPosition);
+    } catch (const std::exception&) {
+        // No limits stored yet.
+    }
+    LimitsDialog d(this, offset_, *this, limits_, start);
     const int r = platform::execDialog(d);
     clearMarkers();
     if (r != platform::IDOK) return;
+    // The markers of the limits taken stay drawn.
+    for (int bar = 0; bar < 4; ++bar) showMarker(bar, limitField(limits_, bar));
     try {
         svx::files::writeLimits(limitsPath(), limits_);
         limitsSet_ = true;
@@ -441,7 +477,39 @@ QString describeTraceFailure(const std::exception& e, int offset, const QString&
         .arg(file, QString::fromUtf8(e.what()));
 }
 
-void SignalWindow::save() { saveTo(fileName_, traits(kind_).saving); }
+void SignalWindow::save()
+{
+    if (!keepOriginalBefore(fileName_, true)) return;
+    if (saveTo(fileName_, traits(kind_).saving)) changed_ = false;
+}
+
+bool SignalWindow::keepOriginalBefore(const QString& target, bool ask)
+{
+    const QString kept = QString::fromStdString(keptOriginalPath(target.toStdString()));
+    if (!QFileInfo::exists(target) || QFileInfo::exists(kept)) return true;
+    if (ask) {
+        const int answer = platform::messageBox(
+            this,
+            text("Saving replaces the raw data in %1.\nThe original measurement is kept as %2.\n\nReplace the raw data?",
+                 "Speichern ersetzt die Rohdaten in %1.\nDie ursprüngliche Messung bleibt als %2 erhalten.\n\n"
+                 "Rohdaten ersetzen?")
+                .arg(target, kept),
+            text("Save", "Speichern"), platform::mb::YesNo | platform::mb::IconQuestion);
+        if (answer != platform::IDYES) return false;
+    }
+    try {
+        keepOriginal(target.toStdString());
+    } catch (const std::exception& e) {
+        platform::messageBox(this,
+                             text("The original measurement could not be kept as %1; nothing was saved.\n%2",
+                                  "Die ursprüngliche Messung konnte nicht als %1 erhalten werden; nichts wurde "
+                                  "gespeichert.\n%2")
+                                 .arg(kept, QString::fromUtf8(e.what())),
+                             text("Error", "Fehler"), platform::mb::IconStop);
+        return false;
+    }
+    return true;
+}
 
 void SignalWindow::saveAs()
 {
@@ -464,10 +532,13 @@ void SignalWindow::saveAs()
             text("Save as", "Speichern unter"), platform::mb::YesNo | platform::mb::IconExclamation);
         if (answer != platform::IDYES) return;
     }
-    saveTo(target, traits(kind_).savingAs);
+    // The replacement was confirmed in the file dialog; an existing raw
+    // data file is still kept once.
+    if (!keepOriginalBefore(target, false)) return;
+    if (saveTo(target, traits(kind_).savingAs)) changed_ = false;
 }
 
-void SignalWindow::saveTo(const QString& target, const platform::Tr& progressText)
+bool SignalWindow::saveTo(const QString& target, const platform::Tr& progressText)
 {
     const WaitCursor wait;
     ProgressLine line(progressText.get(offset_));
@@ -475,10 +546,12 @@ void SignalWindow::saveTo(const QString& target, const platform::Tr& progressTex
         saveTrace(fileName_.toStdString(), target.toStdString(), trace_.times->first(), trace_.signal->first(),
                   trace_.n, kind_, [&line](int c) { line(c); });
         line.finish();
+        return true;
     } catch (const std::exception& e) {
         showStatus(QString());
         platform::messageBox(this, describeTraceFailure(e, offset_, target), text("Error", "Fehler"),
                              platform::mb::IconStop);
+        return false;
     }
 }
 

@@ -142,6 +142,11 @@ public:
     // ---- commands
     void save();                // 103
     void saveAs();              // 104
+    // The curve holds changes (smoothing, an accepted fit, merged zoom data
+    // or a command that changed it in place) that no Save has written yet.
+    bool dataChanged() const { return changed_; }
+    // Closing with changed data asks Save / Discard / Cancel.
+    bool canClose() override;
     void setMarkers();          // 717
     void startCalculation();    // 10
     // The right-button menu: one popup "Main Menue" holding the child menu
@@ -170,9 +175,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void curveEdited() override { changed_ = true; }
 
 private:
-    void saveTo(const QString& target, const platform::Tr& progressText);
+    // True when the file was written.
+    bool saveTo(const QString& target, const platform::Tr& progressText);
+    // Before the measurement itself is replaced for the first time: asks, and
+    // keeps the original beside it.  False when the user declined or the
+    // copy failed (reported).
+    bool keepOriginalBefore(const QString& target, bool ask);
     void installHook(int command, const CommandHook& hook);
     QString text(const char* en, const char* de) const;
 
@@ -186,6 +197,7 @@ private:
     bool counted_ = true;  // in the frame's open data window count
     QPointer<QWidget> frameWidget_;
     std::array<std::optional<Real>, 4> markers_{};
+    bool changed_ = false;
 };
 
 // The message for a failure to load or save a trace (TraceError or a file

@@ -150,7 +150,7 @@ TEST(NoiseTests, EachTestCallsItsLibraryRoutineOnTheRightCurves)
         EXPECT_TRUE(c.statistic.identical(stat));
         EXPECT_TRUE(c.probability.identical(prob));
         EXPECT_TRUE(c.valid);
-        EXPECT_EQ(c.accepted, prob.value() >= 0.5);
+        EXPECT_EQ(c.accepted, prob.value() > 0.05L);
     };
     const SideNoise* sides[2] = {&copy.left, &copy.right};
     for (NoiseTest t : {NoiseTest::ChiSquare, NoiseTest::TTest, NoiseTest::FTest, NoiseTest::KolmogorovSmirnov}) {
@@ -197,12 +197,19 @@ TEST(NoiseTests, ProbabilityFieldIsSharedByAllTests)
     EXPECT_FALSE(results.probability[0].identical(chi.column[0].probability));
 }
 
-TEST(NoiseTests, DecisionAcceptsFromOneHalf)
+TEST(NoiseTests, DecisionAtTheSignificanceLevel)
 {
-    EXPECT_TRUE(hypothesisAccepted(Real(0.5L)));
-    EXPECT_TRUE(hypothesisAccepted(Real(0.75L)));
-    EXPECT_FALSE(hypothesisAccepted(Real(0.4999999L)));
-    EXPECT_FALSE(hypothesisAccepted(Real(0.0L)));
+    // H0 is rejected when the probability is at most the level.
+    struct Case {
+        long double p, level;
+        bool accepted;
+    } cases[] = {
+        {0.17L, 0.05L, true},       {0.0500001L, 0.05L, true}, {0.0499999L, 0.05L, false}, {0.0L, 0.05L, false},
+        {0.0100001L, 0.01L, true},  {0.0099999L, 0.01L, false}, {0.17L, 0.2L, false},       {0.75L, 0.5L, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hypothesisAccepted(Real(c.p), c.level), c.accepted) << double(c.p) << " at " << double(c.level);
+    EXPECT_EQ(DefaultSignificanceLevel, 0.05L);
 }
 
 TEST(NoiseTests, ResultTextsAreCutToSixCharacters)

@@ -1,8 +1,12 @@
 #include "baselinedialogs.h"
 
+#include <QSettings>
+
 #include "analysis_dialogs.h"
 #include "language.h"
 #include "scitext.h"
+#include "services.h"
+#include "statisticsmodel.h"
 
 namespace analysis {
 
@@ -19,6 +23,23 @@ Integer checkedModel(const platform::Dialog& d, int (*radio)(int))
 
 }  // namespace
 
+namespace {
+const QString kLevelKey = QStringLiteral("significanceLevelPercent");
+// A level is a percentage above 0 and below 100.
+bool usableLevel(long double percent) { return percent > 0 && percent < 100; }
+}  // namespace
+
+long double significanceLevel()
+{
+    bool ok = false;
+    const double percent = QSettings().value(kLevelKey).toDouble(&ok);
+    return ok && usableLevel(percent) ? percent / 100.0L : DefaultSignificanceLevel;
+}
+
+void setSignificanceLevel(long double level) { QSettings().setValue(kLevelKey, double(level * 100)); }
+
+QString significancePercentText(long double level) { return QString::number(double(level * 100), 'g', 4); }
+
 StatisticsOptionsDialog::StatisticsOptionsDialog(QWidget* parent, int languageOffset, StatisticsSettings& settings)
     : platform::Dialog(parent, res::statisticsOptions(), languageOffset), settings_(settings)
 {
@@ -28,10 +49,25 @@ void StatisticsOptionsDialog::setupWindow()
 {
     setCheck(5556, 1);
     setCheck(5563, 1);
+    setText(res::SignificanceLevelEdit, significancePercentText(significanceLevel()));
 }
 
 bool StatisticsOptionsDialog::canClose()
 {
+    bool ok = false;
+    const double percent = text(res::SignificanceLevelEdit).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !usableLevel(percent)) {
+        const bool de = language() == platform::German;
+        platform::messageBox(this,
+                             de ? QStringLiteral("Das Signifikanzniveau ist eine Zahl in Prozent über 0 und unter 100 "
+                                                 "(üblich sind 5 oder 1).")
+                                : QStringLiteral("The significance level is a number in percent above 0 and below 100 "
+                                                 "(5 or 1 are usual)."),
+                             de ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
+                             platform::mb::IconExclamation);
+        return false;
+    }
+    setSignificanceLevel(percent / 100.0L);
     settings_.sigmaFactor = checkState(5555) == 1 ? 2 : checkState(5556) == 1 ? 3 : 4;
     settings_.classes = checkState(5562) == 1 ? 25 : checkState(5563) == 1 ? 50 : 100;
     return true;

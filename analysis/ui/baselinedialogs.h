@@ -22,12 +22,21 @@ struct StatisticsSettings {
     Integer classes = 50;     // 25, 50 or 100
 };
 
+// The significance level at which the noise tests decide, as a fraction
+// (0.05 for 5 %): a program setting ("significanceLevelPercent") that the
+// options dialog sets.  A missing or unusable setting gives the default.
+long double significanceLevel();
+void setSignificanceLevel(long double level);
+// The level as the dialogs show it, in percent ("5", "2.5").
+QString significancePercentText(long double level);
+
 class StatisticsOptionsDialog : public platform::Dialog {
 public:
     StatisticsOptionsDialog(QWidget* parent, int languageOffset, StatisticsSettings& settings);
 
 protected:
-    // Opens with "3 Sigma" and "50" whatever was chosen before.
+    // Opens with "3 Sigma" and "50" whatever was chosen before, and with the
+    // significance level in force.
     void setupWindow() override;
     bool canClose() override;
 

@@ -1,6 +1,9 @@
 #include "statisticswindow.h"
 
 #include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QPrinter>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -10,6 +13,9 @@
 
 #include "analysis_dialogs.h"
 #include "analysisui.h"
+#include "datawindow.h"
+#include "printer.h"
+#include "baselinedialogs.h"
 #include "devicecontext.h"
 #include "frame.h"
 #include "histogramfile.h"
@@ -32,7 +38,7 @@ QString cut6(const std::string& s) { return QString::fromStdString(s.substr(0, 6
 // commands of the sample windows.
 const std::initializer_list<int> greyedWhileActive = {
     717,   45,    46,    60,    44,    10,    24320, 24322, 24323, 24324, 24325, 1201, 1202, 1203, 1204,
-    1205,  1206,  1207,  1208,  1209,  1210,  1211,  1212,  103,   104,   105,   107,  31,   10010, 756};
+    1205,  1206,  1207,  1208,  1209,  1210,  1211,  1212,  103,   104,   107,   31,   10010, 756};
 
 }  // namespace
 
@@ -76,6 +82,9 @@ void NoiseTestDialog::setupWindow()
                                              : QStringLiteral("--"));
         setText(decisionIds[c], decisionText(col, language()));
     }
+    setText(res::SignificanceLevelText, (language() == platform::German ? QStringLiteral("Niveau \u03b1 = %1 %:")
+                                                                        : QStringLiteral("Level \u03b1 = %1 %:"))
+                                            .arg(significancePercentText(outcome_.level)));
 }
 
 // ---- the window ---------------------------------------------------------------
@@ -168,13 +177,55 @@ void StatisticsWindow::installCommands()
         onCommand(chart::CmPenSize1 + size - 1, [this, size] { setPen(size, penStyle_); });
     for (int style = 0; style <= 4; ++style)
         onCommand(chart::CmPenStyleSolid + style, [this, style] { setPen(penSize_, style); });
-    // Save, Save as, Print and Printer Setup do nothing in this window.
-    for (int cmd : {103, 104, 105, 107}) onCommand(cmd, [] {});
+    // Save, Save as and Printer Setup do nothing in this window; it prints
+    // like the other chart windows.
+    for (int cmd : {103, 104, 107}) onCommand(cmd, [] {});
+    onCommand(105, [this] { print(); });
+}
+
+QString StatisticsWindow::print()
+{
+    const bool de = frameLanguage(frame()) == platform::German;
+    chart::Printer printer;
+    QString pdf;
+    if (printer.printsToFile()) {
+        pdf = QDir(chart::DataWindow::pdfFolder())
+                  .filePath(QStringLiteral("ELVANO Statistics %1.pdf")
+                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"))));
+        printer.printToPdf(pdf);
+    }
+    printer.setOrientation(QPageLayout::Landscape);
+    const std::unique_ptr<QPrinter> device = printer.deviceContext();
+    QPainter p;
+    if (!device || !p.begin(device.get())) {
+        platform::messageBox(this,
+                             de ? QStringLiteral("Die Diagramme konnten nicht gedruckt werden.")
+                                : QStringLiteral("The charts could not be printed."),
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+        return QString();
+    }
+    // The charts as the window lays them out, scaled to fill the page.
+    const QRect page = p.viewport();
+    const QSize area = sizeHint();
+    const qreal scale = std::min(qreal(page.width()) / area.width(), qreal(page.height()) / area.height());
+    p.scale(scale, scale);
+    {
+        chart::DeviceContext dc(p);
+        for (const auto& c : charts_) c->Paint(dc);
+    }
+    p.end();
+    if (pdf.isEmpty()) return pdf;
+    platform::messageBox(this,
+                         (de ? QStringLiteral("Die Diagramme wurden in die PDF-Datei\n%1\ngeschrieben.")
+                             : QStringLiteral("The charts were written to the PDF file\n%1"))
+                             .arg(QDir::toNativeSeparators(pdf)),
+                         QStringLiteral("Information"), platform::mb::IconInformation);
+    return pdf;
 }
 
 void StatisticsWindow::runTest(NoiseTest test)
 {
-    const TestOutcome outcome = runNoiseTest(test, stats_, results_);
+    const TestOutcome outcome = runNoiseTest(test, stats_, results_, significanceLevel());
     NoiseTestDialog dialog(this, frameLanguage(frame()), outcome);
     platform::execDialog(dialog);
 }
@@ -244,6 +295,8 @@ void StatisticsWindow::updateMenu()
                        chart::CmDiagramColour, chart::CmFont, chart::CmBackgroundColour},
                       true);
     f->enableCommands(greyedWhileActive, false);
+    // The window prints its four charts.
+    f->enableCommand(105, true);
     for (int size = 1; size <= 5; ++size) {
         f->enableCommand(chart::CmPenSize1 + size - 1, true);
         f->checkCommand(chart::CmPenSize1 + size - 1, size == penSize_);

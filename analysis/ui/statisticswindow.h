@@ -87,6 +87,12 @@ public:
     // the moment).
     void runTest(NoiseTest test);
 
+    // Print (105): the four charts on one page, on the default printer, or
+    // without one into a PDF file of the folder for prints to PDF (the user
+    // is told which).  Returns the PDF written ("" for a printer or a
+    // failure, which is reported).
+    QString print();
+
     void activated() override;
     // Room for the four charts.
     QSize sizeHint() const override;

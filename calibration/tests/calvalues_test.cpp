@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "calvalues.h"
+#include "keyvalue.h"
 #include "scitext.h"
+#include "svxcalib.h"
+#include "svxsigna.h"
 #include "testing/scripted.h"
 #include "testsupport.h"
 
@@ -43,6 +46,54 @@ TEST(CalibrationValues, FilledRowsWriteOneLineEachInRowOrder)
     EXPECT_TRUE(s.fileRequests[0].overwritePrompt);
 }
 
+// Seven standards typed into the dialog (the real polystyrene standards,
+// volume = apex time at 1 ml/min): the file holds seven lines and the
+// evaluation's calibration line is the least-squares line of all seven.
+TEST(CalibrationValues, SevenStandardsOfTheDialogAllEnterTheCalibrationLine)
+{
+    const double mp[7] = {189000, 32660, 9830, 6400, 5120, 1250, 707};
+    const double v[7] = {6.9814, 8.0398, 8.6686, 8.9197, 9.0460, 9.6399, 9.8975};
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    s.onDialog(1001, [&](platform::Dialog& d) {
+        for (int row = 1; row <= 7; ++row) {
+            d.setText(200 + row, QString::number(mp[row - 1], 'g', 10));
+            d.setText(100 + row, QString::number(v[row - 1], 'g', 10));
+        }
+        EXPECT_TRUE(d.press(platform::IDOK));
+    });
+    // A model saved for the curve an older file held goes with it; the other
+    // settings of the companion stay.
+    svxtest::writeText(dir.file("ps.kalx"), "calibration.model = poly5\r\nother.setting = 2\r\n");
+    s.answerFile(QString::fromStdString(dir.file("ps.kal")));
+    ASSERT_FALSE(newCalibrationFile(nullptr, 0).isEmpty());
+    const std::string path = dir.file("ps.kal");
+    EXPECT_FALSE(svx::files::readKeyValue(dir.file("ps.kalx"), "calibration.model"));
+    EXPECT_EQ(svx::files::readKeyValue(dir.file("ps.kalx"), "other.setting"), std::optional<std::string>("2"));
+    EXPECT_EQ(svxtest::readText(path).size(), 7u * (23 + 1 + 23 + 2));
+
+    // The least-squares line of all seven points, in long double.
+    long double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int i = 0; i < 7; ++i) {
+        const long double x = Real(v[i]).value(), y = Real(std::log(static_cast<long double>(mp[i])) / 2.302585L).value();
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const long double slope = (7 * sxy - sx * sy) / (7 * sxx - sx * sx), intercept = (sy - slope * sx) / 7;
+    Real D, K;
+    UNIVERSAL_CALIBRATION(&D, &K, path.c_str());
+    ASSERT_EQ(SVXSIGNA_LASTERROR(), 0) << SVXSIGNA_LASTERRORTEXT();
+    EXPECT_NEAR_REL(K.value(), -slope * 2.302585L, 1e-9L);
+    EXPECT_NEAR_REL(D.value(), intercept * 2.302585L, 1e-9L);
+    // The curve models see the seven standards as well.
+    SvxCalibModel* m = SVXCALIB_FIT_FILE(path.c_str(), 3);
+    ASSERT_NE(m, nullptr) << SVXCALIB_LASTERRORTEXT();
+    EXPECT_EQ(SVXCALIB_POINTS(m), 7);
+    SVXCALIB_FREE(m);
+}
+
 TEST(CalibrationValues, InvalidNumbersKeepTheDialogOpenWithTheMessage)
 {
     platform::test::ScriptedServices s;
@@ -60,6 +111,23 @@ TEST(CalibrationValues, InvalidNumbersKeepTheDialogOpenWithTheMessage)
     EXPECT_EQ(s.messages[0].caption, QStringLiteral("Fehler"));
     EXPECT_EQ(s.messages[0].flags, platform::mb::IconExclamation);
     EXPECT_TRUE(s.fileRequests.empty());  // Cancel writes nothing
+}
+
+TEST(CalibrationValues, NoStandardEnteredIsRefusedAndNothingIsWritten)
+{
+    for (int lang : {0, 100}) {
+        platform::test::ScriptedServices s;
+        bool refused = false;
+        s.onDialog(1001 + lang, [&](platform::Dialog& d) {
+            refused = !d.press(platform::IDOK);  // every field still 0.00
+            d.press(platform::IDCANCEL);
+        });
+        EXPECT_TRUE(newCalibrationFile(nullptr, lang).isEmpty());
+        EXPECT_TRUE(refused);
+        ASSERT_EQ(s.messages.size(), 1u);
+        EXPECT_TRUE(s.messages[0].text.contains(lang == 0 ? QStringLiteral("No standard") : QStringLiteral("kein Standard")));
+        EXPECT_TRUE(s.fileRequests.empty());
+    }
 }
 
 TEST(CalibrationValues, CancelInTheSaveDialogAndFailedWritesLeaveOldFilesAlone)

@@ -266,6 +266,87 @@ TEST(CalibrationFit, SplineFitIsTheNaturalSplineThroughAllPoints)
     EXPECT_NEAR(*r->quality.r2, 1.0L, 1e-12L);
 }
 
+// The least-squares polynomial of a chosen degree on the real standards:
+// the grid values against an independent solve (the normal equations of the
+// powers of v - X[1] by Gaussian elimination in long double), every point's
+// residual in lg M and in % of M, and the model the evaluation is told.
+TEST(CalibrationFit, LeastSquaresPolynomialOfTheChosenDegree)
+{
+    std::ifstream in(svxtest::dataFile("gpcreader_waters_THF_PS_ELSD/peak_apex_summary.csv"));
+    ASSERT_TRUE(in) << "cannot read the apex summary";
+    std::vector<CalibrationPoint> file;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("file,", 0) == 0) continue;
+        std::stringstream s(line);
+        std::string name, mp, t;
+        std::getline(s, name, ',');
+        std::getline(s, mp, ',');
+        std::getline(s, t, ',');
+        file.push_back({Real(std::stold(t)), Real(std::log(std::stold(mp)) / Ln10)});
+    }
+    const auto c = std::make_unique<CalibrationCurve>(curveFromFilePoints(file));
+    for (int degree : {2, 3, 4}) {
+        const int k = degree + 1;
+        std::vector<std::vector<long double>> a(k, std::vector<long double>(k + 1, 0));
+        const long double x0 = c->X[1].value();
+        for (Integer i = 1; i <= c->n; ++i) {
+            std::vector<long double> p(k, 1);
+            for (int j = 1; j < k; ++j) p[j] = p[j - 1] * (c->X[i].value() - x0);
+            for (int r = 0; r < k; ++r) {
+                for (int q = 0; q < k; ++q) a[r][q] += p[r] * p[q];
+                a[r][k] += p[r] * c->Y[i].value();
+            }
+        }
+        for (int q = 0; q < k; ++q)
+            for (int r = q + 1; r < k; ++r) {
+                const long double f = a[r][q] / a[q][q];
+                for (int cc = q; cc <= k; ++cc) a[r][cc] -= f * a[q][cc];
+            }
+        std::vector<long double> coef(k);
+        for (int r = k - 1; r >= 0; --r) {
+            long double sum = a[r][k];
+            for (int q = r + 1; q < k; ++q) sum -= a[r][q] * coef[q];
+            coef[r] = sum / a[r][r];
+        }
+        auto ref = [&](long double x) {
+            long double v = 0;
+            for (int j = k - 1; j >= 0; --j) v = v * (x - x0) + coef[j];
+            return v;
+        };
+        const auto r = std::make_unique<FitResult>(fitCurve(*c, FitKind::LeastSquares, degree));
+        EXPECT_EQ(r->model, "poly" + std::to_string(degree));
+        ASSERT_EQ(r->curve.n, 16);
+        for (Integer i = 1; i <= r->curve.n; ++i)
+            EXPECT_NEAR(r->curve.Y[i].value(), ref(r->curve.X[i].value()), 1e-9L) << degree << " " << i;
+        ASSERT_EQ(r->quality.residuals.size(), 7u);
+        long double worst = 0;
+        for (Integer i = 1; i <= 7; ++i) {
+            const PointResidual& p = r->quality.residuals[std::size_t(i - 1)];
+            const long double dev = c->Y[i].value() - ref(c->X[i].value());
+            EXPECT_EQ(p.volume, c->X[i].value());
+            EXPECT_NEAR(p.lgResidual, dev, 1e-9L);
+            EXPECT_NEAR(p.percent, 100 * (std::exp(Ln10 * dev) - 1), 1e-6L);
+            worst = std::max(worst, std::fabs(dev));
+        }
+        EXPECT_NEAR(r->quality.maxDeviation, worst, 1e-9L);
+    }
+    // A cubic leaves smaller residuals than the line on these standards.
+    const auto line3 = std::make_unique<FitResult>(fitCurve(*c, FitKind::LeastSquares, 3));
+    const auto line1 = std::make_unique<FitResult>(fitCurve(*c, FitKind::Linear));
+    EXPECT_LT(line3->quality.maxDeviation, line1->quality.maxDeviation / 3);
+    EXPECT_EQ(line1->model, "linear");
+    EXPECT_EQ(std::make_unique<FitResult>(fitCurve(*c, FitKind::Spline))->model, "spline");
+    EXPECT_EQ(std::make_unique<FitResult>(fitCurve(*c, FitKind::Polynomial))->model, "linear");
+    // Seven points carry at most a polynomial of degree 6.
+    try {
+        fitCurve(*c, FitKind::LeastSquares, 7);
+        ADD_FAILURE() << "degree 7 on seven points";
+    } catch (const FitRefused& e) {
+        EXPECT_EQ(e.reason(), FitRefused::TooFewPoints);
+    }
+}
+
 TEST(CalibrationFit, AFitOfAFittedCurveWorksOnTheGridPoints)
 {
     const auto c = curveOf({{10.0L, 6.0L}, {10.5L, 5.0L}, {11.0L, 4.5L}});

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <cmath>
 #include <filesystem>
 
 #include "calibration_dialogs.h"
 #include "calibrationwindow.h"
 #include "frame.h"
+#include "keyvalue.h"
+#include "residualchart.h"
 #include "language.h"
 #include "menus.h"
 #include "scitext.h"
@@ -103,9 +106,10 @@ TEST(CalibrationWindow, ShowsTheFileReversedAsALineWithCrossesOfTheStandards)
     EXPECT_EQ(d->yIncrement(), 1.0L);
     EXPECT_EQ(d->left(), 10);
     EXPECT_EQ(d->width(), w->width() - 20);
-    EXPECT_EQ(d->title(), QStringLiteral("Concentration Signal"));
-    EXPECT_EQ(d->xTitle(), QStringLiteral("t / min"));
-    EXPECT_EQ(d->yTitle(), QStringLiteral("S / mV"));
+    // The captions of a curve of lg Mp over v.
+    EXPECT_EQ(d->title(), QStringLiteral("Calibration"));
+    EXPECT_EQ(d->xTitle(), QStringLiteral("v / ml"));
+    EXPECT_EQ(d->yTitle(), QStringLiteral("lg Mp"));
 
     ASSERT_EQ(d->series().size(), 2u);
     const chart::DiagramSeries& line = seriesOf(w, w->dataSeries());
@@ -283,6 +287,78 @@ TEST(CalibrationWindow, SaveAsForcesTheKalExtensionAndKeepsTheWindowsFile)
     EXPECT_EQ(f.s.fileRequests[1].mode, platform::FileDialogRequest::Save);
     EXPECT_TRUE(f.s.fileRequests[1].overwritePrompt);
     EXPECT_EQ(f.s.fileRequests[1].filters[0].pattern, QStringLiteral("*.kal"));
+}
+
+// The least-squares polynomial of a chosen degree: the degree dialog, the
+// residual chart under the curve, R² and the largest deviation in the status
+// strip, and the model saved beside the file by Save as; smoothing leaves no
+// fitted model to save.
+TEST(CalibrationWindow, LeastSquaresPolynomialShowsItsResidualsAndSavesItsModel)
+{
+    Fixture f;
+    CalibrationWindow* w = f.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->residualChart()->isHidden());
+    f.s.onDialog(503, [](platform::Dialog& d) {
+        EXPECT_EQ(d.items(res::PolynomialDegree), QStringList({"2", "3", "4", "5", "6", "7"}));
+        EXPECT_EQ(d.currentIndex(res::PolynomialDegree), 1);  // degree 3
+        d.setCurrentIndex(res::PolynomialDegree, 0);
+        d.press(platform::IDOK);
+    });
+    const CalibrationCurve before = w->curve();
+    f.frame.sendCommand(111);
+    EXPECT_EQ(w->fittedModel(), "poly2");
+    ASSERT_FALSE(w->residualChart()->isHidden());
+    // Least-squares residuals of a quadratic are orthogonal to 1, v and v².
+    const auto& res = w->residualChart()->residuals();
+    ASSERT_EQ(res.size(), 4u);
+    long double s0 = 0, s1 = 0, s2 = 0, worst = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(res[i].volume, before.X[static_cast<long>(i + 1)].value());
+        s0 += res[i].lgResidual;
+        s1 += res[i].lgResidual * res[i].volume;
+        s2 += res[i].lgResidual * res[i].volume * res[i].volume;
+        worst = std::max(worst, std::fabs(res[i].lgResidual));
+    }
+    EXPECT_NEAR(s0, 0.0L, 1e-9L);
+    EXPECT_NEAR(s1, 0.0L, 1e-8L);
+    EXPECT_NEAR(s2, 0.0L, 1e-7L);
+    EXPECT_GT(worst, 1e-3L);
+    EXPECT_TRUE(w->fitQualityText().startsWith(QStringLiteral("Least-squares polynomial (2): R² = ")))
+        << w->fitQualityText().toStdString();
+    EXPECT_TRUE(w->fitQualityText().contains(QString::number(static_cast<double>(worst), 'f', 4)));
+    EXPECT_TRUE(w->fitQualityText().contains(QStringLiteral("% of M")));
+    ASSERT_FALSE(f.status.empty());
+    EXPECT_EQ(f.status.back(), w->fitQualityText());
+    // The chart shows red bars, below the curve.
+    w->subWindow()->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GT(w->residualChart()->geometry().top(), w->height() / 2);
+    const QImage img = const_cast<ResidualChart*>(w->residualChart())->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+        }
+    EXPECT_GT(red, 20);
+    if (const char* shot = std::getenv("ELVANO_CALIBRATION_SCREENSHOT")) w->grab().save(QString::fromUtf8(shot));
+
+    f.s.answerFile(QString::fromStdString(f.dir.file("quadratic.kal")));
+    f.frame.sendCommand(104);
+    EXPECT_EQ(svx::files::readKeyValue(f.dir.file("quadratic.kalx"), "calibration.model"),
+              std::optional<std::string>("poly2"));
+    // A spline, then smoothing: the smoothed points lie on no fitted curve.
+    f.frame.sendCommand(110);
+    EXPECT_EQ(w->fittedModel(), "spline");
+    f.s.onDialog(112, [](platform::Dialog& d) { d.press(platform::IDOK); });  // grade 1
+    f.frame.sendCommand(45);
+    ASSERT_TRUE(w->smoothed());
+    EXPECT_EQ(w->fittedModel(), "");
+    f.s.answerFile(QString::fromStdString(f.dir.file("smooth.kal")));
+    f.frame.sendCommand(104);
+    EXPECT_TRUE(std::filesystem::exists(f.dir.file("smooth.kal")));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("smooth.kalx")));
 }
 
 TEST(CalibrationWindow, AFailedSaveIsReportedAndKeepsThePoints)

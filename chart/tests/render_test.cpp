@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <functional>
 
 #include "diagram.h"
@@ -450,5 +451,70 @@ TEST(RenderPens, MarkersWithWidePensMatchTheirOutline)
         EXPECT_TRUE(is(img, x - 2, y7 - 3, Green)) << j;
         EXPECT_TRUE(is(img, x, y7 - 7, Green)) << j;
         EXPECT_FALSE(is(img, x - 7, y7 - 7, Green)) << j;  // outside the circle's corner
+    }
+}
+
+// Label and title places of charts that used to crowd: a y axis of
+// thousands at an increment of 20, x labels with an offset at a fine
+// increment, and a small chart with long titles.  No two labels of an axis
+// touch, the kept labels are whole multiples of k increments, no title
+// covers another title, a label or the data, and the grid keeps every
+// increment.
+TEST(RenderLayout, LabelsThinnedAndTitlesClearOfEachOtherAndOfTheData)
+{
+    struct Case {
+        const char* name;
+        Integer w, h;
+        long double xt, xi, yt, yi, xOffset;
+        const char *title, *xTitle, *yTitle;
+        int fontPixels;  // 18: no room for the x title below the labels
+    } cases[] = {
+        {"eluogram", 900, 600, 30, 2.5L, 3000, 20, 0, "Normalized Concentration Signal", "t / min", "S / mV", 12},
+        {"large font", 900, 600, 30, 2.5L, 3000, 20, 0, "Normalized Concentration Signal", "t / min", "S / mV", 18},
+        {"fine x", 500, 400, 30, 0.5L, 10, 2, 10.5L, "Concentration Signal", "t / min", "S / mV", 12},
+        {"statistics", 300, 220, 100, 5, 40, 5, 0, "Histogram of the left baseline", "Intervall - Nr.:", "[%]", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The construction range is the label offset, as the windows use it.
+        Diagram d(nullptr, 10, 10, c.w, c.h, Real(c.xOffset), Real(c.xOffset + c.xt), Real(0), Real(c.yt), Real(c.xi),
+                  Real(c.yi), StandardFlags, AxisNumeric, c.title, c.xTitle, c.yTitle);
+        QFont f;
+        f.setPixelSize(c.fontPixels);
+        d.SetFont(f);
+        d.SetScaling(Real(0), Real(c.xt), Real(0), Real(c.yt), Real(c.xi), Real(c.yi));
+        const ChartLayout l = d.screenLayout();
+        // The grid keeps every increment.
+        EXPECT_EQ(gridRun(0, c.xt, c.xi, false).size(), std::size_t(std::llround(c.xt / c.xi)) + 1);
+        for (const auto* axis : {&l.x, &l.y}) {
+            const bool isX = axis == &l.x;
+            const int every = isX ? l.xEvery : l.yEvery;
+            const long double inc = isX ? c.xi : c.yi;
+            ASSERT_GE(axis->size(), 3u);
+            for (std::size_t i = 0; i < axis->size(); ++i) {
+                const long double steps = (*axis)[i].v / inc;
+                EXPECT_NEAR(std::fmod(std::fabs(steps), every), 0, 1e-6) << (*axis)[i].text.toStdString();
+                for (std::size_t j = i + 1; j < axis->size(); ++j)
+                    EXPECT_FALSE((*axis)[i].box.adjusted(-1, -1, 1, 1).intersects((*axis)[j].box))
+                        << (*axis)[i].text.toStdString() << " / " << (*axis)[j].text.toStdString();
+            }
+        }
+        // The data: the plotting area above the x axis.
+        const QRect data(0, -int(d.yTo() * d.yScale()), int(d.xTo() * d.xScale()), int(d.yTo() * d.yScale()));
+        const QRect titles[] = {l.title, l.xTitle, l.yTitle};
+        for (int a = 0; a < 3; ++a) {
+            ASSERT_FALSE(titles[a].isEmpty()) << a;
+            for (int b = a + 1; b < 3; ++b) EXPECT_FALSE(titles[a].intersects(titles[b])) << a << " " << b;
+            for (const auto* axis : {&l.x, &l.y})
+                for (const PlacedLabel& p : *axis)
+                    EXPECT_FALSE(p.box.intersects(titles[a])) << a << " " << p.text.toStdString();
+        }
+        EXPECT_FALSE(l.xTitle.intersects(data));
+        // What is painted is what the layout says: ink where the x title is.
+        const QImage img = render(d, c.w + 20, c.h + 20);
+        const QRect onImage = l.xTitle.translated(d.originX(), d.originY());
+        EXPECT_GT(countInBox(img, onImage.left(), onImage.top(), onImage.right(), onImage.bottom(),
+                             [](QColor q) { return qGray(q.rgb()) < 128; }),
+                  3);
     }
 }

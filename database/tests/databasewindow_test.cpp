@@ -85,7 +85,8 @@ TEST_F(DatabaseWindowTest, LoadDatabaseOpensAWindowOnTheTable)
     EXPECT_EQ(req.filters[0].name, "Elvano Database File");
     EXPECT_EQ(req.filters[0].pattern, "*.qzd");
     EXPECT_EQ(req.defaultExtension, "QZC");
-    EXPECT_EQ(w->windowTitle(), QString::fromStdString(std::filesystem::absolute(path).string()).toUpper());
+    // The path as it is on disk.
+    EXPECT_EQ(w->windowTitle(), QString::fromStdString(std::filesystem::absolute(path).string()));
     EXPECT_EQ(w->objectName(), "Database Window");
     EXPECT_EQ(status(w), "  Set 1 of 3");
     EXPECT_EQ(field(w, 1), "PS-1");
@@ -547,6 +548,95 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     EXPECT_EQ(b[2], 6);
     EXPECT_EQ(b[3], 15);
     EXPECT_EQ(b[headerSize(proben())], '*');
+}
+
+TEST_F(DatabaseWindowTest, TheTitleIsThePathAsOnDisk)
+{
+    path = dir.file("Messwerte Gr\xC3\xB6\xC3\x9F" "e.qzd");
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QString::fromStdString(std::filesystem::absolute(path).string()));
+    EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("Messwerte Größe.qzd")));
+}
+
+TEST_F(DatabaseWindowTest, LeavingAChangedRecordAsksSaveDiscardOrCancel)
+{
+    struct Case {
+        int answer;
+        const char* status;  // where the window is afterwards
+        bool saved;
+    };
+    for (const Case c : {Case{platform::IDCANCEL, "  Set 1 of 3", false}, Case{platform::IDNO, "  Set 2 of 3", false},
+                         Case{platform::IDYES, "  Set 2 of 3", true}}) {
+        SCOPED_TRACE(c.answer);
+        const TableDef s = proben();
+        DatabaseWindow* w = open(s);
+        ASSERT_TRUE(w);
+        w->recordView()->edit(1)->setText(QString::fromUtf8("Müller"));
+        scripted.messageAnswers = {c.answer};
+        const std::size_t before = scripted.messages.size();
+        frame->sendCommand(1209);
+        ASSERT_EQ(scripted.messages.size(), before + 1);
+        EXPECT_EQ(scripted.messages.back().flags & 0xF, platform::mb::YesNoCancel);
+        EXPECT_EQ(status(w), c.status);
+        EXPECT_EQ(fieldBytes(s, 1, 1), c.saved ? "M\x81ller      " : "PS-1        ");
+        // Cancel keeps what was typed; the umlaut shows as typed.
+        if (c.answer == platform::IDCANCEL) {
+            EXPECT_EQ(field(w, 1), QString::fromUtf8("Müller"));
+        }
+        if (c.saved) {
+            frame->sendCommand(1208);
+            EXPECT_EQ(field(w, 1), QString::fromUtf8("Müller"));
+        }
+        scripted.messageAnswers = {platform::IDNO};
+        w->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(frame->childWindows().empty());
+    }
+}
+
+TEST_F(DatabaseWindowTest, EveryCommandThatLeavesTheRecordAsksAndAnUnchangedOneDoesNot)
+{
+    DatabaseWindow* w = open(proben());
+    ASSERT_TRUE(w);
+    // Unchanged: moving on asks nothing.
+    for (int cmd : {1209, 1208, 1211, 1210}) frame->sendCommand(cmd);
+    EXPECT_TRUE(scripted.messages.empty());
+    for (int cmd : {1201, 1202, 1203, 1204, 1207, 1208, 1209, 1210, 1211, 1212}) {
+        SCOPED_TRACE(cmd);
+        w->recordView()->edit(4)->setText("99.5");
+        scripted.messageAnswers = {platform::IDCANCEL};
+        const std::size_t before = scripted.messages.size();
+        frame->sendCommand(cmd);
+        ASSERT_EQ(scripted.messages.size(), before + 1);
+        EXPECT_EQ(field(w, 4), "99.5");
+        EXPECT_TRUE(scripted.dialogsRun.empty());
+    }
+    // Closing asks too; Cancel keeps the window.
+    scripted.messageAnswers = {platform::IDCANCEL};
+    EXPECT_FALSE(w->closeWindow());
+    EXPECT_EQ(frame->childWindows().size(), 1u);
+    scripted.messageAnswers = {platform::IDNO};
+    EXPECT_TRUE(w->closeWindow());
+}
+
+TEST_F(DatabaseWindowTest, ARefusedFieldIsNamedAndKeepsWhatWasTyped)
+{
+    const TableDef s = proben();
+    DatabaseWindow* w = open(s);
+    ASSERT_TRUE(w);
+    w->recordView()->edit(3)->setText("x");
+    w->recordView()->edit(4)->setText("7.5");
+    frame->sendCommand(1205);
+    ASSERT_EQ(scripted.messages.size(), 1u);
+    EXPECT_TRUE(scripted.messages[0].text.contains("OK")) << scripted.messages[0].text.toStdString();
+    EXPECT_FALSE(scripted.messages[0].text.contains("MW"));
+    // The accepted field is stored, the refused one keeps its stored value
+    // and its edit what was typed, to be corrected.
+    EXPECT_EQ(fieldBytes(s, 1, 4), "    7.50");
+    EXPECT_EQ(fieldBytes(s, 1, 3), "T");
+    EXPECT_EQ(field(w, 3), "X");
+    EXPECT_EQ(w->recordView()->currentField(), 3);
 }
 
 TEST_F(DatabaseWindowTest, InsertAddsABlankRecordAfterTheCurrentOne)

@@ -597,3 +597,35 @@ TEST(TrimRight, RemovesTrailingBlanksOnly)
 }
 
 }  // namespace
+
+// Tables marked by their language driver byte (29) as written in the
+// Windows character set keep their text as it is; others (0, 1 and any
+// other value) are in code page 437.  "Größe" is read and written in the
+// table's own set.
+TEST_F(DbfTableTest, TextInTheCharacterSetOfTheLanguageDriver)
+{
+    struct Case {
+        std::uint8_t driver;
+        const char* stored;  // "Größe" in the table's set
+    } cases[] = {{0x00, "Gr\x94\xE1" "e"}, {0x01, "Gr\x94\xE1" "e"}, {0x03, "Gr\xF6\xDF" "e"}, {0x57, "Gr\xF6\xDF" "e"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.driver));
+        TableDef s;
+        s.fields = {{"PROBE", 'C', 8}};
+        s.records = {{false, {c.stored}}};
+        std::vector<std::uint8_t> b = tableBytes(s);
+        b[29] = c.driver;
+        svxtest::writeBytes(path, b);
+        DbfTable t;
+        ASSERT_TRUE(t.Open(path)) << t.ErrorText();
+        // In memory the Windows set: o and sharp s umlaut as 0xF6 and 0xDF.
+        EXPECT_EQ(TrimRight(t.GetField(1)), std::string("Gr\xF6\xDF" "e"));
+        t.PutField(1, std::string("M\xFCller"));  // Müller
+        ASSERT_FALSE(t.Error()) << t.ErrorText();
+        t.Close();
+        const auto after = svxtest::readBytes(path);
+        const std::string field(after.begin() + std::ptrdiff_t(headerSize(s) + 1),
+                                after.begin() + std::ptrdiff_t(headerSize(s) + 1 + 6));
+        EXPECT_EQ(field, c.driver == 0x03 || c.driver == 0x57 ? std::string("M\xFCller") : std::string("M\x81ller"));
+    }
+}

@@ -29,11 +29,11 @@ for how in stored given; do
   if [ $how = stored ]; then "$eval" --calibration column.kal s.qzc > out.csv
   else rm column.kalx; "$eval" --calibration column.kal --broadening-sigma 0.3 s.qzc > out.csv; fi
   cat out.csv
-  [ "$(head -1 out.csv)" = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mn_corr,Mw_corr,Mz_corr" ] || { echo "wrong header"; exit 1; }
+  [ "$(head -1 out.csv)" = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mp,Mv,Mn_corr,Mw_corr,Mz_corr" ] || { echo "wrong header"; exit 1; }
   tail -1 out.csv | awk -F, -v mn="$mn" -v mw="$mw" -v how=$how '
     function off(x, t) { d = (x - t) / t; return d < 0 ? -d : d }
     { if (off($3, mn) < 0.04 || off($4, mw) < 0.04) { print how ": the measured averages are not broadened"; exit 1 }
-      if (off($10, mn) > 0.01 || off($11, mw) > 0.01) { print how ": corrected " $10 " " $11 " against " mn " " mw; exit 1 } }'
+      if (off($12, mn) > 0.01 || off($13, mw) > 0.01) { print how ": corrected " $12 " " $13 " against " mn " " mw; exit 1 } }'
   [ -e s.bbx ] || { echo "s.bbx is missing"; exit 1; }
 done
 # A typed spreading is stored as it is; a malformed one is refused.
@@ -46,7 +46,7 @@ done
 rm column.kalx
 # Without a spreading the columns are not there and the stale s.bbx goes.
 "$eval" --calibration column.kal s.qzc > plain.csv
-[ "$(head -1 plain.csv)" = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB" ] || { echo "columns without a spreading"; exit 1; }
+[ "$(head -1 plain.csv)" = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mp,Mv" ] || { echo "columns without a spreading"; exit 1; }
 [ ! -e s.bbx ] || { echo "s.bbx left from the corrected run"; exit 1; }
 if "$eval" --calibration column.kal --broadening-sigma wide s.qzc > /dev/null 2>&1; then echo "sigma 'wide' accepted"; exit 1; fi
 echo OK

@@ -101,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
                (i.param.distribution == WeightDistribution::SchulzZimm ? "_sz" : "");
     });
 
+// On a curved column the correction follows the sample's calibration model:
+// a cubic column broadened by 0.3 ml, evaluated and corrected through poly3,
+// gives the unbroadened averages; through the straight line both miss.
+TEST(BroadenedSample, CorrectionFollowsTheCalibrationModel)
+{
+    svxtest::TempDir dir;
+    SimulationParameters p = sampleParameters(0.3L, 1.5L);
+    p.calibration = {12.0L, -0.5L, 0.012L, -0.0002L};
+    p.standards = 12;
+    const evaltest::Sample s = evaltest::makeSample(dir, "cubic", p);
+    EvaluationInput in = evaltest::concInput(s);
+    in.calibrationModel = "poly3";
+    const EvaluationResult r = evaluate(in);
+    ASSERT_EQ(r.calibrationModel, "poly3");
+    const BroadeningCorrection c = correctBroadening(in, r, Spreading{0.3L, 0, 0});
+    EXPECT_NEAR(off(c.Mn.value(), s.truth.Mn), 0, 0.01L);
+    EXPECT_NEAR(off(c.Mw.value(), s.truth.Mw), 0, 0.01L);
+    in.calibrationModel = "linear";
+    const EvaluationResult line = evaluate(in);
+    const BroadeningCorrection cl = correctBroadening(in, line, Spreading{0.3L, 0, 0});
+    EXPECT_GT(std::fabs(off(cl.Mn.value(), s.truth.Mn)) + std::fabs(off(cl.Mw.value(), s.truth.Mw)), 0.02L);
+}
+
 // An unbroadened sample: with no spreading the correction gives the
 // measured averages back, and both lie within 0.2 % of the truth.
 TEST(UnbroadenedSample, StaysWithinTwoPerMille)
@@ -196,22 +219,23 @@ TEST(BroadeningBatch, ColumnsAndCompanion)
         return f;
     };
     const std::vector<std::string> conc = fields(out.csvLines[0]), lalls = fields(out.csvLines[1]);
-    ASSERT_EQ(conc.size(), 12u);
-    ASSERT_EQ(lalls.size(), 12u);
-    EXPECT_EQ(lalls[9] + lalls[10] + lalls[11], "");
+    // sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mp,Mv, then the corrected three.
+    ASSERT_EQ(conc.size(), 14u);
+    ASSERT_EQ(lalls.size(), 14u);
+    EXPECT_EQ(lalls[11] + lalls[12] + lalls[13], "");
     const std::string bbx = svx::files::companionPath(s.qzc, ext::BroadeningResults);
     const svx::files::KeyValues kv = svx::files::readKeyValues(bbx);
-    EXPECT_EQ(kv.at("mn-corr"), conc[9]);
-    EXPECT_EQ(kv.at("mw-corr"), conc[10]);
-    EXPECT_EQ(kv.at("mz-corr"), conc[11]);
+    EXPECT_EQ(kv.at("mn-corr"), conc[11]);
+    EXPECT_EQ(kv.at("mw-corr"), conc[12]);
+    EXPECT_EQ(kv.at("mz-corr"), conc[13]);
     EXPECT_EQ(kv.at("mw"), conc[3]);
-    EXPECT_NEAR(std::stold(conc[10]) / s.truth.Mw, 1, 0.01L);
+    EXPECT_NEAR(std::stold(conc[12]) / s.truth.Mw, 1, 0.01L);
     EXPECT_GT(std::stold(conc[3]) / s.truth.Mw, 1.05L);
 
     o.spreading.reset();
     const SampleOutcome plain = evaluateSample(s.qzc, o);
     ASSERT_TRUE(plain.errors.empty());
-    EXPECT_EQ(fields(plain.csvLines[0]).size(), 9u);
+    EXPECT_EQ(fields(plain.csvLines[0]).size(), 11u);
     EXPECT_FALSE(std::filesystem::exists(bbx));
 }
 

@@ -15,7 +15,7 @@ status=0
 cat out.csv err.txt
 [ "$status" -ne 0 ] || { echo "a broken sample must give a non-zero exit status"; exit 1; }
 grep -q '^broken.qzc (conc): ' err.txt || { echo "the broken sample is not reported"; exit 1; }
-[ "$(head -1 out.csv)" = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB" ] || { echo "wrong header"; exit 1; }
+[ "$(head -1 out.csv)" = "sample,path,Mn,Mw,Mz,Mw/Mn,Mz/Mw,vA,vB,Mp,Mv" ] || { echo "wrong header"; exit 1; }
 [ "$(wc -l < out.csv)" -eq 5 ] || { echo "expected four result lines"; exit 1; }
 for s in a b; do
   read -r mn mw mz < <(tail -1 $s.truth | tr ',' ' ')
@@ -31,6 +31,33 @@ for s in a b; do
     [ -e $s.$ext ] || { echo "$s.$ext is missing"; exit 1; }
   done
 done
+# A log-normal sample on a cubic column: the cubic calibration model recovers
+# the true averages within 0.5 %, the straight line misses them; Mp and Mv
+# are the closed forms of the log-normal distribution, Mp = Mw / sqrt(Mw/Mn)
+# and Mv = Mp (Mw/Mn)^(a/2).
+"$simulate" --column 12,-0.5,0.012,-0.0002 --calibration cubic.kal c.qzc > c.truth
+read -r mn mw mz < <(tail -1 c.truth | tr ',' ' ')
+for model in poly3 linear; do
+  "$eval" --calibration cubic.kal --calibration-model $model --mark-houwink-a 0.7 c.qzc > $model.csv
+  cat $model.csv
+  awk -F, -v mn="$mn" -v mw="$mw" -v mz="$mz" -v model=$model '
+    function off(x, t) { d = (x - t) / t; return d < 0 ? -d : d }
+    NR == 2 {
+      worst = off($3, mn); if (off($4, mw) > worst) worst = off($4, mw)
+      if (model == "poly3") {
+        if (worst > 0.005) { print "poly3 misses the truth: " $3 " " $4; exit 1 }
+        mp = mw / sqrt(mw / mn); mv = mp * (mw / mn) ^ 0.35
+        if (off($10, mp) > 0.005 || off($11, mv) > 0.005) { print "Mp, Mv " $10 " " $11 " against " mp " " mv; exit 1 }
+        if ($10 !~ /\./) { print "Mp is printed without decimals: " $10; exit 1 }
+      } else if (worst < 0.005) { print "the straight line should miss a cubic column: " $3 " " $4; exit 1 }
+    }' $model.csv
+done
+# The sample's own choice beside it, and no Mv without an exponent.
+printf 'calibration.model = poly3\n' > c.setx
+"$eval" --calibration cubic.kal c.qzc > own.csv
+[ "$(cut -d, -f3 own.csv | tail -1)" = "$(cut -d, -f3 poly3.csv | tail -1)" ] || { echo "the .setx choice is not used"; exit 1; }
+[ -z "$(tail -1 own.csv | cut -d, -f11)" ] || { echo "Mv without an exponent"; exit 1; }
+grep -q '^calibration.model = poly3' c.qzwx || { echo "c.qzwx does not name the model"; exit 1; }
 # Bad options are refused before anything is evaluated.
 if "$eval" --sn 4 --calibration column.kal a.qzc > /dev/null 2>&1; then echo "--sn 4 accepted"; exit 1; fi
 # "--" ends the options: a sample whose name starts with a dash is evaluated.
@@ -44,4 +71,7 @@ status=0
 timeout 20 "$eval" --calibration column.kal fifo.qzc > /dev/null 2> fifo.err || status=$?
 [ "$status" -ne 124 ] || { echo "a FIFO .set blocked elvano-eval"; exit 1; }
 [ "$status" -eq 1 ] && grep -q 'not a regular file' fifo.err || { echo "the FIFO .set was not refused: $(cat fifo.err)"; exit 1; }
+for bad in "--calibration-model poly8" "--mark-houwink-a 0" "--mark-houwink-a x"; do
+  if "$eval" $bad --calibration column.kal a.qzc > /dev/null 2>&1; then echo "$bad accepted"; exit 1; fi
+done
 echo OK

@@ -292,7 +292,7 @@ TEST(Evaluation, FailureKeepsTheEarlierResult)
         EXPECT_NE(e.message(100).find("Die Kalibrierdatei"), std::string::npos) << e.message(100);
         EXPECT_EQ(e.message(0), e.what());
     }
-    // A calibration file of two lines: the library needs three.
+    // A calibration file of one line: the line needs two.
     svxtest::writeText(dir.file("short.kal"), " 1.00000000000000E+0001  6.00000000000000E+0000\r\n");
     in.calibrationFile = dir.file("short.kal");
     EXPECT_THROW(evaluate(in), EvaluationError);
@@ -371,3 +371,15 @@ TEST(Trace, ResampledOnTheSignalWindowGrid)
 }
 
 }  // namespace
+
+TEST(Evaluation, LibraryTextsLoseTheRoutineNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"E_V_BERECHNEN: the calibration file holds 0 lines", "the calibration file holds 0 lines"},
+        {"MWD_BERECHNEN: INTEGRATION: no area", "no area"},
+        {"Mn: 5 is no average", "Mn: 5 is no average"},  // not a routine name
+        {"LALLS: ", "LALLS: "},                         // nothing would be left
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(svx::eval::withoutRoutineName(in), out) << in;
+}

@@ -339,3 +339,41 @@ TEST(MmdEditor, LegendNamesAndReadout)
     EXPECT_EQ(editorReadout(4.5L, 1.0L), "X: 4.50  Y: 1.00");
     EXPECT_EQ(editorReadout(12.0L, 123456.789L), "X: 12.00  Y: 123456.");  // cut to 20
 }
+
+// A log-normal weight distribution: w(lg M) Gaussian in lg M with mean mu
+// and standard deviation sigma.  With s = sigma ln 10 the averages are
+// Mn = 10^mu e^(-s^2/2), Mw = 10^mu e^(s^2/2), Mz = 10^mu e^(3 s^2/2) and
+// the peak lies at Mp = 10^mu.
+TEST(DistributionAverages, LogNormalClosedForms)
+{
+    struct Case {
+        long double mu, sigma;
+        bool descending;  // stored files run from high to low lg M
+    } cases[] = {{5, 0.3L, true}, {4.2L, 0.15L, false}, {6, 0.45L, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(double(c.mu));
+        std::vector<Real> x, y;
+        const int n = 801;
+        for (int i = 0; i < n; ++i) {
+            const long double t = -6 + 12.0L * i / (n - 1);
+            const long double lg = c.mu + (c.descending ? -t : t) * c.sigma;
+            x.push_back(Real(lg));
+            y.push_back(Real(std::exp(-(lg - c.mu) * (lg - c.mu) / (2 * c.sigma * c.sigma))));
+        }
+        const auto a = distributionAverages(x.data(), y.data(), n);
+        ASSERT_TRUE(a.has_value());
+        const long double s2 = std::pow(c.sigma * std::log(10.0L), 2), M0 = std::pow(10.0L, c.mu);
+        EXPECT_NEAR(double(a->Mn / (M0 * std::exp(-s2 / 2))), 1.0, 2e-3);
+        EXPECT_NEAR(double(a->Mw / (M0 * std::exp(s2 / 2))), 1.0, 2e-3);
+        EXPECT_NEAR(double(a->Mz / (M0 * std::exp(1.5L * s2))), 1.0, 2e-3);
+        EXPECT_NEAR(double(a->Mp / M0), 1.0, 1e-3);
+        // The cumulative weight rises from 0 to 1 and is a half at the peak.
+        const std::vector<long double> f = cumulativeWeight(x.data(), y.data(), n);
+        EXPECT_NEAR(double(f[n / 2]), 0.5, 1e-3);
+        EXPECT_EQ(std::min(f.front(), f.back()), 0.0L);
+        EXPECT_NEAR(double(std::max(f.front(), f.back())), 1.0, 1e-12);
+    }
+    // No weight, no averages.
+    const std::vector<Real> x = {Real(3), Real(4)}, zero = {Real(0), Real(0)};
+    EXPECT_FALSE(distributionAverages(x.data(), zero.data(), 2).has_value());
+}

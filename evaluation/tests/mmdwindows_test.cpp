@@ -174,7 +174,8 @@ TEST(LoadMmd, OpensAWindowTitledWithThePathOnTheNormalisedCurve)
     EXPECT_GE(w->width(), 700);
     EXPECT_EQ(d.title(), QStringLiteral("Molar Mass Distribution"));
     EXPECT_EQ(d.xTitle(), QStringLiteral("log M(v)"));
-    EXPECT_EQ(d.yTitle(), QStringLiteral("w (log M(v)) "));
+    // The chart shows 1000 w(lg M).
+    EXPECT_EQ(d.yTitle(), QString::fromUtf8("w (log M(v))*10\u00b3"));
 
     // The window resized: bounds follow the client area.
     w->subWindow()->resize(600, 450);
@@ -281,6 +282,50 @@ TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
     EXPECT_EQ(w->dataPen().width(), 1);
     EXPECT_TRUE(samePoints(before, pointsOf(*w->diagram(), w->dataSeries())));
     for (int c = 1010; c <= 1014; ++c) EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
+}
+
+TEST(DistributionWindow, AveragesAreMarkedAndListedAndTheCumulativeCurveSwitches)
+{
+    Fixture f;
+    DistributionWindow* w = openDistributionWindow(&f.frame, QString::fromStdString(gaussFile(f)));
+    ASSERT_TRUE(w);
+    w->subWindow()->resize(800, 600);
+    QApplication::processEvents();
+    const DistributionCurve& c = w->curve();
+    const auto a = distributionAverages(c.X.first(), c.Y.first(), c.n);
+    ASSERT_TRUE(a.has_value());
+    ASSERT_TRUE(w->averages().has_value());
+    EXPECT_LT(a->Mn, a->Mw);
+    EXPECT_LT(a->Mw, a->Mz);
+    const long double values[] = {a->Mn, a->Mw, a->Mz, a->Mp};
+    const QStringList lines = w->averageLines();
+    ASSERT_EQ(lines.size(), 4);
+    const QImage img = w->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+        // At lg M of the average, on the chart's own x axis.
+        const std::optional<int> col = w->averageColumn(i);
+        ASSERT_TRUE(col.has_value());
+        EXPECT_EQ(*col, w->diagram()->XToPixel(Real(c.scaling.chartX(std::log10(values[i])))));
+        EXPECT_TRUE(lines[i].contains(QString::number(double(values[i]), 'f', 0))) << lines[i].toStdString();
+        // The dashed mark is drawn somewhere along its column.
+        int ink = 0;
+        for (int y = w->diagram()->originY() - 200; y < w->diagram()->originY(); ++y)
+            if (qGray(img.pixel(*col, y)) < 200 && img.pixelColor(*col, y) != QColor(0, 0, 255)) ++ink;
+        EXPECT_GT(ink, 20) << i;
+    }
+    // The cumulative curve: rising from 0 to the top of the y range.
+    w->showCumulative(true);
+    ASSERT_TRUE(w->cumulativeShown());
+    const auto pts = pointsOf(*w->diagram(), w->cumulativeSeries());
+    ASSERT_EQ(int(pts.size()), c.n);
+    for (std::size_t i = 1; i < pts.size(); ++i) EXPECT_GE(pts[i].Y.value(), pts[i - 1].Y.value() - 1e-9L);
+    EXPECT_NEAR(double(pts.front().Y.value()), 0, 1e-9);
+    EXPECT_NEAR(double(pts.back().Y.value()), double(c.scaling.ySpan), 1e-6);
+    const Integer id = w->cumulativeSeries();
+    w->showCumulative(false);
+    EXPECT_FALSE(w->cumulativeShown());
+    EXPECT_EQ(w->diagram()->findSeries(id), nullptr);
+    EXPECT_NE(w->diagram()->findSeries(w->dataSeries()), nullptr);
 }
 
 TEST(DistributionWindow, ValuesOfFiveAndMoreAreDrawnHereButNotInTheEditor)

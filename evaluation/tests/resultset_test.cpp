@@ -16,9 +16,11 @@
 #include <thread>
 
 #include "batch.h"
+#include "curveevaluation.h"
 #include "evaluation.h"
 #include "family.h"
 #include "fixture.h"
+#include "keyvalue.h"
 #include "mmdfile.h"
 #include "resultset.h"
 #include "svxmath3.h"
@@ -190,6 +192,7 @@ TEST(ResultSet, SameBytesAsPlainLibraryCalls)
         svxtest::writeBytes(f::companionPath(ref, f::ext::Eluogram), {});
         f::writeMmdFile(f::companionPath(ref, f::ext::Distribution), distributionRecords(conc));
         f::writeTextLines(f::companionPath(ref, f::ext::ConcResults), resultSummaryLines(conc));
+        f::updateKeyValues(f::companionPath(ref, f::ext::ConcResultExtras), resultExtras(conc));
         std::vector<Real> lv = lalls.v, ly = lalls.y, lb = lalls.b;
         Real integral, a = lalls.vA, bb = lalls.vB, flow = lalls.flowRate;
         const f::DetectorSettings& d = lalls.detector7;

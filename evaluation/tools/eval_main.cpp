@@ -1,10 +1,14 @@
 // elvano-eval: the evaluation of samples without the windows.
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "batch.h"
+#include "curveevaluation.h"
+#include "elvano_version.h"
+#include "makecalibration.h"
 #include "scitext.h"
 
 namespace {
@@ -12,7 +16,9 @@ namespace {
 const char* const Usage =
     "usage: elvano-eval --calibration FILE.kal [--sn 1.5|2|3] [--left-baseline 1..5]\n"
     "                   [--right-baseline 1..5] [--lalls] [--threads N]\n"
-    "                   [--limits VA,VB] [--peak-gap ML] [--broadening-sigma S] [--] SAMPLE.qzc...\n"
+    "                   [--limits VA,VB] [--peak-gap ML] [--broadening-sigma S]\n"
+    "                   [--calibration-model linear|poly2..poly7|spline] [--mark-houwink-a A]\n"
+    "                   [--] SAMPLE.qzc...\n"
     "       elvano-eval --calibration FILE.kal --spreading-from --standard-dispersity D\n"
     "                   [--spreading-line] STANDARD.qzc...\n"
     "       elvano-eval --calibration FILE.kal --store-spreading SIGMA0[,SLOPE,V0]\n"
@@ -29,7 +35,42 @@ const char* const Usage =
     "--spreading-from measures the spreading of the column set from runs of narrow\n"
     "standards of dispersity Mw/Mn = D (a constant, or with --spreading-line a\n"
     "straight line in v), stores it in FILE.kalx and prints it; --store-spreading\n"
-    "stores a typed one, sigma(v) = SIGMA0 + SLOPE (v - V0) in ml.\n";
+    "stores a typed one, sigma(v) = SIGMA0 + SLOPE (v - V0) in ml.\n"
+    "Calibration model: the curve lg M(v) fitted to the standards; without the\n"
+    "option each sample's own choice (calibration.model of NAME.setx, else of the\n"
+    "calibration's .kalx, else linear).  --mark-houwink-a gives Mv.\n"
+    "--help prints this text, --version the release of elvano-eval.\n"
+    "A sample may also be an instrument text export (.arw, .csv, .txt, .tsv,\n"
+    ".asc): its run parameters come from the .set beside it, else from the\n"
+    "export's header; these options override both:\n"
+    "  --flow-rate ML_PER_MIN  --loop-volume UL  --concentration MG_PER_ML\n"
+    "  --detector-lag UL\n"
+    "  --json               print the results as JSON instead of CSV\n"
+    "  --export [DIR]       also write NAME.results.csv/.json, NAME.distribution.csv\n"
+    "                       and NAME.slices.csv beside each sample (or into DIR)\n"
+    "elvano-eval --make-calibration OUT.kal [--search FROM TO] [--flow-rate F]\n"
+    "            [--detector-lag UL] [--mp RUN=M]... [--exclude RUN]...\n"
+    "            [--leave-out-doubtful] STANDARD...\n"
+    "  finds the peak apex of each standard run (Mp from its sample name or\n"
+    "  --mp), flags doubtful standards and writes the calibration file.\n"
+    "The columns of an export are chosen as it suggests or by:\n";
+
+bool isMappingOption(const std::string& a)
+{
+    for (const char* o : {"--time-column", "--conc-column", "--lalls-column", "--time-unit", "--conc-unit", "--lalls-unit"})
+        if (a == o) return true;
+    return false;
+}
+
+// A run parameter given on the command line.
+Real runValue(const std::string& option, const std::string& v)
+{
+    long double x = 0;
+    Real r;
+    if (!svx::parseNumber(v, x) || !(x >= 0) || !Real::tryFrom(x, &r))
+        throw std::invalid_argument(option + " takes a number of 0 or more, not \"" + v + "\"");
+    return r;
+}
 
 int model(const std::string& option, const std::string& v)
 {
@@ -65,6 +106,8 @@ int main(int argc, char** argv)
 {
     using namespace svx::eval;
     BatchOptions o;
+    MakeCalibrationOptions mk;
+    bool makeCal = false, json = false;
     std::vector<std::string> samples;
     bool spreadingFrom = false, spreadingLine = false;
     std::optional<Spreading> typedSpreading;
@@ -86,7 +129,10 @@ int main(int argc, char** argv)
                 return argv[++i];
             };
             if (a == "-h" || a == "--help") {
-                std::cout << Usage;
+                std::cout << Usage << svx::files::MappingOptionsUsage;
+                return 0;
+            } else if (a == "--version") {
+                std::cout << "elvano-eval " ELVANO_VERSION "\n";
                 return 0;
             } else if (a == "--calibration")
                 o.calibrationFile = value();
@@ -104,7 +150,18 @@ int main(int argc, char** argv)
                 o.leftModel = model(a, value());
             else if (a == "--right-baseline")
                 o.rightModel = model(a, value());
-            else if (a == "--lalls")
+            else if (a == "--calibration-model") {
+                const std::string v = value();
+                if (!isCalibrationModel(v))
+                    throw std::invalid_argument("--calibration-model is linear, poly2..poly7 or spline, not \"" + v + "\"");
+                o.calibrationModel = v;
+            } else if (a == "--mark-houwink-a") {
+                long double m = 0;
+                const std::string v = value();
+                if (!svx::parseNumber(v, m) || !(m > 0 && m <= 2))
+                    throw std::invalid_argument("--mark-houwink-a needs an exponent 0 < a <= 2, not \"" + v + "\"");
+                o.markHouwinkA = m;
+            } else if (a == "--lalls")
                 o.lalls = true;
             else if (a == "--threads") {
                 long double t = 0;
@@ -136,20 +193,58 @@ int main(int argc, char** argv)
                 const std::string v = value();
                 if (!svx::parseNumber(v, standardDispersity) || !(standardDispersity >= 1) || standardDispersity > 10)
                     throw std::invalid_argument("--standard-dispersity needs Mw/Mn from 1, not \"" + v + "\"");
-            } else if (a.rfind("--", 0) == 0)
+            } else if (a == "--flow-rate")
+                o.runValues.flowRate = runValue(a, value());
+            else if (a == "--loop-volume")
+                o.runValues.loopVolume = runValue(a, value());
+            else if (a == "--concentration")
+                o.runValues.concentration = runValue(a, value());
+            else if (a == "--detector-lag")
+                o.runValues.detectorLag = runValue(a, value());
+            else if (isMappingOption(a))
+                o.mapping.parse(a, value());
+            else if (a == "--json")
+                json = o.collectRecords = true;
+            else if (a == "--export") {
+                o.exportTables = true;
+                if (i + 1 < argc && std::filesystem::is_directory(argv[i + 1])) o.exportDirectory = argv[++i];
+            } else if (a == "--make-calibration") {
+                makeCal = true;
+                mk.output = value();
+            } else if (a == "--search") {
+                mk.search.from = runValue(a, value()).value();
+                mk.search.to = runValue(a, value()).value();
+            } else if (a == "--mp") {
+                const std::string v = value();
+                const std::size_t eq = v.rfind('=');
+                long double m = 0;
+                if (eq == std::string::npos || !svx::parseNumber(v.substr(eq + 1), m) || !(m > 0))
+                    throw std::invalid_argument("--mp takes RUN=M with M > 0, not \"" + v + "\"");
+                mk.masses[v.substr(0, eq)] = m;
+            } else if (a == "--exclude")
+                mk.excluded.push_back(value());
+            else if (a == "--leave-out-doubtful")
+                mk.leaveOutDoubtful = true;
+            else if (a.rfind("--", 0) == 0)
                 throw std::invalid_argument("unknown option " + a);
             else
                 samples.push_back(a);
         }
-        if (o.calibrationFile.empty()) throw std::invalid_argument("--calibration FILE.kal is required");
+        if (o.calibrationFile.empty() && !makeCal) throw std::invalid_argument("--calibration FILE.kal is required");
         if (typedSpreading && !samples.empty())
             throw std::invalid_argument("--store-spreading takes no samples");
         if (!typedSpreading && samples.empty()) throw std::invalid_argument("no sample given");
         if (spreadingFrom && standardDispersity == 0)
             throw std::invalid_argument("--spreading-from needs the --standard-dispersity of the standards");
     } catch (const std::invalid_argument& e) {
-        std::cerr << "elvano-eval: " << e.what() << "\n" << Usage;
+        std::cerr << "elvano-eval: " << e.what() << "\n" << Usage << svx::files::MappingOptionsUsage;
         return 2;
+    }
+    if (makeCal) {
+        if (o.runValues.flowRate) mk.flowRate = o.runValues.flowRate->value();
+        if (o.runValues.detectorLag) mk.detectorLag = o.runValues.detectorLag->value();
+        mk.mapping = o.mapping;
+        return makeCalibration(mk, samples, std::cout, std::cerr);
     }
     try {
         if (typedSpreading) {
@@ -170,13 +265,17 @@ int main(int argc, char** argv)
     }
     const std::vector<SampleOutcome> outcomes = evaluateSamples(samples, o);
     bool failed = false;
-    std::cout << CsvHeader << (o.spreading ? CsvBroadeningColumns : "") << "\n";
+    std::vector<ResultRecord> records;
+    if (!json) std::cout << CsvHeader << (o.spreading ? CsvBroadeningColumns : "") << "\n";
     for (const SampleOutcome& s : outcomes) {
-        for (const std::string& line : s.csvLines) std::cout << line << "\n";
+        if (!json)
+            for (const std::string& line : s.csvLines) std::cout << line << "\n";
+        records.insert(records.end(), s.records.begin(), s.records.end());
         for (const std::string& note : s.notes) std::cerr << note << "\n";
         for (const std::string& e : s.errors) std::cerr << e << "\n";
         failed = failed || !s.errors.empty();
     }
+    if (json) std::cout << resultsJson(records);
     std::cout.flush();
     return failed ? 1 : 0;
 }

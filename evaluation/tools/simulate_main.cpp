@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "elvano_version.h"
 #include "family.h"
 #include "fileerror.h"
 #include "scitext.h"
@@ -41,7 +42,8 @@ const char* const Usage =
     "  --second-mw M, --second-dispersity D  its Mw and Mw/Mn (10000, 1.5)\n"
     "  --quantum Q            round the detector values to multiples of Q V (0: no)\n"
     "  --calibration FILE     where the calibration goes (SAMPLE.kal)\n"
-    "  --seed N               seed of the noise (1)\n";
+    "  --seed N               seed of the noise (1)\n"
+    "  --help, --version      this text, the release of elvano-simulate\n";
 
 long double number(const std::string& option, const std::string& text)
 {
@@ -88,6 +90,10 @@ int main(int argc, char** argv)
             const std::string a = argv[i];
             if (a == "-h" || a == "--help") {
                 std::cout << Usage;
+                return 0;
+            }
+            if (a == "--version") {
+                std::cout << "elvano-simulate " ELVANO_VERSION "\n";
                 return 0;
             }
             if (a.rfind("--", 0) == 0) {

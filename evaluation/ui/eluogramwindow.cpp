@@ -1,6 +1,10 @@
 #include "eluogramwindow.h"
 
+#include "reportpdf.h"
+#include "resultexport.h"
+
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,9 +16,12 @@
 #include "baselinedialogs.h"
 #include "broadening_dialogs.h"
 #include "broadeningresults.h"
+#include "calibration_models.h"
 #include "evaluation_dialogs.h"
+#include "family.h"
 #include "frame.h"
 #include "printdiagram.h"
+#include "resultexport.h"
 #include "scicolumns.h"
 #include "scitext.h"
 #include "services.h"
@@ -58,6 +65,15 @@ EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult re
     onCommand(717, [this] {
         if (!printing()) askLimits();
     });
+    onCommand(CmExportResults, [this] {
+        if (!printing()) exportResults();
+    });
+    // The export is for eluogram windows only: another window (or none)
+    // becoming active greys it.
+    if (platform::FrameWindow* f = this->frame(); f && f->mdiArea())
+        connect(f->mdiArea(), &QMdiArea::subWindowActivated, this, [f](QMdiSubWindow* w) {
+            if (!w || !qobject_cast<EluogramWindow*>(w->widget())) f->enableCommand(CmExportResults, false);
+        });
 }
 
 void EluogramWindow::build()
@@ -251,6 +267,49 @@ void EluogramWindow::exportColumns()
     }
 }
 
+void EluogramWindow::activated()
+{
+    DataWindow::activated();
+    if (platform::FrameWindow* f = frame(); f && f->hasMenu()) f->enableCommand(CmExportResults, true);
+}
+
+void EluogramWindow::exportResults()
+{
+    const int lang = analysis::frameLanguage(frame());
+    const svx::files::PathParts parts = svx::files::splitPath(r_.sampleFile);
+    platform::FileDialogRequest req;
+    req.mode = platform::FileDialogRequest::Save;
+    req.owner = this;
+    req.title = tr2(lang, "Export Results", "Ergebnisse exportieren");
+    req.filters = {platform::FileFilter{tr2(lang, "Results table", "Ergebnistabelle"), QStringLiteral("*.csv")}};
+    req.directory = QString::fromStdString(parts.directory);
+    req.fileName = QString::fromStdString(parts.name + (r_.detector == Detector::LightScattering ? "-lalls" : "") +
+                                          ".results.csv");
+    req.defaultExtension = QStringLiteral("csv");
+    req.mustExist = false;
+    req.overwritePrompt = true;
+    const std::optional<platform::FileDialogResult> chosen = platform::fileDialog(req);
+    if (!chosen) return;
+    const std::string dir = svx::files::splitPath(chosen->path.toStdString()).directory;
+    try {
+        const svx::eval::ResultRecord record = svx::eval::resultRecord(r_);
+        std::vector<std::string> written = svx::eval::writeResultExports(r_, record, dir);
+        const std::string pdf = dir + svx::files::splitPath(r_.sampleFile).name +
+                                (r_.detector == Detector::LightScattering ? "-lalls" : "") + ".report.pdf";
+        writeAnalysisPdf(pdf, r_, record, lang);
+        written.push_back(pdf);
+        QStringList names;
+        for (const std::string& w : written) names << QString::fromStdString(w);
+        platform::messageBox(this, tr2(lang, "Written:\n", "Geschrieben:\n") + names.join(QLatin1Char('\n')),
+                             tr2(lang, "Export Results", "Ergebnisse exportieren"), platform::mb::IconInformation);
+    } catch (const std::exception& e) {
+        analysis::showError(this,
+                            tr2(lang, "The results could not be exported.\n", "Die Ergebnisse konnten nicht exportiert werden.\n") +
+                                QString::fromUtf8(e.what()),
+                            lang);
+    }
+}
+
 ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result,
                              const BroadeningCorrection* corrected)
     : Dialog(parent,
@@ -270,10 +329,16 @@ void ResultsDialog::setupWindow()
     setText(res::ResultMwMn, fixed(r_.pdMw(), 1, 5));
     setText(res::ResultMzMw, fixed(r_.pdMz(), 1, 5));
     if (r_.detector == Detector::Concentration) {
-        setText(res::ResultInputFile, QString::fromStdString(r_.sampleFile).toLower());
-        setText(res::ResultCalibrationFile, QString::fromStdString(r_.calibrationFile).toLower());
+        // The paths as they are on disk, where the files can be found.
+        setText(res::ResultInputFile, QString::fromStdString(r_.sampleFile));
+        setText(res::ResultCalibrationFile, QString::fromStdString(r_.calibrationFile));
         setText(res::ResultPeakStart, fixed(r_.vA.value(), 1, 2));
         setText(res::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
+        setText(res::ResultMp, fixed(r_.Mp.value(), 10, 0));
+        setText(res::ResultMv, r_.Mv ? fixed(r_.Mv->value(), 10, 0)
+                                     : (language() == 100 ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
+                                                          : QStringLiteral("(no Mark-Houwink exponent a)")));
+        setText(res::ResultModel, res::calibrationModelText(r_.calibrationModel, language()));
     } else {
         setText(res::ResultIntegral, fixed(r_.integral.value(), 10, 0));
         setText(res::ResultLimitsUsed, QString::fromStdString(limitsUsedText(r_, language())));

@@ -16,6 +16,11 @@
 
 namespace evaluation {
 
+// File, Export Results (CSV, JSON): the results table, the distribution and
+// the slice table of the window's evaluation (resultexport.h), and the
+// analysis report as a PDF page (reportpdf.h).
+constexpr int CmExportResults = 10014;
+
 class EluogramWindow : public chart::DataWindow {
     Q_OBJECT
 public:
@@ -55,12 +60,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
+    void activated() override;
 
 private:
     void build();
     void addBaselinePoints(chart::Diagram& d, Integer series);
     void exportColumns();
     void askLimits();
+    void exportResults();
 
     svx::eval::EvaluationResult r_;
     svx::eval::EluogramScaling s_;

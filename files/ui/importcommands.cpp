@@ -1,5 +1,7 @@
 #include "importcommands.h"
 
+#include "instrumentimportdialog.h"
+
 #include "files_dialogs.h"
 #include "frame.h"
 #include "language.h"
@@ -38,6 +40,9 @@ void installImportCommands(FrameWindow& frame)
     FrameWindow* f = &frame;
     frame.onCommand(CmdImportOld, [f] { runImportCommand(f, ImportLayout::OldSvx); });
     frame.onCommand(CmdImportAscii, [f] { runImportCommand(f, ImportLayout::Ascii); });
+    frame.onCommand(CmdImportInstrument, [f] { runInstrumentImportCommand(f); });
+    frame.onCommand(CmdImportInstrumentFolder, [f] { runInstrumentFolderCommand(f); });
+    frame.onCommand(CmdMergeDetectorRuns, [f] { runMergeDetectorRunsCommand(f); });
 }
 
 }  // namespace svx::files::ui

@@ -28,7 +28,8 @@ QString importFile(QWidget* owner, const QString& source, ImportLayout layout);
 // The whole command: the file dialog (Cancel ends it), then importFile().
 void runImportCommand(QWidget* owner, ImportLayout layout);
 
-// Puts both commands into the frame's command table.
+// Puts both commands, and those of the instrument import
+// (instrumentimportdialog.h), into the frame's command table.
 void installImportCommands(platform::FrameWindow& frame);
 
 }  // namespace svx::files::ui

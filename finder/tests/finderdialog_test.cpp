@@ -187,6 +187,38 @@ TEST(FinderDialog, EndAsksAndCopiesTheSelection)
     EXPECT_TRUE(d.press(ids::End));  // the default answer is Yes
 }
 
+TEST(FinderDialog, ASearchShowsWhereItIsAndStopKeepsWhatWasFound)
+{
+    for (int lang : {platform::English, platform::German}) {
+        Fixture f;
+        FileFinderDialog d(nullptr, f.workDir(), lang);
+        d.prepare();
+        const QString startLabel = d.text(ids::Start);
+        bool searching = false;
+        QString status, label;
+        // The quick search (the default) lets input through too.
+        QTimer::singleShot(0, &d, [&] {
+            searching = d.searching();
+            status = d.text(ids::Status);
+            label = d.text(ids::Start);
+            d.press(ids::Start);
+        });
+        Fixture::searchWork(d, QStringLiteral("*.*"));
+        EXPECT_TRUE(searching);
+        EXPECT_EQ(label, lang == platform::English ? QStringLiteral("Stop") : QStringLiteral("Anhalten"));
+        EXPECT_TRUE(status.contains(QDir::toNativeSeparators(f.workDir()))) << status.toStdString();
+        ASSERT_EQ(f.scripted.messages.size(), 1u);
+        EXPECT_EQ(f.scripted.messages[0].caption,
+                  lang == platform::English ? QStringLiteral("Search stopped") : QStringLiteral("Suche angehalten"));
+        // Stopped before the subfolder: not all four files are listed, and
+        // the dialog stays open for another search.
+        EXPECT_LT(d.items(ids::Results).size(), 4);
+        EXPECT_FALSE(d.ended());
+        EXPECT_EQ(d.text(ids::Start), startLabel);
+        EXPECT_FALSE(d.searching());
+    }
+}
+
 TEST(FinderDialog, ClosingDuringASearchStopsIt)
 {
     Fixture f;

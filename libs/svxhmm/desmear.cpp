@@ -75,17 +75,17 @@ void checkQzw(const std::string& path)
 Calibration ps_standard_calibration(const std::string& kalFile)
 {
     const std::vector<files::CalibrationPoint> points = files::readCalibrationFile(kalFile);
-    if (points.size() < 3)
+    if (points.size() < 2)
         fail(SVX_ERR_FILE_READ, quoted(kalFile) + ": the calibration file holds " + std::to_string(points.size()) +
-                                    " points; the calibration line needs at least 3");
+                                    " points; the calibration line needs at least 2");
     auto x = std::make_unique<Mess>();
     auto y = std::make_unique<Mess>();
     for (std::size_t i = 0; i < points.size(); ++i) {
         (*x)[long(i + 1)] = points[i].volume;
         (*y)[long(i + 1)] = points[i].lgMp;
     }
-    // All points but the last one take part in the fit.
-    const int m = int(points.size()) - 1;
+    // Every point takes part in the fit, as in the evaluation library.
+    const int m = int(points.size());
     bool distinct = false;
     for (int i = 2; i <= m && !distinct; ++i) distinct = (*x)[i].value() != (*x)[1].value();
     if (!distinct)

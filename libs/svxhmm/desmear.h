@@ -63,7 +63,7 @@ std::vector<SignalData> readQzz(const std::string& path);
 void checkQzw(const std::string& path);
 
 // The calibration line ln M = D - K*v from a ".kal" file: every line holds a
-// number, one character and a number; all lines but the last are fitted by the
+// number, one character and a number; every line is fitted by the
 // least-squares line of SVXSTAT1 (lg M = slope*v + intercept), then
 // K = |slope| * 2.302585 and D = |intercept| * 2.302585.
 struct Calibration {

@@ -60,14 +60,19 @@ std::string numberText(long double v)
     return buf;
 }
 
-// The calibration line of a calibration file: all lines but the last one.
+// The calibration line of a calibration file: the least-squares line through
+// every line of the file.  (A file of the calibration values dialog holds
+// exactly the standards typed; leaving its last line out would drop a
+// standard.  The extra grid point that the calibration window's fits add
+// beyond the last volume lies on the fitted curve, so it does not move the
+// line of such a file.)
 CalibrationLine calibrationFromFile(const std::string& path)
 {
     const CalibrationPoints points = readCalibration(path);
     const long lines = static_cast<long>(points.volume.size());
-    if (lines - 1 < 2) {
+    if (lines < 2) {
         throw LibError(SVX_ERR_ARGUMENT, "the calibration file " + path + " holds " + std::to_string(lines) +
-                                             " line(s); at least three are needed (the last line is not used)");
+                                             " line(s); at least two are needed for the calibration line");
     }
     requireCount("the calibration file", lines, 1);
     auto x = newWorkArray();
@@ -76,7 +81,7 @@ CalibrationLine calibrationFromFile(const std::string& path)
         (*x)[i] = points.volume[static_cast<std::size_t>(i - 1)];
         (*y)[i] = points.lgMass[static_cast<std::size_t>(i - 1)];
     }
-    return fitCalibrationLine(x->first(), y->first(), lines - 1);
+    return fitCalibrationLine(x->first(), y->first(), lines);
 }
 
 // Z-factor of the distribution rule: dv / |M[i] - M[i-1]|.

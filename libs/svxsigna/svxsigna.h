@@ -43,7 +43,7 @@
  *                        staged file (E_V_BERECHNEN, LALLS_BERECHNEN, and the
  *                        files read by MWD_BERECHNEN)
  *   SVX_ERR_ARGUMENT     too few points (n < 2; n < 3 for LALLS_BERECHNEN;
- *                        fewer than three calibration lines; fewer than 20
+ *                        fewer than two calibration lines; fewer than 20
  *                        records for MWD_BERECHNEN; fewer than three points with a
  *                        molar mass in its fit range; a light-scattering
  *                        maximum behind the concentration maximum), volumes that do not increase
@@ -79,8 +79,8 @@ SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* mass
 SVX_API void INTEGRATION(PMess x, PMess y, Real a, Real b, Real* result, int16_t n);
 
 /* The calibration line ln M = D - K*v from a calibration file: the straight
- * line through all lines but the last, K = |slope|*2.302585,
- * D = |intercept|*2.302585. */
+ * least-squares line through every line of the file (at least two),
+ * K = |slope|*2.302585, D = |intercept|*2.302585. */
 SVX_API void UNIVERSAL_CALIBRATION(Real* D, Real* K, const char* calibrationFile);
 
 /* y[i] := y[i] / mass for i = 1..n. */

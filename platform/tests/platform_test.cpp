@@ -279,6 +279,24 @@ TEST(Dialogs, ScriptsDriveTheDialogsOwnValidation)
     EXPECT_TRUE(s.unexpectedDialogs.empty());
 }
 
+TEST(Dialogs, ALongCaptionIsShownWhole)
+{
+    // Two small fields under a caption much wider than they are.
+    DialogTemplate t;
+    t.id = 162;
+    t.caption = {"Concentration Signal - Eval Parameter ...", "Konzentrationssignal - Auswerteparameter ..."};
+    t.controls = {control(101, ControlKind::Edit, 0, 0), button(IDOK, "OK", true)};
+    for (int lang : {English, German}) {
+        Dialog d(nullptr, t, lang);
+        d.show();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int text = QFontMetrics(bold).horizontalAdvance(d.windowTitle());
+        EXPECT_GE(Dialog::widthForCaption(d.windowTitle()), text + 60);
+        EXPECT_GE(d.width(), Dialog::widthForCaption(d.windowTitle()));
+    }
+}
+
 TEST(Dialogs, AGroupHeadingIsATitleLineNotAnEmptyFrame)
 {
     // The radio buttons of a group sit in the rows below its heading.

@@ -173,3 +173,66 @@ def test_limits_and_broadening_equal_elvano_eval(tmp_path, kw, args):
     else:
         assert r.Mn_corr is None
         assert r.limits == pytest.approx((13.0, 19.0), abs=0.06)
+
+
+def test_calibration_fit_matches_an_independent_least_squares_solve():
+    rng = np.random.default_rng(3)
+    v = np.linspace(12, 20, 9)
+    lg = 11 - 0.45 * v + 0.01 * v ** 2 - 0.0003 * v ** 3 + rng.normal(0, 0.01, v.size)
+    cal = elvano.Calibration.fit(v, lg, "poly3")
+    assert cal.model == "poly3"
+    # numpy's least squares on the Vandermonde matrix (QR through lstsq).
+    coef = np.linalg.lstsq(np.vander(v, 4), lg, rcond=None)[0]
+    x = np.linspace(12.5, 19.5, 15)
+    assert np.allclose(cal.lg_m(x), np.polyval(coef, x), atol=1e-9)
+    assert np.allclose(cal.slope(x), np.polyval(np.polyder(coef), x), atol=1e-9)
+    res = lg - np.polyval(coef, v)
+    assert np.allclose(cal.residuals, res, atol=1e-9)
+    assert cal.r2 == pytest.approx(1 - np.sum(res ** 2) / np.sum((lg - lg.mean()) ** 2), rel=1e-9)
+    spline = elvano.Calibration.fit(v, lg, "spline")
+    # Through the points (as the calibration file keeps them, to a Real's precision).
+    assert np.allclose(spline.lg_m(v), lg, atol=1e-10) and np.allclose(spline.residuals, 0, atol=1e-10)
+    with pytest.raises(ValueError, match="poly8"):
+        elvano.Calibration.fit(v, lg, "poly8")
+    with pytest.raises(elvano.Error):
+        elvano.Calibration.fit(v[:3], lg[:3], "poly5")  # too few standards
+    # A curve that rises again is refused, naming where its slope turns.
+    bend = elvano.Calibration.fit(v, 0.05 * (v - 16) ** 2, "poly2")
+    with pytest.raises(elvano.Error, match="slope changes sign"):
+        bend.check_falling(12, 20)
+
+
+def test_model_mp_and_mv_on_a_cubic_column(tmp_path):
+    column = [12.0, -0.5, 0.012, -0.0002]
+    truth = elvano.simulate(str(tmp_path / "c.qzc"), calibration=str(tmp_path / "c.kal"), column=column, standards=12)
+    line = elvano.evaluate(truth["sample"], truth["calibration"], model="linear")
+    cubic = elvano.evaluate(truth["sample"], truth["calibration"], model="poly3", mark_houwink_a=0.7)
+    assert (line.model, cubic.model) == ("linear", "poly3")
+    assert cubic.Mn == pytest.approx(truth["Mn"], rel=5e-3) and cubic.Mw == pytest.approx(truth["Mw"], rel=5e-3)
+    assert abs(line.Mn / truth["Mn"] - 1) > 0.01
+    # Log-normal in ln M with variance ln(Mw/Mn): the weight distribution peaks
+    # at Mp = Mw / sqrt(Mw/Mn), and Mv = Mw (Mw/Mn)^((a-1)/2).
+    d = truth["Mw"] / truth["Mn"]
+    assert cubic.Mp == pytest.approx(truth["Mw"] / d ** 0.5, rel=5e-3)
+    assert cubic.Mv == pytest.approx(truth["Mw"] * d ** ((0.7 - 1) / 2), rel=5e-3)
+    assert line.Mv is None
+
+
+DATA = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data")
+
+
+def test_instrument_export_is_read_and_imported_as_it_is(tmp_path):
+    arw = os.path.join(DATA, "gpcreader_waters_THF_PS_ELSD", "calib_THF_1.arw")
+    t = elvano.read_instrument_export(arw)
+    assert t["layout"] == "arw" and len(t["data"]) == 2
+    # An independent read of the CR-separated export: time and signal after two header rows.
+    with open(arw, "rb") as f:
+        rows = [line.split(b"\t") for line in f.read().replace(b"\r\n", b"\r").split(b"\r")[2:] if line.strip()]
+    assert np.allclose(t["data"][0], [float(r[0]) for r in rows]) and np.allclose(t["data"][1], [float(r[1]) for r in rows])
+    qzc = elvano.import_instrument_export(arw, str(tmp_path / "std.qzc"))
+    time, conc, lalls = elvano.read_raw(qzc)
+    assert np.allclose(time, t["data"][0], rtol=1e-11) and np.all(lalls == 0)
+    bad = tmp_path / "bad.csv"
+    bad.write_text("time,signal\n0.1,1.0\n0.2,abc\n")
+    with pytest.raises(elvano.Error, match="line 3"):
+        elvano.read_instrument_export(str(bad))

@@ -61,7 +61,11 @@ TEST(FrameMenu, BothLanguagesHoldTheSameItemsWithTheSameStates)
     sb.erase(std::make_tuple(1020, false, false));
     sb.erase(std::make_tuple(1021, false, true));
     EXPECT_EQ(sa, sb);
-    EXPECT_EQ(a.size(), 84u);  // the rows of the menu table, 1001..1005 counted singly
+    // The rows of the menu table (1001..1005 counted singly), the
+    // least-squares polynomial of the calibration fits (111), the four
+    // commands of the instrument import (10011..10013, 10015) and the export
+    // of the results (10014).
+    EXPECT_EQ(a.size(), 90u);
     EXPECT_EQ(std::count_if(a.begin(), a.end(), [](auto& t) { return std::get<0>(t) == 101; }), 2);
 }
 

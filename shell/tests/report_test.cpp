@@ -22,16 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// As the evaluation writes them for a loop of 100 ul, 2 mg/ml, a flow of
+// 1 ml/min and a detector lag of 100 ul (25 ul for the light scattering):
+// the lag scaled by 1e-6 and the injected mass in grams.
 const char* const kQzw =
     "C:\\KAL\\PS.KAL\r\n"
-    "0.002  1.00000000000000E+0000 0.050 100.000\r\n"
+    "1.00000000000000E-0004  1.00000000000000E+0000 2.00000000000000E-0004 100.000\r\n"
     "2.000 12.340 15.678 4 5\r\n"
     "0.100 0.200 0.300 0.400 0.500\r\n"
     "1.000 2.000\r\n"
     "  12345.6    154320    462960 12.50 3.00\r\n";
 
 const char* const kQzr =
-    "0.002 1.000 0.050 100.000\r\n"
+    "2.50000000000000E-0005 1.000 2.00000000000000E-0004 100.000\r\n"
     "250.000 1.500 1.333 0.142 0.00012 7.000 3.000\r\n"
     "  1.50000000000000E+0000 13.000 16.500 0 3\r\n"
     "1.000 2.000 3.000 4.000\r\n"
@@ -39,7 +42,8 @@ const char* const kQzr =
 
 const std::string U80(80, '_');
 
-// The report of the two summaries above, line by line.
+// The report of the two summaries above, line by line: each run parameter
+// as it was entered, in the unit of its label.
 std::vector<std::string> expectedReport(const std::string& sample)
 {
     return {
@@ -55,9 +59,9 @@ std::vector<std::string> expectedReport(const std::string& sample)
         "            Calibration-File:C:\\KAL\\PS.KAL",
         "            Sample-File     :" + sample,
         "",
-        "      Loop Volume / µl     :100.00         Injected mass  / mg    :50.00000000",
-        "      Flow Rate   / ml/min :1.00           Detector Lag   / µl    :20.00000000",
-        "      Signal - Noise Ratio :2.00           Sample Conc.   / mg/ml :5.00000000",
+        "      Loop Volume / µl     :100.00         Injected mass  / mg    :0.20000000",
+        "      Flow Rate   / ml/min :1.00           Detector Lag   / µl    :100.00000000",
+        "      Signal - Noise Ratio :2.00           Sample Conc.   / mg/ml :2.00000000",
         "      Baslinetype left     :4              Baselinetype right     :5",
         "      Peak Start  / ml     :12.34          Peak End       / ml    :15.68",
         "",
@@ -77,7 +81,7 @@ std::vector<std::string> expectedReport(const std::string& sample)
         "      G0 / mV              :250.00          Refractive Index       :1.33",
         "      Attenuation Constant :1.50           Dn/Dc / ml/g           :0.14",
         "      Signal - Noise Ratio :1.50           A2    / ml*mol/g²      :0.00012000",
-        "      Detector Lag / µl    :0.00           Scattering Angle       :7.00",
+        "      Detector Lag / µl    :25.00           Scattering Angle       :7.00",
         "      Baslinetype left     :0              Baselinetype right     :3",
         "      Peak Start  / ml     :13.00          Peak End       / ml    :16.50",
         "",

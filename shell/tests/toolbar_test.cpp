@@ -2,10 +2,21 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTest>
 
+#include <QFile>
+#include <cmath>
+#include <filesystem>
+
+#include "calibrationfile.h"
+#include "calibrationwindow.h"
 #include "desktop.h"
+#include "desktopwindows.h"
+#include "opencommand.h"
+#include "rawdatafile.h"
+#include "signalwindow.h"
 #include "mdichild.h"
 #include "svxframe.h"
 #include "testing/scripted.h"
@@ -152,22 +163,25 @@ public:
     using MdiChild::MdiChild;
 };
 
-TEST(Desktop, DataWindowsCannotBeSavedAndBadFilesAreRefused)
+TEST(Desktop, ResultWindowsAreNamedAsNotStoredAndBadFilesAreRefused)
 {
     platform::test::ScriptedServices s;
     svxtest::TempDir dir;
     SvxFrame frame(dirOf(dir));
     frame.show();
-    frame.addChild(new DataChild(&frame));
+    auto* child = new DataChild(&frame);
+    child->setWindowTitle(QStringLiteral("Eluogram"));
+    frame.addChild(child);
     frame.sendCommand(5001);
     ASSERT_EQ(s.messages.size(), 1u);
-    // The message says why and what to do.
-    EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to write desktop file.\nData windows cannot be stored in "
-                                                   "the desktop file. Close all windows, then save the desktop again."));
-    EXPECT_EQ(s.lastMessage().caption, QStringLiteral("Disk error"));
+    // A window that cannot be opened again from a file is named as not
+    // stored; the desktop is saved all the same.
+    EXPECT_TRUE(s.lastMessage().text.startsWith(QStringLiteral("The desktop was saved.")));
+    EXPECT_TRUE(s.lastMessage().text.endsWith(QStringLiteral("\nEluogram")));
     EXPECT_TRUE(desktopMessage(DesktopResult::DataWindowsOpen, 100)
                     .startsWith(QStringLiteral("Kann Sicherungsdatei nicht schreiben\nDatenfenster")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("ELVANO.DSK")));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("ELVANO.DSK")));
+    std::filesystem::remove(dir.file("ELVANO.DSK"));
 
     frame.sendCommand(5002);
     EXPECT_EQ(s.lastMessage().text, QStringLiteral("Unable to open desktop file."));
@@ -231,3 +245,75 @@ TEST(Toolbar, ButtonsFollowTheirMenuItems)
 }
 
 }  // namespace
+
+namespace {
+
+// A raw-data file of a peak at 15 min and a calibration of five standards.
+void writeSample(const std::string& qzc, const std::string& kal)
+{
+    std::vector<SignalData> recs;
+    for (int i = 0; i < 601; ++i) {
+        const long double t = i * 0.05L;
+        recs.push_back(SignalData{Real(t), Real(0.01L + 0.2L * std::exp(-(t - 15) * (t - 15) / 2)), Real(0.05L)});
+    }
+    svx::files::writeRawData(qzc, recs);
+    std::vector<svx::files::CalibrationPoint> pts;
+    for (int i = 0; i < 5; ++i) pts.push_back({Real(10.0L + i), Real(7.0L - 0.5L * i)});
+    svx::files::writeCalibrationFile(kal, pts, svx::files::CalibrationLayout::Dialog);
+}
+
+}  // namespace
+
+TEST(Desktop, DataWindowsAreStoredBesideTheDesktopAndReopenedAtTheirPlaces)
+{
+    platform::test::ScriptedServices s;
+    svxtest::TempDir dir;
+    const std::string qzc = dir.file("Run 1.qzc"), kal = dir.file("ps.kal");
+    writeSample(qzc, kal);
+    SvxFrame frame(dirOf(dir));
+    frame.resize(1200, 900);
+    frame.show();
+    ASSERT_EQ(signalwin::openMeasurement(&frame, QString::fromStdString(qzc), true, false).size(), 1u);
+    ASSERT_NE(calibration::openCalibrationWindow(&frame, QString::fromStdString(kal)), nullptr);
+    ASSERT_EQ(frame.childWindows().size(), 2u);
+    for (platform::MdiChild* c : frame.childWindows()) c->subWindow()->showNormal();
+    const QRect place(20, 30, 500, 350);
+    frame.childWindows()[0]->subWindow()->setGeometry(place);
+    QApplication::processEvents();
+    frame.sendCommand(5001);
+    EXPECT_TRUE(s.messages.empty()) << (s.messages.empty() ? "" : s.lastMessage().text.toStdString());
+    // The desktop file keeps its layout: the signature, then a child list of
+    // the toolbar alone, and it restores on its own.
+    QFile dsk(QString::fromStdString(dir.file("ELVANO.DSK")));
+    ASSERT_TRUE(dsk.open(QIODevice::ReadOnly));
+    const QByteArray bytes = dsk.readAll();
+    ASSERT_GE(bytes.size(), 28);
+    EXPECT_EQ(quint8(bytes[24]) | quint8(bytes[25]) << 8, 1);
+    EXPECT_EQ(quint8(bytes[26]) | quint8(bytes[27]) << 8, ToolbarStreamType);
+    {
+        svxtest::TempDir alone;
+        std::filesystem::copy_file(dir.file("ELVANO.DSK"), alone.file("ELVANO.DSK"));
+        SvxFrame other(dirOf(alone));
+        EXPECT_EQ(restoreDesktop(other, QString::fromStdString(alone.file("ELVANO.DSK"))), DesktopResult::Ok);
+    }
+    const auto stored = readDesktopWindows(QString::fromStdString(dir.file("ELVANO.DSW")));
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 2u);
+    EXPECT_EQ((*stored)[0].kind, QStringLiteral("conc"));
+    EXPECT_EQ((*stored)[0].path, QString::fromStdString(qzc));
+    EXPECT_EQ((*stored)[0].place, place);
+    EXPECT_EQ((*stored)[1].kind, QStringLiteral("calibration"));
+
+    // The calibration file is gone: restore reopens the rest and names it.
+    std::filesystem::remove(kal);
+    frame.sendCommand(5002);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(frame.childWindows().size(), 1u);
+    auto* w = qobject_cast<signalwin::SignalWindow*>(frame.childWindows()[0]);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->fileName(), QString::fromStdString(qzc));
+    EXPECT_EQ(w->kind(), signalwin::SignalKind::Concentration);
+    EXPECT_EQ(w->subWindow()->geometry(), place);
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_TRUE(s.lastMessage().text.contains(QString::fromStdString(kal))) << s.lastMessage().text.toStdString();
+}

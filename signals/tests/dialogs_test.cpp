@@ -2,6 +2,8 @@
 // scripts as the user drives them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QSettings>
 
 #include "helpers.h"
@@ -211,6 +213,57 @@ TEST(LimitsDialog, StartPositionsAreShownAndTaken)
         EXPECT_NEAR(limitField(g, bar).value(), LimitStartPositions[std::size_t(bar)] / 100.0L, 1e-10L);
     }
     EXPECT_EQ(host.moves.size(), 4u);
+}
+
+TEST(LimitsDialog, ProposedFromTheQuietStretchesInsideTheRun)
+{
+    struct Case {
+        const char* name;
+        int records;
+        long double t0, dt, centre, width, noise;
+        bool peak;
+    } cases[] = {
+        {"30 min, peak at 15", 601, 0, 0.05L, 15, 1, 0, true},
+        {"short run of 12 min", 241, 0, 0.05L, 6, 0.5L, 0, true},
+        {"late start at 3.5 min", 531, 3.5L, 0.05L, 15, 1, 0, true},
+        {"noisy", 601, 0, 0.05L, 14, 0.8L, 0.002L, true},
+        {"flat and short", 241, 0, 0.05L, 6, 0.5L, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Real> t, y;
+        const auto signal = [&c](long double x) {
+            return 0.02L + (c.peak ? 0.3L * std::exp(-(x - c.centre) * (x - c.centre) / (2 * c.width * c.width)) : 0);
+        };
+        for (int i = 0; i < c.records; ++i) {
+            const long double x = c.t0 + i * c.dt;
+            // A fixed pattern stands in for noise.
+            t.push_back(Real(x));
+            y.push_back(Real(signal(x) + c.noise * std::sin(12.9898L * i)));
+        }
+        const std::array<long, 4> p = proposedLimitPositions(t.data(), y.data(), int(t.size()));
+        const long first = std::lround(std::ceil(c.t0 * 100)), last = std::lround((c.t0 + (c.records - 1) * c.dt) * 100);
+        for (long q : p) {
+            EXPECT_GE(q, first);
+            EXPECT_LE(q, last);
+        }
+        if (!c.peak) continue;
+        EXPECT_LT(p[0], p[1]);
+        EXPECT_LT(p[1], long(c.centre * 100));
+        EXPECT_GT(p[2], long(c.centre * 100));
+        EXPECT_LT(p[2], p[3]);
+        // Both inner limits lie where the peak has fallen into the baseline.
+        for (long q : {p[1], p[2]}) EXPECT_LT(signal(q / 100.0L) - 0.02L, 0.01L * 0.3L) << q;
+    }
+}
+
+TEST(LimitsDialog, TypedLimits)
+{
+    const std::pair<const char*, std::optional<long>> cases[] = {
+        {"7.25", 725}, {" 16 ", 1600}, {"22,5", 2250}, {"0", 0}, {"50", 5000},
+        {"50.01", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt},
+    };
+    for (const auto& [text, position] : cases) EXPECT_EQ(typedLimitPosition(QString::fromUtf8(text)), position) << text;
 }
 
 TEST(LimitsDialog, ScrollRules)

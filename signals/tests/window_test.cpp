@@ -18,7 +18,9 @@
 #include "frame.h"
 #include "helpers.h"
 #include "language.h"
+#include "keyvalue.h"
 #include "limitsfile.h"
+#include "paramdialogs.h"
 #include "menus.h"
 #include "opencommand.h"
 #include "scitext.h"
@@ -342,7 +344,8 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
     for (int i = 1; i <= l.count(); ++i) l.signal()[i] = Real(l.signal()[i].value() + 0.1L);
     l.curveChanged();
     l.route(103);
-    EXPECT_TRUE(f.s.messages.empty());
+    // The first replacement of the measurement asks (answered Yes).
+    EXPECT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(std::any_of(f.status.begin(), f.status.end(),
                             [](const QString& t) { return t.startsWith("Saving Lalls Signal Data   "); }));
     const auto after = svx::files::readRawData(path.toStdString());
@@ -354,36 +357,181 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
     }
 }
 
+// Smooths the window's curve through command 45 (grade 5).
+void smooth(Fixture& f, SignalWindow& w)
+{
+    f.s.onDialog(112, [](platform::Dialog& d) {
+        d.setText(res::SmoothGradeText, "5");
+        d.press(platform::IDOK);
+    });
+    w.route(45);
+    ASSERT_TRUE(w.smoothed());
+}
+
+bool sameRecords(const std::vector<SignalData>& a, const std::vector<SignalData>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].x.value() != b[i].x.value() || a[i].y.value() != b[i].y.value() || a[i].z.value() != b[i].z.value())
+            return false;
+    return true;
+}
+
+TEST(SignalWindow, ClosingWithChangedDataAsksSaveDiscardOrCancel)
+{
+    struct Case {
+        int answer;
+        bool closes;
+        bool fileChanged;
+    };
+    for (const Case c : {Case{platform::IDCANCEL, false, false}, Case{platform::IDNO, true, false},
+                         Case{platform::IDYES, true, true}}) {
+        SCOPED_TRACE(c.answer);
+        Fixture f;
+        const QString path = f.sample();
+        const auto before = svx::files::readRawData(path.toStdString());
+        const auto w = f.open(path, true, false);
+        ASSERT_EQ(w.size(), 1u);
+        smooth(f, *w[0]);
+        f.s.messageAnswers = {c.answer, platform::IDYES};
+        const std::size_t shown = f.s.messages.size();
+        EXPECT_EQ(w[0]->closeWindow(), c.closes);
+        ASSERT_GT(f.s.messages.size(), shown);
+        const auto& question = f.s.messages[shown];
+        EXPECT_TRUE(question.text.contains(path)) << question.text.toStdString();
+        EXPECT_EQ(question.flags & 0xF, platform::mb::YesNoCancel);
+        EXPECT_EQ(sameRecords(svx::files::readRawData(path.toStdString()), before), !c.fileChanged);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.windows().size(), c.closes ? 0u : 1u);
+    }
+}
+
+TEST(SignalWindow, UnchangedOrSavedDataCloseWithoutAQuestion)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, true);
+    ASSERT_EQ(w.size(), 2u);
+    // The concentration window is smoothed and saved, the other untouched.
+    smooth(f, *w[0]);
+    w[0]->route(103);
+    const std::size_t shown = f.s.messages.size();
+    EXPECT_TRUE(w[0]->closeWindow());
+    EXPECT_TRUE(w[1]->closeWindow());
+    EXPECT_EQ(f.s.messages.size(), shown);
+}
+
+TEST(SignalWindow, ExitAsksAboutChangedDataAndCancelKeepsTheProgram)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    smooth(f, *w[0]);
+    f.s.messageAnswers = {platform::IDCANCEL};
+    EXPECT_FALSE(f.frame.close());
+    EXPECT_EQ(f.windows().size(), 1u);
+    EXPECT_EQ(f.s.lastMessage().flags & 0xF, platform::mb::YesNoCancel);
+}
+
+TEST(SignalWindow, TheFirstSaveOverTheMeasurementKeepsTheOriginal)
+{
+    Fixture f;
+    const QString path = f.sample();
+    const auto original = svx::files::readRawData(path.toStdString());
+    const std::string kept = f.dir.file("run.orig.qzc");
+    const auto w = f.open(path, true, false);
+    ASSERT_EQ(w.size(), 1u);
+    smooth(f, *w[0]);
+    // No: nothing is written and no copy made.
+    f.s.messageAnswers = {platform::IDNO};
+    w[0]->route(103);
+    ASSERT_EQ(f.s.messages.size(), 1u);
+    EXPECT_TRUE(f.s.messages[0].text.contains(QString::fromStdString(kept))) << f.s.messages[0].text.toStdString();
+    EXPECT_TRUE(sameRecords(svx::files::readRawData(path.toStdString()), original));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
+    // Yes: the original is kept beside the new raw data.
+    f.s.messageAnswers = {platform::IDYES};
+    w[0]->route(103);
+    EXPECT_EQ(f.s.messages.size(), 2u);
+    EXPECT_FALSE(sameRecords(svx::files::readRawData(path.toStdString()), original));
+    EXPECT_TRUE(sameRecords(svx::files::readRawData(kept), original));
+    // Later saves neither ask again nor touch the kept original.
+    smooth(f, *w[0]);
+    w[0]->route(103);
+    EXPECT_EQ(f.s.messages.size(), 2u);
+    EXPECT_TRUE(sameRecords(svx::files::readRawData(kept), original));
+}
+
 TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
 {
     Fixture f;
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
+    // The bars start on the quiet stretches before and after the peak at
+    // 15 min of the run from 0 to 30 min.
     f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDOK); });
     w[0]->route(717);
     const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
-    EXPECT_EQ(g.gr1.value(), 0);
-    EXPECT_EQ(g.gr2.value(), 16);
-    EXPECT_EQ(g.gr3.value(), 21);
-    EXPECT_EQ(g.gr4.value(), 25);
+    EXPECT_GE(g.gr1.value(), 0);
+    EXPECT_LT(g.gr1.value(), g.gr2.value());
+    EXPECT_LT(g.gr2.value(), 15);
+    EXPECT_GT(g.gr3.value(), 15);
+    EXPECT_LT(g.gr3.value(), g.gr4.value());
+    EXPECT_LE(g.gr4.value(), 30);
+    for (long double t : {g.gr2.value(), g.gr3.value()})
+        EXPECT_LT(sigtest::concPeak(t) - sigtest::concPeak(0), 0.002L * 0.2L) << double(t);
     EXPECT_TRUE(w[0]->limitsSet());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("run.qzl"))));
     // The light-scattering window writes its own file; a moved bar counts.
-    f.s.onDialog(117, [](platform::Dialog& d) {
+    long started = 0;
+    f.s.onDialog(117, [&started](platform::Dialog& d) {
+        started = d.scrollPos(res::LimitBar1 + 1);
         d.scroll(res::LimitBar1 + 1, platform::Scroll::PageRight);
         d.press(platform::IDOK);
     });
     w[1]->route(717);
     const grenzen l = svx::files::readLimits(f.dir.file("run.qzl"));
-    EXPECT_NEAR(l.gr2.value(), 16.1L, 1e-10L);
-    // Cancel writes nothing but keeps what the bars gave.
-    f.s.onDialog(117, [](platform::Dialog& d) {
+    EXPECT_NEAR(l.gr2.value(), (started + 10) / 100.0L, 1e-10L);
+    // Cancel writes nothing but keeps what the bars gave; the bars start at
+    // the stored limits.
+    long reopened = -1;
+    f.s.onDialog(117, [&reopened](platform::Dialog& d) {
+        reopened = d.scrollPos(res::LimitBar1 + 1);
         d.scroll(res::LimitBar1, platform::Scroll::Thumb, 250);
         d.press(platform::IDCANCEL);
     });
     w[0]->route(717);
-    EXPECT_EQ(svx::files::readLimits(f.dir.file("run.qze")).gr1.value(), 0);
+    EXPECT_EQ(reopened, std::lround(g.gr2.value() * 100));
+    EXPECT_EQ(svx::files::readLimits(f.dir.file("run.qze")).gr1.value(), g.gr1.value());
     EXPECT_NEAR(w[0]->limits().gr1.value(), 2.5L, 1e-10L);
+}
+
+TEST(SignalWindow, TypedLimitsAreTakenAndMarkersStayAfterOk)
+{
+    Fixture f;
+    const auto w = f.open(f.sample(), true, false);
+    ASSERT_EQ(w.size(), 1u);
+    SignalWindow& c = *w[0];
+    // A limit that is no time keeps the dialog open with a message.
+    f.s.onDialog(117, [](platform::Dialog& d) {
+        d.setText(res::LimitLabel1 + 2, "later");
+        EXPECT_FALSE(d.press(platform::IDOK));
+        d.setText(res::LimitLabel1 + 2, "22,5");
+        d.setText(res::LimitLabel1 + 3, "27.25");
+        EXPECT_TRUE(d.press(platform::IDOK));
+    });
+    c.route(717);
+    EXPECT_EQ(f.s.messages.size(), 1u);
+    const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
+    EXPECT_NEAR(g.gr3.value(), 22.5L, 1e-10L);
+    EXPECT_NEAR(g.gr4.value(), 27.25L, 1e-10L);
+    for (int bar = 0; bar < 4; ++bar) {
+        ASSERT_TRUE(c.markerColumn(bar).has_value()) << bar;
+        EXPECT_EQ(*c.markerColumn(bar), c.diagram()->XToPixel(c.chartX(limitField(g, bar))));
+    }
+    // Cancel takes the markers away.
+    f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    c.route(717);
+    for (int bar = 0; bar < 4; ++bar) EXPECT_FALSE(c.markerColumn(bar).has_value());
 }
 
 TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
@@ -399,8 +547,8 @@ TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
     f.s.onDialog(117, [&](platform::Dialog& d) {
         const int row = c.markerRow();
         columns.push_back(*c.markerColumn(1));
-        expected.push_back(c.diagram()->XToPixel(Real(16)));
-        d.scroll(res::LimitBar1 + 1, platform::Scroll::Thumb, 500);  // 16 -> 5 min
+        expected.push_back(c.diagram()->XToPixel(Real(d.scrollPos(res::LimitBar1 + 1) / 100.0L)));
+        d.scroll(res::LimitBar1 + 1, platform::Scroll::Thumb, 500);  // to 5 min
         columns.push_back(*c.markerColumn(1));
         expected.push_back(c.diagram()->XToPixel(Real(5)));
         const QImage img = c.grab().toImage();
@@ -408,14 +556,14 @@ TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
         // line is drawn over its whole length, the old one is gone.
         sawLine = blackAt(img, columns[1], row - 39) && blackAt(img, columns[1], row + 39);
         oldGone = !blackAt(img, columns[0], row - 39);
-        d.press(platform::IDOK);
+        d.press(platform::IDCANCEL);
     });
     c.route(717);
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns, expected);
     EXPECT_TRUE(sawLine);
     EXPECT_TRUE(oldGone);
-    // After the dialog no marker is left.
+    // After a cancelled dialog no marker is left.
     for (int bar = 0; bar < 4; ++bar) EXPECT_FALSE(c.markerColumn(bar).has_value());
 }
 
@@ -487,6 +635,57 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
     EXPECT_EQ(w[0]->concParameters.flowRate.value(), 0.5L);
     EXPECT_EQ(f.windows().size(), 2u);
     EXPECT_TRUE(f.s.unfinishedDialogs.empty());
+}
+
+// The calibration model of dialog 130: kept per sample in its ".setx", shown
+// again the next time, removed again by "As saved with the calibration"; the
+// other settings of the companion stay.
+TEST(SignalWindow, CalibrationModelChoiceIsKeptBesideTheSample)
+{
+    Fixture f;
+    const auto w = f.open(f.sample());
+    ASSERT_EQ(w.size(), 2u);
+    SignalWindow::setConcentrationEvaluation([](SignalWindow&, const ConcentrationRun&) {});
+    const QString cal = QString::fromStdString(f.dir.file("std.kal"));
+    const std::string setx = svx::files::companionPath(w[0]->fileName().toStdString(), ".setx");
+    svxtest::writeText(setx, "mark-houwink.a = 0.7\r\n");
+    auto run = [&](int choose, int* shown) {
+        f.s.onDialog(130, [&, choose, shown](platform::Dialog& d) {
+            for (int id : {res::ConcLoopVolume, res::ConcConcentration, res::ConcFlowRate, res::ConcDetectorLag})
+                d.setText(id, "1");
+            if (shown) *shown = d.currentIndex(res::ConcCalibrationModel);
+            EXPECT_EQ(d.items(res::ConcCalibrationModel).size(), 9);
+            d.setCurrentIndex(res::ConcCalibrationModel, choose);
+            f.s.answerFile(cal);
+            d.press(res::ConcCalibrationButton);
+            d.press(platform::IDOK);
+        });
+        w[0]->route(10);
+    };
+    int shown = -1;
+    run(3, &shown);  // the polynomial of degree 3
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(svx::files::readKeyValue(setx, "calibration.model"), std::optional<std::string>("poly3"));
+    EXPECT_EQ(svx::files::readKeyValue(setx, "mark-houwink.a"), std::optional<std::string>("0.7"));
+    run(8, &shown);  // natural spline
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(svx::files::readKeyValue(setx, "calibration.model"), std::optional<std::string>("spline"));
+    run(0, &shown);
+    EXPECT_EQ(shown, 8);
+    EXPECT_FALSE(svx::files::readKeyValue(setx, "calibration.model"));
+    EXPECT_EQ(svx::files::readKeyValue(setx, "mark-houwink.a"), std::optional<std::string>("0.7"));
+    SignalWindow::setConcentrationEvaluation({});
+
+    // The choices in both languages.
+    CalibrationChoice choice;
+    for (int lang : {0, 100}) {
+        ConcParameterDialog d(nullptr, lang, w[0]->fileName(), choice);
+        d.prepare();
+        const QStringList items = d.items(res::ConcCalibrationModel);
+        ASSERT_EQ(items.size(), 9) << lang;
+        EXPECT_EQ(items[1], lang ? QStringLiteral("Gerade") : QStringLiteral("Straight line"));
+        EXPECT_EQ(items[3], lang ? QStringLiteral("Polynom 3. Grades") : QStringLiteral("Polynomial of degree 3"));
+    }
 }
 
 TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "svxabi.h"
+#include "svxrealc.h"
 
 static int svxc_failures = 0;
 
@@ -24,38 +25,20 @@ static int svxc_failures = 0;
 
 #define SVXC_NEAR(a, b, tol) SVXC_CHECK(fabs((double)(a) - (double)(b)) <= (tol))
 
-/* The 6-byte Real: byte 0 the exponent biased by 129 (0 for zero), bytes 1..4
- * the low 32 fraction bits, byte 5 the sign and the upper 7 fraction bits. */
+/* Real from and to double through the conversions of svxrealc.h; a value
+ * without a Real form gives 0 and counts as a failed check. */
 static Real svxc_real(double v)
 {
     Real r;
     memset(&r, 0, sizeof r);
-    if (v == 0.0) return r;
-    int e = 0;
-    double m = frexp(fabs(v), &e); /* fabs(v) = m * 2^e, m in [0.5, 1) */
-    double scaled = ldexp(m, 40);  /* [2^39, 2^40) */
-    uint64_t mant = (uint64_t)llround(scaled);
-    int biased = e - 1 + 129;
-    if (mant == ((uint64_t)1 << 40)) {
-        mant >>= 1;
-        ++biased;
+    if (!svx_real_from_double(v, &r)) {
+        fprintf(stderr, "%g has no Real form\n", v);
+        ++svxc_failures;
     }
-    uint64_t f = mant - ((uint64_t)1 << 39);
-    r.b[0] = (uint8_t)biased;
-    for (int i = 0; i < 4; ++i) r.b[1 + i] = (uint8_t)(f >> (8 * i));
-    r.b[5] = (uint8_t)(((f >> 32) & 0x7F) | (v < 0 ? 0x80 : 0));
     return r;
 }
 
-static double svxc_value(Real r)
-{
-    if (r.b[0] == 0) return 0.0;
-    uint64_t f = 0;
-    for (int i = 0; i < 4; ++i) f |= (uint64_t)r.b[1 + i] << (8 * i);
-    f |= (uint64_t)(r.b[5] & 0x7F) << 32;
-    double v = ldexp(1.0 + ldexp((double)f, -39), (int)r.b[0] - 129);
-    return (r.b[5] & 0x80) ? -v : v;
-}
+static double svxc_value(Real r) { return svx_real_to_double(r); }
 
 /* Opens a library by its plain name, as a caller outside the program would. */
 static void *svxc_open(const char *name)

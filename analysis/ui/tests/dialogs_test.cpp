@@ -8,6 +8,7 @@
 #include "analysis_dialogs.h"
 #include "baselinedialogs.h"
 #include "services.h"
+#include "statisticsmodel.h"
 #include "testing/scripted.h"
 
 using namespace analysis;
@@ -58,6 +59,39 @@ TEST(StatisticsOptions, OpensWithThreeSigmaAndFiftyAndStoresTheChoice)
         EXPECT_EQ(settings.sigmaFactor, c.factor);
         EXPECT_EQ(settings.classes, c.classes);
     }
+}
+
+TEST(StatisticsOptions, TheSignificanceLevelIsASettingOf5PercentByDefault)
+{
+    platform::test::ScriptedServices services;
+    StatisticsSettings settings;
+    const auto run = [&](const QString& typed, QString* shown) {
+        services.onDialog(119, [&, typed, shown](Dialog& d) {
+            if (shown) *shown = d.text(res::SignificanceLevelEdit);
+            d.setText(res::SignificanceLevelEdit, typed);
+            d.press(IDOK);
+        });
+        StatisticsOptionsDialog dialog(nullptr, 0, settings);
+        return platform::execDialog(dialog);
+    };
+    QString shown;
+    EXPECT_EQ(significanceLevel(), 0.05L);
+    EXPECT_EQ(run(QStringLiteral("1"), &shown), IDOK);
+    EXPECT_EQ(shown, QStringLiteral("5"));
+    EXPECT_NEAR(double(significanceLevel()), 0.01, 1e-15);
+    EXPECT_EQ(run(QStringLiteral("2.5"), &shown), IDOK);
+    EXPECT_EQ(shown, QStringLiteral("1"));
+    EXPECT_NEAR(double(significanceLevel()), 0.025, 1e-15);
+    // Not a level: the dialog says so and stays open; the setting is kept.
+    for (const char* bad : {"abc", "0", "-5", "100", "120"}) {
+        SCOPED_TRACE(bad);
+        const std::size_t before = services.messages.size();
+        EXPECT_EQ(run(QString::fromLatin1(bad), nullptr), IDCANCEL);
+        ASSERT_EQ(services.messages.size(), before + 1);
+        EXPECT_TRUE(services.messages.back().text.contains(QStringLiteral("significance level")));
+        EXPECT_NEAR(double(significanceLevel()), 0.025, 1e-15);
+    }
+    setSignificanceLevel(DefaultSignificanceLevel);
 }
 
 TEST(StatisticsOptions, GermanCaptionAndCancel)

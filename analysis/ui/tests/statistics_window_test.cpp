@@ -5,10 +5,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QSettings>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
+#include "analysis_dialogs.h"
+#include "baselinedialogs.h"
 #include "histogramfile.h"
+#include "printer.h"
+#include "testsupport.h"
 #include "scitext.h"
 #include "statusstrip.h"
 #include "statisticswindow.h"
@@ -157,7 +166,7 @@ TEST(StatisticsWindow, EachTestShowsItsDialogWithStatisticsProbabilitiesAndDecis
                 EXPECT_EQ(str(texts[statIds[col]]), statisticText(ec.statistic.value()));
                 ASSERT_TRUE(ec.valid);
                 EXPECT_EQ(str(texts[probIds[col]]), probabilityText(ec.probability.value()));
-                const bool accepted = ec.probability.value() >= 0.5;
+                const bool accepted = ec.probability.value() > 0.05L;
                 const char* yes = lang == 0 ? "H0: accepted" : "H0: akzeptiert";
                 const char* no = lang == 0 ? "H0: denied" : "H0: abgelehnt";
                 EXPECT_EQ(str(texts[decIds[col]]), accepted ? yes : no);
@@ -166,6 +175,83 @@ TEST(StatisticsWindow, EachTestShowsItsDialogWithStatisticsProbabilitiesAndDecis
         }
         EXPECT_TRUE(f.services.unexpectedDialogs.empty());
     }
+}
+
+TEST(StatisticsWindow, TestsDecideAtTheLevelOfTheStatisticsOptions)
+{
+    Fixture f;
+    ASSERT_NE(f.window, nullptr);
+    // A test and column of the sample whose probability a level can lie on
+    // either side of.
+    struct Pick {
+        int command, dialog, column;
+        NoiseTest test;
+    };
+    std::optional<Pick> pick;
+    long double p = 0;
+    for (const Pick c : {Pick{47, 122, 0, NoiseTest::ChiSquare}, Pick{3, 123, 0, NoiseTest::TTest},
+                         Pick{2, 124, 0, NoiseTest::FTest}, Pick{48, 125, 0, NoiseTest::KolmogorovSmirnov},
+                         Pick{49, 126, 0, NoiseTest::Drift}}) {
+        for (int col = 0; col < 2 && !pick; ++col) {
+            NoiseStatistics copy = f.window->statistics();
+            NoiseTestResults r;
+            const TestColumn tc = runNoiseTest(c.test, copy, r).column[col];
+            if (tc.valid && tc.probability.value() > 0.001L && tc.probability.value() < 0.99L) {
+                pick = c;
+                pick->column = col;
+                p = tc.probability.value();
+            }
+        }
+    }
+    ASSERT_TRUE(pick.has_value());
+    // The level set just above and just below that probability.
+    struct Case {
+        long double level;
+        const char* decision;
+    };
+    for (const Case c : {Case{p * 1.001L, "H0: denied"}, Case{p * 0.999L, "H0: accepted"}}) {
+        f.services.onDialog(119, [&c](Dialog& d) {
+            d.setText(res::SignificanceLevelEdit, QString::number(double(c.level * 100), 'g', 12));
+            d.press(IDOK);
+        });
+        StatisticsSettings settings;
+        StatisticsOptionsDialog options(nullptr, 0, settings);
+        ASSERT_EQ(platform::execDialog(options), IDOK);
+        QString decision, level;
+        f.services.onDialog(pick->dialog, [&](Dialog& d) {
+            decision = d.text(pick->column == 0 ? 110 : 111);
+            level = d.text(res::SignificanceLevelText);
+            d.press(IDOK);
+        });
+        f.window->route(pick->command);
+        EXPECT_EQ(str(decision), c.decision) << double(c.level);
+        EXPECT_TRUE(level.contains(significancePercentText(c.level))) << str(level);
+    }
+    setSignificanceLevel(DefaultSignificanceLevel);
+}
+
+TEST(StatisticsWindow, PrintWritesTheFourChartsAsEveryChartWindowDoes)
+{
+    if (chart::Printer().hasPrinter()) GTEST_SKIP() << "a printer is installed here";
+    svxtest::TempDir dir;
+    QSettings().setValue(QStringLiteral("pdfOutputFolder"), QString::fromStdString(dir.path().string()));
+    Fixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.window->route(105);
+    QSettings().remove(QStringLiteral("pdfOutputFolder"));
+    std::vector<std::filesystem::path> pdfs;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_TRUE(f.services.lastMessage().text.contains(QDir::toNativeSeparators(QString::fromStdString(pdfs[0].string()))));
+    // The page holds the four charts: their titles are in the PDF's text.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdfs[0].string()), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    for (const char* title : {"Left Signal Side Noise Statistics", "Right Signal Side Noise Statistics",
+                              "Left Signal Side Integral Distribution", "Right Signal Side Integral Distribution"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(title))) << title << "\n" << text.toStdString();
 }
 
 TEST(StatisticsWindow, ProbabilityFieldIsSharedAcrossTests)
@@ -195,8 +281,10 @@ TEST(NoiseTestDialog, DecisionAtOneHalfAndTextsCut)
         bool valid;
         const char *prob, *decision;
     };
-    const std::vector<Case> cases = {{0.5L, true, "0.5000", "H0: accepted"},
-                                     {0.49996L, true, "0.5000", "H0: denied"},
+    // At the default level of 5 %.
+    const std::vector<Case> cases = {{0.17L, true, "0.1700", "H0: accepted"},
+                                     {0.0500004L, true, "0.0500", "H0: accepted"},
+                                     {0.04996L, true, "0.0500", "H0: denied"},
                                      {0.9L, true, "0.9000", "H0: accepted"},
                                      {-1.0L, false, "--", "H0: no decision"}};
     for (const Case& c : cases) {
@@ -206,11 +294,11 @@ TEST(NoiseTestDialog, DecisionAtOneHalfAndTextsCut)
             o.column[col].statistic = Real(1234.5678L);
             o.column[col].probability = Real(c.p);
             o.column[col].valid = c.valid;
-            o.column[col].accepted = c.valid && hypothesisAccepted(o.column[col].probability);
+            o.column[col].accepted = c.valid && hypothesisAccepted(o.column[col].probability, o.level);
         }
         std::map<int, QString> texts;
         services.onDialog(125, [&](Dialog& d) {
-            for (int id : {101, 102, 110, 111}) texts[id] = d.text(id);
+            for (int id : {101, 102, 110, 111, 112}) texts[id] = d.text(id);
             d.press(platform::IDCANCEL);  // Cancel only closes too
         });
         NoiseTestDialog dialog(nullptr, 0, o);
@@ -219,6 +307,8 @@ TEST(NoiseTestDialog, DecisionAtOneHalfAndTextsCut)
         EXPECT_EQ(str(texts[102]), c.prob);
         EXPECT_EQ(str(texts[110]), c.decision);
         EXPECT_EQ(str(texts[111]), c.decision);
+        // The level is shown beside the decisions.
+        EXPECT_EQ(str(texts[112]), "Level \u03b1 = 5 %:");
     }
 }
 
@@ -250,9 +340,9 @@ TEST(StatisticsWindow, FocusSetsTheMenuAndTheToolbarLayout)
     f.window->activated();
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame->messages.begin(), f.frame->messages.end(), 989), f.frame->messages.end());
-    for (int cmd : {47, 3, 2, 48, 49, 24321, 500, 501, 503, 1001, 1002, 1003, 1004, 1005})
+    for (int cmd : {47, 3, 2, 48, 49, 24321, 500, 501, 503, 1001, 1002, 1003, 1004, 1005, 105})
         EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
-    for (int cmd : {717, 45, 46, 60, 44, 10, 103, 104, 105, 107, 31, 1201, 1212, 24320, 24322, 24325})
+    for (int cmd : {717, 45, 46, 60, 44, 10, 103, 104, 107, 31, 1201, 1212, 24320, 24322, 24325})
         EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
     // Styled pens only at size 1.
     for (int cmd = 1010; cmd <= 1014; ++cmd) EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSettings>
 #include <QThread>
 #include <QtTest/QTest>
+#include <cmath>
 #include <filesystem>
 
 #include "../../tests/fixture.h"
@@ -23,6 +26,9 @@
 #include "signals_dialogs.h"
 #include "signalwindow.h"
 #include "textfile.h"
+#include "reportpdf.h"
+#include "resultexport.h"
+#include <QPainter>
 #include "svxframe.h"
 #include "testing/scripted.h"
 
@@ -37,12 +43,12 @@ struct Fixture {
     platform::test::ScriptedServices services;
     std::unique_ptr<shell::SvxFrame> frame;
     evaltest::Sample sample;
-    Fixture()
+    explicit Fixture(const std::string& name = "demo")
     {
         frame = std::make_unique<shell::SvxFrame>(QString::fromStdString(dir.path().string()));
         frame->resize(1000, 800);
         frame->show();
-        sample = evaltest::makeSample(dir, "demo");
+        sample = evaltest::makeSample(dir, name);
     }
     std::string companion(std::string_view ext) const { return svx::files::companionPath(sample.qzc, ext); }
 };
@@ -52,7 +58,7 @@ struct Fixture {
 // signal and baseline and the files are written.
 TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
 {
-    Fixture f;
+    Fixture f("Demo");
     int typeShown = 0;
     f.services.onDialog(131, [&](Dialog& d) {
         ++typeShown;
@@ -66,6 +72,7 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
         for (int id : {res::ResultInputFile, res::ResultCalibrationFile, res::ResultPeakStart, res::ResultPeakEnd,
                        res::ResultMn, res::ResultMw, res::ResultMz, res::ResultMwMn, res::ResultMzMw})
             shown[id] = d.text(id);
+        shown[0] = d.windowTitle();
         d.press(IDOK);
     });
     evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
@@ -80,7 +87,12 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
     EXPECT_EQ(shown[res::ResultMw].size(), 10);
     EXPECT_EQ(shown[res::ResultMwMn], QString::fromStdString(svx::formatFixed(r.pdMw(), 1, 5)));
     EXPECT_EQ(shown[res::ResultPeakStart], QString::fromStdString(svx::formatFixed(r.vA.value(), 1, 2)));
-    EXPECT_EQ(shown[res::ResultInputFile], QString::fromStdString(f.sample.qzc).toLower());
+    // A calibration of narrow standards is no universal calibration.
+    EXPECT_EQ(shown[0], QStringLiteral("Calibration - Results"));
+    // The files as they are on disk.
+    EXPECT_EQ(shown[res::ResultInputFile], QString::fromStdString(f.sample.qzc));
+    EXPECT_TRUE(QFileInfo::exists(shown[res::ResultInputFile]));
+    EXPECT_TRUE(QFileInfo::exists(shown[res::ResultCalibrationFile])) << shown[res::ResultCalibrationFile].toStdString();
     for (std::string_view e : {svx::files::ext::ElutionVolume, svx::files::ext::Eluogram,
                                svx::files::ext::Distribution, svx::files::ext::ConcResults})
         EXPECT_TRUE(std::filesystem::exists(f.companion(e))) << e;
@@ -118,6 +130,112 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
         EXPECT_EQ(columns[2][i], r.b[i]);
     }
     EXPECT_EQ(w->fileNameField(), out);
+}
+
+// The sample's calibration model and Mark-Houwink exponent: the results
+// dialog shows Mp, Mv and the model below the averages; without an exponent
+// it says that Mv needs one.
+TEST(EluogramWindow, ResultsShowMpMvAndTheModel)
+{
+    Fixture f;
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    std::map<int, QString> shown;
+    f.services.onDialog(133, [&](Dialog& d) {
+        for (int id : {res::ResultMp, res::ResultMv, res::ResultModel}) shown[id] = d.text(id);
+        d.press(IDOK);
+    });
+    svxtest::writeText(f.companion(".setx"), "calibration.model = spline\r\nmark-houwink.a = 0.7\r\n");
+    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    ASSERT_NE(w, nullptr) << (f.services.messages.empty() ? "" : f.services.messages.back().text.toStdString());
+    const EvaluationResult& r = w->result();
+    ASSERT_TRUE(r.Mv);
+    // A log-normal sample: Mp = Mw / sqrt(Mw/Mn).
+    EXPECT_NEAR_REL(r.Mp.value(), f.sample.truth.Mw / std::sqrt(f.sample.truth.Mw / f.sample.truth.Mn), 0.01L);
+    EXPECT_EQ(shown[res::ResultMp], QString::fromStdString(svx::formatFixed(r.Mp.value(), 10, 0)));
+    EXPECT_EQ(shown[res::ResultMv], QString::fromStdString(svx::formatFixed(r.Mv->value(), 10, 0)));
+    EXPECT_EQ(shown[res::ResultModel], QStringLiteral("Natural spline"));
+    EXPECT_TRUE(std::filesystem::exists(f.companion(".qzwx")));
+
+    svxtest::writeText(f.companion(".setx"), "# none\r\n");
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [&](Dialog& d) {
+        for (int id : {res::ResultMp, res::ResultMv, res::ResultModel}) shown[id] = d.text(id);
+        d.press(IDOK);
+    });
+    ASSERT_NE(evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample)), nullptr);
+    EXPECT_EQ(shown[res::ResultMv], QStringLiteral("(no Mark-Houwink exponent a)"));
+    EXPECT_EQ(shown[res::ResultModel], QStringLiteral("Straight line"));
+}
+
+// File, Export Results: the four tables of the window's evaluation in the
+// folder chosen, the results with the window's numbers.
+TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
+{
+    Fixture f;
+    f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
+    f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
+    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.frame->isCommandEnabled(evaluation::CmExportResults));
+    std::filesystem::create_directory(f.dir.path() / "out");
+    f.services.answerFile(QString::fromStdString(f.dir.file("out/anything.csv")));
+    w->runCommand(evaluation::CmExportResults);
+    ASSERT_EQ(f.services.fileRequests.size(), 1u);
+    EXPECT_EQ(f.services.fileRequests[0].fileName, QStringLiteral("demo.results.csv"));
+    const EvaluationResult& r = w->result();
+    for (const char* e : {".results.csv", ".results.json", ".distribution.csv", ".slices.csv"})
+        EXPECT_TRUE(std::filesystem::exists(f.dir.file(std::string("out/demo") + e))) << e;
+    const std::string csv = svxtest::readText(f.dir.file("out/demo.results.csv"));
+    const std::string row = csv.substr(csv.find('\n') + 1);
+    EXPECT_NE(row.find("," + exportNumber(r.Mn.value()) + "," + exportNumber(r.Mw.value()) + "," +
+                       exportNumber(r.Mz.value()) + ","),
+              std::string::npos)
+        << row;
+    // One slice line per point of the peak region, after the header.
+    const std::string slices = svxtest::readText(f.dir.file("out/demo.slices.csv"));
+    EXPECT_EQ(static_cast<long>(std::count(slices.begin(), slices.end(), '\n')), r.n() + 1);
+    EXPECT_TRUE(f.services.lastMessage().text.contains(QStringLiteral("demo.slices.csv")));
+
+    // The PDF page: a complete PDF file, and the page as painted holds the
+    // blue signal and red baseline, the green limits and the red crosses of
+    // the calibration, each in its own panel.
+    const std::string pdf = svxtest::readText(f.dir.file("out/demo.report.pdf"));
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+    QImage page(900, 1270, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    std::array<QRectF, 3> boxes;
+    {
+        QPainter painter(&page);
+        boxes = evaluation::paintAnalysisReport(painter, QRectF(20, 20, 860, 1230), r, resultRecord(r),
+                                                svx::files::readCalibrationFile(r.calibrationFile), platform::English);
+    }
+    auto count = [&](const QRectF& box, auto pred) {
+        int n = 0;
+        for (int y = static_cast<int>(box.top()); y < static_cast<int>(box.bottom()); ++y)
+            for (int x = static_cast<int>(box.left()); x < static_cast<int>(box.right()); ++x)
+                n += pred(page.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto blue = [](const QColor& c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; };
+    auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+    auto green = [](const QColor& c) { return c.green() > 120 && c.red() < 60 && c.blue() < 60; };
+    if (const char* shot = std::getenv("ELVANO_REPORT_SCREENSHOT")) page.save(QString::fromUtf8(shot));
+    const bool enabledBeforeClose = f.frame->isCommandEnabled(evaluation::CmExportResults);
+    EXPECT_GT(count(boxes[0], blue), 300);   // the signal
+    EXPECT_GT(count(boxes[0], red), 300);    // the baseline across the region
+    EXPECT_GT(count(boxes[0], green), 40);   // vA and vB
+    EXPECT_GT(count(boxes[1], blue), 300);   // the distribution
+    EXPECT_EQ(count(boxes[1], red), 0);
+    EXPECT_GT(count(boxes[2], red), 20);     // the standards
+    EXPECT_GT(count(boxes[2], blue), 100);   // joined by the curve
+
+    // Without an eluogram window the command is grey again.
+    EXPECT_TRUE(enabledBeforeClose);
+    w->subWindow()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.frame->isCommandEnabled(evaluation::CmExportResults));
 }
 
 // The light-scattering eluogram after the concentration one: dialog 134 with
@@ -317,6 +435,34 @@ TEST(EluogramWindow, FailureIsReported)
     EXPECT_EQ(f.services.messages[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(f.frame->childWindows().size(), before);
     EXPECT_FALSE(std::filesystem::exists(f.companion(svx::files::ext::ConcResults)));
+}
+
+// A failure of the evaluation is told in the user's words: what to change,
+// never the name of a library routine.
+TEST(EluogramWindow, FailureMessagesNameNoRoutine)
+{
+    struct Case {
+        const char* name;
+        const char* kal;  // content of the calibration file
+        const char* says;
+    };
+    const QRegularExpression routine(QStringLiteral("\\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\\b"));
+    for (int lang : {0, 100}) {
+        for (const Case c : {Case{"empty.kal", "", "two"}, Case{"one.kal", "  1.0E+0001  5.0E+0000\r\n", "two"}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(lang));
+            Fixture f;
+            f.frame->switchLanguage(lang);
+            EvaluationInput in = evaltest::concInput(f.sample);
+            in.calibrationFile = f.dir.file(c.name);
+            svxtest::writeText(in.calibrationFile, c.kal);
+            EXPECT_EQ(evaluation::runEluogram(f.frame.get(), in), nullptr);
+            ASSERT_EQ(f.services.messages.size(), 1u);
+            const QString& text = f.services.messages[0].text;
+            EXPECT_FALSE(text.contains(routine)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.name))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(lang == 0 ? c.says : "zwei"))) << text.toStdString();
+        }
+    }
 }
 
 // Start Calculation in a signal window on the sample: the parameter dialog

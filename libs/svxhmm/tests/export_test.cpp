@@ -208,7 +208,7 @@ TEST(DesmearSample, BadInputEndsTheCallAndWritesNothing)
          SVX_ERR_FILE_READ},
         {"a .qzw with a word on line 3",
          [](Sample& s) { svxtest::writeText(s.dir.file("sample.qzw"), "a\r\nb\r\nthree 4\r\n"); }, SVX_ERR_FILE_READ},
-        {"a .kal of two lines", [](Sample& s) { svxtest::writeText(s.kal, "10 6\r\n12 5\r\n"); }, SVX_ERR_FILE_READ},
+        {"a .kal of one line", [](Sample& s) { svxtest::writeText(s.kal, "10 6\r\n"); }, SVX_ERR_FILE_READ},
         {"a word in the .kal", [](Sample& s) { svxtest::writeText(s.kal, "10 6\r\n12 x\r\n14 4\r\n"); },
          SVX_ERR_FILE_READ},
     };

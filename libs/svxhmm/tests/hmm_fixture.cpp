@@ -68,7 +68,6 @@ void writeKal(const std::string& path, long double D, long double K, const std::
 {
     std::string text;
     for (long double v : volumes) text += svx::formatSci(v) + " " + svx::formatSci((D - K * v) / 2.302585L) + "\r\n";
-    text += svx::formatSci(1.0L) + " " + svx::formatSci(99.0L) + "\r\n";
     svxtest::writeText(path, text);
 }
 

@@ -31,8 +31,7 @@ void writeQzz(const std::string& path, const Trace& t);
 // A concentration result file of the evaluation window's shape.
 void writeQzw(const std::string& path);
 // A calibration file in the dialog's layout (volume, blank, lg M) with points
-// on lg M = (D - K v) / 2.302585 at the given volumes, followed by one line
-// with a wrong point (the last line is never fitted).
+// on lg M = (D - K v) / 2.302585 at the given volumes (every line is fitted).
 void writeKal(const std::string& path, long double D, long double K, const std::vector<long double>& volumes);
 
 // Writes name.qzz (and name.qzw when withQzw) into dir and returns the path of

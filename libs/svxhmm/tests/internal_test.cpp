@@ -381,27 +381,27 @@ TEST(Column, ShiftMovesTowardsTheStartAndClearsBehind)
 
 // ---------------------------------------------------------------- files
 
-TEST(Files, CalibrationIsFittedFromAllLinesButTheLast)
+TEST(Files, CalibrationIsFittedFromEveryLine)
 {
     TempDir dir;
     struct Case {
         const char* what;
         std::string text;
     };
-    // (10, 6), (12, 5), (14, 4) lie on lg M = 11 - 0.5 v; the fourth line is
-    // never fitted.
+    // (10, 6), (12, 5), (14, 4), (16, 3) lie on lg M = 11 - 0.5 v; every
+    // line is fitted.
     const std::string f = svx::formatSci(10.0L) + " " + svx::formatSci(6.0L) + "\r\n" + svx::formatSci(12.0L) + " " +
                           svx::formatSci(5.0L) + "\r\n" + svx::formatSci(14.0L) + " " + svx::formatSci(4.0L) + "\r\n" +
-                          svx::formatSci(16.0L) + " " + svx::formatSci(99.0L) + "\r\n";
+                          svx::formatSci(16.0L) + " " + svx::formatSci(3.0L) + "\r\n";
     const std::string window = svx::formatSci(10.0L) + svx::formatSci(6.0L) + "\r\n" + svx::formatSci(12.0L) +
                                svx::formatSci(5.0L) + "\r\n" + svx::formatSci(14.0L) + svx::formatSci(4.0L) +
-                               "\r\n" + svx::formatSci(16.0L) + svx::formatSci(99.0L);
+                               "\r\n" + svx::formatSci(16.0L) + svx::formatSci(3.0L);
     const Case cases[] = {
         {"dialog layout", f},
         {"window layout, no final line end", window},
         {"trailing empty lines", f + "\r\n\r\n"},
-        {"short numbers and a tab", "10\t6\n12 5\n14 4 comment\n16 99\n"},
-        {"a blank line between points", "10 6\r\n\r\n14 4\r\n16 99\r\n"},
+        {"short numbers and a tab", "10\t6\n12 5\n14 4 comment\n16 3\n"},
+        {"a blank line between points", "10 6\r\n\r\n14 4\r\n16 3\r\n"},
     };
     for (const Case& c : cases) {
         svxtest::writeText(dir.file("c.kal"), c.text);
@@ -420,10 +420,10 @@ TEST(Files, MalformedCalibrationIsRefused)
         int code;
     };
     const Case cases[] = {
-        {"two lines", "10 6\r\n12 5\r\n", SVX_ERR_FILE_READ},
+        {"one line", "10 6\r\n", SVX_ERR_FILE_READ},
         {"a word", "10 6\r\n12 five\r\n14 4\r\n16 3\r\n", SVX_ERR_FILE_READ},
         {"one number on a line", "10 6\r\n12\r\n14 4\r\n16 3\r\n", SVX_ERR_FILE_READ},
-        {"one volume", "10 6\r\n10 5\r\n10 4\r\n16 3\r\n", SVX_ERR_ZERO_DIVISOR},
+        {"one volume", "10 6\r\n10 5\r\n10 4\r\n10 3\r\n", SVX_ERR_ZERO_DIVISOR},
         {"a value too large", "10 6\r\n12 5e99\r\n14 4\r\n16 3\r\n", SVX_ERR_FILE_READ},
     };
     for (const Case& c : cases) {

@@ -83,8 +83,7 @@ int main(int argc, char **argv)
     }
 
     /* Calibration line lg M = 11 - 0.5 v; the evaluation uses ln M = D - K v
-     * with D = 11 * 2.302585 and K = 0.5 * 2.302585 (the last line is left
-     * out of the fit). */
+     * with D = 11 * 2.302585 and K = 0.5 * 2.302585 (every line is fitted). */
     char kal[4096], qzx[4096];
     snprintf(kal, sizeof kal, "%s/line.kal", argv[1]);
     snprintf(qzx, sizeof qzx, "%s/sample.qzx", argv[1]);
@@ -94,7 +93,7 @@ int main(int argc, char **argv)
         return 2;
     }
     for (int i = 0; i < 8; ++i) fprintf(f, "%.6f %.6f\r\n", 8.0 + i, 11.0 - 0.5 * (8.0 + i));
-    fprintf(f, "%.6f %.6f\r\n", 20.0, 1.0);
+    fprintf(f, "%.6f %.6f\r\n", 20.0, 11.0 - 0.5 * 20.0);
     fclose(f);
 
     const double D = 11.0 * 2.302585, K = 0.5 * 2.302585;

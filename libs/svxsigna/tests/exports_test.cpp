@@ -59,17 +59,29 @@ protected:
     std::string path(const std::string& name) const { return dir.file(name); }
 };
 
-TEST_F(FileTest, CalibrationLineOfAllLinesButTheLast)
+TEST_F(FileTest, CalibrationLineOfEveryLine)
 {
-    signatest::writeCalibration(path("three.kal"), {{10, 6}, {12, 5}, {14, 99}});
+    signatest::writeCalibration(path("three.kal"), {{10, 6}, {12, 5}, {14, 4}});
     Real D, K;
     UNIVERSAL_CALIBRATION(&D, &K, path("three.kal").c_str());
     EXPECT_SIGNA_OK();
     EXPECT_NEAR_REAL(K.value(), 0.5L * 2.302585L, 2);
     EXPECT_NEAR_REAL(D.value(), 11.0L * 2.302585L, 2);
+    // The last line is fitted like the others: moving it moves the line
+    // (through (10, 6), (12, 5), (14, 5): slope -0.25, intercept 25/3).
+    signatest::writeCalibration(path("moved.kal"), {{10, 6}, {12, 5}, {14, 5}});
+    UNIVERSAL_CALIBRATION(&D, &K, path("moved.kal").c_str());
+    EXPECT_SIGNA_OK();
+    EXPECT_NEAR_REL(K.value(), 0.25L * 2.302585L, 1e-10L);
+    EXPECT_NEAR_REL(D.value(), (25.0L / 3) * 2.302585L, 1e-10L);
+    // Two lines are enough for a line.
+    signatest::writeCalibration(path("two.kal"), {{10, 6}, {12, 5}});
+    UNIVERSAL_CALIBRATION(&D, &K, path("two.kal").c_str());
+    EXPECT_SIGNA_OK();
+    EXPECT_NEAR_REAL(K.value(), 0.5L * 2.302585L, 2);
 
     // A rising line keeps K and D positive: the sign of the slope is dropped.
-    signatest::writeCalibration(path("rising.kal"), {{10, 2}, {12, 3}, {14, 4}, {16, 0}});
+    signatest::writeCalibration(path("rising.kal"), {{10, 2}, {12, 3}, {14, 4}, {16, 5}});
     UNIVERSAL_CALIBRATION(&D, &K, path("rising.kal").c_str());
     EXPECT_SIGNA_OK();
     EXPECT_NEAR_REAL(K.value(), 0.5L * 2.302585L, 4);
@@ -78,7 +90,7 @@ TEST_F(FileTest, CalibrationLineOfAllLinesButTheLast)
     // The calibration window's layout (fields side by side) reads the same.
     svxtest::writeText(path("window.kal"), " 1.00000000000000E+0001 6.00000000000000E+0000\r\n"
                                            " 1.20000000000000E+0001 5.00000000000000E+0000\r\n"
-                                           " 1.40000000000000E+0001 9.90000000000000E+0001\r\n");
+                                           " 1.40000000000000E+0001 4.00000000000000E+0000\r\n");
     Real D2, K2;
     UNIVERSAL_CALIBRATION(&D2, &K2, path("window.kal").c_str());
     EXPECT_SIGNA_OK();
@@ -89,10 +101,10 @@ TEST_F(FileTest, CalibrationLineOfAllLinesButTheLast)
 TEST_F(FileTest, CalibrationFitMatchesAnIndependentLeastSquaresLine)
 {
     const std::vector<std::pair<long double, long double>> lines = {
-        {11.2L, 6.31L}, {12.05L, 5.82L}, {13.1L, 5.2L}, {14.4L, 4.55L}, {15.3L, 3.97L}, {16.0L, 3.61L}, {17.2L, 30}};
+        {11.2L, 6.31L}, {12.05L, 5.82L}, {13.1L, 5.2L}, {14.4L, 4.55L}, {15.3L, 3.97L}, {16.0L, 3.61L}, {17.2L, 2.93L}};
     signatest::writeCalibration(path("scatter.kal"), lines);
     std::vector<long double> x, y;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         x.push_back(Real(lines[i].first).value());
         y.push_back(Real(lines[i].second).value());
     }
@@ -137,7 +149,7 @@ struct SmallRun {
 
 TEST_F(FileTest, NegativePeakGivesTheSameEluogramAsItsMirror)
 {
-    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 0}});
+    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 3}});
     SmallRun up(+1), down(-1);
     Real mn1, mw1, mz1, mn2, mw2, mz2;
     up.evaluate(SmallRun::n, 10.5L, 12.5L, path("cal.kal"), path("up.qzx"), mn1, mw1, mz1);
@@ -159,7 +171,7 @@ TEST_F(FileTest, NegativePeakGivesTheSameEluogramAsItsMirror)
 
 TEST_F(FileTest, EluogramKeepsEveryPointButTheAveragesOnlyThoseInsideTheLimits)
 {
-    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 0}});
+    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 3}});
     SmallRun run(+1);
     const long double vA = 11.225L, vB = 12.025L;  // between grid points
     Real mn, mw, mz;
@@ -199,7 +211,7 @@ TEST_F(FileTest, EluogramKeepsEveryPointButTheAveragesOnlyThoseInsideTheLimits)
 
 TEST_F(FileTest, OnePointInsideTheLimitsGivesEqualAverages)
 {
-    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 0}});
+    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 3}});
     SmallRun run(+1);
     const long k = 29;  // v = 11.4
     const long double vk = (*run.v)[k].value();
@@ -214,7 +226,7 @@ TEST_F(FileTest, OnePointInsideTheLimitsGivesEqualAverages)
 
 TEST_F(FileTest, SecondEvaluationReplacesTheEluogramFile)
 {
-    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 0}});
+    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 3}});
     SmallRun run(+1);
     Real mn, mw, mz;
     run.evaluate(SmallRun::n, 10.5L, 12.5L, path("cal.kal"), path("same.qzx"), mn, mw, mz);
@@ -226,7 +238,7 @@ TEST_F(FileTest, SecondEvaluationReplacesTheEluogramFile)
 
 TEST_F(FileTest, ExtrapolatedDistributionStartsItsSumsAtPointTwo)
 {
-    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 0}});
+    signatest::writeCalibration(path("cal.kal"), {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 3}});
     const std::vector<long double> v = {10.0L, 10.1L, 10.2L, 10.3L, 10.4L, 10.5L};
     // One negative value: the whole product is taken absolute.
     const std::vector<long double> s = {50.0L, 0.2L, 0.9L, -0.6L, 0.4L, 0.1L};

@@ -56,14 +56,14 @@ TEST_F(Failure, CalibrationPathKeepsEverythingOnFailure)
     };
     const std::string good = path("good.kal");
     signatest::writeCalibration(good, {{9, 7}, {11, 6}, {13, 5}, {15, 4}, {17, 0}});
-    signatest::writeCalibration(path("two.kal"), {{9, 7}, {11, 6}});
+    signatest::writeCalibration(path("one.kal"), {{9, 7}});
     svxtest::writeText(path("word.kal"), " 9.0 7.0\r\n 1.1E+0001 six\r\n 13 5\r\n 15 4\r\n");
     signatest::writeCalibration(path("flat.kal"), {{9, 5}, {11, 5}, {13, 5}, {15, 5}});
     signatest::writeCalibration(path("huge.kal"), {{9, 70}, {11, 69}, {13, 68}, {15, 67}});
 
     const std::vector<Case> cases = {
         {"missing calibration file", SVX_ERR_FILE_OPEN, [&](EvInput&, std::string& k, std::string&) { k = path("none.kal"); }},
-        {"two calibration lines", SVX_ERR_ARGUMENT, [&](EvInput&, std::string& k, std::string&) { k = path("two.kal"); }},
+        {"one calibration line", SVX_ERR_ARGUMENT, [&](EvInput&, std::string& k, std::string&) { k = path("one.kal"); }},
         {"word in the calibration file", SVX_ERR_FILE_READ, [&](EvInput&, std::string& k, std::string&) { k = path("word.kal"); }},
         {"flat calibration: equal neighbouring masses", SVX_ERR_ZERO_DIVISOR,
          [&](EvInput&, std::string& k, std::string&) { k = path("flat.kal"); }},

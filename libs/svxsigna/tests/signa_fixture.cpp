@@ -119,7 +119,6 @@ void LogNormalSample::writeCalibrationFile(const std::string& path) const
         const long double v = 8.0L + i;
         lines.emplace_back(v, lgIntercept + lgSlope * v);
     }
-    lines.emplace_back(20.0L, 1.5L);  // off the line: the last line is not used
     writeCalibration(path, lines);
 }
 

@@ -76,8 +76,7 @@ struct LogNormalSample {
     long double mass(long double v) const { return std::exp(D() - K() * v); }
     long double volume(long i) const { return v1 + static_cast<long double>(i - 1) * dv; }
     Moments truth() const;
-    // Calibration lines on the line (the last one is left out of the fit
-    // and is written off the line to show that).
+    // Calibration lines on the line, eight standards from 8 to 15 ml.
     void writeCalibrationFile(const std::string& path) const;
 };
 

@@ -168,17 +168,15 @@ TEST(PublishedEluogram, AveragesMatchAnIndependentEvaluation)
     auto lgM = [&](long double v) {
         return ((((c5[0] * v + c5[1]) * v + c5[2]) * v + c5[3]) * v + c5[4]) * v + c5[5];
     };
-    // Calibration points on their curve from 14 to 19.5 ml; the last line is
-    // not used by the evaluation, and not by the reference line either.
+    // Calibration points on their curve from 14 to 19.5 ml; the evaluation
+    // and the reference line both use every one of them.
     std::vector<std::pair<long double, long double>> cal;
     std::vector<long double> cx, cy;
     for (int i = 0; i <= 11; ++i) {
         const long double v = 14.0L + 0.5L * i;
         cal.emplace_back(v, lgM(v));
-        if (i < 11) {
-            cx.push_back(Real(v).value());
-            cy.push_back(Real(lgM(v)).value());
-        }
+        cx.push_back(Real(v).value());
+        cy.push_back(Real(lgM(v)).value());
     }
     svxtest::TempDir dir;
     signatest::writeCalibration(dir.file("gm.kal"), cal);
