@@ -170,6 +170,11 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
         }
         indexOf[i] = it->second;
     }
+    // The readers of the evaluation find the members of these folders from
+    // the same reading.
+    std::vector<std::unique_ptr<files::FolderIndex::Registration>> registrations;
+    for (const auto& [dir, index] : folders)
+        if (index) registrations.push_back(index->registerForReaders());
 
     std::vector<std::size_t> deferred;
     std::mutex deferredMutex;

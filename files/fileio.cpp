@@ -136,6 +136,10 @@ std::string resolveExisting(const std::string& path)
     if (exists(path)) return path;
     const PathParts parts = splitPath(path);
     if (parts.extension.empty()) return path;
+    // A batch has read this folder already.
+    if (const std::optional<std::string> known =
+            resultset_detail::lookupFolder(parts.directory, parts.name, parts.extension))
+        return known->empty() ? path : parts.directory + *known;
     const std::string dir = parts.directory.empty() ? std::string(".") : parts.directory;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return path;

@@ -263,6 +263,21 @@ std::string FolderIndex::memberName(const std::string& name, std::string_view ex
     return best.empty() ? wanted : best;
 }
 
+std::unique_ptr<FolderIndex::Registration> FolderIndex::registerForReaders() const
+{
+    resultset_detail::registerFolder(directory_, this, [](const void* index, const std::string& name,
+                                                          const std::string& extension) {
+        const auto* self = static_cast<const FolderIndex*>(index);
+        const std::string lower = lowerAscii(extension);
+        const std::string found = self->memberName(name, lower);
+        std::lock_guard<std::mutex> lock(indexMutex());
+        for (auto [it, end] = self->byStem_.equal_range(name); it != end; ++it)
+            if (it->second == found) return found;
+        return std::string();
+    });
+    return std::unique_ptr<Registration>(new Registration{this});
+}
+
 std::vector<std::string> FolderIndex::temporariesOf(const std::string& name) const
 {
     const std::string prefix = "." + tempNamePart(name) + std::string(TempMark);

@@ -33,6 +33,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,15 @@ namespace resultset_detail {
 inline constexpr std::string_view TempMark = ".~rs-";
 inline constexpr std::size_t GenerationDigits = 16;
 bool isHex(std::string_view s);
+// Folders whose names a batch has read: resolveExisting asks them before it
+// reads a folder itself.  lookup returns the existing spelling of the member
+// (its name in the folder), an empty string when none exists, or nothing
+// when no index of the folder is registered.
+using FolderLookup = std::string (*)(const void* index, const std::string& name, const std::string& extension);
+void registerFolder(const std::string& directory, const void* index, FolderLookup lookup);
+void unregisterFolder(const void* index);
+std::optional<std::string> lookupFolder(const std::string& directory, const std::string& name,
+                                        const std::string& extension);
 }  // namespace resultset_detail
 
 // The manifest's extension and the members of each kind, in the order they
@@ -76,6 +86,14 @@ public:
     // exists (an exact lower-case match first, then the first spelling in
     // byte order), or name + extension when none exists.
     std::string memberName(const std::string& name, std::string_view extension) const;
+    // While the returned object lives, resolveExisting (every reader of the
+    // family in this program) finds the members of this folder from the
+    // index instead of reading the folder again.
+    struct Registration {
+        const FolderIndex* index;
+        ~Registration() { resultset_detail::unregisterFolder(index); }
+    };
+    [[nodiscard]] std::unique_ptr<Registration> registerForReaders() const;
     // Temporaries of result sets of the sample `name`, with their generation.
     std::vector<std::string> temporariesOf(const std::string& name) const;
     // Record that a name now exists / no longer exists.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace svx::files {
 
@@ -15,6 +17,56 @@ bool isHex(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
+
+namespace {
+struct Registered {
+    std::string directory;
+    const void* index;
+    FolderLookup lookup;
+};
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::vector<Registered>& registered()
+{
+    static std::vector<Registered> r;
+    return r;
+}
+}  // namespace
+
+void registerFolder(const std::string& directory, const void* index, FolderLookup lookup)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registered().push_back(Registered{directory, index, lookup});
+}
+
+void unregisterFolder(const void* index)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto& r = registered();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const Registered& x) { return x.index == index; }), r.end());
+}
+
+std::optional<std::string> lookupFolder(const std::string& directory, const std::string& name,
+                                        const std::string& extension)
+{
+    const void* index = nullptr;
+    FolderLookup lookup = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        for (const Registered& x : registered())
+            if (x.directory == directory) {
+                index = x.index;
+                lookup = x.lookup;
+                break;
+            }
+    }
+    if (!lookup) return std::nullopt;
+    return lookup(index, name, extension);
+}
+
 }  // namespace resultset_detail
 
 namespace {
