@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "report.h"
 #include "family.h"
@@ -251,24 +252,34 @@ TEST(Report, ZeroDivisorsGiveNoNumber)
     EXPECT_EQ(lines[23], "                      Polydispersity Mz/Mw : n/a");
 }
 
+// The concentration members as temporaries of the writer: the eluogram
+// given, the summary kQzw, something for the others.
+void writeConcentrationMembers(svx::files::ResultSetWriter& w, const std::string& qzx)
+{
+    namespace f = svx::files;
+    const std::map<std::string_view, std::string> contents = {
+        {f::ext::ElutionVolume, qzx}, {f::ext::Eluogram, ""}, {f::ext::Distribution, "distribution"},
+        {f::ext::ConcResults, kQzw}};
+    for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))
+        svxtest::writeText(w.temporary(e), contents.count(e) ? contents.at(e) : std::string("other"));
+}
+
 // Both result sets of the sample written as the evaluation writes them.
 void writeSets(const Sample& s, const std::string& qzx = "eluogram")
 {
     namespace f = svx::files;
     {
         f::ResultSetWriter w(s.raw, nullptr);
-        const std::string contents[] = {qzx, "", "distribution", kQzw};
-        int i = 0;
-        for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))
-            svxtest::writeText(w.temporary(e), contents[i++]);
+        writeConcentrationMembers(w, qzx);
         w.addSet(f::ResultSetKind::Concentration);
         w.commit();
     }
     f::ResultSetWriter w(s.raw, nullptr);
-    const std::string contents[] = {"masses", "trace", "line", kQzr};
-    int i = 0;
+    const std::map<std::string_view, std::string> contents = {
+        {f::ext::LallsMass, "masses"}, {f::ext::DesmearTrace, "trace"}, {f::ext::PeakLine, "line"},
+        {f::ext::LallsResults, kQzr}};
     for (std::string_view e : f::resultSetMembers(f::ResultSetKind::LightScattering))
-        svxtest::writeText(w.temporary(e), contents[i++]);
+        svxtest::writeText(w.temporary(e), contents.count(e) ? contents.at(e) : std::string("other"));
     w.addSet(f::ResultSetKind::LightScattering, {f::ext::ElutionVolume});
     w.commit();
 }
@@ -298,10 +309,7 @@ TEST(Report, SaysSoWhenResultsDoNotComeFromOneEvaluation)
          [](const Sample& s) {
              namespace f = svx::files;
              f::ResultSetWriter w(s.raw, nullptr);
-             const std::string contents[] = {"new eluogram", "", "distribution", kQzw};
-             int i = 0;
-             for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))
-                 svxtest::writeText(w.temporary(e), contents[i++]);
+             writeConcentrationMembers(w, "new eluogram");
              w.addSet(f::ResultSetKind::Concentration);
              w.commit();
          },
