@@ -195,9 +195,21 @@ BroadeningCorrection correctBroadening(const EvaluationInput& in, const Evaluati
     c.corrected.assign(w.begin(), w.end());
 
     // The corrected eluogram through the calibration path; its normalised
-    // eluogram goes to a scratch file of the staging folder.
-    std::shared_ptr<StagedFiles> staged = r.staged ? r.staged : std::make_shared<StagedFiles>(r.sampleFile);
-    const std::string bbq = staged->companion(".bbq");
+    // eluogram goes to a scratch temporary of the sample's result set, which
+    // is removed with the set's writer.
+    std::shared_ptr<files::ResultSetWriter> writer = r.writer;
+    if (!writer) {
+        try {
+            writer = std::make_shared<files::ResultSetWriter>(r.sampleFile, nullptr);
+        } catch (const files::FileError& e) {
+            throw EvaluationError(std::string("The band-broadening correction cannot write its scratch file: ") +
+                                      e.what(),
+                                  std::string("Die Bandverbreiterungs-Korrektur kann ihre Hilfsdatei nicht "
+                                              "schreiben: ") +
+                                      e.what());
+        }
+    }
+    const std::string bbq = writer->temporary(".bbq");
     const SliceAverages a = calibrationAverages(r.v, c.corrected, std::vector<Real>(c.corrected.size()), r.vA, r.vB,
                                                 r.calibrationFile, bbq);
     c.Mn = a.Mn;
@@ -235,7 +247,10 @@ BroadeningCorrection correctBroadening(const EvaluationInput& in, const Evaluati
 
 void saveBroadeningResults(const EvaluationResult& r, const std::optional<BroadeningCorrection>& c)
 {
-    const std::string path = files::existingCompanion(r.sampleFile, ext::BroadeningResults);
+    // A batch knows the folder already (a folder read per sample would make
+    // a large batch quadratic).
+    const std::string path = r.writer ? r.writer->member(ext::BroadeningResults)
+                                      : files::existingCompanion(r.sampleFile, ext::BroadeningResults);
     if (!c) {
         std::error_code ec;
         fs::remove(path, ec);

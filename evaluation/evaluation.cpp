@@ -91,7 +91,8 @@ struct Work {
     long n = 0;
 };
 
-EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
+EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
+                     std::shared_ptr<files::ResultSetWriter> writer)
 {
     const bool lalls = in.detector == Detector::LightScattering;
     EvaluationResult r;
@@ -292,12 +293,14 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
 
     // 6. Baseline: survey of both segments with 50 classes, the choice of
     // the models, the models over their ranges and the bridge under the peak.
-    {
+    // The survey is only for the one who chooses the models; without a
+    // chooser the handed-over models are fitted directly.
+    if (chooser) {
         Integer nl = left.n, nr = right.n;
         analysis::BaselineModelSurvey(left.px(), left.py(), nl, 50, r.leftSurvey);
         analysis::BaselineModelSurvey(right.px(), right.py(), nr, 50, r.rightSurvey);
+        chooser(r.leftSurvey, r.rightSurvey, r.leftModel, r.rightModel);
     }
-    if (chooser) chooser(r.leftSurvey, r.rightSurvey, r.leftModel, r.rightModel);
     try {
         const grenzen limits{V[1], r.vA, r.vB, V[n]};
         const analysis::BaselineFits fits =
@@ -365,8 +368,15 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
     PMess qV = cV->first(), qY = cY->first(), qB = cB->first();
 
     // 10. Evaluation.
-    r.staged = std::make_shared<StagedFiles>(in.sampleFile);
-    const StagedFiles& st = *r.staged;
+    try {
+        r.writer = writer ? std::move(writer) : std::make_shared<files::ResultSetWriter>(in.sampleFile, nullptr);
+    } catch (const files::FileError& e) {
+        throw EvaluationError("The result files of " + fileName(in.sampleFile) + " cannot be prepared: " + e.detail() +
+                                  ".",
+                              "Die Ergebnisdateien von " + fileName(in.sampleFile) +
+                                  " können nicht vorbereitet werden: " + e.detail() + ".");
+    }
+    files::ResultSetWriter& st = *r.writer;
     if (!lalls) {
         if (!fs::exists(files::resolveExisting(in.calibrationFile)))
             throw EvaluationError("The calibration file " + in.calibrationFile + " does not exist.",
@@ -374,7 +384,7 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         requireCalibrationLines(in.calibrationFile);
         SliceAverages a = calibrationAverages(std::vector<Real>(qV, qV + k), std::vector<Real>(qY, qY + k),
                                               std::vector<Real>(qB, qB + k), r.vA, r.vB, in.calibrationFile,
-                                              st.companion(files::ext::ElutionVolume));
+                                              st.temporary(files::ext::ElutionVolume));
         r.Mn = a.Mn;
         r.Mw = a.Mw;
         r.Mz = a.Mz;
@@ -383,21 +393,39 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         // The chosen calibration model replaces the line's masses,
         // distribution and averages (the line gives the same numbers).
         r.v.assign(qV, qV + k);
-        evaluateThroughSampleModel(r, st.companion(files::ext::ElutionVolume), in.calibrationModel, in.markHouwinkA);
+        evaluateThroughSampleModel(r, st.temporary(files::ext::ElutionVolume), in.calibrationModel, in.markHouwinkA);
     } else {
         const std::string set = files::existingCompanion(in.sampleFile, files::ext::Settings);
         if (!fs::exists(set))
             throw EvaluationError("The run settings file " + set + " does not exist.",
                                   "Die Einstellungsdatei " + set + " existiert nicht.");
-        const std::string qzx = files::existingCompanion(in.sampleFile, files::ext::ElutionVolume);
-        if (!fs::exists(qzx))
+        const std::string qzx = st.member(files::ext::ElutionVolume);
+        if (!st.writes(files::ext::ElutionVolume) && !fs::exists(qzx))
             throw EvaluationError("The concentration signal of this sample has not been evaluated yet (" +
                                       fileName(qzx) + " is missing); evaluate it first.",
                                   "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet (" +
                                       fileName(qzx) + " fehlt) !");
-        st.copyIn(in.sampleFile, files::ext::Settings);
-        st.copyIn(in.sampleFile, files::ext::ElutionVolume);
-        const std::string qzy = st.companion(files::ext::LallsMass);
+        if (!st.writes(files::ext::ElutionVolume)) {
+            // The members this path reads must come from one run; a summary
+            // that is missing only leaves the limits to this trace.
+            const files::ResultSetState conc = files::checkResultSet(in.sampleFile, files::ResultSetKind::Concentration);
+            const bool onlySummaryMissing =
+                conc.differing.empty() && conc.missing == std::vector<std::string>{std::string(files::ext::ConcResults)};
+            if (!conc.whole() && !onlySummaryMissing)
+                throw EvaluationError("The results of the concentration evaluation of this sample do not come from "
+                                      "one evaluation (" + conc.reason + "); evaluate the concentration signal again.",
+                                      "Die Ergebnisse der Konzentrationsauswertung dieses Samples stammen nicht aus "
+                                      "einer Auswertung (" + conc.reasonGerman +
+                                          "); berechnen Sie das Konzentrationssignal neu.");
+        }
+        try {
+            st.showInput(files::ext::Settings);
+            st.showInput(files::ext::ElutionVolume);
+        } catch (const files::FileError& e) {
+            throw EvaluationError("The file " + e.path() + " cannot be read: " + e.detail() + ".",
+                                  "Die Datei " + e.path() + " kann nicht gelesen werden: " + e.detail() + ".");
+        }
+        const std::string qzy = st.temporary(files::ext::LallsMass);
         const files::DetectorSettings& d = in.detector7;
         LALLS_BERECHNEN(qV, qY, qB, k16, in.flowRate, r.scaledLag, r.injectedMass, r.vA, r.vB, &r.integral,
                         qzy.c_str(), d.G0, d.attenuation, d.refractiveIndex, d.dndc, d.A2, d.angle, d.sigmaL);
@@ -405,12 +433,14 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         // The line ln M(v) holds over the whole concentration peak, whose
         // low-mass part scatters little: the averages are taken over the
         // limits of the concentration evaluation of the sample where it has
-        // run, else over the limits of this trace.
+        // run (the one this result set holds, when it holds one), else over
+        // the limits of this trace.
         r.averageFrom = r.vA;
         r.averageTo = r.vB;
         if (in.userLimits) {
             r.averageSource = LimitsSource::User;
-        } else if (const std::optional<PeakLimits> c = concentrationLimits(in.sampleFile)) {
+        } else if (const std::optional<PeakLimits> c = concentrationLimits(
+                       st.writes(files::ext::ConcResults) ? st.temporarySample() : in.sampleFile)) {
             r.averageFrom = c->vA;
             r.averageTo = c->vB;
             r.averageSource = LimitsSource::Concentration;
@@ -419,6 +449,8 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser)
         // unit more on each side takes in the points at the limits.
         const long double widen = r.averageSource == LimitsSource::Concentration ? 0.0005L : 0;
         Real vA = Real(r.averageFrom.value() - widen), vB = Real(r.averageTo.value() + widen), flow = in.flowRate;
+        (void)st.temporary(files::ext::DesmearTrace);
+        (void)st.temporary(files::ext::PeakLine);
         MWD_BERECHNEN(&r.Mn, &r.Mw, &r.Mz, &vA, &vB, &flow, qzy.c_str());
         checkSigna("light-scattering distribution");
         Integer points = 0, widened = 0, skipped = 0;
@@ -511,10 +543,11 @@ EvaluationInput inputFromSample(const std::string& sampleFile, Detector detector
     return in;
 }
 
-EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& chooser)
+EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& chooser,
+                          std::shared_ptr<files::ResultSetWriter> writer)
 {
     try {
-        return run(input, chooser);
+        return run(input, chooser, std::move(writer));
     } catch (const EvaluationError&) {
         throw;
     } catch (const svx::RealRangeError&) {
@@ -522,80 +555,6 @@ EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& choo
                               "Ein Wert der Auswertung liegt außerhalb des darstellbaren Zahlenbereichs.");
     } catch (const std::exception& e) {
         throw EvaluationError(e.what());
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Staging folder.
-
-StagedFiles::StagedFiles(const std::string& sampleFile)
-{
-    const files::PathParts parts = files::splitPath(sampleFile);
-    std::string templ = (parts.directory.empty() ? std::string("./") : parts.directory) + ".elvano-eval-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data()))
-        throw EvaluationError("A working folder beside the sample cannot be created in " +
-                                  (parts.directory.empty() ? std::string(".") : parts.directory) + ".",
-                              "Neben dem Sample kann kein Arbeitsordner angelegt werden (" +
-                                  (parts.directory.empty() ? std::string(".") : parts.directory) + ").");
-    dir_ = buf.data();
-    sample_ = (dir_ / (parts.name + parts.extension)).string();
-}
-
-StagedFiles::~StagedFiles()
-{
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-}
-
-std::string StagedFiles::companion(std::string_view extension) const
-{
-    return files::companionPath(sample_, extension);
-}
-
-void StagedFiles::copyIn(const std::string& sampleFile, std::string_view extension) const
-{
-    const std::string from = files::existingCompanion(sampleFile, extension);
-    std::error_code ec;
-    fs::copy_file(from, companion(extension), fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        throw EvaluationError("The file " + from + " cannot be read: " + ec.message() + ".",
-                              "Die Datei " + from + " kann nicht gelesen werden: " + ec.message() + ".");
-}
-
-void StagedFiles::commit(const std::string& sampleFile, const std::vector<std::string_view>& extensions) const
-{
-    // A member that exists with its extension in another letter case is
-    // replaced under that name.  The folder is read once for all members
-    // that do not exist in lower case (a lab folder may hold thousands of
-    // files).
-    const files::PathParts parts = files::splitPath(sampleFile);
-    std::vector<std::string> targets;
-    std::vector<std::size_t> unresolved;
-    for (std::string_view e : extensions) {
-        targets.push_back(files::companionPath(sampleFile, e));
-        if (!fs::exists(targets.back())) unresolved.push_back(targets.size() - 1);
-    }
-    if (!unresolved.empty()) {
-        std::error_code ec;
-        const fs::path dir = parts.directory.empty() ? fs::path(".") : fs::path(parts.directory);
-        std::vector<std::vector<std::string>> matches(extensions.size());
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string n = it->path().filename().string();
-            if (n.size() <= parts.name.size() || n.compare(0, parts.name.size(), parts.name) != 0) continue;
-            const std::string ext = files::lowerAscii(std::string_view(n).substr(parts.name.size()));
-            for (std::size_t i : unresolved)
-                if (ext == extensions[i]) matches[i].push_back(n);
-        }
-        for (std::size_t i : unresolved)
-            if (!matches[i].empty())
-                targets[i] = parts.directory + *std::min_element(matches[i].begin(), matches[i].end());
-    }
-    for (std::size_t i = 0; i < extensions.size(); ++i) {
-        std::error_code ec;
-        fs::rename(companion(extensions[i]), targets[i], ec);
-        if (ec) throw files::FileError(files::FileErrorKind::Write, targets[i], ec.message());
     }
 }
 
@@ -684,29 +643,33 @@ std::vector<std::string> resultSummaryLines(const EvaluationResult& r)
     return lines;
 }
 
-void saveResults(const EvaluationResult& r)
+void saveResults(const EvaluationResult& r, bool commit)
 {
-    if (!r.staged) throw files::FileError(files::FileErrorKind::Write, r.sampleFile, "the evaluation has no results");
+    if (!r.writer) throw files::FileError(files::FileErrorKind::Write, r.sampleFile, "the evaluation has no results");
     const bool lalls = r.detector == Detector::LightScattering;
-    const StagedFiles& st = *r.staged;
-    // Everything is written into the staging folder first and then moved
-    // beside the sample, so that a failed write changes nothing there.
+    files::ResultSetWriter& st = *r.writer;
+    // Everything is written as temporaries beside the targets and renamed
+    // into place together, so that a failed write changes nothing there.
     if (!lalls) {
-        files::writeFileAtomically(st.companion(files::ext::Eluogram), std::string_view{});
-        files::writeMmdFile(st.companion(files::ext::Distribution), distributionRecords(r));
-        files::writeTextLines(st.companion(files::ext::ConcResults), resultSummaryLines(r));
+        files::writeFileAtomically(st.temporary(files::ext::Eluogram), std::string_view{});
+        files::writeMmdFile(st.temporary(files::ext::Distribution), distributionRecords(r));
+        files::writeTextLines(st.temporary(files::ext::ConcResults), resultSummaryLines(r));
         // The values the summary has no field for go into its companion; the
-        // settings other features keep there stay.
-        if (fs::exists(files::existingCompanion(r.sampleFile, files::ext::ConcResultExtras)))
-            st.copyIn(r.sampleFile, files::ext::ConcResultExtras);
-        files::updateKeyValues(st.companion(files::ext::ConcResultExtras), resultExtras(r));
-        st.commit(r.sampleFile, {files::ext::ElutionVolume, files::ext::Eluogram, files::ext::Distribution,
-                                 files::ext::ConcResults, files::ext::ConcResultExtras});
+        // settings other features keep there stay.  The temporary starts as
+        // a copy of the companion (or empty), so that nothing looks for it
+        // in the folder again.
+        const std::string extras = st.temporary(files::ext::ConcResultExtras);
+        const std::string current = st.member(files::ext::ConcResultExtras);
+        const std::vector<std::uint8_t> kept =
+            fs::exists(current) ? files::readWholeFile(current, files::MaxTextBytes) : std::vector<std::uint8_t>{};
+        files::writeFileAtomically(extras, kept.data(), kept.size());
+        files::updateKeyValues(extras, resultExtras(r));
+        st.addSet(files::ResultSetKind::Concentration);
     } else {
-        files::writeTextLines(st.companion(files::ext::LallsResults), resultSummaryLines(r));
-        st.commit(r.sampleFile,
-                  {files::ext::LallsMass, files::ext::DesmearTrace, files::ext::PeakLine, files::ext::LallsResults});
+        files::writeTextLines(st.temporary(files::ext::LallsResults), resultSummaryLines(r));
+        st.addSet(files::ResultSetKind::LightScattering, {files::ext::ElutionVolume});
     }
+    if (commit) st.commit();
 }
 
 std::string withoutRoutineName(std::string_view text)

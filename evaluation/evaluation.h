@@ -4,10 +4,11 @@
 // SVXSIGNA evaluation and the result files.  The eluogram windows and the
 // headless evaluator both run it; the windows only ask, show and save.
 //
-// The SVXSIGNA exports write their files (".qzx"; ".qzy", ".qzz", ".pka") into
-// a staging folder beside the sample; saveResults() writes the result files
-// of the run and moves the staged ones into place, so that an evaluation that
-// fails writes nothing and leaves an earlier result intact.
+// The SVXSIGNA exports write their files (".qzx"; ".qzy", ".qzz", ".pka") as
+// temporaries of the sample's result set (files::ResultSetWriter, which also
+// locks the sample); saveResults() writes the other result files of the run
+// beside them and commits the set, so that an evaluation that fails writes
+// nothing and leaves an earlier result intact.
 #pragma once
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include "modelfit.h"
 #include "peaklimits.h"
+#include "resultset.h"
 #include "settingsfile.h"
 #include "svxtypes.h"
 #include "trace.h"
@@ -91,27 +93,6 @@ EvaluationInput inputFromSample(const std::string& sampleFile, Detector detector
 using ModelChooser = std::function<void(const analysis::ModelSurvey& left, const analysis::ModelSurvey& right,
                                         int& leftModel, int& rightModel)>;
 
-// Files staged by one evaluation; the folder goes when the object does.
-class StagedFiles {
-public:
-    explicit StagedFiles(const std::string& sampleFile);
-    ~StagedFiles();
-    StagedFiles(const StagedFiles&) = delete;
-    StagedFiles& operator=(const StagedFiles&) = delete;
-    // The staged sample path (same name as the sample, in the staging folder).
-    const std::string& samplePath() const { return sample_; }
-    // The staged companion with this extension.
-    std::string companion(std::string_view extension) const;
-    // Copies the sample's companion into the staging folder (when it exists).
-    void copyIn(const std::string& sampleFile, std::string_view extension) const;
-    // Moves the staged companions with these extensions beside the sample.
-    void commit(const std::string& sampleFile, const std::vector<std::string_view>& extensions) const;
-
-private:
-    std::filesystem::path dir_;
-    std::string sample_;
-};
-
 struct EvaluationResult {
     Detector detector = Detector::Concentration;
     std::string sampleFile;
@@ -164,7 +145,9 @@ struct EvaluationResult {
     // English and, at the same index, in German.
     std::vector<std::string> notes;
     std::vector<std::string> notesGerman;
-    std::shared_ptr<StagedFiles> staged;
+    // The temporaries and the lock of the result set; released when the set
+    // is committed or the result goes.
+    std::shared_ptr<files::ResultSetWriter> writer;
 
     long n() const { return static_cast<long>(v.size()); }
     long double pdMw() const { return Mw.value() / Mn.value(); }
@@ -187,14 +170,20 @@ SliceAverages calibrationAverages(const std::vector<Real>& v, const std::vector<
                                   const std::string& calibrationFile, const std::string& qzxFile);
 
 // Runs the evaluation.  chooser may be empty (the handed-over models are
-// used).  Throws EvaluationError; nothing is written beside the sample.
-EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& chooser = {});
+// used, and the survey of the models is not made: leftSurvey and rightSurvey
+// stay empty).  writer: the result set the run writes into (a batch evaluates both
+// paths of a sample into one); when empty the run locks the sample itself.
+// Throws EvaluationError; nothing is written beside the sample but
+// temporaries of the set.
+EvaluationResult evaluate(const EvaluationInput& input, const ModelChooser& chooser = {},
+                          std::shared_ptr<files::ResultSetWriter> writer = {});
 
-// Writes the result files of a successful run and moves the staged SVXSIGNA
-// files into place.  Concentration: ".qzx", ".ev" (empty), ".qzm", ".qzw" and
-// the companion ".qzwx" (calibration model, averages, Mp, Mv);
-// light scattering: ".qzy", ".qzz", ".pka", ".qzr".  Throws files::FileError.
-void saveResults(const EvaluationResult& result);
+// Writes the result files of a successful run and commits the set with the
+// SVXSIGNA files.  Concentration: ".qzx", ".ev" (empty), ".qzm", ".qzw" and
+// the companion ".qzwx" (calibration model, averages, Mp, Mv); light
+// scattering: ".qzy", ".qzz", ".pka", ".qzr".  With commit false the set is
+// only added to the writer (a batch commits it).  Throws files::FileError.
+void saveResults(const EvaluationResult& result, bool commit = true);
 
 // The lines of the result summary (".qzw" or ".qzr"), without line ends.
 std::vector<std::string> resultSummaryLines(const EvaluationResult& result);

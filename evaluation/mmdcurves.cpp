@@ -4,9 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "family.h"
 #include "evaluation.h"
 #include "fileerror.h"
 #include "mmdfile.h"
+#include "resultset.h"
 #include "scitext.h"
 #include "svxsigna.h"
 
@@ -101,6 +103,19 @@ int convertMmdRecords(std::span<const MMD> records, Real* x, Real* y)
 
 int readMmdCurve(const std::string& path, Real* x, Real* y)
 {
+    // A distribution of an evaluation is shown only with the other results
+    // of the same run.
+    namespace f = svx::files;
+    for (auto [ext, kind] : {std::pair{f::ext::Distribution, f::ResultSetKind::Concentration},
+                             std::pair{f::ext::ExtrapolatedMmd, f::ResultSetKind::Extrapolation}}) {
+        if (!f::hasExtension(path, ext)) continue;
+        const f::ResultSetState state = f::checkResultSet(path, kind);
+        if (!state.whole())
+            throw MmdError(fill("The distribution %1 cannot be shown: %2.  Evaluate the sample again.",
+                                {path, state.reason}),
+                           fill("Die Verteilung %1 kann nicht gezeigt werden: %2.  Werten Sie das Sample neu aus.",
+                                {path, state.reasonGerman}));
+    }
     std::vector<MMD> records;
     try {
         records = svx::files::readMmdFile(path, MmdRecordCapacity);

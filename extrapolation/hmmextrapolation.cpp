@@ -1,6 +1,7 @@
 #include "hmmextrapolation.h"
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "evfile.h"
@@ -8,6 +9,7 @@
 #include "fileerror.h"
 #include "mmdfile.h"
 #include "peakfile.h"
+#include "resultset.h"
 #include "scicolumns.h"
 #include "svxhmm.h"
 #include "svxmath1.h"
@@ -81,11 +83,32 @@ HmmResult runHmmExtrapolation(const std::string& sample, const std::string& cali
     auto vx = mess(), Ex = mess();
     auto M = mess(), W = mess();
 
+    // 0. The results this reads must each come from one evaluation; its own
+    // files (the desmearing constants, ".pex", ".pkm") are one set, written
+    // as temporaries and renamed together at the end.
+    for (fs::ResultSetKind kind : {fs::ResultSetKind::Concentration, fs::ResultSetKind::LightScattering}) {
+        const fs::ResultSetState state = fs::checkResultSet(sample, kind);
+        if (!state.whole()) throw HmmError("result files: " + state.reason);
+    }
+    for (std::string_view e : {fs::ext::DesmearTrace, fs::ext::ConcResults}) {
+        const std::string input = fs::existingCompanion(sample, e);
+        if (!std::filesystem::exists(input)) throw HmmError("desmearing: the file " + input + " is missing");
+    }
+    std::unique_ptr<fs::ResultSetWriter> set;
+    try {
+        set = std::make_unique<fs::ResultSetWriter>(sample, nullptr);
+        set->showInput(fs::ext::DesmearTrace);
+        set->showInput(fs::ext::ConcResults);
+    } catch (const fs::FileError& e) {
+        throw HmmError(std::string("result files: ") + e.what());
+    }
+
     // 1. The desmeared trace.
     Integer n = 0;
     {
         PMess pv = v->first(), pf = f->first(), pt = third->first();
-        DESMEAR_SAMPLE(sample.c_str(), calibration.c_str(), &pv, &pf, &pt, &n);
+        (void)set->temporary(fs::ext::PeakLine);
+        DESMEAR_SAMPLE(set->temporarySample().c_str(), calibration.c_str(), &pv, &pf, &pt, &n);
         if (SVXHMM_LASTERROR() != 0) fail("desmearing", SVXHMM_LASTERRORTEXT());
     }
     if (n < 12) throw HmmError("desmearing: the corrected trace has too few points (" + std::to_string(n) + ")");
@@ -260,7 +283,7 @@ HmmResult runHmmExtrapolation(const std::string& sample, const std::string& cali
 
     // 19. The desmearing constants.
     try {
-        const std::vector<Real> pka = fs::readPeakLine(fs::existingCompanion(sample, fs::ext::PeakLine), 3);
+        const std::vector<Real> pka = fs::readPeakLine(set->temporary(fs::ext::PeakLine), 3);
         r.D = pka[0];
         r.K = pka[1];
         r.sigma = pka[2];
@@ -270,10 +293,13 @@ HmmResult runHmmExtrapolation(const std::string& sample, const std::string& cali
 
     // 17, 20. The files, each written whole.
     try {
-        fs::writeMmdFile(fs::companionPath(sample, fs::ext::ExtrapolatedMmd), pex);
-        fs::writeSciColumns(fs::companionPath(sample, fs::ext::ExtrapolatedText),
+        fs::writeMmdFile(set->temporary(fs::ext::ExtrapolatedMmd), pex);
+        fs::writeSciColumns(set->temporary(fs::ext::ExtrapolatedText),
                             {std::span<const Real>(r.P->first(), std::size_t(n)),
                              std::span<const Real>(r.Q->first(), std::size_t(n))});
+        set->addSet(fs::ResultSetKind::Extrapolation,
+                    {fs::ext::ElutionVolume, fs::ext::Distribution, fs::ext::DesmearTrace, fs::ext::ConcResults});
+        set->commit();
     } catch (const fs::FileError& e) {
         throw HmmError(std::string("result files: ") + e.what());
     }

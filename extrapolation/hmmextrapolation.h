@@ -41,7 +41,9 @@ struct HmmResult {
 };
 
 // Runs the whole evaluation for the raw-data file `sample` and the
-// calibration file `calibration` and writes the ".pex" and ".pkm" files.
+// calibration file `calibration` and writes the desmearing constants ".pka"
+// and the ".pex" and ".pkm" files, renamed into place together.  Refuses
+// results of the sample that are not whole (members of different runs).
 // Throws HmmError; then no file of this evaluation has been written.
 HmmResult runHmmExtrapolation(const std::string& sample, const std::string& calibration);
 

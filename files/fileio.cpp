@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "family.h"
+#include "resultset.h"
 
 namespace svx::files {
 
@@ -100,6 +100,35 @@ std::size_t readUpTo(int fd, std::uint8_t* out, std::size_t want, const std::str
     return got;
 }
 
+// A temporary of a result set is written in place: it is the temporary, and
+// the set's commit flushes and renames it.
+void writeResultSetTemporary(const std::string& path, const void* data, std::size_t size)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw FileError(FileErrorKind::Open, path, "cannot create the file (" + errnoText(errno) + ")");
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t w = ::write(fd, p + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            const int e = w < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw FileError(FileErrorKind::Write, path, "cannot write the file (" + errnoText(e) + ")");
+        }
+        done += std::size_t(w);
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(path.c_str());
+        throw FileError(FileErrorKind::Write, path, "cannot write the file (" + errnoText(e) + ")");
+    }
+}
+
 }  // namespace
 
 std::string resolveExisting(const std::string& path)
@@ -107,6 +136,10 @@ std::string resolveExisting(const std::string& path)
     if (exists(path)) return path;
     const PathParts parts = splitPath(path);
     if (parts.extension.empty()) return path;
+    // A batch has read this folder already.
+    if (const std::optional<std::string> known =
+            resultset_detail::lookupFolder(parts.directory, parts.name, parts.extension))
+        return known->empty() ? path : parts.directory + *known;
     const std::string dir = parts.directory.empty() ? std::string(".") : parts.directory;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return path;
@@ -158,14 +191,17 @@ void writeFileAtomically(const std::string& path, const void* data, std::size_t 
     const PathParts parts = splitPath(path);
     if (parts.name.empty() && parts.extension.empty())
         throw FileError(FileErrorKind::Open, path, "no file name given");
-    std::random_device rd;
+    if (isResultSetTemporary(path)) {
+        writeResultSetTemporary(path, data, size);
+        return;
+    }
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         // Beside the target (so that the rename stays on one file system),
         // hidden, and short enough for any target name.
-        temp = parts.directory + "." + (parts.name + parts.extension).substr(0, 40) + ".~" + std::to_string(rd()) +
-               ".tmp";
+        temp = parts.directory + "." + (parts.name + parts.extension).substr(0, 40) + ".~" +
+               std::to_string(uniqueToken() & 0xffffffffu) + ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

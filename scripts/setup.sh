@@ -13,7 +13,7 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libcups2-dev cups cups
           fonts-liberation2 xvfb xauth python3-dbfread shapelib libbenchmark-dev libgsl-dev poppler-utils
           xdg-utils qt6-translations-l10n help2man desktop-file-utils shared-mime-info libfile-mimeinfo-perl
           dpkg-dev fakeroot file binutils pkg-config librsvg2-bin
-          pybind11-dev python3-pybind11 python3-numpy python3-pytest l3afpad)
+          pybind11-dev python3-pybind11 python3-numpy python3-pytest l3afpad python3-scipy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

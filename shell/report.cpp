@@ -7,6 +7,7 @@
 
 #include "family.h"
 #include "fileerror.h"
+#include "resultset.h"
 #include "scitext.h"
 #include "textfile.h"
 
@@ -316,11 +317,25 @@ ReportOutcome writeAnalysisReport(const std::string& samplePath)
     const auto conc = readConcentrationSummary(f::existingCompanion(samplePath, f::ext::ConcResults));
     if (!conc) return {};
     ReportOutcome out;
+    // A report never combines results of different runs.
+    const f::ResultSetState concSet = f::checkResultSet(samplePath, f::ResultSetKind::Concentration);
+    if (!concSet.whole()) {
+        out.kind = ReportKind::NotWhole;
+        out.reason = concSet.reason;
+        out.reasonGerman = concSet.reasonGerman;
+        return out;
+    }
     // An older report under another letter case of its extension is the
     // same member and is replaced.
     out.reportPath = f::existingCompanion(samplePath, f::ext::Report);
     std::vector<std::string> lines = concentrationPart(*conc, samplePath);
-    const auto lalls = readLallsSummary(f::existingCompanion(samplePath, f::ext::LallsResults));
+    const f::ResultSetState lallsSet = f::checkResultSet(samplePath, f::ResultSetKind::LightScattering);
+    const auto lalls = lallsSet.whole() ? readLallsSummary(f::existingCompanion(samplePath, f::ext::LallsResults))
+                                        : std::nullopt;
+    if (!lallsSet.whole()) {
+        out.reason = lallsSet.reason;
+        out.reasonGerman = lallsSet.reasonGerman;
+    }
     if (lalls) {
         for (std::string& l : lallsPart(*lalls)) lines.push_back(std::move(l));
         out.kind = ReportKind::Complete;

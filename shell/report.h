@@ -62,6 +62,7 @@ std::vector<std::string> lallsPart(const LallsSummary& l);
 
 enum class ReportKind {
     None,               // no readable ".qzw": nothing was written
+    NotWhole,           // the concentration results mix runs: nothing was written
     ConcentrationOnly,  // no readable ".qzr": lines 1 to 29 only
     Complete            // lines 1 to 49
 };
@@ -69,6 +70,9 @@ enum class ReportKind {
 struct ReportOutcome {
     ReportKind kind = ReportKind::None;
     std::string reportPath;  // the ".rpt" written (empty with None)
+    // NotWhole, or ConcentrationOnly because the light-scattering results
+    // are not whole: why, in English and German.
+    std::string reason, reasonGerman;
 };
 
 // Writes the report of the sample whose raw-data file is samplePath beside

@@ -46,7 +46,29 @@ void generateReport(QWidget* owner, int languageOffset)
                                  .arg(sample),
                              de ? QStringLiteral("Hinweis") : QStringLiteral("Hint"), platform::mb::IconInformation);
         break;
+    case report::ReportKind::NotWhole:
+        platform::messageBox(owner,
+                             (de ? QString::fromUtf8("Die Ergebnisse der Konzentrationsauswertung von %1 stammen nicht "
+                                                     "aus einer Auswertung (%2); es wurde kein Report geschrieben.  "
+                                                     "Werten Sie das Sample neu aus.")
+                                 : QStringLiteral("The results of the concentration evaluation of %1 do not come from one "
+                                                  "evaluation (%2); no report was written.  Evaluate the sample again."))
+                                 .arg(sample, QString::fromStdString(de ? out.reasonGerman : out.reason)),
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+        break;
     case report::ReportKind::ConcentrationOnly:
+        if (!out.reason.empty()) {
+            platform::messageBox(
+                owner,
+                (de ? QString::fromUtf8("Die Ergebnisse der Lichtstreuauswertung von %1 stammen nicht aus einer "
+                                        "Auswertung (%2); der Report %3 enthält nur den Konzentrationsteil.")
+                    : QStringLiteral("The results of the light-scattering evaluation of %1 do not come from one "
+                                     "evaluation (%2); the report %3 holds the concentration part only."))
+                    .arg(sample, QString::fromStdString(de ? out.reasonGerman : out.reason),
+                         QString::fromStdString(out.reportPath)),
+                de ? QStringLiteral("Hinweis") : QStringLiteral("Hint"), platform::mb::IconInformation);
+            break;
+        }
         platform::messageBox(owner,
                              (de ? QString::fromUtf8("Für %1 liegen keine Ergebnisse der Lichtstreuauswertung (.qzr) vor; "
                                                      "der Report %2 enthält nur den Konzentrationsteil.")

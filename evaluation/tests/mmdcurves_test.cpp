@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "family.h"
 #include "mmd_fixture.h"
 #include "mmdcurves.h"
+#include "resultset.h"
 #include "svxsigna.h"
 #include "testsupport.h"
 
@@ -102,6 +104,20 @@ TEST(MmdReading, FilesThatCannotBeShownAreRefusedWithTheirName)
     bytes.push_back(0);
     svxtest::writeBytes(dir.file("short.qzm"), bytes);
     refused(dir.file("short.qzm"), "could not be read", "konnte nicht gelesen werden");
+
+    // A distribution whose other results come from another run.
+    {
+        namespace f = svx::files;
+        f::ResultSetWriter w(dir.file("mixed.qzc"), nullptr);
+        for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))
+            svxtest::writeBytes(w.temporary(e), e == f::ext::Distribution ? svxtest::readBytes(dir.file("full.qzm"))
+                                                                          : std::vector<std::uint8_t>{1, 2});
+        w.addSet(f::ResultSetKind::Concentration);
+        w.commit();
+    }
+    EXPECT_EQ(readMmdCurve(dir.file("mixed.qzm"), x.data(), y.data()), 997);
+    svxtest::writeText(dir.file("mixed.qzw"), "a later summary");
+    refused(dir.file("mixed.qzm"), "mixed.qzw comes from another evaluation", "mixed.qzw stammt aus einer anderen");
 
     // A value that the conversion to lg M takes beyond a Real.
     std::vector<std::uint8_t> huge(12 * 5, 0);

@@ -13,6 +13,8 @@
 #include "hmmwindow.h"
 #include "lallsfile.h"
 #include "mmdfile.h"
+#include "peakfile.h"
+#include "resultset.h"
 #include "scicolumns.h"
 #include "scitext.h"
 #include "svxmath1.h"
@@ -157,6 +159,52 @@ TEST(HmmEvaluation, MissingInputsFailWithoutWritingFiles)
     }
     Sample s;
     EXPECT_THROW(runHmmExtrapolation(s.qzc, s.dir.file("none.kal")), HmmError);
+}
+
+// The concentration members of the sample as one result set, as the
+// evaluation writes them.
+void stampConcentration(const Sample& s)
+{
+    namespace f = svx::files;
+    f::ResultSetWriter w(s.qzc, nullptr);
+    for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration)) {
+        const std::string p = s.companion(e);
+        svxtest::writeBytes(w.temporary(e), std::filesystem::exists(p) ? svxtest::readBytes(p)
+                                                                        : std::vector<std::uint8_t>{});
+    }
+    w.addSet(f::ResultSetKind::Concentration);
+    w.commit();
+}
+
+// Concentration results of two runs are refused and nothing is written; from
+// whole results the constants, ".pex" and ".pkm" are written as one set.
+TEST(HmmEvaluation, RefusesMixedResultsAndWritesItsOwnFilesAsOneSet)
+{
+    namespace f = svx::files;
+    {
+        Sample s;
+        stampConcentration(s);
+        const bool hadPka = std::filesystem::exists(s.companion(".pka"));
+        auto mmd = svx::files::readMmdFile(s.companion(".qzm"));
+        mmd[3].y = Real(mmd[3].y.value() * 2);
+        svx::files::writeMmdFile(s.companion(".qzm"), mmd);
+        try {
+            runHmmExtrapolation(s.qzc, s.kal);
+            ADD_FAILURE() << "mixed results were used";
+        } catch (const HmmError& e) {
+            EXPECT_NE(std::string(e.what()).find(".qzm"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(s.companion(".pex")));
+        EXPECT_FALSE(std::filesystem::exists(s.companion(".pkm")));
+        EXPECT_EQ(std::filesystem::exists(s.companion(".pka")), hadPka);
+    }
+    Sample s;
+    stampConcentration(s);
+    const HmmResult r = runHmmExtrapolation(s.qzc, s.kal);
+    EXPECT_EQ(f::checkResultSet(s.qzc, f::ResultSetKind::Extrapolation).status, f::ResultSetState::Whole);
+    EXPECT_EQ(svx::files::readPeakLine(s.companion(".pka"), 3)[2].value(), r.sigma.value());
+    for (const auto& entry : std::filesystem::directory_iterator(s.dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".~rs-"), std::string::npos) << entry.path();
 }
 
 TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)

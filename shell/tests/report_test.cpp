@@ -6,8 +6,12 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "report.h"
+#include "family.h"
+#include "resultset.h"
 #include "reportcommand.h"
 #include "svxframe.h"
 #include "testing/scripted.h"
@@ -249,6 +253,92 @@ TEST(Report, ZeroDivisorsGiveNoNumber)
     EXPECT_EQ(lines[14], "      Signal - Noise Ratio :2.00           Sample Conc.   / mg/ml : n/a");
     EXPECT_EQ(lines[22], "                      Polydispersity Mw/Mn : n/a");
     EXPECT_EQ(lines[23], "                      Polydispersity Mz/Mw : n/a");
+}
+
+// The concentration members as temporaries of the writer: the eluogram
+// given, the summary kQzw, something for the others.
+void writeConcentrationMembers(svx::files::ResultSetWriter& w, const std::string& qzx)
+{
+    namespace f = svx::files;
+    const std::map<std::string_view, std::string> contents = {
+        {f::ext::ElutionVolume, qzx}, {f::ext::Eluogram, ""}, {f::ext::Distribution, "distribution"},
+        {f::ext::ConcResults, kQzw}};
+    for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))
+        svxtest::writeText(w.temporary(e), contents.count(e) ? contents.at(e) : std::string("other"));
+}
+
+// Both result sets of the sample written as the evaluation writes them.
+void writeSets(const Sample& s, const std::string& qzx = "eluogram")
+{
+    namespace f = svx::files;
+    {
+        f::ResultSetWriter w(s.raw, nullptr);
+        writeConcentrationMembers(w, qzx);
+        w.addSet(f::ResultSetKind::Concentration);
+        w.commit();
+    }
+    f::ResultSetWriter w(s.raw, nullptr);
+    const std::map<std::string_view, std::string> contents = {
+        {f::ext::LallsMass, "masses"}, {f::ext::DesmearTrace, "trace"}, {f::ext::PeakLine, "line"},
+        {f::ext::LallsResults, kQzr}};
+    for (std::string_view e : f::resultSetMembers(f::ResultSetKind::LightScattering))
+        svxtest::writeText(w.temporary(e), contents.count(e) ? contents.at(e) : std::string("other"));
+    w.addSet(f::ResultSetKind::LightScattering, {f::ext::ElutionVolume});
+    w.commit();
+}
+
+// Results that do not come from one evaluation are never combined: mixed
+// concentration results give no report, mixed or outdated light-scattering
+// results a concentration part only, each with the member named.
+TEST(Report, SaysSoWhenResultsDoNotComeFromOneEvaluation)
+{
+    struct {
+        const char* name;
+        std::function<void(const Sample&)> change;  // after both sets are written
+        ReportKind kind;
+        const char* named;  // in the reason; null: no reason
+    } cases[] = {
+        {"whole", [](const Sample&) {}, ReportKind::Complete, nullptr},
+        {"distribution of another run", [](const Sample& s) { svxtest::writeText(s.dir.file("run7.qzm"), "other"); },
+         ReportKind::NotWhole, "run7.qzm"},
+        {"summary missing", [](const Sample& s) { fs::remove(s.dir.file("run7.ev")); }, ReportKind::NotWhole,
+         "run7.ev"},
+        {"light-scattering masses of another run",
+         [](const Sample& s) { svxtest::writeText(s.dir.file("run7.qzy"), "other"); }, ReportKind::ConcentrationOnly,
+         "run7.qzy"},
+        {"concentration evaluated again since", [](const Sample& s) { writeSets(s, "new eluogram"); },
+         ReportKind::Complete, nullptr},
+        {"light-scattering results of an earlier concentration run",
+         [](const Sample& s) {
+             namespace f = svx::files;
+             f::ResultSetWriter w(s.raw, nullptr);
+             writeConcentrationMembers(w, "new eluogram");
+             w.addSet(f::ResultSetKind::Concentration);
+             w.commit();
+         },
+         ReportKind::ConcentrationOnly, "run7.qzx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sample s(false, false);
+        writeSets(s);
+        c.change(s);
+        svxtest::writeText(s.rpt, "old report\r\n");
+        const ReportOutcome out = writeAnalysisReport(s.raw);
+        EXPECT_EQ(out.kind, c.kind);
+        if (c.named) {
+            EXPECT_NE(out.reason.find(c.named), std::string::npos) << out.reason;
+            EXPECT_NE(out.reasonGerman.find(c.named), std::string::npos) << out.reasonGerman;
+        } else {
+            EXPECT_TRUE(out.reason.empty()) << out.reason;
+        }
+        const auto all = expectedReport(s.raw);
+        if (c.kind == ReportKind::NotWhole)
+            EXPECT_EQ(svxtest::readText(s.rpt), "old report\r\n");
+        else
+            EXPECT_EQ(svx::files::readTextLines(s.rpt),
+                      c.kind == ReportKind::Complete ? all : std::vector<std::string>(all.begin(), all.begin() + 29));
+    }
 }
 
 // ---- the frame command
