@@ -92,10 +92,13 @@ SampleOutcome evaluateInto(const std::string& sampleFile, const BatchOptions& o,
             out.csvLines.push_back(csvLine(sampleFile, path, r));
             // The band-broadening correction (".bbx"; an earlier one goes
             // when no spreading is given).
+            std::optional<BroadeningCorrection> corrected;
             if (o.spreading)
-                out.csvLines.back() += broadeningCsvFields(in, r, *o.spreading, out.errors, name);
+                out.csvLines.back() +=
+                    broadeningCsvFields(in, r, *o.spreading, out.errors, name, o.onResult ? &corrected : nullptr);
             else if (d == Detector::Concentration)
                 saveBroadeningResults(r, std::nullopt);
+            if (o.onResult) o.onResult(sampleFile, r, corrected ? &*corrected : nullptr);
             for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
             if (d == Detector::LightScattering)
                 out.notes.push_back(name + " (" + path + "): note: " + limitsUsedText(r, 0));

@@ -7,6 +7,7 @@
 // after the others, once its lock is free.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ struct BatchOptions {
     std::string exportDirectory;
     // Fill SampleOutcome::records (for JSON); the export fills them anyway.
     bool collectRecords = false;
+    // Called with every path evaluated, from the thread that evaluated it,
+    // before the batch commits the result files (a sample whose commit fails
+    // has its error in the outcome): the sample, its result and, with a
+    // spreading, the band-broadening correction (null when none was made).
+    std::function<void(const std::string& sampleFile, const EvaluationResult& result,
+                       const BroadeningCorrection* corrected)>
+        onResult;
 };
 
 struct SampleOutcome {

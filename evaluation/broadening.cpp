@@ -284,12 +284,14 @@ void saveBroadeningResults(const EvaluationResult& r, const std::optional<Broade
 namespace svx::eval {
 
 std::string broadeningCsvFields(const EvaluationInput& in, const EvaluationResult& r, const Spreading& s,
-                                std::vector<std::string>& errors, const std::string& name)
+                                std::vector<std::string>& errors, const std::string& name,
+                                std::optional<BroadeningCorrection>* kept)
 {
     if (r.detector != Detector::Concentration) return ",,,";
     try {
         const BroadeningCorrection c = correctBroadening(in, r, s);
         saveBroadeningResults(r, c);
+        if (kept) *kept = c;
         char buf[128];
         std::snprintf(buf, sizeof buf, ",%.0Lf,%.0Lf,%.0Lf", c.Mn.value(), c.Mw.value(), c.Mz.value());
         return buf;

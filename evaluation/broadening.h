@@ -97,8 +97,10 @@ namespace svx::eval {
 // concentration path the corrected averages (and the ".bbx" written), for
 // the light-scattering path empty.  A failed correction leaves the fields
 // empty and adds "name (conc): message" to errors.
+// kept, when given, receives the correction.
 std::string broadeningCsvFields(const EvaluationInput& input, const EvaluationResult& result, const Spreading& s,
-                                std::vector<std::string>& errors, const std::string& name);
+                                std::vector<std::string>& errors, const std::string& name,
+                                std::optional<BroadeningCorrection>* kept = nullptr);
 
 // The CSV lines of a spreading measured from standards: "standard,v,sigma"
 // and one line per standard, then "sigma0,slope,v0" and the fit.

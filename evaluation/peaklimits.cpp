@@ -175,8 +175,12 @@ std::vector<SidePeak> sidePeaks(const std::vector<Real>& v, const std::vector<lo
     long double total = limits.iL >= 0 && limits.iR > limits.iL ? area(limits.iL, limits.iR) : 0;
     for (const Found& f : found) total += f.area;
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.from < b.from; });
-    for (const Found& f : found)
-        out.push_back(SidePeak{v[f.from], v[f.to], v[f.imax], total > 0 ? f.area / total : 0});
+    for (const Found& f : found) {
+        const long double share = total > 0 ? f.area / total : 0;
+        // A stretch of baseline noise above the threshold holds next to no
+        // area; only what carries at least a thousandth of it is a peak.
+        if (share >= MinSidePeakShare) out.push_back(SidePeak{v[f.from], v[f.to], v[f.imax], share});
+    }
     return out;
 }
 

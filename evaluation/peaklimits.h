@@ -67,9 +67,12 @@ struct SidePeak {
     long double share = 0;  // of the whole area above the level (this peak, the others and the main peak)
 };
 
+// The least share of the whole area a side peak must carry to be reported.
+inline constexpr long double MinSidePeakShare = 0.001L;
+
 // The peaks left of iL and right of iR: stretches above the threshold (with
 // dips shorter than `gap` bridged) that hold at least `minRun` points above it
-// in a row.  net is the signal above the level; the areas are trapezoid sums
+// in a row and at least MinSidePeakShare of the area.  net is the signal above the level; the areas are trapezoid sums
 // of net over each peak and over iL..iR.
 std::vector<SidePeak> sidePeaks(const std::vector<Real>& v, const std::vector<long double>& net,
                                 const std::vector<char>& aboveLeft, const std::vector<char>& aboveRight,

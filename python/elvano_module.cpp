@@ -9,6 +9,8 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -637,29 +639,46 @@ PYBIND11_MODULE(elvano, m)
            std::optional<double> broadeningSigma, std::optional<std::string> model, std::optional<double> a,
            unsigned threads) {
             checkPath(path);
-            const eval::BatchOptions o =
+            eval::BatchOptions o =
                 options(calibration, sn, models, path == "lalls", {limits, broadeningSigma, model, a});
-            std::vector<Result> out(samples.size());
+            o.threads = threads;
+            // The batch of elvano-eval: each folder read once, the result
+            // files of a group flushed together.  The results of the
+            // requested path are kept as the batch makes them.
+            const bool wantLalls = path == "lalls";
+            std::map<std::string, Result> made;
+            std::mutex madeMutex;
+            o.onResult = [&](const std::string& sample, const eval::EvaluationResult& r,
+                             const eval::BroadeningCorrection* c) {
+                if ((r.detector == eval::Detector::LightScattering) != wantLalls) return;
+                Result res = resultOf(sample, wantLalls ? "lalls" : "conc", r);
+                if (c) {
+                    res.corrected = true;
+                    res.MnCorr = double(c->Mn.value());
+                    res.MwCorr = double(c->Mw.value());
+                    res.MzCorr = double(c->Mz.value());
+                    res.sigmaAtPeak = double(c->sigmaAtPeak);
+                }
+                std::lock_guard<std::mutex> lock(madeMutex);
+                made[sample] = std::move(res);
+            };
+            std::vector<eval::SampleOutcome> outcomes;
             {
                 py::gil_scoped_release release;
-                unsigned n = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
-                n = std::min<unsigned>(n, unsigned(std::max<std::size_t>(1, samples.size())));
-                std::atomic<std::size_t> next{0};
-                auto work = [&] {
-                    for (std::size_t i = next++; i < samples.size(); i = next++) {
-                        try {
-                            out[i] = evaluateOne(samples[i], o, path);
-                        } catch (const std::exception& e) {
-                            out[i].sample = samples[i];
-                            out[i].path = path;
-                            out[i].error = e.what();
-                        }
-                    }
-                };
-                std::vector<std::thread> pool;
-                for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
-                work();
-                for (auto& t : pool) t.join();
+                outcomes = eval::evaluateSamples(samples, o);
+            }
+            std::vector<Result> out(samples.size());
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const auto it = made.find(samples[i]);
+                if (outcomes[i].errors.empty() && it != made.end()) {
+                    out[i] = it->second;
+                    continue;
+                }
+                out[i].sample = samples[i];
+                out[i].path = path;
+                std::string why;
+                for (const std::string& e : outcomes[i].errors) why += (why.empty() ? "" : "\n") + e;
+                out[i].error = why.empty() ? std::string("the sample was not evaluated") : why;
             }
             return out;
         },

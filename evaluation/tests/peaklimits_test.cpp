@@ -335,9 +335,11 @@ TEST(PeakLimits, SidePeaksAndTheirShare)
         net[i] = 3 * gauss(x, 12.5L, 0.2L) + gauss(x, 17.5L, 0.2L);
         above[i] = net[i] > 1e-3L;
     }
-    // A single noise spike and a run of four do not count.
+    // A single noise spike and a run of four do not count, nor does a run of
+    // six points of baseline noise (net near 0: no share of the area).
     above[20] = 1;
     for (long i = 5; i < 9; ++i) above[i] = 1;
+    for (long i = 180; i < 186; ++i) above[i] = 1;
     const long iMax = 50;
     const LimitIndices limits = thresholdLimits(v, above, above, iMax, 0.1L);
     ASSERT_GT(limits.iR, iMax);

@@ -86,7 +86,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[r.run_name.str()] = r.GetAdjustedRealTime();
+                median_[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
     void printRatio() const
     {
