@@ -95,6 +95,7 @@ const std::vector<CommandInfo>& commandRegister()
         entry(C::PolynomialFit, {{"&Polynom Fit ...", "&Polynom Fit ..."}}, need::CalibrationFits),
         entry(C::SplineFit, {{"&Splines...", "&Splines..."}}, need::CalibrationFits),
         entry(C::LeastSquaresFit, {{"Least-S&quares Polynomial...", "&Ausgleichspolynom..."}}, need::CalibrationFits),
+        entry(C::ColumnSpreading, {{"Column &Spreading...", "&Verbreiterung der Säulen..."}}, need::CalibrationFits),
         // Math
         entry(C::TTest, {{"&T - Test  ", "&T - Test"}}, need::Tests),
         entry(C::FTest, {{"&F - Test  ", "&F - Test"}}, need::Tests),
@@ -155,7 +156,6 @@ const std::vector<CommandInfo>& commandRegister()
         entry(C::CurveTool3, {{"Curve tool 3", "Kurvenwerkzeug 3"}}, need::CurveTools),
         entry(C::CurveTool4, {{"Curve tool 4", "Kurvenwerkzeug 4"}}, need::CurveTools),
         entry(C::NoAction, {{"No action", "Keine Aktion"}}),
-        entry(C::ColumnSpreading, {{"Column Spreading", "Verbreiterung der Säulen"}}, need::CalibrationFits),
     };
     return table;
 }

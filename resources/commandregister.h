@@ -74,6 +74,7 @@ enum class Command : int {
     PolynomialFit = 109,
     SplineFit = 110,
     LeastSquaresFit = 111,
+    ColumnSpreading = 2510,
     // Math
     TTest = 3,
     FTest = 2,
@@ -132,7 +133,6 @@ enum class Command : int {
     CurveTool3 = 63,
     CurveTool4 = 64,
     NoAction = 23,  // accepted and ignored by the extrapolation window
-    ColumnSpreading = 2510,  // the calibration window's spreading dialog
 };
 
 constexpr int number(Command c) { return static_cast<int>(c); }

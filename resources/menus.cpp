@@ -101,7 +101,8 @@ MenuTemplate frameMenu(int languageOffset)
                                         {item(C::LinearFit, 1, true),
                                          cmd(C::PolynomialFit, true),
                                          cmd(C::SplineFit, true),
-                                         cmd(C::LeastSquaresFit, true)})});
+                                         cmd(C::LeastSquaresFit, true)}),
+                                  cmd(C::ColumnSpreading, true)});
     MenuItem math = popup("M&ath", "M&ath",
                           {cmd(C::TTest, true),
                            cmd(C::FTest, true),

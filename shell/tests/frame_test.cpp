@@ -67,8 +67,8 @@ TEST(FrameMenu, BothLanguagesHoldTheSameItemsWithTheSameStates)
     // The rows of the menu table (1001..1005 counted singly), the
     // least-squares polynomial of the calibration fits (111), the four
     // commands of the instrument import (10011..10013, 10015) and the export
-    // of the results (10014).
-    EXPECT_EQ(a.size(), 90u);
+    // of the results (10014) and the column spreading (2510).
+    EXPECT_EQ(a.size(), 91u);
     EXPECT_EQ(std::count_if(a.begin(), a.end(),
                             [](auto& t) { return std::get<0>(t) == res::number(Command::NewCalibrationFile); }),
               2);
