@@ -51,15 +51,16 @@ run_one() {
   fi
 }
 jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
-status=0
+failed=0
 pids=()
 for t in "${targets[@]}"; do
   run_one "$t" &
   pids+=($!)
   if [ ${#pids[@]} -ge "$jobs" ]; then
-    wait "${pids[0]}" || status=1
+    wait "${pids[0]}" || failed=$((failed + 1))
     pids=("${pids[@]:1}")
   fi
 done
-for p in "${pids[@]}"; do wait "$p" || status=1; done
-exit $status
+for p in "${pids[@]}"; do wait "$p" || failed=$((failed + 1)); done
+echo "fuzz: $(( ${#targets[@]} - failed )) passed, $failed failed"
+[ "$failed" -eq 0 ]
