@@ -195,37 +195,49 @@ eval::BatchOptions options(const std::string& calibration, double sn, std::pair<
     return o;
 }
 
-// The evaluation of one sample on the requested path (the light-scattering
-// path runs the concentration path first, as it needs its results).
-Result runPath(const std::string& sample, const eval::BatchOptions& o, eval::Detector d)
+// Samples through the batch of elvano-eval (each folder read once, the
+// result files of a group flushed together), keeping the results of the
+// requested path as the batch makes them.  A sample that fails gets its
+// error.  The light-scattering path runs the concentration path first, as it
+// needs its results.  Releases the GIL while it runs.
+std::vector<Result> runBatch(const std::vector<std::string>& samples, eval::BatchOptions o, const std::string& path)
 {
-    const eval::EvaluationInput in = eval::batchInput(sample, o, d);
-    const eval::EvaluationResult r = eval::evaluate(in);
-    eval::saveResults(r);
-    Result out = resultOf(sample, d == eval::Detector::Concentration ? "conc" : "lalls", r);
-    if (d == eval::Detector::Concentration) {
-        if (o.spreading) {
-            const eval::BroadeningCorrection c = eval::correctBroadening(in, r, *o.spreading);
-            eval::saveBroadeningResults(r, c);
-            out.corrected = true;
-            out.MnCorr = double(c.Mn.value());
-            out.MwCorr = double(c.Mw.value());
-            out.MzCorr = double(c.Mz.value());
-            out.sigmaAtPeak = double(c.sigmaAtPeak);
-        } else {
-            eval::saveBroadeningResults(r, std::nullopt);
+    const bool wantLalls = path == "lalls";
+    std::map<std::string, Result> made;
+    std::mutex madeMutex;
+    o.onResult = [&](const std::string& sample, const eval::EvaluationResult& r,
+                     const eval::BroadeningCorrection* c) {
+        if ((r.detector == eval::Detector::LightScattering) != wantLalls) return;
+        Result res = resultOf(sample, wantLalls ? "lalls" : "conc", r);
+        if (c) {
+            res.corrected = true;
+            res.MnCorr = double(c->Mn.value());
+            res.MwCorr = double(c->Mw.value());
+            res.MzCorr = double(c->Mz.value());
+            res.sigmaAtPeak = double(c->sigmaAtPeak);
         }
+        std::lock_guard<std::mutex> lock(madeMutex);
+        made[sample] = std::move(res);
+    };
+    std::vector<eval::SampleOutcome> outcomes;
+    {
+        py::gil_scoped_release release;
+        outcomes = eval::evaluateSamples(samples, o);
+    }
+    std::vector<Result> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto it = made.find(samples[i]);
+        if (outcomes[i].errors.empty() && it != made.end()) {
+            out[i] = it->second;
+            continue;
+        }
+        out[i].sample = samples[i];
+        out[i].path = path;
+        std::string why;
+        for (const std::string& e : outcomes[i].errors) why += (why.empty() ? "" : "\n") + e;
+        out[i].error = why.empty() ? std::string("the sample was not evaluated") : why;
     }
     return out;
-}
-
-// The evaluation of one sample on the requested path (the light-scattering
-// path runs the concentration path first, as it needs its results).
-Result evaluateOne(const std::string& sample, const eval::BatchOptions& o, const std::string& path)
-{
-    Result conc = runPath(sample, o, eval::Detector::Concentration);
-    if (path == "conc") return conc;
-    return runPath(sample, o, eval::Detector::LightScattering);
 }
 
 void checkPath(const std::string& path)
@@ -616,10 +628,12 @@ PYBIND11_MODULE(elvano, m)
            std::pair<int, int> models, std::optional<std::pair<double, double>> limits,
            std::optional<double> broadeningSigma, std::optional<std::string> model, std::optional<double> a) {
             checkPath(path);
-            const eval::BatchOptions o =
+            eval::BatchOptions o =
                 options(calibration, sn, models, path == "lalls", {limits, broadeningSigma, model, a});
-            py::gil_scoped_release release;
-            return evaluateOne(sample, o, path);
+            o.threads = 1;
+            Result r = runBatch({sample}, std::move(o), path).front();
+            if (!r.error.empty()) throw LibraryFailure(r.error);
+            return r;
         },
         py::arg("sample"), py::arg("calibration"), py::arg("path") = "conc", py::arg("sn") = 1.5,
         py::arg("models") = std::pair<int, int>(5, 5), py::arg("limits") = py::none(),
@@ -642,45 +656,7 @@ PYBIND11_MODULE(elvano, m)
             eval::BatchOptions o =
                 options(calibration, sn, models, path == "lalls", {limits, broadeningSigma, model, a});
             o.threads = threads;
-            // The batch of elvano-eval: each folder read once, the result
-            // files of a group flushed together.  The results of the
-            // requested path are kept as the batch makes them.
-            const bool wantLalls = path == "lalls";
-            std::map<std::string, Result> made;
-            std::mutex madeMutex;
-            o.onResult = [&](const std::string& sample, const eval::EvaluationResult& r,
-                             const eval::BroadeningCorrection* c) {
-                if ((r.detector == eval::Detector::LightScattering) != wantLalls) return;
-                Result res = resultOf(sample, wantLalls ? "lalls" : "conc", r);
-                if (c) {
-                    res.corrected = true;
-                    res.MnCorr = double(c->Mn.value());
-                    res.MwCorr = double(c->Mw.value());
-                    res.MzCorr = double(c->Mz.value());
-                    res.sigmaAtPeak = double(c->sigmaAtPeak);
-                }
-                std::lock_guard<std::mutex> lock(madeMutex);
-                made[sample] = std::move(res);
-            };
-            std::vector<eval::SampleOutcome> outcomes;
-            {
-                py::gil_scoped_release release;
-                outcomes = eval::evaluateSamples(samples, o);
-            }
-            std::vector<Result> out(samples.size());
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                const auto it = made.find(samples[i]);
-                if (outcomes[i].errors.empty() && it != made.end()) {
-                    out[i] = it->second;
-                    continue;
-                }
-                out[i].sample = samples[i];
-                out[i].path = path;
-                std::string why;
-                for (const std::string& e : outcomes[i].errors) why += (why.empty() ? "" : "\n") + e;
-                out[i].error = why.empty() ? std::string("the sample was not evaluated") : why;
-            }
-            return out;
+            return runBatch(samples, std::move(o), path);
         },
         py::arg("samples"), py::arg("calibration"), py::arg("path") = "conc", py::arg("sn") = 1.5,
         py::arg("models") = std::pair<int, int>(5, 5), py::arg("limits") = py::none(),
