@@ -2,7 +2,7 @@
 # Fails the configuration when one of the targets links Qt Widgets, directly
 # or through anything it links (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES,
 # followed transitively).  The message names the whole path, for example
-#   elvano_files -> elvano_platform -> Qt6::Widgets
+#   elvano_files_core -> elvano_platform_ui -> Qt6::Widgets
 # Call it after every target of the tree is defined (at the end of the top
 # CMakeLists.txt), since links may be added to a target after it is made.
 #

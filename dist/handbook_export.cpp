@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "helptexts.h"
+#include "resources/ui/helptexts.h"
 
 namespace {
 

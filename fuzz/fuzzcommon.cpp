@@ -1,4 +1,4 @@
-#include "fuzzcommon.h"
+#include "fuzz/fuzzcommon.h"
 
 #include <unistd.h>
 

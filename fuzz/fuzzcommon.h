@@ -15,7 +15,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace elvano::fuzz {
 

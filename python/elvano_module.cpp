@@ -18,20 +18,20 @@
 
 #include <unistd.h>
 
-#include "batch.h"
-#include "broadening.h"
-#include "curveevaluation.h"
-#include "calibrationfile.h"
-#include "family.h"
-#include "evaluation.h"
-#include "fileio.h"
-#include "instrumentimport.h"
-#include "mmdfile.h"
-#include "rawdatafile.h"
-#include "settingsfile.h"
-#include "shear.h"
-#include "svxcalib.h"
-#include "simulate.h"
+#include "evaluation/core/batch.h"
+#include "evaluation/core/broadening.h"
+#include "evaluation/core/curveevaluation.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/family.h"
+#include "evaluation/core/evaluation.h"
+#include "files/core/fileio.h"
+#include "files/core/instrumentimport.h"
+#include "files/core/mmdfile.h"
+#include "files/core/rawdatafile.h"
+#include "files/core/settingsfile.h"
+#include "libs/shear/shear.h"
+#include "libs/svxcalib/svxcalib.h"
+#include "evaluation/core/simulate.h"
 
 namespace py = pybind11;
 using namespace svx;

@@ -1,4 +1,4 @@
-#include "scitext.h"
+#include "types/scitext.h"
 
 #include <cctype>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "svxreal.h"
+#include "types/svxreal.h"
 
 namespace svx {
 

@@ -1,4 +1,4 @@
-#include "svxreal.h"
+#include "types/svxreal.h"
 
 #include <cmath>
 #include <sstream>

@@ -15,7 +15,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 /* Stores v as a Real in *out and returns 1; returns 0 and leaves *out as it
  * was when v is a NaN, an infinity or too large for a Real (about 1.7E38). */

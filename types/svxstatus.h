@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "svxabi.h"
-#include "svxtypes.h"
+#include "types/svxabi.h"
+#include "types/svxtypes.h"
 
 namespace svx {
 

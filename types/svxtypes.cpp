@@ -1,4 +1,4 @@
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 #include <sstream>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "svxreal.h"
+#include "types/svxreal.h"
 
 using Integer = std::int16_t;
 using Word = std::uint16_t;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <random>
 
-#include "baseline.h"
-#include "oracles.h"
-#include "testsupport.h"
+#include "analysis/core/baseline.h"
+#include "analysis/tests/oracles.h"
+#include "tests/support/testsupport.h"
 
 using namespace analysis;
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <random>
 
-#include "histogramfile.h"
-#include "noisestatistics.h"
-#include "oracles.h"
-#include "testsupport.h"
+#include "files/core/histogramfile.h"
+#include "analysis/core/noisestatistics.h"
+#include "analysis/tests/oracles.h"
+#include "tests/support/testsupport.h"
 
 using namespace analysis;
 

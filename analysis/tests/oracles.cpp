@@ -1,4 +1,4 @@
-#include "oracles.h"
+#include "analysis/tests/oracles.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "oracles.h"
-#include "statisticsmodel.h"
-#include "svxstat3.h"
-#include "testsupport.h"
+#include "analysis/tests/oracles.h"
+#include "analysis/core/statisticsmodel.h"
+#include "libs/svxstat3/svxstat3.h"
+#include "tests/support/testsupport.h"
 
 using namespace analysis;
 

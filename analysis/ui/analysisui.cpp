@@ -1,14 +1,14 @@
-#include "analysisui.h"
+#include "analysis/ui/analysisui.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
-#include "analysis_dialogs.h"
-#include "dialog.h"
-#include "frame.h"
-#include "language.h"
-#include "services.h"
-#include "commandregister.h"
+#include "resources/core/analysis_dialogs.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/core/language.h"
+#include "platform/ui/services.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

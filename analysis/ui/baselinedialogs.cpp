@@ -1,12 +1,12 @@
-#include "baselinedialogs.h"
+#include "analysis/ui/baselinedialogs.h"
 
 #include <QSettings>
 
-#include "analysis_dialogs.h"
-#include "language.h"
-#include "scitext.h"
-#include "services.h"
-#include "statisticsmodel.h"
+#include "resources/core/analysis_dialogs.h"
+#include "platform/core/language.h"
+#include "types/scitext.h"
+#include "platform/ui/services.h"
+#include "analysis/core/statisticsmodel.h"
 
 namespace analysis {
 

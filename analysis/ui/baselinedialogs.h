@@ -3,8 +3,8 @@
 // Type" (131 / 231, no Cancel) and "Select Statistical Methods" (121 / 221).
 #pragma once
 
-#include "baselinemodels.h"
-#include "dialog.h"
+#include "analysis/core/baselinemodels.h"
+#include "platform/ui/dialog.h"
 
 namespace analysis {
 

@@ -1,19 +1,19 @@
-#include "statisticscommand.h"
+#include "analysis/ui/statisticscommand.h"
 
 #include <filesystem>
 #include <optional>
 #include <vector>
 
-#include "analysisui.h"
-#include "commands.h"
-#include "fileio.h"
-#include "histogramfile.h"
-#include "language.h"
-#include "limitsfile.h"
-#include "mdichild.h"
-#include "services.h"
-#include "statisticswindow.h"
-#include "commandregister.h"
+#include "analysis/ui/analysisui.h"
+#include "platform/ui/commands.h"
+#include "files/core/fileio.h"
+#include "files/core/histogramfile.h"
+#include "platform/core/language.h"
+#include "files/core/limitsfile.h"
+#include "platform/ui/mdichild.h"
+#include "platform/ui/services.h"
+#include "analysis/ui/statisticswindow.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -5,9 +5,9 @@
 #include <QString>
 #include <functional>
 
-#include "baseline.h"
-#include "baselinedialogs.h"
-#include "noisestatistics.h"
+#include "analysis/core/baseline.h"
+#include "analysis/ui/baselinedialogs.h"
+#include "analysis/core/noisestatistics.h"
 
 class QWidget;
 

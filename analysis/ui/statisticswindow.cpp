@@ -1,4 +1,4 @@
-#include "statisticswindow.h"
+#include "analysis/ui/statisticswindow.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -11,19 +11,19 @@
 #include <QPixmap>
 #include <cmath>
 
-#include "analysis_dialogs.h"
-#include "analysisui.h"
-#include "datawindow.h"
-#include "printer.h"
-#include "baselinedialogs.h"
-#include "devicecontext.h"
-#include "frame.h"
-#include "histogramfile.h"
-#include "language.h"
-#include "messages.h"
-#include "scitext.h"
-#include "services.h"
-#include "commandregister.h"
+#include "resources/core/analysis_dialogs.h"
+#include "analysis/ui/analysisui.h"
+#include "chart/ui/datawindow.h"
+#include "chart/ui/printer.h"
+#include "analysis/ui/baselinedialogs.h"
+#include "chart/core/devicecontext.h"
+#include "platform/ui/frame.h"
+#include "files/core/histogramfile.h"
+#include "platform/core/language.h"
+#include "platform/core/messages.h"
+#include "types/scitext.h"
+#include "platform/ui/services.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

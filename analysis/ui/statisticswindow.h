@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "commandregister.h"
-#include "chartoptions.h"
-#include "diagram.h"
-#include "dialog.h"
-#include "mdichild.h"
-#include "noisestatistics.h"
-#include "statisticsmodel.h"
+#include "resources/ui/commandregister.h"
+#include "chart/ui/chartoptions.h"
+#include "chart/core/diagram.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/mdichild.h"
+#include "analysis/core/noisestatistics.h"
+#include "analysis/core/statisticsmodel.h"
 
 namespace analysis {
 

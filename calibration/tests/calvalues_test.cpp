@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "calvalues.h"
-#include "keyvalue.h"
-#include "scitext.h"
-#include "svxcalib.h"
-#include "svxsigna.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
+#include "calibration/ui/calvalues.h"
+#include "files/core/keyvalue.h"
+#include "types/scitext.h"
+#include "libs/svxcalib/svxcalib.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
 
 using namespace calibration;
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <sstream>
 
-#include "calibrationcurve.h"
-#include "calibrationfile.h"
-#include "svxmath1.h"
-#include "scitext.h"
-#include "testsupport.h"
+#include "calibration/core/calibrationcurve.h"
+#include "files/core/calibrationfile.h"
+#include "libs/svxmath1/svxmath1.h"
+#include "types/scitext.h"
+#include "tests/support/testsupport.h"
 
 using namespace calibration;
 using svx::files::CalibrationPoint;

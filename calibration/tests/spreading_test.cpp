@@ -4,16 +4,16 @@
 
 #include <filesystem>
 
-#include "../../evaluation/tests/fixture.h"
-#include "broadening.h"
-#include "broadening_dialogs.h"
-#include "calibrationwindow.h"
-#include "family.h"
-#include "frame.h"
-#include "keyvalue.h"
-#include "language.h"
-#include "menus.h"
-#include "testing/scripted.h"
+#include "evaluation/tests/fixture.h"
+#include "evaluation/core/broadening.h"
+#include "resources/core/broadening_dialogs.h"
+#include "calibration/ui/calibrationwindow.h"
+#include "files/core/family.h"
+#include "platform/ui/frame.h"
+#include "files/core/keyvalue.h"
+#include "platform/core/language.h"
+#include "resources/ui/menus.h"
+#include "platform/testing/scripted.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "calibrationfile.h"
-#include "instrument_dialogs.h"
-#include "standardsdialog.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
+#include "files/core/calibrationfile.h"
+#include "resources/core/instrument_dialogs.h"
+#include "calibration/ui/standardsdialog.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

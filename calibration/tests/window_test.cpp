@@ -7,18 +7,18 @@
 #include <cmath>
 #include <filesystem>
 
-#include "calibration_dialogs.h"
-#include "calibrationwindow.h"
-#include "frame.h"
-#include "keyvalue.h"
-#include "residualchart.h"
-#include "language.h"
-#include "menus.h"
-#include "scitext.h"
-#include "smoothing_dialogs.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "resources/core/calibration_dialogs.h"
+#include "calibration/ui/calibrationwindow.h"
+#include "platform/ui/frame.h"
+#include "files/core/keyvalue.h"
+#include "calibration/ui/residualchart.h"
+#include "platform/core/language.h"
+#include "resources/ui/menus.h"
+#include "types/scitext.h"
+#include "resources/core/smoothing_dialogs.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "diagram.h"
+#include "chart/core/diagram.h"
 
 using namespace chart;
 

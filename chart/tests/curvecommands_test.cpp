@@ -13,20 +13,20 @@
 #include <cmath>
 #include <filesystem>
 
-#include "curvedialogs.h"
-#include "curveedit.h"
-#include "datawindow.h"
-#include "frame.h"
-#include "language.h"
-#include "menus.h"
-#include "smoothing_dialogs.h"
-#include "svxmath1.h"
-#include "svxmath2.h"
-#include "scitext.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "zoomwindow.h"
-#include "commandregister.h"
+#include "chart/ui/curvedialogs.h"
+#include "chart/core/curveedit.h"
+#include "chart/ui/datawindow.h"
+#include "platform/ui/frame.h"
+#include "platform/core/language.h"
+#include "resources/ui/menus.h"
+#include "resources/core/smoothing_dialogs.h"
+#include "libs/svxmath1/svxmath1.h"
+#include "libs/svxmath2/svxmath2.h"
+#include "types/scitext.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "chart/ui/zoomwindow.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

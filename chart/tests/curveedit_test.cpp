@@ -6,11 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "curveedit.h"
-#include "fileerror.h"
-#include "svxmath1.h"
-#include "svxmath2.h"
-#include "testsupport.h"
+#include "chart/core/curveedit.h"
+#include "files/core/fileerror.h"
+#include "libs/svxmath1/svxmath1.h"
+#include "libs/svxmath2/svxmath2.h"
+#include "tests/support/testsupport.h"
 
 using namespace chart;
 using namespace svxtest;

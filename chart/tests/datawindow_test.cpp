@@ -10,15 +10,15 @@
 #include <QSettings>
 #include <QTimer>
 
-#include "asciiexport.h"
-#include "chart_dialogs.h"
-#include "datawindow.h"
-#include "frame.h"
-#include "language.h"
-#include "menus.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "chart/core/asciiexport.h"
+#include "resources/core/chart_dialogs.h"
+#include "chart/ui/datawindow.h"
+#include "platform/ui/frame.h"
+#include "platform/core/language.h"
+#include "resources/ui/menus.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "diagram.h"
+#include "chart/core/diagram.h"
 
 using namespace chart;
 

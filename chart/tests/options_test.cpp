@@ -4,10 +4,10 @@
 
 #include <QFile>
 
-#include "asciiexport.h"
-#include "chartoptions.h"
-#include "scitext.h"
-#include "testsupport.h"
+#include "chart/core/asciiexport.h"
+#include "chart/ui/chartoptions.h"
+#include "types/scitext.h"
+#include "tests/support/testsupport.h"
 
 using namespace chart;
 

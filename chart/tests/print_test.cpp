@@ -8,9 +8,9 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "chartoptions.h"
-#include "printdiagram.h"
-#include "testsupport.h"
+#include "chart/ui/chartoptions.h"
+#include "chart/ui/printdiagram.h"
+#include "tests/support/testsupport.h"
 
 using namespace chart;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "diagram.h"
+#include "chart/core/diagram.h"
 
 using namespace chart;
 

@@ -10,14 +10,14 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "database_dialogs.h"
-#include "databasewindow.h"
-#include "dbftestutil.h"
-#include "recordview.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "resources/core/database_dialogs.h"
+#include "database/ui/databasewindow.h"
+#include "database/tests/dbftestutil.h"
+#include "database/ui/recordview.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

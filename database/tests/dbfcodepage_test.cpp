@@ -2,7 +2,7 @@
 // in memory, Unicode on screen.
 #include <gtest/gtest.h>
 
-#include "dbfcodepage.h"
+#include "database/core/dbfcodepage.h"
 
 using namespace elvano::db;
 

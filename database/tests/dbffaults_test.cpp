@@ -8,9 +8,9 @@
 #include <functional>
 #include <unistd.h>
 
-#include "dbftable.h"
-#include "dbftestutil.h"
-#include "testsupport.h"
+#include "database/core/dbftable.h"
+#include "database/tests/dbftestutil.h"
+#include "tests/support/testsupport.h"
 
 using elvano::db::DbfTable;
 using elvano::db::TrimRight;

@@ -13,10 +13,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "dbfcodepage.h"
-#include "dbftable.h"
-#include "dbftestutil.h"
-#include "testsupport.h"
+#include "database/core/dbfcodepage.h"
+#include "database/core/dbftable.h"
+#include "database/tests/dbftestutil.h"
+#include "tests/support/testsupport.h"
 
 using elvano::db::DbfTable;
 using elvano::db::TrimRight;

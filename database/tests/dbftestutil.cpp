@@ -1,4 +1,4 @@
-#include "dbftestutil.h"
+#include "database/tests/dbftestutil.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dbffile.h"
+#include "database/core/dbffile.h"
 
 namespace dbftest {
 

@@ -36,10 +36,11 @@ check_tree() {
   for h in svxabi.h svxtypes.h svxreal.h svxrealc.h; do
     [ -f "$p/include/elvano/types/$h" ] || tree_fail "shared type header $h missing"
   done
-  # Every header an installed header includes is installed too.
+  # Every header an installed header includes is installed too, at the path
+  # the include names from the include root include/elvano.
   local inc
   for inc in $(grep -ho '#include "[^"]*"' "$p"/include/elvano/*/*.h | sed 's/#include "\(.*\)"/\1/' | sort -u); do
-    [ -n "$(find "$p/include/elvano" -name "$inc")" ] || tree_fail "an installed header includes $inc, which is not installed"
+    [ -f "$p/include/elvano/$inc" ] || tree_fail "an installed header includes $inc, which is not installed"
   done
   for f in share/applications/elvano.desktop share/mime/packages/elvano.xml \
            share/icons/hicolor/48x48/apps/elvano.png share/icons/hicolor/128x128/apps/elvano.png \

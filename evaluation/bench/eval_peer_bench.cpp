@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "family.h"
-#include "simulate.h"
-#include "testsupport.h"
+#include "files/core/family.h"
+#include "evaluation/core/simulate.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace svx::eval;

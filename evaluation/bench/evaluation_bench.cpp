@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "batch.h"
-#include "evaluation.h"
-#include "family.h"
-#include "simulate.h"
+#include "evaluation/core/batch.h"
+#include "evaluation/core/evaluation.h"
+#include "files/core/family.h"
+#include "evaluation/core/simulate.h"
 
 using namespace svx::eval;
 namespace fs = std::filesystem;

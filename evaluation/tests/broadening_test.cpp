@@ -8,12 +8,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "batch.h"
-#include "broadening.h"
-#include "family.h"
-#include "fixture.h"
-#include "keyvalue.h"
-#include "testsupport.h"
+#include "evaluation/core/batch.h"
+#include "evaluation/core/broadening.h"
+#include "files/core/family.h"
+#include "evaluation/tests/fixture.h"
+#include "files/core/keyvalue.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::eval;
 

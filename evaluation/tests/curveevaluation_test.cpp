@@ -9,14 +9,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "curveevaluation.h"
-#include "evaluation.h"
-#include "family.h"
-#include "fixture.h"
-#include "keyvalue.h"
-#include "scitext.h"
-#include "svxsigna.h"
-#include "testsupport.h"
+#include "evaluation/core/curveevaluation.h"
+#include "evaluation/core/evaluation.h"
+#include "files/core/family.h"
+#include "evaluation/tests/fixture.h"
+#include "files/core/keyvalue.h"
+#include "types/scitext.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::eval;
 using evaltest::makeSample;

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "evaluation.h"
-#include "family.h"
-#include "fixture.h"
-#include "mmdfile.h"
-#include "testsupport.h"
+#include "evaluation/core/evaluation.h"
+#include "files/core/family.h"
+#include "evaluation/tests/fixture.h"
+#include "files/core/mmdfile.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::eval;
 using evaltest::makeSample;

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "evaluation.h"
-#include "simulate.h"
-#include "testsupport.h"
+#include "evaluation/core/evaluation.h"
+#include "evaluation/core/simulate.h"
+#include "tests/support/testsupport.h"
 
 namespace evaltest {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "batch.h"
-#include "calibrationfile.h"
-#include "import.h"
-#include "instrumentsample.h"
-#include "testsupport.h"
+#include "evaluation/core/batch.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/import.h"
+#include "evaluation/core/instrumentsample.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace svx::eval;

@@ -1,4 +1,4 @@
-#include "mmd_fixture.h"
+#include "evaluation/tests/mmd_fixture.h"
 
 #include <cmath>
 #include <fstream>
@@ -6,10 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "calibrationfile.h"
-#include "mmdfile.h"
-#include "svxsigna.h"
-#include "testsupport.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/mmdfile.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
 
 namespace mmdtest {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "family.h"
-#include "mmd_fixture.h"
-#include "mmdcurves.h"
-#include "resultset.h"
-#include "svxsigna.h"
-#include "testsupport.h"
+#include "files/core/family.h"
+#include "evaluation/tests/mmd_fixture.h"
+#include "evaluation/core/mmdcurves.h"
+#include "files/core/resultset.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
 
 using namespace evaluation;
 using mmdtest::kLn;

@@ -11,21 +11,21 @@
 #include <QSettings>
 #include <cmath>
 
-#include "files_dialogs.h"
-#include "frame.h"
-#include "grapheditor.h"
-#include "language.h"
-#include "menus.h"
-#include "mmd_dialogs.h"
-#include "mmd_fixture.h"
-#include "mmdcommands.h"
-#include "mmdwindow.h"
-#include "smoothing_dialogs.h"
-#include "svxmath1.h"
-#include "svxmath2.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "resources/core/files_dialogs.h"
+#include "platform/ui/frame.h"
+#include "evaluation/ui/grapheditor.h"
+#include "platform/core/language.h"
+#include "resources/ui/menus.h"
+#include "resources/core/mmd_dialogs.h"
+#include "evaluation/tests/mmd_fixture.h"
+#include "evaluation/ui/mmdcommands.h"
+#include "evaluation/ui/mmdwindow.h"
+#include "resources/core/smoothing_dialogs.h"
+#include "libs/svxmath1/svxmath1.h"
+#include "libs/svxmath2/svxmath2.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "evaluation.h"
-#include "evfile.h"
-#include "family.h"
-#include "fixture.h"
-#include "peaklimits.h"
-#include "rawdatafile.h"
-#include "testsupport.h"
+#include "evaluation/core/evaluation.h"
+#include "files/core/evfile.h"
+#include "files/core/family.h"
+#include "evaluation/tests/fixture.h"
+#include "evaluation/core/peaklimits.h"
+#include "files/core/rawdatafile.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::eval;
 using evaltest::makeSample;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "evaluation.h"
-#include "scaling.h"
-#include "testsupport.h"
+#include "evaluation/core/evaluation.h"
+#include "evaluation/core/scaling.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::eval;
 

@@ -15,18 +15,18 @@
 #include <random>
 #include <thread>
 
-#include "batch.h"
-#include "curveevaluation.h"
-#include "evaluation.h"
-#include "family.h"
-#include "fixture.h"
-#include "keyvalue.h"
-#include "mmdfile.h"
-#include "resultset.h"
-#include "svxmath3.h"
-#include "svxsigna.h"
-#include "testsupport.h"
-#include "textfile.h"
+#include "evaluation/core/batch.h"
+#include "evaluation/core/curveevaluation.h"
+#include "evaluation/core/evaluation.h"
+#include "files/core/family.h"
+#include "evaluation/tests/fixture.h"
+#include "files/core/keyvalue.h"
+#include "files/core/mmdfile.h"
+#include "files/core/resultset.h"
+#include "libs/svxmath3/svxmath3.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
+#include "files/core/textfile.h"
 
 using namespace svx::eval;
 namespace fs = std::filesystem;

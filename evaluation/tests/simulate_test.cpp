@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "calibrationfile.h"
-#include "family.h"
-#include "rawdatafile.h"
-#include "settingsfile.h"
-#include "simulate.h"
-#include "testsupport.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/family.h"
+#include "files/core/rawdatafile.h"
+#include "files/core/settingsfile.h"
+#include "evaluation/core/simulate.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::eval;
 

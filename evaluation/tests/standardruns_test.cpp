@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "standardruns.h"
-#include "testsupport.h"
+#include "evaluation/core/standardruns.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::eval;
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
-#include "curveevaluation.h"
+#include "evaluation/core/batch.h"
+#include "evaluation/core/curveevaluation.h"
 #include "elvano_version.h"
-#include "makecalibration.h"
-#include "scitext.h"
+#include "evaluation/tools/makecalibration.h"
+#include "types/scitext.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "makecalibration.h"
+#include "evaluation/tools/makecalibration.h"
 
 #include <filesystem>
 #include <ostream>
 
-#include "calibrationfile.h"
-#include "family.h"
-#include "resultexport.h"
-#include "settingsfile.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/family.h"
+#include "evaluation/core/resultexport.h"
+#include "files/core/settingsfile.h"
 
 namespace svx::eval {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "instrumentsample.h"
-#include "standardruns.h"
+#include "evaluation/core/instrumentsample.h"
+#include "evaluation/core/standardruns.h"
 
 namespace svx::eval {
 

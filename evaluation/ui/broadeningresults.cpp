@@ -1,9 +1,9 @@
-#include "broadeningresults.h"
+#include "evaluation/ui/broadeningresults.h"
 
-#include "analysisui.h"
-#include "broadening_dialogs.h"
-#include "scitext.h"
-#include "services.h"
+#include "analysis/ui/analysisui.h"
+#include "resources/core/broadening_dialogs.h"
+#include "types/scitext.h"
+#include "platform/ui/services.h"
 
 namespace evaluation {
 

@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "broadening.h"
-#include "dialog.h"
+#include "evaluation/core/broadening.h"
+#include "platform/ui/dialog.h"
 
 namespace evaluation {
 

@@ -1,7 +1,7 @@
-#include "eluogramwindow.h"
+#include "evaluation/ui/eluogramwindow.h"
 
-#include "reportpdf.h"
-#include "resultexport.h"
+#include "evaluation/core/reportpdf.h"
+#include "evaluation/core/resultexport.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -11,21 +11,21 @@
 #include <algorithm>
 #include <optional>
 
-#include "analysisui.h"
-#include "asciiexport.h"
-#include "baselinedialogs.h"
-#include "broadening_dialogs.h"
-#include "broadeningresults.h"
-#include "calibration_models.h"
-#include "evaluation_dialogs.h"
-#include "family.h"
-#include "frame.h"
-#include "printdiagram.h"
-#include "resultexport.h"
-#include "scicolumns.h"
-#include "scitext.h"
-#include "services.h"
-#include "commandregister.h"
+#include "analysis/ui/analysisui.h"
+#include "chart/core/asciiexport.h"
+#include "analysis/ui/baselinedialogs.h"
+#include "resources/core/broadening_dialogs.h"
+#include "evaluation/ui/broadeningresults.h"
+#include "resources/core/calibration_models.h"
+#include "resources/core/evaluation_dialogs.h"
+#include "files/core/family.h"
+#include "platform/ui/frame.h"
+#include "chart/ui/printdiagram.h"
+#include "evaluation/core/resultexport.h"
+#include "files/core/scicolumns.h"
+#include "types/scitext.h"
+#include "platform/ui/services.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "commandregister.h"
-#include "datawindow.h"
-#include "broadening.h"
-#include "dialog.h"
-#include "evaluation.h"
-#include "scaling.h"
+#include "resources/ui/commandregister.h"
+#include "chart/ui/datawindow.h"
+#include "evaluation/core/broadening.h"
+#include "platform/ui/dialog.h"
+#include "evaluation/core/evaluation.h"
+#include "evaluation/core/scaling.h"
 
 namespace evaluation {
 

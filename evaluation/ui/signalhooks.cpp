@@ -1,9 +1,9 @@
-#include "signalhooks.h"
+#include "evaluation/ui/signalhooks.h"
 
 #include <QSettings>
 
-#include "eluogramwindow.h"
-#include "signalwindow.h"
+#include "evaluation/ui/eluogramwindow.h"
+#include "signals/ui/signalwindow.h"
 
 namespace evaluation {
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "fileerror.h"
-#include "modulidata.h"
-#include "scitext.h"
-#include "testsupport.h"
+#include "files/core/fileerror.h"
+#include "extrapolation/core/modulidata.h"
+#include "types/scitext.h"
+#include "tests/support/testsupport.h"
 
 using namespace extrapolation;
 

@@ -11,19 +11,19 @@
 
 #include <cmath>
 
-#include "chart_dialogs.h"
-#include "mmdfile.h"
-#include "moduliwindow.h"
-#include "curveedit.h"
-#include "zoomwindow.h"
-#include "printdiagram.h"
-#include "scicolumns.h"
-#include "scitext.h"
-#include "shear.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "resources/core/chart_dialogs.h"
+#include "files/core/mmdfile.h"
+#include "extrapolation/ui/moduliwindow.h"
+#include "chart/core/curveedit.h"
+#include "chart/ui/zoomwindow.h"
+#include "chart/ui/printdiagram.h"
+#include "files/core/scicolumns.h"
+#include "types/scitext.h"
+#include "libs/shear/shear.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

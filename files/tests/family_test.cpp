@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "family.h"
-#include "fileio.h"
-#include "rawdatafile.h"
-#include "testsupport.h"
+#include "files/core/family.h"
+#include "files/core/fileio.h"
+#include "files/core/rawdatafile.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace svx::files;

@@ -4,10 +4,10 @@
 #include <array>
 #include <filesystem>
 
-#include "import.h"
-#include "rawdatafile.h"
-#include "testsupport.h"
-#include "textfile.h"
+#include "files/core/import.h"
+#include "files/core/rawdatafile.h"
+#include "tests/support/testsupport.h"
+#include "files/core/textfile.h"
 
 namespace fs = std::filesystem;
 using namespace svx::files;

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "family.h"
-#include "instrumentimport.h"
-#include "rawdatafile.h"
-#include "testsupport.h"
+#include "files/core/family.h"
+#include "files/core/instrumentimport.h"
+#include "files/core/rawdatafile.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace svx::files;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "keyvalue.h"
-#include "testsupport.h"
+#include "files/core/keyvalue.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::files;
 

@@ -7,14 +7,14 @@
 
 #include <filesystem>
 
-#include "evfile.h"
-#include "histogramfile.h"
-#include "lallsfile.h"
-#include "limitsfile.h"
-#include "mmdfile.h"
-#include "rawdatafile.h"
-#include "testsupport.h"
-#include "tracefile.h"
+#include "files/core/evfile.h"
+#include "files/core/histogramfile.h"
+#include "files/core/lallsfile.h"
+#include "files/core/limitsfile.h"
+#include "files/core/mmdfile.h"
+#include "files/core/rawdatafile.h"
+#include "tests/support/testsupport.h"
+#include "files/core/tracefile.h"
 
 namespace fs = std::filesystem;
 using namespace svx::files;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "calibrationfile.h"
-#include "peakfile.h"
-#include "scicolumns.h"
-#include "scitext.h"
-#include "settingsfile.h"
-#include "testsupport.h"
-#include "textfile.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/peakfile.h"
+#include "files/core/scicolumns.h"
+#include "types/scitext.h"
+#include "files/core/settingsfile.h"
+#include "tests/support/testsupport.h"
+#include "files/core/textfile.h"
 
 using namespace svx::files;
 

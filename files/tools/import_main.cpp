@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "family.h"
-#include "instrumentimport.h"
-#include "scitext.h"
+#include "files/core/family.h"
+#include "files/core/instrumentimport.h"
+#include "types/scitext.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "importcommands.h"
+#include "files/ui/importcommands.h"
 
-#include "instrumentimportdialog.h"
+#include "files/ui/instrumentimportdialog.h"
 
-#include "files_dialogs.h"
-#include "frame.h"
-#include "language.h"
-#include "programfiledialog.h"
-#include "services.h"
+#include "resources/core/files_dialogs.h"
+#include "platform/ui/frame.h"
+#include "platform/core/language.h"
+#include "files/ui/programfiledialog.h"
+#include "platform/ui/services.h"
 
 namespace svx::files::ui {
 

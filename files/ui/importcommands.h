@@ -8,9 +8,9 @@
 
 #include <QString>
 
-#include "commandregister.h"
-#include "dialog.h"
-#include "import.h"
+#include "resources/ui/commandregister.h"
+#include "platform/ui/dialog.h"
+#include "files/core/import.h"
 
 namespace platform {
 class FrameWindow;

@@ -1,4 +1,4 @@
-#include "instrumentimportdialog.h"
+#include "files/ui/instrumentimportdialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,11 +10,11 @@
 #include <cmath>
 #include <tuple>
 
-#include "family.h"
-#include "instrument_dialogs.h"
-#include "language.h"
-#include "scitext.h"
-#include "services.h"
+#include "files/core/family.h"
+#include "resources/core/instrument_dialogs.h"
+#include "platform/core/language.h"
+#include "types/scitext.h"
+#include "platform/ui/services.h"
 
 namespace svx::files::ui {
 

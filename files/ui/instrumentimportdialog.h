@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "dialog.h"
-#include "instrumentimport.h"
+#include "platform/ui/dialog.h"
+#include "files/core/instrumentimport.h"
 
 namespace platform {
 class FrameWindow;

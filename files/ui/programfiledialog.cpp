@@ -1,11 +1,11 @@
-#include "programfiledialog.h"
+#include "files/ui/programfiledialog.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "language.h"
-#include "services.h"
+#include "platform/core/language.h"
+#include "platform/ui/services.h"
 
 namespace svx::files::ui {
 

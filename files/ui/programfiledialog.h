@@ -15,8 +15,8 @@
 #include <QString>
 #include <optional>
 
-#include "dialog.h"
-#include "files_dialogs.h"
+#include "platform/ui/dialog.h"
+#include "resources/core/files_dialogs.h"
 
 namespace svx::files::ui {
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "associations.h"
-#include "testsupport.h"
+#include "finder/core/associations.h"
+#include "tests/support/testsupport.h"
 
 using namespace finder;
 

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "filesearch.h"
-#include "testsupport.h"
+#include "finder/core/filesearch.h"
+#include "tests/support/testsupport.h"
 
 using namespace finder;
 namespace fs = std::filesystem;

@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "finder_dialogs.h"
-#include "finderdialog.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
+#include "resources/core/finder_dialogs.h"
+#include "finder/ui/finderdialog.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
 
 using namespace finder;
 namespace ids = res::finder;

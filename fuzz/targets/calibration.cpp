@@ -1,8 +1,8 @@
 // The calibration file: whatever is read back from a file written by the
 // program must be what was written, so read - write - read gives the same
 // points bit for bit, and writing those again gives the same bytes.
-#include "calibrationfile.h"
-#include "fuzzcommon.h"
+#include "files/core/calibrationfile.h"
+#include "fuzz/fuzzcommon.h"
 
 using namespace svx::files;
 

@@ -1,8 +1,8 @@
 // The dBase engine editing a hostile table: the first bytes are a script of
 // operations, the rest is the table.  Whatever an operation answers, the
 // table stays a table: a file that opened opens again after the script.
-#include "dbftable.h"
-#include "fuzzcommon.h"
+#include "database/core/dbftable.h"
+#include "fuzz/fuzzcommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 // The dBase engine reading a hostile table: open, every record, every field.
-#include "dbftable.h"
-#include "fuzzcommon.h"
+#include "database/core/dbftable.h"
+#include "fuzz/fuzzcommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,10 +1,10 @@
 // The desktop file reader on a frame of the program (offscreen).
 #include <QApplication>
 
-#include "desktop.h"
-#include "fuzzcommon.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
+#include "shell/ui/desktop.h"
+#include "fuzz/fuzzcommon.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
 
 namespace {
 

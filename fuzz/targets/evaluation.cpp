@@ -3,8 +3,8 @@
 // throw; every failure is a message in its outcome.
 #include <algorithm>
 
-#include "batch.h"
-#include "fuzzcommon.h"
+#include "evaluation/core/batch.h"
+#include "fuzz/fuzzcommon.h"
 
 namespace {
 

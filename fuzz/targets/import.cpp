@@ -1,7 +1,7 @@
 // The import of measurements in both layouts, up to the records it converts.
-#include "fuzzcommon.h"
-#include "fileerror.h"
-#include "import.h"
+#include "fuzz/fuzzcommon.h"
+#include "files/core/fileerror.h"
+#include "files/core/import.h"
 
 using namespace svx::files;
 

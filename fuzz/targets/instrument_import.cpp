@@ -1,10 +1,10 @@
 // The readers of instrument text exports (.arw and delimited text in any
 // dialect) up to the raw-data records they map, and the key = value
 // companions (.setx, .kalx) with an update that must keep every other key.
-#include "fileerror.h"
-#include "fuzzcommon.h"
-#include "instrumentimport.h"
-#include "keyvalue.h"
+#include "files/core/fileerror.h"
+#include "fuzz/fuzzcommon.h"
+#include "files/core/instrumentimport.h"
+#include "files/core/keyvalue.h"
 
 using namespace svx::files;
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <functional>
 
-#include "fuzzcommon.h"
-#include "svxmath1.h"
-#include "svxmath2.h"
-#include "svxmath3.h"
-#include "svxsigna.h"
+#include "fuzz/fuzzcommon.h"
+#include "libs/svxmath1/svxmath1.h"
+#include "libs/svxmath2/svxmath2.h"
+#include "libs/svxmath3/svxmath3.h"
+#include "libs/svxsigna/svxsigna.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The binary members: raw data (.qzc), limits (.qze/.qzl), histograms
 // (.qza...), elution-volume pairs (.qzx) and distributions (.qzm).  The first
 // byte chooses the member; the rest is the file.
-#include "evfile.h"
-#include "fuzzcommon.h"
-#include "histogramfile.h"
-#include "limitsfile.h"
-#include "mmdfile.h"
-#include "rawdatafile.h"
+#include "files/core/evfile.h"
+#include "fuzz/fuzzcommon.h"
+#include "files/core/histogramfile.h"
+#include "files/core/limitsfile.h"
+#include "files/core/mmdfile.h"
+#include "files/core/rawdatafile.h"
 
 using namespace svx::files;
 

@@ -1,6 +1,6 @@
 // The run settings (.set) as the three dialogs read them.
-#include "fuzzcommon.h"
-#include "settingsfile.h"
+#include "fuzz/fuzzcommon.h"
+#include "files/core/settingsfile.h"
 
 using namespace svx::files;
 

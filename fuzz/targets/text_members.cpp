@@ -1,10 +1,10 @@
 // The text members read as numbers: the peak line (.pka), scientific columns
 // (.ev, .pkm, ASCII exports) and the zoom window's "~tmp.tmp".
-#include "curveedit.h"
-#include "fuzzcommon.h"
-#include "modulidata.h"
-#include "peakfile.h"
-#include "scicolumns.h"
+#include "chart/core/curveedit.h"
+#include "fuzz/fuzzcommon.h"
+#include "extrapolation/core/modulidata.h"
+#include "files/core/peakfile.h"
+#include "files/core/scicolumns.h"
 
 using namespace svx::files;
 

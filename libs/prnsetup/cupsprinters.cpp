@@ -1,4 +1,4 @@
-#include "cupsprinters.h"
+#include "libs/prnsetup/cupsprinters.h"
 
 namespace prnsetup {
 

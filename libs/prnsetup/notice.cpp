@@ -1,4 +1,4 @@
-#include "notice.h"
+#include "libs/prnsetup/notice.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -5,14 +5,14 @@
 // stores them as the user's defaults.  Every failure is shown in one message
 // and changes nothing.
 
-#include "prnsetup.h"
+#include "libs/prnsetup/prnsetup.h"
 
 #include <functional>
 #include <string>
 
-#include "cupsprinters.h"
-#include "notice.h"
-#include "svxstatus.h"
+#include "libs/prnsetup/cupsprinters.h"
+#include "libs/prnsetup/notice.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(PRNSETUP)
 

@@ -16,7 +16,7 @@
 #ifndef ELVANO_PRNSETUP_H
 #define ELVANO_PRNSETUP_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 /* Sets the default printer's orientation to portrait. */
 SVX_API void PORTRAIT(void* hWindow);

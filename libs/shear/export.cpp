@@ -1,11 +1,11 @@
 // The exported entry point of SHEAR.
-#include "shear.h"
+#include "libs/shear/shear.h"
 
 #include <cmath>
 #include <vector>
 
-#include "shearmodel.h"
-#include "svxstatus.h"
+#include "libs/shear/shearmodel.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SHEAR)
 

@@ -100,10 +100,10 @@
 #ifndef ELVANO_SHEAR_H
 #define ELVANO_SHEAR_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 SVX_API void BSW(const char* Path, int16_t* n, PMess* F, PMess* G1, PMess* G2);

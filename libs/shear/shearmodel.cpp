@@ -1,4 +1,4 @@
-#include "shearmodel.h"
+#include "libs/shear/shearmodel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <set>
 
-#include "family.h"
-#include "fileerror.h"
-#include "mmdfile.h"
-#include "scitext.h"
-#include "svxstatus.h"
-#include "textfile.h"
+#include "files/core/family.h"
+#include "files/core/fileerror.h"
+#include "files/core/mmdfile.h"
+#include "types/scitext.h"
+#include "types/svxstatus.h"
+#include "files/core/textfile.h"
 
 namespace svx::shear {
 

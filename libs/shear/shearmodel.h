@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace svx::shear {
 

@@ -1,14 +1,14 @@
 // The exports of the band-broadening library.  Each export checks its
 // arguments, computes into work arrays of its own and hands the results to
 // the caller only when everything has succeeded.
-#include "svxbroad.h"
+#include "libs/svxbroad/svxbroad.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "svxstatus.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXBROAD)
 

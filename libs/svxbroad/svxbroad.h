@@ -32,7 +32,7 @@
 #ifndef ELVANO_SVXBROAD_H
 #define ELVANO_SVXBROAD_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 /* The spreading of one narrow standard.  v[0..n-1], h[0..n-1]: elution
  * volumes (ml) and net heights (signal minus baseline) of its peak.

@@ -1,4 +1,4 @@
-#include "calib_model.h"
+#include "libs/svxcalib/calib_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <numeric>
 
-#include "signa_core.h"
-#include "signa_deps.h"
-#include "svxstatus.h"
+#include "libs/svxsigna/signa_core.h"
+#include "libs/svxsigna/signa_deps.h"
+#include "types/svxstatus.h"
 
 namespace svx::calib {
 

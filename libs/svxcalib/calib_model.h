@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace svx::calib {
 

@@ -1,17 +1,17 @@
 // The exports of the calibration-model library.  Each export computes into
 // its own storage and hands results to the caller only once every step has
 // succeeded.
-#include "svxcalib.h"
+#include "libs/svxcalib/svxcalib.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "calib_model.h"
-#include "calibrationfile.h"
-#include "fileerror.h"
-#include "svxstatus.h"
+#include "libs/svxcalib/calib_model.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/fileerror.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXCALIB)
 

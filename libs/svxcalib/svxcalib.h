@@ -38,10 +38,10 @@
 #ifndef ELVANO_SVXCALIB_H
 #define ELVANO_SVXCALIB_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 #define SVXCALIB_LINEAR 1

@@ -1,11 +1,11 @@
-#include "svxfilt.h"
+#include "libs/svxfilt/svxfilt.h"
 
 #include <string>
 
-#include "family.h"
-#include "recordfile.h"
-#include "svxstatus.h"
-#include "textfile.h"
+#include "files/core/family.h"
+#include "files/core/recordfile.h"
+#include "types/svxstatus.h"
+#include "files/core/textfile.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXFILT)
 

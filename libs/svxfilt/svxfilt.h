@@ -18,7 +18,7 @@
 #ifndef ELVANO_SVXFILT_H
 #define ELVANO_SVXFILT_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 SVX_API void CHECKFILEFORMAT(const char* FileName, int16_t Kind, uint8_t* Bad);
 SVX_API int16_t SVXFILT_LASTERROR(void);

@@ -1,17 +1,17 @@
-#include "desmear.h"
+#include "libs/svxhmm/desmear.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
 
-#include "calibrationfile.h"
-#include "family.h"
-#include "recordfile.h"
-#include "scitext.h"
-#include "svxstat1.h"
-#include "svxstatus.h"
-#include "textfile.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/family.h"
+#include "files/core/recordfile.h"
+#include "types/scitext.h"
+#include "libs/svxstat1/svxstat1.h"
+#include "types/svxstatus.h"
+#include "files/core/textfile.h"
 
 namespace svx::hmm {
 

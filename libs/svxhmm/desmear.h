@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 #ifndef SVXHMM_SECOND_BUILD
 #error "SVXHMM_SECOND_BUILD must be defined to 0 (SVXHMM) or 1 (SVXHMM1)"

@@ -1,14 +1,14 @@
 // The exported entry point of the desmearing library.  The same source makes
 // SVXHMM and SVXHMM1; SVXHMM_LIBRARY names the library whose status the
 // entry point reports (SVXHMM or SVXHMM1).
-#include "desmear.h"
-#include "svxabi.h"
-#include "svxstatus.h"
+#include "libs/svxhmm/desmear.h"
+#include "types/svxabi.h"
+#include "types/svxstatus.h"
 
 #if SVXHMM_SECOND_BUILD
-#include "svxhmm1.h"
+#include "libs/svxhmm1/svxhmm1.h"
 #else
-#include "svxhmm.h"
+#include "libs/svxhmm/svxhmm.h"
 #endif
 
 // Expands the library name before it is pasted into the status names.

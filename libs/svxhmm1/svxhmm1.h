@@ -13,10 +13,10 @@
 #ifndef ELVANO_SVXHMM1_H
 #define ELVANO_SVXHMM1_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 SVX_API void DESMEAR_SAMPLE(const char* InFile, const char* KalFile, PMess* v1, PMess* ev, PMess* grev,

@@ -1,14 +1,14 @@
 // SVXMATH1: radix-2 FFT (bit reversal, then Danielson-Lanczos butterflies),
 // the real transform packed into a half-length complex one, and FFT
 // low-pass smoothing with end-point detrending and zero padding.
-#include "svxmath1.h"
+#include "libs/svxmath1/svxmath1.h"
 
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "svxstatus.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXMATH1)
 

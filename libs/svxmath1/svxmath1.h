@@ -44,10 +44,10 @@
 #ifndef ELVANO_SVXMATH1_H
 #define ELVANO_SVXMATH1_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 SVX_API void FOUR1(PMess *data, int16_t count, int16_t direction);

@@ -3,15 +3,15 @@
 // the window's spread and sum in its place and keep the total of the curve.
 // The new curve is built in work arrays and copied to the caller's Y only
 // when the whole construction succeeded.
-#include "svxmath2.h"
+#include "libs/svxmath2/svxmath2.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "svxstatus.h"
-#include "svxtypes.h"
+#include "types/svxstatus.h"
+#include "types/svxtypes.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXMATH2)
 

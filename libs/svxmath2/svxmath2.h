@@ -45,10 +45,10 @@
 #ifndef ELVANO_SVXMATH2_H
 #define ELVANO_SVXMATH2_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 SVX_API void GAUSSIAN_FIT(PMess* X, PMess* Y, int16_t n, Real* median, Real* width, Real* area);

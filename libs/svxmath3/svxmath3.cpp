@@ -2,7 +2,7 @@
 // Neville's polynomial interpolation.  Every quantity that the routines keep
 // (array elements, scalar locals) is rounded to Real as it is stored; the
 // expressions in between run in long double.
-#include "svxmath3.h"
+#include "libs/svxmath3/svxmath3.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "svxstatus.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXMATH3)
 

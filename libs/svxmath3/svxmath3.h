@@ -43,10 +43,10 @@
 #ifndef ELVANO_SVXMATH3_H
 #define ELVANO_SVXMATH3_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 SVX_API void POLINT(PMess xa, PMess ya, int16_t n, Real x, Real *y, Real *dy);

@@ -1,10 +1,10 @@
-#include "mrqcore.h"
+#include "libs/svxmath4/mrqcore.h"
 
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "svxstatus.h"
+#include "types/svxstatus.h"
 
 namespace svx::math4 {
 

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace svx::math4 {
 

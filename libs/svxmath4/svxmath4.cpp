@@ -1,10 +1,10 @@
 // MRQMIN: copies the caller's vectors and matrices, runs one step of the fit
 // on the copies and on a copy of the kept fit, and writes everything back
 // only when the step was not refused.
-#include "svxmath4.h"
+#include "libs/svxmath4/svxmath4.h"
 
-#include "mrqcore.h"
-#include "svxstatus.h"
+#include "libs/svxmath4/mrqcore.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXMATH4)
 

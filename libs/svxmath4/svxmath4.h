@@ -64,10 +64,10 @@
 #ifndef ELVANO_SVXMATH4_H
 #define ELVANO_SVXMATH4_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 SVX_API void MRQMIN(Real* x, Real* y, Real* sigma, int16_t count, Real* params, int16_t paramCount,

@@ -1,11 +1,11 @@
-#include "signa_core.h"
+#include "libs/svxsigna/signa_core.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
-#include "signa_deps.h"
-#include "svxstatus.h"
+#include "libs/svxsigna/signa_deps.h"
+#include "types/svxstatus.h"
 
 namespace svx::signa {
 

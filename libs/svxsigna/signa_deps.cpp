@@ -1,10 +1,10 @@
-#include "signa_deps.h"
+#include "libs/svxsigna/signa_deps.h"
 
 #include <string>
 
-#include "svxmath3.h"
-#include "svxstat1.h"
-#include "svxstatus.h"
+#include "libs/svxmath3/svxmath3.h"
+#include "libs/svxstat1/svxstat1.h"
+#include "types/svxstatus.h"
 
 namespace svx::signa {
 

@@ -5,7 +5,7 @@
 // sees one status with the cause.
 #pragma once
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace svx::signa {
 

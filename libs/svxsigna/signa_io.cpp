@@ -1,13 +1,13 @@
-#include "signa_io.h"
+#include "libs/svxsigna/signa_io.h"
 
-#include "calibrationfile.h"
-#include "evfile.h"
-#include "family.h"
-#include "lallsfile.h"
-#include "peakfile.h"
-#include "svxstatus.h"
-#include "textfile.h"
-#include "tracefile.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/evfile.h"
+#include "files/core/family.h"
+#include "files/core/lallsfile.h"
+#include "files/core/peakfile.h"
+#include "types/svxstatus.h"
+#include "files/core/textfile.h"
+#include "files/core/tracefile.h"
 
 namespace svx::signa {
 

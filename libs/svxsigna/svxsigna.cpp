@@ -2,7 +2,7 @@
 // in work arrays of its own and hands them to the caller (arrays, reference
 // results, files) only once every step has succeeded, so a failed call
 // changes nothing the caller owns.
-#include "svxsigna.h"
+#include "libs/svxsigna/svxsigna.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "signa_core.h"
-#include "signa_deps.h"
-#include "signa_io.h"
-#include "svxstatus.h"
+#include "libs/svxsigna/signa_core.h"
+#include "libs/svxsigna/signa_deps.h"
+#include "libs/svxsigna/signa_io.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSIGNA)
 

@@ -53,10 +53,10 @@
 #ifndef ELVANO_SVXSIGNA_H
 #define ELVANO_SVXSIGNA_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 /* t[i] := t[i]*factor + offset for i = 1..n. */

@@ -1,12 +1,12 @@
 // SVXSTAT1: straight-line least squares, residuals and their histogram.
 // Sums over the points are Real variables, rounded after every addition;
 // the expressions in between run in long double.
-#include "svxstat1.h"
+#include "libs/svxstat1/svxstat1.h"
 
 #include <cmath>
 #include <string>
 
-#include "svxstatus.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT1)
 

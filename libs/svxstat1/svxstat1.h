@@ -49,10 +49,10 @@
 #ifndef ELVANO_SVXSTAT1_H
 #define ELVANO_SVXSTAT1_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 SVX_API Real KORRELATION(PMess x, PMess y, int16_t n);

@@ -1,4 +1,4 @@
-#include "gauss.h"
+#include "libs/svxstat2/gauss.h"
 
 #include <cmath>
 #include <utility>

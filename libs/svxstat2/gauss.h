@@ -4,7 +4,7 @@
 // rounded to Real as it is stored.
 #pragma once
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace svx::stat2 {
 

@@ -2,13 +2,13 @@
 // straight line in transformed coordinates or through the normal equations
 // of a three-term model.  Sums are Real variables rounded after every
 // addition; expressions run in long double.
-#include "svxstat2.h"
+#include "libs/svxstat2/svxstat2.h"
 
 #include <cmath>
 #include <string>
 
-#include "gauss.h"
-#include "svxstatus.h"
+#include "libs/svxstat2/gauss.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT2)
 

@@ -41,10 +41,10 @@
 #ifndef ELVANO_SVXSTAT2_H
 #define ELVANO_SVXSTAT2_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 SVX_API void LOG_REGRESSION_1(PMess x, PMess y, PMess *abstand, int16_t index, Real *a, Real *b, Real *res,

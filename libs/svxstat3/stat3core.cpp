@@ -1,8 +1,8 @@
-#include "stat3core.h"
+#include "libs/svxstat3/stat3core.h"
 
 #include <cmath>
 
-#include "svxstatus.h"
+#include "types/svxstatus.h"
 
 namespace svx::stat3 {
 

@@ -7,7 +7,7 @@
 // iteration limits (300, 300, 100, 100) are part of the results.
 #pragma once
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace svx::stat3 {
 

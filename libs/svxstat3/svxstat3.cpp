@@ -1,13 +1,13 @@
 // Exports of SVXSTAT3.  Each export checks the domain of its test, computes
 // into locals and writes its results at the end; a failed call writes the
 // statistic 0 and the probability -1 (see svxstat3.h).
-#include "svxstat3.h"
+#include "libs/svxstat3/svxstat3.h"
 
 #include <cmath>
 #include <string>
 
-#include "stat3core.h"
-#include "svxstatus.h"
+#include "libs/svxstat3/stat3core.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT3)
 

@@ -32,10 +32,10 @@
 #ifndef ELVANO_SVXSTAT3_H
 #define ELVANO_SVXSTAT3_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 #ifdef __cplusplus
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 #endif
 
 /* freedom := classes - 1 - constraints; chiSquare := 3/4 of the sum of

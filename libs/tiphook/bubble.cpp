@@ -1,4 +1,4 @@
-#include "bubble.h"
+#include "libs/tiphook/bubble.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // TIPHOOK: the registered windows, the application-wide hook on the right
 // mouse button and the bubble on display.
 
-#include "tiphook.h"
+#include "libs/tiphook/tiphook.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "bubble.h"
-#include "svxstatus.h"
+#include "libs/tiphook/bubble.h"
+#include "types/svxstatus.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #ifndef ELVANO_TIPHOOK_H
 #define ELVANO_TIPHOOK_H
 
-#include "svxabi.h"
+#include "types/svxabi.h"
 
 /* Flags of REGISTERWINDOW. */
 #define TIPHOOK_CHILDREN 0x0001 /* the entry also serves the direct children of the window */

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../dialog.h"
-#include "../services.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/services.h"
 
 namespace platform::test {
 

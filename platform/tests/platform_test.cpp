@@ -11,11 +11,11 @@
 #include <QKeyEvent>
 #include <QSettings>
 
-#include "dialog.h"
-#include "frame.h"
-#include "language.h"
-#include "mdichild.h"
-#include "testing/scripted.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/core/language.h"
+#include "platform/ui/mdichild.h"
+#include "platform/testing/scripted.h"
 
 using namespace platform;
 

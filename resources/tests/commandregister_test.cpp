@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "commandregister.h"
-#include "helptexts.h"
-#include "menus.h"
-#include "toolbar_res.h"
+#include "resources/ui/commandregister.h"
+#include "resources/ui/helptexts.h"
+#include "resources/ui/menus.h"
+#include "resources/core/toolbar_res.h"
 
 #include <QtEndian>
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "helptexts.h"
+#include "resources/ui/helptexts.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <QAction>
 #include <QApplication>
 
-#include "calibrationfile.h"
-#include "calibrationwindow.h"
-#include "statusstrip.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "files/core/calibrationfile.h"
+#include "calibration/ui/calibrationwindow.h"
+#include "shell/ui/statusstrip.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -5,16 +5,16 @@
 
 #include <vector>
 
-#include "commandregister.h"
-#include "databasewindow.h"
-#include "frame.h"
-#include "language.h"
-#include "mdichild.h"
-#include "menus.h"
-#include "signalwindow.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
+#include "resources/ui/commandregister.h"
+#include "database/ui/databasewindow.h"
+#include "platform/ui/frame.h"
+#include "platform/core/language.h"
+#include "platform/ui/mdichild.h"
+#include "resources/ui/menus.h"
+#include "signals/ui/signalwindow.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
 
 #include <QApplication>
 

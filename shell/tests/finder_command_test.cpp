@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "finder_dialogs.h"
-#include "finderdialog.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "resources/core/finder_dialogs.h"
+#include "finder/ui/finderdialog.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -7,15 +7,15 @@
 #include <QSettings>
 #include <set>
 
-#include "inifile.h"
-#include "language.h"
-#include "mdichild.h"
-#include "menus.h"
-#include "statusstrip.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "shell/core/inifile.h"
+#include "platform/core/language.h"
+#include "platform/ui/mdichild.h"
+#include "resources/ui/menus.h"
+#include "shell/ui/statusstrip.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

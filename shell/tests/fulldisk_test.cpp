@@ -6,18 +6,18 @@
 
 #include <functional>
 
-#include "asciiexport.h"
-#include "calibrationfile.h"
-#include "dbftable.h"
-#include "dbftestutil.h"
-#include "desktop.h"
-#include "fileerror.h"
-#include "inifile.h"
-#include "keyvalue.h"
-#include "report.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
+#include "chart/core/asciiexport.h"
+#include "files/core/calibrationfile.h"
+#include "database/core/dbftable.h"
+#include "database/tests/dbftestutil.h"
+#include "shell/ui/desktop.h"
+#include "files/core/fileerror.h"
+#include "shell/core/inifile.h"
+#include "files/core/keyvalue.h"
+#include "shell/core/report.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <QAction>
 #include <filesystem>
 
-#include "files_dialogs.h"
-#include "importcommands.h"
-#include "language.h"
-#include "programfiledialog.h"
-#include "rawdatafile.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
+#include "resources/core/files_dialogs.h"
+#include "files/ui/importcommands.h"
+#include "platform/core/language.h"
+#include "files/ui/programfiledialog.h"
+#include "files/core/rawdatafile.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
 
 using namespace shell;
 

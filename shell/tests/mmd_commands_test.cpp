@@ -8,15 +8,15 @@
 #include <QMouseEvent>
 #include <cmath>
 
-#include "grapheditor.h"
-#include "language.h"
-#include "mmdfile.h"
-#include "mmdwindow.h"
-#include "statusstrip.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "commandregister.h"
+#include "evaluation/ui/grapheditor.h"
+#include "platform/core/language.h"
+#include "files/core/mmdfile.h"
+#include "evaluation/ui/mmdwindow.h"
+#include "shell/ui/statusstrip.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

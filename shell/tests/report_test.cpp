@@ -9,15 +9,15 @@
 #include <functional>
 #include <map>
 
-#include "report.h"
-#include "family.h"
-#include "resultset.h"
-#include "reportcommand.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "textfile.h"
-#include "commandregister.h"
+#include "shell/core/report.h"
+#include "files/core/family.h"
+#include "files/core/resultset.h"
+#include "shell/ui/reportcommand.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "files/core/textfile.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -10,19 +10,19 @@
 #include <cmath>
 #include <filesystem>
 
-#include "calibrationfile.h"
-#include "calibrationwindow.h"
-#include "desktop.h"
-#include "desktopwindows.h"
-#include "opencommand.h"
-#include "rawdatafile.h"
-#include "signalwindow.h"
-#include "mdichild.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
-#include "toolbar.h"
-#include "commandregister.h"
+#include "files/core/calibrationfile.h"
+#include "calibration/ui/calibrationwindow.h"
+#include "shell/ui/desktop.h"
+#include "shell/ui/desktopwindows.h"
+#include "signals/ui/opencommand.h"
+#include "files/core/rawdatafile.h"
+#include "signals/ui/signalwindow.h"
+#include "platform/ui/mdichild.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
+#include "shell/ui/toolbar.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -6,13 +6,13 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 
-#include "helpers.h"
-#include "language.h"
-#include "signalwindow.h"
-#include "statusstrip.h"
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "commandregister.h"
+#include "signals/tests/helpers.h"
+#include "platform/core/language.h"
+#include "signals/ui/signalwindow.h"
+#include "shell/ui/statusstrip.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

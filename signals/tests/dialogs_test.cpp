@@ -6,13 +6,13 @@
 
 #include <QSettings>
 
-#include "helpers.h"
-#include "language.h"
-#include "limitsdialog.h"
-#include "opencommand.h"
-#include "paramdialogs.h"
-#include "signals_dialogs.h"
-#include "testing/scripted.h"
+#include "signals/tests/helpers.h"
+#include "platform/core/language.h"
+#include "signals/ui/limitsdialog.h"
+#include "signals/ui/opencommand.h"
+#include "signals/ui/paramdialogs.h"
+#include "resources/ui/signals_dialogs.h"
+#include "platform/testing/scripted.h"
 
 using namespace signalwin;
 using platform::test::ScriptedServices;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "rawdatafile.h"
-#include "svxtypes.h"
-#include "testsupport.h"
+#include "files/core/rawdatafile.h"
+#include "types/svxtypes.h"
+#include "tests/support/testsupport.h"
 
 namespace sigtest {
 

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "helpers.h"
-#include "fileerror.h"
-#include "rawdatafile.h"
-#include "signaltrace.h"
-#include "testsupport.h"
+#include "signals/tests/helpers.h"
+#include "files/core/fileerror.h"
+#include "files/core/rawdatafile.h"
+#include "signals/core/signaltrace.h"
+#include "tests/support/testsupport.h"
 
 using namespace signalwin;
 using sigtest::records;

@@ -14,22 +14,22 @@
 #include <fstream>
 #include <sstream>
 
-#include "evfile.h"
-#include "frame.h"
-#include "helpers.h"
-#include "language.h"
-#include "keyvalue.h"
-#include "limitsfile.h"
-#include "paramdialogs.h"
-#include "menus.h"
-#include "opencommand.h"
-#include "scitext.h"
-#include "signals_dialogs.h"
-#include "signalwindow.h"
-#include "smoothing_dialogs.h"
-#include "zoomwindow.h"
-#include "testing/scripted.h"
-#include "commandregister.h"
+#include "files/core/evfile.h"
+#include "platform/ui/frame.h"
+#include "signals/tests/helpers.h"
+#include "platform/core/language.h"
+#include "files/core/keyvalue.h"
+#include "files/core/limitsfile.h"
+#include "signals/ui/paramdialogs.h"
+#include "resources/ui/menus.h"
+#include "signals/ui/opencommand.h"
+#include "types/scitext.h"
+#include "resources/ui/signals_dialogs.h"
+#include "signals/ui/signalwindow.h"
+#include "resources/core/smoothing_dialogs.h"
+#include "chart/ui/zoomwindow.h"
+#include "platform/testing/scripted.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -10,8 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "svxabi.h"
-#include "svxrealc.h"
+#include "types/svxabi.h"
+#include "types/svxrealc.h"
 
 static int svxc_failures = 0;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace svxtest {
 

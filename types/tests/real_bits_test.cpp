@@ -10,7 +10,7 @@
 #include <limits>
 #include <random>
 
-#include "svxreal.h"
+#include "types/svxreal.h"
 
 namespace {
 

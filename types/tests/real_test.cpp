@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "svxreal.h"
-#include "svxtypes.h"
-#include "testsupport.h"
+#include "types/svxreal.h"
+#include "types/svxtypes.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

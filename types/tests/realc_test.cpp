@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "svxreal.h"
-#include "svxrealc.h"
+#include "types/svxreal.h"
+#include "types/svxrealc.h"
 
 namespace {
 

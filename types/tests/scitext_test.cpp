@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scitext.h"
-#include "testsupport.h"
+#include "types/scitext.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

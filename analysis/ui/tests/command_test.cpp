@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "baseline.h"
-#include "histogramfile.h"
-#include "statisticscommand.h"
-#include "statisticswindow.h"
-#include "testing/scripted.h"
-#include "testwindows.h"
-#include "commandregister.h"
+#include "analysis/core/baseline.h"
+#include "files/core/histogramfile.h"
+#include "analysis/ui/statisticscommand.h"
+#include "analysis/ui/statisticswindow.h"
+#include "platform/testing/scripted.h"
+#include "analysis/ui/tests/testwindows.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -5,11 +5,11 @@
 #include <QRadioButton>
 #include <map>
 
-#include "analysis_dialogs.h"
-#include "baselinedialogs.h"
-#include "services.h"
-#include "statisticsmodel.h"
-#include "testing/scripted.h"
+#include "resources/core/analysis_dialogs.h"
+#include "analysis/ui/baselinedialogs.h"
+#include "platform/ui/services.h"
+#include "analysis/core/statisticsmodel.h"
+#include "platform/testing/scripted.h"
 
 using namespace analysis;
 using platform::Dialog;

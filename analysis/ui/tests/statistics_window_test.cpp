@@ -13,17 +13,17 @@
 #include <filesystem>
 #include <optional>
 
-#include "analysis_dialogs.h"
-#include "baselinedialogs.h"
-#include "histogramfile.h"
-#include "printer.h"
-#include "testsupport.h"
-#include "scitext.h"
-#include "statusstrip.h"
-#include "statisticswindow.h"
-#include "testing/scripted.h"
-#include "testwindows.h"
-#include "commandregister.h"
+#include "resources/core/analysis_dialogs.h"
+#include "analysis/ui/baselinedialogs.h"
+#include "files/core/histogramfile.h"
+#include "chart/ui/printer.h"
+#include "tests/support/testsupport.h"
+#include "types/scitext.h"
+#include "shell/ui/statusstrip.h"
+#include "analysis/ui/statisticswindow.h"
+#include "platform/testing/scripted.h"
+#include "analysis/ui/tests/testwindows.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

@@ -1,11 +1,11 @@
-#include "testwindows.h"
+#include "analysis/ui/tests/testwindows.h"
 
 #include <cmath>
 #include <random>
 
-#include "analysisui.h"
-#include "limitsfile.h"
-#include "statisticswindow.h"
+#include "analysis/ui/analysisui.h"
+#include "files/core/limitsfile.h"
+#include "analysis/ui/statisticswindow.h"
 
 namespace analysistest {
 

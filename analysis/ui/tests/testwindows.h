@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "mdichild.h"
-#include "statisticscommand.h"
-#include "svxframe.h"
-#include "testsupport.h"
+#include "platform/ui/mdichild.h"
+#include "analysis/ui/statisticscommand.h"
+#include "shell/ui/svxframe.h"
+#include "tests/support/testsupport.h"
 
 namespace analysistest {
 

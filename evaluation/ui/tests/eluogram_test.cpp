@@ -13,25 +13,25 @@
 #include <cmath>
 #include <filesystem>
 
-#include "../../tests/fixture.h"
-#include "broadening.h"
-#include "broadening_dialogs.h"
-#include "eluogramwindow.h"
-#include "evaluation_dialogs.h"
-#include "family.h"
-#include "keyvalue.h"
-#include "scicolumns.h"
-#include "scitext.h"
-#include "signalhooks.h"
-#include "signals_dialogs.h"
-#include "signalwindow.h"
-#include "textfile.h"
-#include "reportpdf.h"
-#include "resultexport.h"
+#include "evaluation/tests/fixture.h"
+#include "evaluation/core/broadening.h"
+#include "resources/core/broadening_dialogs.h"
+#include "evaluation/ui/eluogramwindow.h"
+#include "resources/core/evaluation_dialogs.h"
+#include "files/core/family.h"
+#include "files/core/keyvalue.h"
+#include "files/core/scicolumns.h"
+#include "types/scitext.h"
+#include "evaluation/ui/signalhooks.h"
+#include "resources/ui/signals_dialogs.h"
+#include "signals/ui/signalwindow.h"
+#include "files/core/textfile.h"
+#include "evaluation/core/reportpdf.h"
+#include "evaluation/core/resultexport.h"
 #include <QPainter>
-#include "svxframe.h"
-#include "testing/scripted.h"
-#include "commandregister.h"
+#include "shell/ui/svxframe.h"
+#include "platform/testing/scripted.h"
+#include "resources/ui/commandregister.h"
 
 using res::Command;
 

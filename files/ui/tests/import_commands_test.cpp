@@ -5,13 +5,13 @@
 #include <QKeyEvent>
 #include <filesystem>
 
-#include "frame.h"
-#include "importcommands.h"
-#include "language.h"
-#include "programfiledialog.h"
-#include "rawdatafile.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
+#include "platform/ui/frame.h"
+#include "files/ui/importcommands.h"
+#include "platform/core/language.h"
+#include "files/ui/programfiledialog.h"
+#include "files/core/rawdatafile.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

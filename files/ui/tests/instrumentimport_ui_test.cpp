@@ -4,12 +4,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "instrument_dialogs.h"
-#include "instrumentimportdialog.h"
-#include "language.h"
-#include "rawdatafile.h"
-#include "testing/scripted.h"
-#include "testsupport.h"
+#include "resources/core/instrument_dialogs.h"
+#include "files/ui/instrumentimportdialog.h"
+#include "platform/core/language.h"
+#include "files/core/rawdatafile.h"
+#include "platform/testing/scripted.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "privatecups.h"
+#include "libs/prnsetup/tests/privatecups.h"
 
 #include <cups/cups.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 namespace prnsetuptest {
 

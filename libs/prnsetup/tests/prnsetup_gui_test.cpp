@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "privatecups.h"
-#include "prnsetup.h"
+#include "libs/prnsetup/tests/privatecups.h"
+#include "libs/prnsetup/prnsetup.h"
 
 namespace {
 

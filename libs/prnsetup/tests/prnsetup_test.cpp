@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "privatecups.h"
-#include "prnsetup.h"
-#include "testsupport.h"
+#include "libs/prnsetup/tests/privatecups.h"
+#include "libs/prnsetup/prnsetup.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

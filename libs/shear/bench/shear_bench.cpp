@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_ratio.h"
-#include "mmdfile.h"
-#include "shear.h"
+#include "tests/support/bench_ratio.h"
+#include "files/core/mmdfile.h"
+#include "libs/shear/shear.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <sstream>
 
-#include "mmdfile.h"
-#include "shear.h"
-#include "testsupport.h"
+#include "files/core/mmdfile.h"
+#include "libs/shear/shear.h"
+#include "tests/support/testsupport.h"
 
 extern "C" int bswFromC(const char* path, int16_t* n, unsigned* firstExponentByte);
 

@@ -3,7 +3,7 @@
  * the count by address). */
 #include <stdlib.h>
 
-#include "shear.h"
+#include "libs/shear/shear.h"
 
 int bswFromC(const char* path, int16_t* n, unsigned* firstExponentByte)
 {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <numeric>
 
-#include "shearmodel.h"
-#include "svxstatus.h"
-#include "testsupport.h"
+#include "libs/shear/shearmodel.h"
+#include "types/svxstatus.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::shear;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shearmodel.h"
+#include "libs/shear/shearmodel.h"
 
 using namespace svx::shear;
 

@@ -2,7 +2,7 @@
  * C, arrays are plain doubles and the status pair reports a failure. */
 #include <math.h>
 
-#include "svxbroad.h"
+#include "libs/svxbroad/svxbroad.h"
 
 /* Deconvolves a Gaussian of variance 0.09 + 0.04 (ml^2) for sigma 0.2 on 201
  * points; returns the second central moment of the result, or -1 with code

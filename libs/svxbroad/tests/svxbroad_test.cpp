@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "svxbroad.h"
+#include "libs/svxbroad/svxbroad.h"
 
 extern "C" double broadenedMomentFromC(int16_t* code);
 extern "C" int16_t failingCallFromC(int* hasText);

@@ -7,8 +7,8 @@
 #include <errno.h>
 #include <sys/stat.h>
 
-#include "svxcalib.h"
-#include "svxtest_c.h"
+#include "libs/svxcalib/svxcalib.h"
+#include "tests/support/svxtest_c.h"
 
 #define LOOKUP(name) __typeof__(&name) p_##name = (__typeof__(&name))svxc_symbol(lib, #name)
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "calib_model.h"
-#include "calibrationfile.h"
-#include "signa_fixture.h"
-#include "svxcalib.h"
-#include "svxsigna.h"
-#include "svxstatus.h"
-#include "testsupport.h"
+#include "libs/svxcalib/calib_model.h"
+#include "files/core/calibrationfile.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
+#include "libs/svxcalib/svxcalib.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "types/svxstatus.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "calibrationfile.h"
-#include "signa_fixture.h"
-#include "svxcalib.h"
-#include "svxsigna.h"
-#include "testsupport.h"
+#include "files/core/calibrationfile.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
+#include "libs/svxcalib/svxcalib.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

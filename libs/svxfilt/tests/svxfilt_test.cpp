@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "rawdatafile.h"
-#include "scitext.h"
-#include "svxfilt.h"
-#include "testsupport.h"
+#include "files/core/rawdatafile.h"
+#include "types/scitext.h"
+#include "libs/svxfilt/svxfilt.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "bench_ratio.h"
-#include "hmm_fixture.h"
-#include "svxhmm.h"
+#include "tests/support/bench_ratio.h"
+#include "libs/svxhmm/tests/hmm_fixture.h"
+#include "libs/svxhmm/svxhmm.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
  * reference, the count by address). */
 #include <stdlib.h>
 
-#include "svxhmm.h"
+#include "libs/svxhmm/svxhmm.h"
 
 int desmearFromC(const char* inFile, const char* kalFile, int16_t* n, double* firstVolumeBytes0)
 {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "hmm_fixture.h"
-#include "svxhmm.h"
-#include "testsupport.h"
+#include "libs/svxhmm/tests/hmm_fixture.h"
+#include "libs/svxhmm/svxhmm.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 

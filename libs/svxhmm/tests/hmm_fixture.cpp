@@ -1,11 +1,11 @@
-#include "hmm_fixture.h"
+#include "libs/svxhmm/tests/hmm_fixture.h"
 
 #include <cmath>
 #include <fstream>
 #include <regex>
 
-#include "scitext.h"
-#include "testsupport.h"
+#include "types/scitext.h"
+#include "tests/support/testsupport.h"
 
 namespace hmmtest {
 

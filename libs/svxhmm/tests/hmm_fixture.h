@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace hmmtest {
 

@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "desmear.h"
-#include "hmm_fixture.h"
-#include "scitext.h"
-#include "svxstatus.h"
-#include "testsupport.h"
+#include "libs/svxhmm/desmear.h"
+#include "libs/svxhmm/tests/hmm_fixture.h"
+#include "types/scitext.h"
+#include "types/svxstatus.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::hmm;
 using svxtest::TempDir;

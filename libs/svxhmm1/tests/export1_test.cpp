@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "../../svxhmm/tests/hmm_fixture.h"
-#include "svxhmm1.h"
-#include "testsupport.h"
+#include "libs/svxhmm/tests/hmm_fixture.h"
+#include "libs/svxhmm1/svxhmm1.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 

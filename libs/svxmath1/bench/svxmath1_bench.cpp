@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "bench_ratio.h"
-#include "svxmath1.h"
+#include "tests/support/bench_ratio.h"
+#include "libs/svxmath1/svxmath1.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 /* A plain C caller of SVXMATH1: loads the library by name and calls every
  * export through the addresses it looks up. */
-#include "svxmath1.h"
-#include "svxtest_c.h"
+#include "libs/svxmath1/svxmath1.h"
+#include "tests/support/svxtest_c.h"
 
 static Real data[5000];
 

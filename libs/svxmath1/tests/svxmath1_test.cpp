@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "svxmath1.h"
-#include "alloc_counter.h"
-#include "testsupport.h"
+#include "libs/svxmath1/svxmath1.h"
+#include "tests/support/alloc_counter.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

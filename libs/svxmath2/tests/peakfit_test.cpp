@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "svxmath2.h"
-#include "testsupport.h"
+#include "libs/svxmath2/svxmath2.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

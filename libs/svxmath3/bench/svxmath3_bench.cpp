@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "bench_ratio.h"
-#include "svxmath3.h"
+#include "tests/support/bench_ratio.h"
+#include "libs/svxmath3/svxmath3.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "svxmath3.h"
+#include "libs/svxmath3/svxmath3.h"
 
 namespace {
 

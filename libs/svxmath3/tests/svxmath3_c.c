@@ -1,7 +1,7 @@
 /* A plain C caller of SVXMATH3: loads the library by name and calls every
  * export through the addresses it looks up. */
-#include "svxmath3.h"
-#include "svxtest_c.h"
+#include "libs/svxmath3/svxmath3.h"
+#include "tests/support/svxtest_c.h"
 
 static Real xs[5000], ys[5000], y2[5000];
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "svxmath3.h"
-#include "alloc_counter.h"
-#include "testsupport.h"
+#include "libs/svxmath3/svxmath3.h"
+#include "tests/support/alloc_counter.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

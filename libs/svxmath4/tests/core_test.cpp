@@ -8,9 +8,9 @@
 #include <numeric>
 #include <random>
 
-#include "mrqcore.h"
-#include "svxstatus.h"
-#include "testsupport.h"
+#include "libs/svxmath4/mrqcore.h"
+#include "types/svxstatus.h"
+#include "tests/support/testsupport.h"
 
 namespace m4 = svx::math4;
 

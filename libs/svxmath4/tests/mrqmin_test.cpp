@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "svxmath4.h"
-#include "testsupport.h"
+#include "libs/svxmath4/svxmath4.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

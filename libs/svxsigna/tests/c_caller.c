@@ -13,7 +13,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "svxsigna.h"
+#include "libs/svxsigna/svxsigna.h"
 
 /* The library's C view of Real; the encoding below follows its layout. */
 typedef Real Real6;

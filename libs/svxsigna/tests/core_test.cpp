@@ -5,10 +5,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "signa_core.h"
-#include "signa_fixture.h"
-#include "svxstatus.h"
-#include "testsupport.h"
+#include "libs/svxsigna/signa_core.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
+#include "types/svxstatus.h"
+#include "tests/support/testsupport.h"
 
 using namespace svx::signa;
 using signatest::mess;

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "scitext.h"
-#include "signa_fixture.h"
-#include "signa_io.h"
-#include "svxsigna.h"
-#include "testsupport.h"
+#include "types/scitext.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
+#include "libs/svxsigna/signa_io.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
 
 using signatest::mess;
 using signatest::readPairs;

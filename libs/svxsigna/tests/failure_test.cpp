@@ -6,12 +6,12 @@
 #include <cmath>
 #include <functional>
 
-#include "evfile.h"
-#include "lallsfile.h"
-#include "signa_fixture.h"
-#include "signa_io.h"
-#include "svxsigna.h"
-#include "testsupport.h"
+#include "files/core/evfile.h"
+#include "files/core/lallsfile.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
+#include "libs/svxsigna/signa_io.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
 
 using signatest::mess;
 

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <functional>
 
-#include "evfile.h"
-#include "lallsfile.h"
-#include "svxsigna.h"
-#include "testsupport.h"
+#include "files/core/evfile.h"
+#include "files/core/lallsfile.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "signa_fixture.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
 
 #include <numbers>
 #include <stdexcept>
 
-#include "scitext.h"
-#include "testsupport.h"
+#include "types/scitext.h"
+#include "tests/support/testsupport.h"
 
 namespace signatest {
 

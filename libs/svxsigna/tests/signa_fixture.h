@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "svxtypes.h"
+#include "types/svxtypes.h"
 
 namespace signatest {
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "scitext.h"
-#include "signa_fixture.h"
-#include "svxsigna.h"
-#include "testsupport.h"
+#include "types/scitext.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "tests/support/testsupport.h"
 
 using signatest::LogNormalSample;
 using signatest::mess;

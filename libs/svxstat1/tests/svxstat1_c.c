@@ -1,7 +1,7 @@
 /* A plain C caller of SVXSTAT1: loads the library by name and calls every
  * export through the addresses it looks up. */
-#include "svxstat1.h"
-#include "svxtest_c.h"
+#include "libs/svxstat1/svxstat1.h"
+#include "tests/support/svxtest_c.h"
 
 static Real xs[5000], ys[5000], res[5000];
 static Real median[101]; /* a zahlarray, element 0 first */

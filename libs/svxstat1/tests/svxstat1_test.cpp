@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "svxstat1.h"
-#include "alloc_counter.h"
-#include "testsupport.h"
+#include "libs/svxstat1/svxstat1.h"
+#include "tests/support/alloc_counter.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "gauss.h"
-#include "testsupport.h"
+#include "libs/svxstat2/gauss.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

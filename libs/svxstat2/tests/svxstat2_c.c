@@ -1,7 +1,7 @@
 /* A plain C caller of SVXSTAT2: loads the library by name and calls every
  * export through the addresses it looks up. */
-#include "svxstat2.h"
-#include "svxtest_c.h"
+#include "libs/svxstat2/svxstat2.h"
+#include "tests/support/svxtest_c.h"
 
 static Real xs[5000], ys[5000], res[5000];
 static Real median[101];

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "svxstat2.h"
-#include "alloc_counter.h"
-#include "testsupport.h"
+#include "libs/svxstat2/svxstat2.h"
+#include "tests/support/alloc_counter.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 /* Compiled as C: the public header must declare the exports for C callers
  * with exactly these types. */
-#include "svxstat3.h"
+#include "libs/svxstat3/svxstat3.h"
 
 void (*const svxstat3_c_chsone)(Real*, Real*, int16_t, int16_t, Real*, Real*, Real*) = CHSONE;
 void (*const svxstat3_c_kstwo)(Real*, int16_t, Real*, int16_t, Real*, Real*) = KSTWO;

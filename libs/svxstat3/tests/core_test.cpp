@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "oracles.h"
-#include "stat3core.h"
-#include "svxstatus.h"
-#include "testsupport.h"
+#include "libs/svxstat3/tests/oracles.h"
+#include "libs/svxstat3/stat3core.h"
+#include "types/svxstatus.h"
+#include "tests/support/testsupport.h"
 
 namespace core = svx::stat3;
 

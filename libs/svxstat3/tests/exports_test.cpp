@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "oracles.h"
-#include "svxstat3.h"
-#include "testsupport.h"
+#include "libs/svxstat3/tests/oracles.h"
+#include "libs/svxstat3/svxstat3.h"
+#include "tests/support/testsupport.h"
 
 extern "C" void (*const svxstat3_c_chsone)(Real*, Real*, int16_t, int16_t, Real*, Real*, Real*);
 

@@ -1,4 +1,4 @@
-#include "oracles.h"
+#include "libs/svxstat3/tests/oracles.h"
 
 #include <cmath>
 #include <numbers>

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tiphook.h"
+#include "libs/tiphook/tiphook.h"
 
 namespace {
 

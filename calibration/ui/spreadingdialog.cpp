@@ -1,0 +1,160 @@
+#include "calibration/ui/spreadingdialog.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cmath>
+#include <cstdio>
+
+#include "evaluation/core/broadening.h"
+#include "resources/core/broadening_dialogs.h"
+#include "files/core/family.h"
+#include "files/core/keyvalue.h"
+#include "types/scitext.h"
+#include "platform/ui/services.h"
+
+namespace calibration {
+
+namespace {
+
+QString number(long double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6Lg", v);
+    return QString::fromLatin1(buf);
+}
+
+bool parse(const QString& text, long double& out)
+{
+    return svx::parseNumber(text.trimmed().toStdString(), out) && std::isfinite(out);
+}
+
+}  // namespace
+
+ColumnSpreadingDialog::ColumnSpreadingDialog(QWidget* parent, int languageOffset, const QString& calibrationFile)
+    : platform::Dialog(parent, res::columnSpreadingDialog(), languageOffset), calibration_(calibrationFile)
+{
+}
+
+void ColumnSpreadingDialog::setupWindow()
+{
+    try {
+        if (const auto s = svx::eval::readSpreading(calibration_.toStdString())) {
+            setText(res::SpreadingSigma0, number(s->sigma0));
+            setText(res::SpreadingSlope, number(s->slope));
+            setText(res::SpreadingV0, number(s->v0));
+            return;
+        }
+    } catch (const std::exception&) {
+        // A spreading that cannot be read is typed anew.
+    }
+    setText(res::SpreadingSlope, QStringLiteral("0"));
+    setText(res::SpreadingV0, QStringLiteral("0"));
+}
+
+void ColumnSpreadingDialog::complain(const QString& english, const QString& german)
+{
+    const bool de = language() == platform::German;
+    platform::messageBox(this, de ? german : english, de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
+                         platform::mb::IconExclamation);
+}
+
+void ColumnSpreadingDialog::refill()
+{
+    clearItems(res::SpreadingStandards);
+    for (const QString& l : lines_) addItem(res::SpreadingStandards, l);
+}
+
+void ColumnSpreadingDialog::addStandard()
+{
+    const bool de = language() == platform::German;
+    platform::FileDialogRequest req;
+    req.owner = this;
+    req.title = de ? QStringLiteral("Lauf eines Standards") : QStringLiteral("Run of a Standard");
+    req.filters = {{QStringLiteral("Elvano Input Files"), QStringLiteral("*.qzc")}};
+    req.defaultExtension = QStringLiteral("qzc");
+    const auto chosen = platform::fileDialog(req);
+    if (!chosen) return;
+    standards_.push_back(chosen->path);
+    lines_.push_back(QFileInfo(chosen->path).fileName());
+    refill();
+}
+
+void ColumnSpreadingDialog::measure()
+{
+    long double dispersity = 0;
+    if (standards_.isEmpty())
+        return complain(QStringLiteral("Add the runs of the standards first."),
+                        QStringLiteral("Fügen Sie zuerst die Läufe der Standards hinzu."));
+    if (!parse(text(res::SpreadingDispersity), dispersity) || dispersity < 1)
+        return complain(QStringLiteral("Enter the dispersity Mw/Mn of the standards (1 or more)."),
+                        QStringLiteral("Geben Sie die Uneinheitlichkeit Mw/Mn der Standards ein (mindestens 1)."));
+    std::vector<std::string> runs;
+    for (const QString& s : standards_) runs.push_back(s.toStdString());
+    svx::eval::SpreadingFromStandards f;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        f = svx::eval::spreadingFromStandards(runs, dispersity, calibration_.toStdString(),
+                                              checkState(res::SpreadingLine) == 1);
+        QApplication::restoreOverrideCursor();
+    } catch (const svx::eval::EvaluationError& e) {
+        QApplication::restoreOverrideCursor();
+        return complain(QString::fromStdString(e.message(0)), QString::fromStdString(e.message(100)));
+    }
+    lines_.clear();
+    for (const svx::eval::StandardSpreading& s : f.standards)
+        lines_.push_back(QStringLiteral("%1   v = %2 ml   sigma = %3 ml")
+                             .arg(QFileInfo(QString::fromStdString(s.file)).fileName(), number(s.volume), number(s.sigma)));
+    refill();
+    setText(res::SpreadingSigma0, number(f.spreading.sigma0));
+    setText(res::SpreadingSlope, number(f.spreading.slope));
+    setText(res::SpreadingV0, number(f.spreading.v0));
+    measuredTexts_ = text(res::SpreadingSigma0) + ' ' + text(res::SpreadingSlope) + ' ' + text(res::SpreadingV0);
+}
+
+bool ColumnSpreadingDialog::canClose()
+{
+    const std::string kal = calibration_.toStdString();
+    const std::string kalx = svx::files::existingCompanion(kal, svx::files::ext::CalibrationExtras);
+    try {
+        if (text(res::SpreadingSigma0).trimmed().isEmpty()) {
+            svx::files::updateKeyValues(kalx, {{"spreading.sigma0", std::nullopt},
+                                               {"spreading.slope", std::nullopt},
+                                               {"spreading.v0", std::nullopt},
+                                               {"spreading.source", std::nullopt}});
+            return true;
+        }
+        svx::eval::Spreading s;
+        if (!parse(text(res::SpreadingSigma0), s.sigma0) || s.sigma0 < 0 || s.sigma0 > 10) {
+            complain(QStringLiteral("sigma0 is a spreading from 0 to 10 ml."),
+                     QStringLiteral("sigma0 ist eine Verbreiterung von 0 bis 10 ml."));
+            return false;
+        }
+        if (!parse(text(res::SpreadingSlope), s.slope) || !parse(text(res::SpreadingV0), s.v0)) {
+            complain(QStringLiteral("The slope and v0 must be numbers."),
+                     QStringLiteral("Steigung und v0 müssen Zahlen sein."));
+            return false;
+        }
+        const QString now = text(res::SpreadingSigma0) + ' ' + text(res::SpreadingSlope) + ' ' + text(res::SpreadingV0);
+        svx::eval::writeSpreading(kal, s, now == measuredTexts_ ? "standards" : "typed");
+    } catch (const std::exception& e) {
+        complain(QStringLiteral("The spreading cannot be stored: ") + QString::fromUtf8(e.what()),
+                 QStringLiteral("Die Verbreiterung kann nicht gespeichert werden: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void ColumnSpreadingDialog::onCommand(int id)
+{
+    if (id == res::SpreadingAddStandard) return addStandard();
+    if (id == res::SpreadingMeasure) return measure();
+    platform::Dialog::onCommand(id);
+}
+
+void editColumnSpreading(QWidget* owner, int languageOffset, const QString& calibrationFile)
+{
+    ColumnSpreadingDialog d(owner, languageOffset, calibrationFile);
+    platform::execDialog(d);
+}
+
+}  // namespace calibration

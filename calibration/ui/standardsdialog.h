@@ -1,0 +1,90 @@
+// Calibration from standard runs in the program (dialog 161/261, command
+// 10013 of the frame): the runs with their Mp (prefilled from the sample
+// names), the apexes found, the doubtful standards flagged and excludable,
+// the points with the fitted curve and their residuals, and the ".kal"
+// written on request.
+//
+// The fit shown is made by the calibration window's own fit code
+// (fitCurve); standardFit() is the one place that chooses it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+#include "calibration/core/calibrationcurve.h"
+#include "platform/ui/dialog.h"
+#include "evaluation/core/standardruns.h"
+
+namespace platform {
+class FrameWindow;
+}
+
+namespace calibration {
+
+constexpr int CmdStandardCalibration = 10013;
+
+// The fit of the points and each point's residual lg Mp - fit(v).
+struct StandardFit {
+    FitResult fit;
+    std::vector<long double> volumes, lgMp, residuals;  // in the points' order
+};
+// Throws FitRefused (fewer than two points, ...).
+StandardFit standardFit(const std::vector<svx::files::CalibrationPoint>& points);
+// The fitted curve at x, linear between the points of its grid.
+long double fittedAt(const FitResult& fit, long double x);
+
+// Points and fitted curve above, residuals below.
+class StandardFitPlot : public QWidget {
+public:
+    explicit StandardFitPlot(QWidget* parent = nullptr);
+    void setFit(const StandardFit* fit);  // nullptr: nothing to show
+    QSize sizeHint() const override { return {460, 260}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<StandardFit> fit_;
+};
+
+class StandardsDialog : public platform::Dialog {
+public:
+    StandardsDialog(QWidget* owner, std::vector<svx::eval::StandardRun> runs, int languageOffset);
+
+    const std::vector<svx::eval::StandardRun>& runs() const { return runs_; }
+    // The fit of the runs in use (empty when none could be made).
+    const std::optional<StandardFit>& currentFit() const { return fit_; }
+    // The file written by the OK button, or empty.
+    const QString& written() const { return written_; }
+
+protected:
+    void setupWindow() override;
+    void onCommand(int id) override;
+    void onNotify(int id, platform::Notify code) override;
+    bool canClose() override;
+
+private:
+    bool locate();  // reads the search fields and finds the apexes again
+    void refreshList();
+    void refreshSelection();
+    void refreshFit();
+    int selected() const;
+
+    std::vector<svx::eval::StandardRun> runs_;
+    std::optional<StandardFit> fit_;
+    StandardFitPlot* plot_;
+    QString written_;
+};
+
+// The runs of every instrument export and raw-data file in the folder of
+// `anyFile`; runs whose name gives no Mp start left out.  Runs that cannot
+// be read are named in `refused`.
+std::vector<svx::eval::StandardRun> standardRunsInFolder(const QString& anyFile, QStringList* refused);
+
+// The command: a file dialog for one run of the folder, then the dialog.
+void runStandardCalibrationCommand(QWidget* owner);
+void installStandardCalibrationCommand(platform::FrameWindow& frame);
+
+}  // namespace calibration

@@ -1,0 +1,47 @@
+#include "chart/core/asciiexport.h"
+
+#include "files/core/fileio.h"
+
+#include <QFile>
+#include <QString>
+
+#include "types/scitext.h"
+
+namespace chart {
+
+const char* const ExportDialogTitle = "ASCII Datei exportieren";
+const char* const ExportFilterName = "Export Files";
+const char* const ExportFilterPattern = "*.*";
+
+std::string asciiExportText(const Real* x, const Real* y, int n)
+{
+    if (n < 0 || n > MessCapacity)
+        throw ExportError("The curve holds " + std::to_string(n) + " points; an export takes 0 to " +
+                          std::to_string(MessCapacity) + ".");
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n) * 49);
+    for (int i = 0; i < n; ++i) {
+        text += svx::formatSci(x[i]);
+        text += ' ';
+        text += svx::formatSci(y[i]);
+        text += "\r\n";
+    }
+    return text;
+}
+
+void writeFileReplacing(const std::string& path, const std::string& text)
+{
+    try {
+        svx::files::writeFileAtomically(path, text);
+    } catch (const svx::files::FileError& e) {
+        const char* what = e.kind() == svx::files::FileErrorKind::Open ? " could not be created: " : " could not be written: ";
+        throw ExportError("The file " + path + what + e.detail());
+    }
+}
+
+void writeAsciiExport(const std::string& path, const Real* x, const Real* y, int n)
+{
+    writeFileReplacing(path, asciiExportText(x, y, n));
+}
+
+}  // namespace chart

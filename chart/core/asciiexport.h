@@ -1,0 +1,37 @@
+// The ASCII export of a data window's current curve: one line per point,
+// X and Y as 23-character scientific real text separated by one blank,
+// CR LF line ends, no header, the values exactly as the window holds them.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "types/svxtypes.h"
+
+namespace chart {
+
+// Title and filter of the export's save dialog (the German title whatever
+// the language).
+extern const char* const ExportDialogTitle;   // "ASCII Datei exportieren"
+extern const char* const ExportFilterName;    // "Export Files"
+extern const char* const ExportFilterPattern; // "*.*"
+
+class ExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text of the export of n points (x and y point to element 1).
+std::string asciiExportText(const Real* x, const Real* y, int n);
+
+// Writes the export to path: the file is written beside the target under a
+// temporary name and renamed over it only when complete, so a failed
+// export leaves an existing file as it was.  Throws ExportError with a
+// message naming the file when it cannot be written, and for a count
+// outside 0..5000.
+void writeAsciiExport(const std::string& path, const Real* x, const Real* y, int n);
+
+// Writes text to path through a temporary file beside it and a rename.
+void writeFileReplacing(const std::string& path, const std::string& text);
+
+}  // namespace chart

@@ -1,0 +1,97 @@
+#include "chart/ui/curvedialogs.h"
+
+#include <algorithm>
+
+#include "types/scitext.h"
+#include "platform/ui/services.h"
+#include "resources/core/smoothing_dialogs.h"
+
+namespace chart {
+
+SmoothingDialog::SmoothingDialog(QWidget* parent, int languageOffset)
+    : platform::Dialog(parent, res::fftSmoothingDialog(), languageOffset)
+{
+}
+
+void SmoothingDialog::setupWindow()
+{
+    setScrollRange(res::SmoothGradeScroll, 0, 100);
+    // The thumb starts where the grade shown is.
+    showGrade(1);
+}
+
+void SmoothingDialog::showGrade(int grade)
+{
+    grade_ = std::clamp(grade, 0, 100);
+    setScrollPos(res::SmoothGradeScroll, grade_);
+    setText(res::SmoothGradeText, QString::number(grade_));
+}
+
+void SmoothingDialog::onScroll(int id, platform::Scroll move, int pos)
+{
+    if (id != res::SmoothGradeScroll) return;
+    using platform::Scroll;
+    switch (move) {
+    case Scroll::LineLeft: showGrade(grade_ - 1); break;
+    case Scroll::LineRight: showGrade(grade_ + 1); break;
+    case Scroll::PageLeft: showGrade(grade_ - 10); break;
+    case Scroll::PageRight: showGrade(grade_ + 10); break;
+    case Scroll::Thumb: showGrade(pos); break;
+    case Scroll::Left:
+    case Scroll::Right: break;
+    }
+}
+
+void SmoothingDialog::onCommand(int id)
+{
+    if (id == platform::IDOK) {
+        // The grade is read back from the text as an unsigned number.
+        bool ok = false;
+        const uint g = text(res::SmoothGradeText).trimmed().toUInt(&ok);
+        grade_ = ok ? static_cast<int>(std::min<uint>(g, 100)) : 0;
+        endDialog(platform::IDOK);
+        return;
+    }
+    if (id == platform::IDCANCEL) {
+        grade_ = 0;
+        endDialog(platform::IDCANCEL);
+        return;
+    }
+    platform::Dialog::onCommand(id);
+}
+
+int askSmoothingGrade(QWidget* owner, int languageOffset, bool* ok)
+{
+    SmoothingDialog d(owner, languageOffset);
+    const bool pressedOk = platform::execDialog(d) == platform::IDOK;
+    if (ok) *ok = pressedOk;
+    return pressedOk ? d.grade() : 0;
+}
+
+void YesNoDialog::onCommand(int id)
+{
+    if (id == platform::IDYES || id == platform::IDNO) {
+        endDialog(id);
+        return;
+    }
+    if (id == platform::IDCANCEL) {
+        endDialog(platform::IDNO);
+        return;
+    }
+    platform::Dialog::onCommand(id);
+}
+
+GaussResultsDialog::GaussResultsDialog(QWidget* parent, int languageOffset, Real median, Real width, Real area)
+    : YesNoDialog(parent, res::gaussResultsDialog(), languageOffset), median_(median), width_(width), area_(area)
+{
+}
+
+void GaussResultsDialog::setupWindow()
+{
+    // Five decimals, no leading blanks.
+    setText(res::GaussMedian, QString::fromStdString(svx::formatFixed(median_.value(), 0, 5)));
+    setText(res::GaussWidth, QString::fromStdString(svx::formatFixed(width_.value(), 0, 5)));
+    setText(res::GaussArea, QString::fromStdString(svx::formatFixed(area_.value(), 0, 5)));
+}
+
+}  // namespace chart

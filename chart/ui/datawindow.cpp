@@ -1,0 +1,535 @@
+#include "chart/ui/datawindow.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QSettings>
+#include <QStandardPaths>
+#include <cstring>
+
+#include "chart/core/asciiexport.h"
+#include "resources/core/chart_dialogs.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/core/language.h"
+#include "platform/ui/services.h"
+#include "resources/ui/commandregister.h"
+
+using res::Command;
+
+// The chart core's command numbers are the register's.
+static_assert(chart::CmDiagramColour == res::number(Command::DiagramColour));
+static_assert(chart::CmBackgroundColour == res::number(Command::BackgroundColour));
+static_assert(chart::CmFont == res::number(Command::Font));
+static_assert(chart::CmCaption == res::number(Command::Caption));
+static_assert(chart::CmPenSize1 == res::number(Command::PenSize1) &&
+              chart::CmPenSize5 == res::number(Command::PenSize5));
+static_assert(chart::CmPenStyleSolid == res::number(Command::PenStyleSolid) &&
+              chart::CmPenStyleDashDotDot == res::number(Command::PenStyleDashDotDot));
+static_assert(chart::CmCopy == res::number(Command::Copy) && chart::CmPrint == res::number(Command::Print));
+static_assert(chart::CmPrinterSetup == res::number(Command::PrinterSetup));
+static_assert(chart::CmExportAscii == res::number(Command::ExportAscii));
+static_assert(chart::CmEnglishMenus == res::number(Command::EnglishMenus));
+
+using platform::tr2;
+
+namespace chart {
+
+namespace {
+
+std::vector<QColor> toVector(const std::array<QColor, 16>& a) { return std::vector<QColor>(a.begin(), a.end()); }
+
+void fromVector(std::array<QColor, 16>& a, const std::vector<QColor>& v)
+{
+    for (std::size_t k = 0; k < a.size() && k < v.size(); ++k) a[k] = v[k];
+}
+
+// The caption dialog: the three titles, each kept to 200 characters.
+class CaptionDialog : public platform::Dialog {
+public:
+    CaptionDialog(QWidget* parent, ChartSettings& s)
+        : Dialog(parent, res::captionDialog(), platform::languageOffset()), s_(s)
+    {
+    }
+
+protected:
+    void setupWindow() override
+    {
+        setText(res::CaptionTitle, QString::fromStdString(captionText(s_.title)));
+        setText(res::CaptionXTitle, QString::fromStdString(captionText(s_.xTitle)));
+        setText(res::CaptionYTitle, QString::fromStdString(captionText(s_.yTitle)));
+    }
+
+private:
+    ChartSettings& s_;
+};
+
+// The printer set-up of a window's printer object: printer, orientation and
+// copies.  The last entry of the list is printing to a PDF file.
+class PrinterSetupDialog : public platform::Dialog {
+public:
+    PrinterSetupDialog(QWidget* parent, Printer& p)
+        : Dialog(parent, res::printerSetupDialog(), platform::languageOffset()), printer_(p)
+    {
+    }
+    bool toPdf = false;
+
+protected:
+    void setupWindow() override
+    {
+        names_ = Printer::installedPrinters();
+        clearItems(res::SetupPrinter);
+        for (const QString& n : names_) addItem(res::SetupPrinter, n);
+        addItem(res::SetupPrinter, tr2("PDF file", "PDF-Datei"));
+        const int current = printer_.printsToFile() ? static_cast<int>(names_.size())
+                                                    : static_cast<int>(names_.indexOf(printer_.deviceName()));
+        setCurrentIndex(res::SetupPrinter, current < 0 ? 0 : current);
+        const bool landscape = printer_.orientation() == QPageLayout::Landscape;
+        setCheck(res::SetupPortrait, landscape ? 0 : 1);
+        setCheck(res::SetupLandscape, landscape ? 1 : 0);
+        setText(res::SetupCopies, QString::number(printer_.copies()));
+    }
+    bool canClose() override
+    {
+        bool ok = false;
+        const int copies = text(res::SetupCopies).trimmed().toInt(&ok);
+        if (!ok || copies < 1 || copies > 999) {
+            platform::messageBox(this,
+                                 tr2("Please enter a number of copies from 1 to 999.",
+                                     "Bitte geben Sie eine Anzahl Kopien von 1 bis 999 ein."),
+                                 tr2("Input Error", "Eingabefehler"), platform::mb::IconExclamation);
+            focusControl(res::SetupCopies);
+            return false;
+        }
+        const int index = currentIndex(res::SetupPrinter);
+        if (index >= 0 && index < static_cast<int>(names_.size())) {
+            if (!printer_.select(names_[index])) {
+                platform::messageBox(this,
+                                     tr2("The printer \"%1\" is no longer installed.", "Der Drucker \"%1\" ist nicht mehr installiert.")
+                                         .arg(names_[index]),
+                                     tr2("Error", "Fehler"), platform::mb::IconStop);
+                return false;
+            }
+            toPdf = false;
+        } else {
+            toPdf = true;
+        }
+        printer_.setCopies(copies);
+        printer_.setOrientation(checkState(res::SetupLandscape) == 1 ? QPageLayout::Landscape
+                                                                     : QPageLayout::Portrait);
+        return true;
+    }
+
+private:
+    Printer& printer_;
+    QStringList names_;
+};
+
+// The print progress: Cancel (2) stops the job.
+class ProgressDialog : public platform::Dialog, public PrintProgress::Dialog {
+public:
+    ProgressDialog(QWidget* parent, PrintProgress& progress)
+        : platform::Dialog(parent, res::printProgressDialog(), platform::languageOffset()), progress_(progress)
+    {
+        showModeless();
+    }
+    void close() override { hide(); }
+
+protected:
+    void onCommand(int id) override
+    {
+        if (id == platform::IDCANCEL) {
+            progress_.Cancel();
+            enableControl(platform::IDCANCEL, false);
+        }
+    }
+
+private:
+    PrintProgress& progress_;
+};
+
+// "Printing...", shown while the print chart exists.
+class PrintingDialog : public platform::Dialog, public StatusDialog {
+public:
+    explicit PrintingDialog(QWidget* parent)
+        : platform::Dialog(parent, res::printingDialog(), platform::languageOffset())
+    {
+        showModeless();
+    }
+    void close() override { hide(); }
+};
+
+}  // namespace
+
+DataWindow::DataWindow(platform::FrameWindow* frame, std::string windowType)
+    : MdiChild(frame), windowType_(std::move(windowType)), printer_()
+{
+    printer_.setPdfFallback(QDir(pdfFolder()).filePath(QStringLiteral("ELVANO.pdf")));
+    font_ = makeFont(settings_.font);
+    dataPen_ = settings_.dataPen();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    command(Command::DiagramColour, &DataWindow::diagramColour);
+    command(Command::BackgroundColour, &DataWindow::backgroundColour);
+    command(Command::Font, &DataWindow::chooseFont);
+    command(Command::Caption, &DataWindow::caption);
+    for (int c = CmPenSize1; c <= CmPenSize5; ++c)
+        onCommand(c, [this, c] {
+            if (!printing_) penSize(c);
+        });
+    for (int c = CmPenStyleSolid; c <= CmPenStyleDashDotDot; ++c)
+        onCommand(c, [this, c] {
+            if (!printing_) penStyle(c);
+        });
+    command(CmCopy, &DataWindow::copy);
+    command(CmPrint, &DataWindow::print);
+    command(CmPrinterSetup, &DataWindow::printerSetup);
+    command(CmExportAscii, &DataWindow::exportAscii);
+}
+
+DataWindow::~DataWindow() = default;
+
+void DataWindow::command(platform::CommandId number, void (DataWindow::*handler)())
+{
+    // While the window prints it takes no commands.
+    onCommand(number, [this, handler] {
+        if (!printing_) (this->*handler)();
+    });
+}
+
+QString DataWindow::pdfFolder()
+{
+    QSettings s;
+    QString folder = s.value(QStringLiteral("pdfOutputFolder")).toString();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    // The documents folder need not exist yet on a fresh account; without it
+    // every print to a file would fail.
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void DataWindow::createDiagram(Real xFrom, Real xTo, Real yFrom, Real yTo, Real xIncrement, Real yIncrement,
+                               const EdArray* legend, Integer legendCount)
+{
+    ranges_ = {xFrom, xTo, yFrom, yTo, xIncrement, yIncrement};
+    scaling_ = ranges_;
+    legendCount_ = legend ? legendCount : 0;
+    if (legend) legend_ = *legend;
+    const int w = std::max(0, width() - 20), h = std::max(0, height() - 20);
+    diagram_ = std::make_unique<Diagram>(this, 10, 10, static_cast<Integer>(w), static_cast<Integer>(h), xFrom, xTo,
+                                         yFrom, yTo, xIncrement, yIncrement, StandardFlags, AxisNumeric,
+                                         settings_.title.data, settings_.xTitle.data, settings_.yTitle.data, legend_,
+                                         legendCount_);
+    diagram_->SetFont(font_);
+    diagram_->SetBackground(settings_.backgroundColour);
+}
+
+Integer DataWindow::addMainCurve()
+{
+    if (!diagram_) return 0;
+    dataSeries_ = diagram_->AddSeries(KindLine, 0, dataPen_);
+    addMainCurvePoints(*diagram_, dataSeries_);
+    return dataSeries_;
+}
+
+void DataWindow::setCurve(const Real* x, const Real* y, Integer n)
+{
+    svx::checkCount("curve", n);
+    x_ = x;
+    y_ = y;
+    n_ = n;
+}
+
+void DataWindow::setScaling(Real xFrom, Real xTo, Real yFrom, Real yTo, Real xIncrement, Real yIncrement)
+{
+    scaling_ = {xFrom, xTo, yFrom, yTo, xIncrement, yIncrement};
+    if (diagram_) diagram_->SetScaling(xFrom, xTo, yFrom, yTo, xIncrement, yIncrement);
+}
+
+void DataWindow::addMainCurvePoints(Diagram& d, Integer series)
+{
+    if (!x_ || !y_) return;
+    for (int i = 0; i < n_; ++i) {
+        const auto [cx, cy] = toChart(x_[i], y_[i]);
+        d.AddPoint(series, cx, cy);
+    }
+}
+
+void DataWindow::addPrintCurves(PrintDiagram& d, const QPen& printerPen)
+{
+    const Integer id = d.AddSeries(KindLine, 0, printerPen);
+    addMainCurvePoints(d, id);
+}
+
+void DataWindow::rebuildMainCurve()
+{
+    dataPen_ = settings_.dataPen();
+    if (!diagram_) return;
+    diagram_->RemoveSeries(dataSeries_);
+    dataSeries_ = diagram_->AddSeries(KindLine, 0, dataPen_);
+    addMainCurvePoints(*diagram_, dataSeries_);
+    repaintChart();
+}
+
+void DataWindow::updatePenMenu()
+{
+    platform::FrameWindow* f = frame();
+    if (!f || !f->hasMenu()) return;
+    const PenMenuMarks m = settings_.penMarks();
+    for (int i = 0; i < 5; ++i) {
+        f->checkCommand(CmPenSize1 + i, m.sizeChecked[static_cast<std::size_t>(i)]);
+        f->checkCommand(CmPenStyleSolid + i, m.styleChecked[static_cast<std::size_t>(i)]);
+    }
+    f->setCommands(m.styleEnabled ? res::need::ThinPen : 0u, res::need::ThinPen);
+}
+
+void DataWindow::repaintChart() { update(); }
+
+QImage DataWindow::renderChart()
+{
+    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    img.fill(QColor(255, 255, 255));
+    if (diagram_) {
+        QPainter p(&img);
+        DeviceContext dc(p);
+        diagram_->Paint(dc);
+    }
+    return img;
+}
+
+void DataWindow::withDeviceContext(const std::function<void(DeviceContext&)>& draw)
+{
+    if (canvas_.size() != size() || canvas_.isNull()) {
+        if (width() <= 0 || height() <= 0) return;
+        canvas_ = QImage(size(), QImage::Format_RGB32);
+        canvas_.fill(QColor(255, 255, 255));
+    }
+    {
+        QPainter p(&canvas_);
+        DeviceContext dc(p);
+        draw(dc);
+    }
+    update();
+}
+
+void DataWindow::paintEvent(QPaintEvent*)
+{
+    canvas_ = renderChart();
+    QPainter p(this);
+    p.drawImage(0, 0, canvas_);
+    if (bandActive_) paintZoomBand(p);
+}
+
+void DataWindow::applyBounds()
+{
+    if (!diagram_) return;
+    diagram_->SetBounds(10, 10, static_cast<Integer>(std::max(0, width() - 20)),
+                        static_cast<Integer>(std::max(0, height() - 20)));
+    diagram_->SetScaling(scaling_[0], scaling_[1], scaling_[2], scaling_[3], scaling_[4], scaling_[5]);
+}
+
+void DataWindow::resizeEvent(QResizeEvent* e)
+{
+    MdiChild::resizeEvent(e);
+    applyBounds();
+    updatePenMenu();
+}
+
+void DataWindow::activated() { updatePenMenu(); }
+
+void DataWindow::setPrintingEnabled(bool enabled) { setEnabled(enabled); }
+
+void DataWindow::takeFocus() { setFocus(); }
+
+// ---- commands
+
+void DataWindow::diagramColour()
+{
+    settings_.diagramColour = QColor(0, 0, 255);
+    auto& table = customColours(windowType_, ColourTable::Diagram);
+    std::vector<QColor> custom = toVector(table);
+    const std::optional<QColor> c = platform::services().choosers->chooseColor(this, settings_.diagramColour, custom);
+    fromVector(table, custom);
+    if (!c) return;
+    settings_.diagramColour = *c;
+    update();
+    rebuildMainCurve();
+}
+
+void DataWindow::backgroundColour()
+{
+    settings_.backgroundColour = QColor(255, 255, 255);
+    auto& table = customColours(windowType_, ColourTable::Background);
+    std::vector<QColor> custom = toVector(table);
+    // The chooser starts from the diagram colour.
+    const std::optional<QColor> c = platform::services().choosers->chooseColor(this, settings_.diagramColour, custom);
+    fromVector(table, custom);
+    if (!c) return;
+    settings_.backgroundColour = *c;
+    update();
+    if (diagram_) diagram_->SetBackground(*c);
+    repaintChart();
+}
+
+void DataWindow::chooseFont()
+{
+    const std::optional<QFont> f = platform::services().choosers->chooseFont(this, makeFont(settings_.font));
+    if (!f) return;
+    settings_.font = describeFont(*f, settings_.font);
+    font_ = makeFont(settings_.font);
+    if (diagram_) {
+        diagram_->SetFont(font_);
+        diagram_->Erase();
+    }
+    repaintChart();
+}
+
+void DataWindow::caption()
+{
+    CaptionDialog d(this, settings_);
+    if (platform::execDialog(d) != platform::IDOK) return;
+    setCaption(settings_.title, d.text(res::CaptionTitle).toStdString());
+    setCaption(settings_.xTitle, d.text(res::CaptionXTitle).toStdString());
+    setCaption(settings_.yTitle, d.text(res::CaptionYTitle).toStdString());
+    if (diagram_) diagram_->SetTitles(settings_.title.data, settings_.xTitle.data, settings_.yTitle.data);
+    repaintChart();
+}
+
+void DataWindow::penSize(int c)
+{
+    if (!settings_.choosePenSize(c)) return;
+    rebuildMainCurve();
+    updatePenMenu();
+}
+
+void DataWindow::penStyle(int c)
+{
+    if (!settings_.choosePenStyle(c)) return;
+    rebuildMainCurve();
+    updatePenMenu();
+}
+
+void DataWindow::copy()
+{
+    const QMdiSubWindow* sub = subWindow();
+    if (width() <= 0 || height() <= 0 || (sub && sub->isMinimized())) {
+        platform::beep();
+        return;
+    }
+    const QImage img = grab().toImage();
+    if (img.isNull()) {
+        platform::beep();
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(img);
+    update();
+}
+
+void DataWindow::print()
+{
+    if (!diagram_) return;
+    // Without an installed printer (or when the user chose it) the page goes
+    // to a PDF file of its own, and the user is told where.
+    const bool noPrinter = !printer_.hasPrinter() && !userChosePdf_;
+    if (printer_.printsToFile()) {
+        const QString name = QStringLiteral("ELVANO %1.pdf")
+                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")));
+        printer_.printToPdf(QDir(pdfFolder()).filePath(name));
+    }
+    PrintRequest req{ranges_[0], ranges_[1], ranges_[2], ranges_[3], ranges_[4], ranges_[5]};
+    req.scaling = scaling_;
+    req.legend = legend_;
+    req.legendCount = legendCount_;
+    req.addCurves = [this](PrintDiagram& d, const QPen& pen) { addPrintCurves(d, pen); };
+    QWidget* owner = frame() ? static_cast<QWidget*>(frame()) : nullptr;
+    req.progressDialog = [owner](PrintProgress& p) { return std::make_unique<ProgressDialog>(owner, p); };
+    req.printingDialog = [owner] { return std::make_unique<PrintingDialog>(owner); };
+    adjustPrintRequest(req);
+
+    update();
+    printing_ = true;
+    PrintResult r;
+    try {
+        r = printChart(printer_, PrintProgress::instance(), *this, settings_, req);
+    } catch (const std::logic_error&) {
+        // Another window's print job is still running.
+        r.outcome = PrintResult::Failed;
+        r.message = tr2("Another chart is being printed; please wait until it is done.",
+                        "Ein anderes Diagramm wird gerade gedruckt; bitte warten Sie, bis es fertig ist.");
+    } catch (const std::exception& e) {
+        r.outcome = PrintResult::Failed;
+        r.message = QString::fromUtf8(e.what());
+    }
+    printing_ = false;
+    lastPdf_.clear();
+    switch (r.outcome) {
+    case PrintResult::Printed:
+        if (!r.outputFile.isEmpty()) {
+            lastPdf_ = r.outputFile;
+            const QString where = QDir::toNativeSeparators(r.outputFile);
+            platform::messageBox(this,
+                                 noPrinter ? tr2("No printer is installed. The chart was written to the PDF file\n%1",
+                                                 "Es ist kein Drucker installiert. Das Diagramm wurde in die "
+                                                 "PDF-Datei\n%1\ngeschrieben.")
+                                                 .arg(where)
+                                           : tr2("The chart was written to the PDF file\n%1",
+                                                 "Das Diagramm wurde in die PDF-Datei\n%1\ngeschrieben.")
+                                                 .arg(where),
+                                 tr2("Information", "Information"), platform::mb::IconInformation);
+        }
+        break;
+    case PrintResult::Aborted: break;
+    case PrintResult::Failed:
+        platform::messageBox(this,
+                             tr2("The chart could not be printed.\n%1", "Das Diagramm konnte nicht gedruckt werden.\n%1")
+                                 .arg(r.message),
+                             tr2("Error", "Fehler"), platform::mb::IconStop);
+        break;
+    }
+}
+
+void DataWindow::printerSetup()
+{
+    PrinterSetupDialog d(this, printer_);
+    if (platform::execDialog(d) != platform::IDOK) return;
+    if (d.toPdf) {
+        userChosePdf_ = true;
+        printer_.printToPdf(QDir(pdfFolder()).filePath(QStringLiteral("ELVANO.pdf")));
+    } else {
+        userChosePdf_ = false;
+    }
+}
+
+void DataWindow::exportAscii()
+{
+    std::memset(exportFileName_, 0, sizeof exportFileName_);
+    platform::FileDialogRequest req;
+    req.mode = platform::FileDialogRequest::Save;
+    req.owner = this;
+    req.title = QString::fromUtf8(ExportDialogTitle);
+    req.filters = {platform::FileFilter{QString::fromUtf8(ExportFilterName), QString::fromUtf8(ExportFilterPattern)}};
+    req.filterIndex = 1;
+    // A new file may be named; an existing one is replaced only after the
+    // user agreed.
+    req.mustExist = false;
+    req.overwritePrompt = true;
+    const std::optional<platform::FileDialogResult> r = platform::fileDialog(req);
+    if (!r) return;
+    const QByteArray path = r->path.toUtf8();
+    std::strncpy(exportFileName_, path.constData(), sizeof exportFileName_ - 1);
+    try {
+        writeAsciiExport(path.toStdString(), x_, y_, x_ && y_ ? n_ : 0);
+    } catch (const std::exception& e) {
+        platform::messageBox(this,
+                             tr2("The ASCII export could not be written.\n%1",
+                                 "Der ASCII-Export konnte nicht geschrieben werden.\n%1")
+                                 .arg(QString::fromUtf8(e.what())),
+                             tr2("Error", "Fehler"), platform::mb::IconStop);
+    }
+}
+
+}  // namespace chart

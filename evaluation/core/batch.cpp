@@ -1,0 +1,240 @@
+#include "evaluation/core/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "files/core/family.h"
+#include "files/core/resultset.h"
+
+#include "evaluation/core/evaluation.h"
+
+namespace svx::eval {
+
+namespace {
+
+std::string csvField(const std::string& s)
+{
+    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string csvLine(const std::string& sample, const char* path, const EvaluationResult& r)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, ",%s,%.0Lf,%.0Lf,%.0Lf,%.5Lf,%.5Lf,%.3Lf,%.3Lf", path, r.Mn.value(), r.Mw.value(),
+                  r.Mz.value(), r.pdMw(), r.pdMz(), r.averageFrom.value(), r.averageTo.value());
+    std::string line = csvField(sample) + buf + ",";
+    if (r.detector == Detector::Concentration) {
+        std::snprintf(buf, sizeof buf, "%.8Lg", r.Mp.value());
+        line += buf;
+    }
+    line += ",";
+    if (r.Mv) {
+        std::snprintf(buf, sizeof buf, "%.8Lg", r.Mv->value());
+        line += buf;
+    }
+    return line;
+}
+
+}  // namespace
+
+EvaluationInput batchInput(const std::string& sampleFile, const BatchOptions& o, Detector d,
+                           std::vector<std::string>* importNotes)
+{
+    EvaluationInput in = files::isInstrumentSource(sampleFile)
+                             ? inputFromInstrumentSource(sampleFile, d, o.mapping, o.runValues, importNotes)
+                             : inputFromSample(sampleFile, d);
+    in.snFactor = o.snFactor;
+    in.leftModel = o.leftModel;
+    in.rightModel = o.rightModel;
+    in.calibrationFile = o.calibrationFile;
+    in.userLimits = o.limits;
+    in.peakGap = o.peakGap;
+    in.calibrationModel = o.calibrationModel;
+    in.markHouwinkA = o.markHouwinkA;
+    return in;
+}
+
+namespace {
+
+// Both paths of one sample into the writer's result set; the sets are added
+// to the writer and committed by the caller.
+SampleOutcome evaluateInto(const std::string& sampleFile, const BatchOptions& o,
+                           const std::shared_ptr<files::ResultSetWriter>& writer, bool& anySet)
+{
+    SampleOutcome out;
+    anySet = false;
+    const std::string name = std::filesystem::path(sampleFile).filename().string();
+    for (Detector d : {Detector::Concentration, Detector::LightScattering}) {
+        if (d == Detector::LightScattering && !o.lalls) break;
+        const char* path = d == Detector::Concentration ? "conc" : "lalls";
+        try {
+            std::vector<std::string> importNotes;
+            const EvaluationInput in = batchInput(sampleFile, o, d, &importNotes);
+            for (const std::string& note : importNotes) out.notes.push_back(name + " (" + path + "): note: " + note);
+            const EvaluationResult r = evaluate(in, {}, writer);
+            saveResults(r, false);
+            anySet = true;
+            if (o.collectRecords || o.exportTables) {
+                out.records.push_back(resultRecord(r));
+                if (o.exportTables) writeResultExports(r, out.records.back(), o.exportDirectory);
+            }
+            out.csvLines.push_back(csvLine(sampleFile, path, r));
+            // The band-broadening correction (".bbx"; an earlier one goes
+            // when no spreading is given).
+            std::optional<BroadeningCorrection> corrected;
+            if (o.spreading)
+                out.csvLines.back() +=
+                    broadeningCsvFields(in, r, *o.spreading, out.errors, name, o.onResult ? &corrected : nullptr);
+            else if (d == Detector::Concentration)
+                saveBroadeningResults(r, std::nullopt);
+            if (o.onResult) o.onResult(sampleFile, r, corrected ? &*corrected : nullptr);
+            for (const std::string& note : r.notes) out.notes.push_back(name + " (" + path + "): note: " + note);
+            if (d == Detector::LightScattering)
+                out.notes.push_back(name + " (" + path + "): note: " + limitsUsedText(r, 0));
+        } catch (const std::exception& e) {
+            out.errors.push_back(name + " (" + path + "): " + e.what());
+            break;  // the light-scattering path needs the concentration result
+        }
+    }
+    return out;
+}
+
+// A failed commit: the sample's results were not written after all.
+void commitFailed(SampleOutcome& out, const std::string& sampleFile, const std::string& message)
+{
+    out.csvLines.clear();
+    out.notes.clear();
+    out.errors.push_back(std::filesystem::path(sampleFile).filename().string() + ": " + message);
+}
+
+// Samples whose result sets are flushed together.  The locks of a group are
+// held until it is committed, and each holds a descriptor.
+constexpr std::size_t GroupSize = 256;
+// Renames over existing members wait in the file system (the old files are
+// freed), hardly on the processor: a commit overlaps them on at least this
+// many threads.
+constexpr unsigned RenameThreads = 8;
+
+}  // namespace
+
+SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& o)
+{
+    std::shared_ptr<files::ResultSetWriter> writer;
+    try {
+        writer = std::make_shared<files::ResultSetWriter>(sampleFile, nullptr);
+    } catch (const std::exception& e) {
+        SampleOutcome out;
+        out.errors.push_back(std::filesystem::path(sampleFile).filename().string() + ": " + e.what());
+        return out;
+    }
+    bool anySet = false;
+    SampleOutcome out = evaluateInto(sampleFile, o, writer, anySet);
+    if (anySet) {
+        try {
+            writer->commit();
+        } catch (const std::exception& e) {
+            commitFailed(out, sampleFile, e.what());
+        }
+    }
+    return out;
+}
+
+std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& samples, const BatchOptions& o)
+{
+    std::vector<SampleOutcome> out(samples.size());
+    unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(1, samples.size())));
+
+    // Each folder is read once for the whole batch.
+    std::map<std::string, std::shared_ptr<files::FolderIndex>> folders;
+    std::vector<std::shared_ptr<files::FolderIndex>> indexOf(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::string dir = files::splitPath(samples[i]).directory;
+        auto it = folders.find(dir);
+        if (it == folders.end()) {
+            std::shared_ptr<files::FolderIndex> index;
+            try {
+                index = std::make_shared<files::FolderIndex>(dir);
+            } catch (const std::exception&) {
+                // Reported with each sample of the folder below.
+            }
+            it = folders.emplace(dir, index).first;
+        }
+        indexOf[i] = it->second;
+    }
+    // The readers of the evaluation find the members of these folders from
+    // the same reading.
+    std::vector<std::unique_ptr<files::FolderIndex::Registration>> registrations;
+    for (const auto& [dir, index] : folders)
+        if (index) registrations.push_back(index->registerForReaders());
+
+    std::vector<std::size_t> deferred;
+    std::mutex deferredMutex;
+    // A group is committed while the next one is evaluated (the flush and
+    // the renames wait mostly for the file system).
+    std::thread committer;
+    auto commitGroup = [&](std::size_t start, std::size_t end,
+                           std::vector<std::shared_ptr<files::ResultSetWriter>> writers) {
+        files::ResultSetBatch batch;
+        for (auto& w : writers)
+            if (w) batch.add(w);
+        for (const auto& [sample, message] : batch.commit(std::max(threads, RenameThreads)))
+            for (std::size_t i = start; i < end; ++i)
+                if (writers[i - start] && writers[i - start]->sampleFile() == sample)
+                    commitFailed(out[i], sample, message);
+    };
+    for (std::size_t start = 0; start < samples.size(); start += GroupSize) {
+        const std::size_t end = std::min(samples.size(), start + GroupSize);
+        std::vector<std::shared_ptr<files::ResultSetWriter>> writers(end - start);
+        std::atomic<std::size_t> next{start};
+        auto work = [&] {
+            for (std::size_t i = next++; i < end; i = next++) {
+                const std::string name = std::filesystem::path(samples[i]).filename().string();
+                std::shared_ptr<files::ResultSetWriter> writer;
+                try {
+                    if (!indexOf[i]) throw files::FileError(files::FileErrorKind::Open, samples[i],
+                                                            "the folder of the sample cannot be read");
+                    writer = files::ResultSetWriter::tryLock(samples[i], indexOf[i]);
+                } catch (const std::exception& e) {
+                    out[i].errors.push_back(name + ": " + e.what());
+                    continue;
+                }
+                if (!writer) {
+                    // Busy (another process, or the same sample twice in this
+                    // batch): evaluated after this group, waiting for the lock
+                    // while holding no other.
+                    std::lock_guard<std::mutex> lock(deferredMutex);
+                    deferred.push_back(i);
+                    continue;
+                }
+                bool anySet = false;
+                out[i] = evaluateInto(samples[i], o, writer, anySet);
+                if (anySet) writers[i - start] = std::move(writer);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+
+        if (committer.joinable()) committer.join();
+        committer = std::thread(commitGroup, start, end, std::move(writers));
+    }
+    if (committer.joinable()) committer.join();
+    std::sort(deferred.begin(), deferred.end());
+    for (std::size_t i : deferred) out[i] = evaluateSample(samples[i], o);
+    return out;
+}
+
+}  // namespace svx::eval

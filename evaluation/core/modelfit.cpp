@@ -1,0 +1,14 @@
+#include "evaluation/core/modelfit.h"
+
+namespace svx::eval {
+
+std::vector<Real> resultCoefficients(const analysis::ModelFit& f)
+{
+    switch (f.model) {
+    case 5: return {f.k, f.d};
+    case 4: return {f.a, f.b, f.c, f.sigma, f.res};
+    default: return {f.a, f.b, f.sigma, f.res};
+    }
+}
+
+}  // namespace svx::eval

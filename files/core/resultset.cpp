@@ -1,0 +1,860 @@
+#include "files/core/resultset.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "files/core/family.h"
+#include "files/core/fileio.h"
+#include "files/core/keyvalue.h"
+
+namespace svx::files {
+
+namespace {
+
+constexpr std::string_view TempMark = resultset_detail::TempMark;
+constexpr std::size_t GenerationDigits = resultset_detail::GenerationDigits;
+constexpr std::string_view ManifestHead = "ELVANO result set";
+// Members are small (at most a few hundred kilobytes); a manifest line names one.
+constexpr std::size_t MaxMemberBytes = 64u << 20;
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+std::string hex(std::uint64_t v, int digits = 16)
+{
+    static const char* d = "0123456789abcdef";
+    std::string s(std::size_t(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[std::size_t(i)] = d[v & 15];
+    return s;
+}
+
+bool isHex(std::string_view s) { return resultset_detail::isHex(s); }
+
+std::string newGeneration() { return hex(uniqueToken()); }
+
+// The part of a sample name used in its temporaries: the whole name when the
+// temporary stays within a file name's limit, else its start and a hash.
+std::string tempNamePart(const std::string& name)
+{
+    constexpr std::size_t Limit = NAME_MAX - 1 - TempMark.size() - GenerationDigits - 8;
+    if (name.size() <= Limit) return name;
+    return name.substr(0, Limit - 9) + "~" + hex(fnv1a64(name.data(), name.size()), 8);
+}
+
+struct Content {
+    bool exists = false;
+    std::uint64_t size = 0, hash = 0;
+};
+
+Content contentAt(int dirFd, const std::string& name)
+{
+    Content c;
+    int fd;
+    do {
+        fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return c;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > MaxMemberBytes) {
+        ::close(fd);
+        return c;
+    }
+    c.exists = true;
+    c.hash = fnv1a64(nullptr, 0);
+    char buf[65536];
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            if (r < 0) c.exists = false;
+            break;
+        }
+        c.size += std::uint64_t(r);
+        c.hash = fnv1a64(buf, std::size_t(r), c.hash);
+    }
+    ::close(fd);
+    return c;
+}
+
+std::string readSmallFileAt(int dirFd, const std::string& name, bool& ok)
+{
+    ok = false;
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {};
+    struct stat st {};
+    std::string s;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1 << 20)) {
+        char buf[4096];
+        ssize_t r;
+        while ((r = ::read(fd, buf, sizeof buf)) > 0 || (r < 0 && errno == EINTR))
+            if (r > 0) s.append(buf, std::size_t(r));
+        ok = r == 0;
+    }
+    ::close(fd);
+    return s;
+}
+
+// A parsed manifest.
+struct Manifest {
+    std::string generation;
+    struct Entry {
+        std::string extension;
+        std::uint64_t size = 0, hash = 0;
+    };
+    std::vector<Entry> members, inputs;
+    // The manifests written with this one (by one writer): a set is
+    // completed only together with them.
+    std::vector<std::string> sets;
+};
+
+bool parseManifest(const std::string& text, Manifest& m)
+{
+    std::size_t pos = 0;
+    bool head = false;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) return false;  // a manifest ends with its line end
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!head) {
+            if (line != ManifestHead) return false;
+            head = true;
+            continue;
+        }
+        char kind[16], ext[16], h[20], g[20];
+        unsigned long long size = 0;
+        if (std::sscanf(line.c_str(), "generation %17s", g) == 1) {
+            m.generation = g;
+        } else if (line.rfind("sets ", 0) == 0) {
+            std::size_t pos = 5;
+            while (pos < line.size()) {
+                const std::size_t end = std::min(line.find(' ', pos), line.size());
+                if (end > pos) m.sets.push_back(line.substr(pos, end - pos));
+                pos = end + 1;
+            }
+        } else if (std::sscanf(line.c_str(), "%15s %15s %llu %17s", kind, ext, &size, h) == 4 &&
+                   (std::strcmp(kind, "member") == 0 || std::strcmp(kind, "input") == 0) && std::strlen(h) == 16 &&
+                   isHex(h)) {
+            Manifest::Entry e{ext, size, std::stoull(h, nullptr, 16)};
+            (std::strcmp(kind, "member") == 0 ? m.members : m.inputs).push_back(e);
+        } else {
+            return false;
+        }
+    }
+    return head && m.generation.size() == GenerationDigits && !m.members.empty();
+}
+
+bool matches(const Content& c, const Manifest::Entry& e) { return c.exists && c.size == e.size && c.hash == e.hash; }
+
+[[noreturn]] void throwErrno(FileErrorKind kind, const std::string& path, const std::string& what, int e)
+{
+    throw FileError(kind, path, what + " (" + errnoText(e) + ")");
+}
+
+}  // namespace
+
+std::uint64_t fnv1a64(const void* data, std::size_t size, std::uint64_t h)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string_view manifestExtension(ResultSetKind kind)
+{
+    switch (kind) {
+    case ResultSetKind::Concentration: return ".cset";
+    case ResultSetKind::LightScattering: return ".lset";
+    case ResultSetKind::Extrapolation: return ".xset";
+    }
+    return ".cset";
+}
+
+const std::vector<std::string_view>& resultSetMembers(ResultSetKind kind)
+{
+    static const std::vector<std::string_view> conc = {ext::ElutionVolume, ext::Eluogram, ext::Distribution,
+                                                       ext::ConcResults, ext::ConcResultExtras};
+    static const std::vector<std::string_view> lalls = {ext::LallsMass, ext::DesmearTrace, ext::PeakLine,
+                                                        ext::LallsResults};
+    static const std::vector<std::string_view> extrapolation = {ext::PeakLine, ext::ExtrapolatedMmd,
+                                                                ext::ExtrapolatedText};
+    switch (kind) {
+    case ResultSetKind::Concentration: return conc;
+    case ResultSetKind::LightScattering: return lalls;
+    case ResultSetKind::Extrapolation: return extrapolation;
+    }
+    return conc;
+}
+
+
+// ---------------------------------------------------------------------------
+// FolderIndex
+
+namespace {
+std::mutex& indexMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::string stemOf(const std::string& entry)
+{
+    const std::size_t dot = entry.rfind('.');
+    return dot == std::string::npos ? entry : entry.substr(0, dot);
+}
+}  // namespace
+
+FolderIndex::FolderIndex(const std::string& directory) : directory_(directory)
+{
+    const std::string dir = directory.empty() ? std::string(".") : directory;
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throwErrno(FileErrorKind::Open, dir, "cannot open the folder", errno);
+    const int listFd = ::dup(fd_);
+    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!d) {
+        const int e = errno;
+        if (listFd >= 0) ::close(listFd);
+        ::close(fd_);
+        throwErrno(FileErrorKind::Open, dir, "cannot read the folder", e);
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (isResultSetTemporary(n))
+            temporaries_.insert(n);
+        else
+            byStem_.emplace(stemOf(n), n);
+    }
+    ::closedir(d);
+}
+
+FolderIndex::~FolderIndex()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string FolderIndex::memberName(const std::string& name, std::string_view extension) const
+{
+    const std::string wanted = name + std::string(extension);
+    std::lock_guard<std::mutex> lock(indexMutex());
+    std::string best;
+    for (auto [it, end] = byStem_.equal_range(name); it != end; ++it) {
+        const std::string& n = it->second;
+        if (n.size() != wanted.size() || lowerAscii(std::string_view(n).substr(name.size())) != extension) continue;
+        if (n == wanted) return n;
+        if (best.empty() || n < best) best = n;
+    }
+    return best.empty() ? wanted : best;
+}
+
+std::unique_ptr<FolderIndex::Registration> FolderIndex::registerForReaders() const
+{
+    resultset_detail::registerFolder(directory_, this, [](const void* index, const std::string& name,
+                                                          const std::string& extension) {
+        const auto* self = static_cast<const FolderIndex*>(index);
+        const std::string lower = lowerAscii(extension);
+        const std::string found = self->memberName(name, lower);
+        std::lock_guard<std::mutex> lock(indexMutex());
+        for (auto [it, end] = self->byStem_.equal_range(name); it != end; ++it)
+            if (it->second == found) return found;
+        return std::string();
+    });
+    return std::unique_ptr<Registration>(new Registration{this});
+}
+
+std::vector<std::string> FolderIndex::temporariesOf(const std::string& name) const
+{
+    const std::string prefix = "." + tempNamePart(name) + std::string(TempMark);
+    std::lock_guard<std::mutex> lock(indexMutex());
+    std::vector<std::string> out;
+    for (auto it = temporaries_.lower_bound(prefix); it != temporaries_.end() && it->compare(0, prefix.size(), prefix) == 0;
+         ++it)
+        if (it->size() > prefix.size() + GenerationDigits && (*it)[prefix.size() + GenerationDigits] == '.')
+            out.push_back(*it);
+    return out;
+}
+
+void FolderIndex::added(const std::string& entry)
+{
+    std::lock_guard<std::mutex> lock(indexMutex());
+    if (isResultSetTemporary(entry)) {
+        temporaries_.insert(entry);
+        return;
+    }
+    for (auto [it, end] = byStem_.equal_range(stemOf(entry)); it != end; ++it)
+        if (it->second == entry) return;
+    byStem_.emplace(stemOf(entry), entry);
+}
+
+void FolderIndex::removed(const std::string& entry)
+{
+    std::lock_guard<std::mutex> lock(indexMutex());
+    if (isResultSetTemporary(entry)) {
+        temporaries_.erase(entry);
+        return;
+    }
+    for (auto [it, end] = byStem_.equal_range(stemOf(entry)); it != end; ++it)
+        if (it->second == entry) {
+            byStem_.erase(it);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Reading a set
+
+ResultSetState checkResultSet(const std::string& sampleFile, ResultSetKind kind)
+{
+    ResultSetState state;
+    const PathParts parts = splitPath(sampleFile);
+    std::unique_ptr<FolderIndex> index;
+    try {
+        index = std::make_unique<FolderIndex>(parts.directory);
+    } catch (const FileError&) {
+        return state;
+    }
+    auto manifestOf = [&](ResultSetKind k, Manifest& m) {
+        bool ok = false;
+        const std::string text = readSmallFileAt(index->fd(), index->memberName(parts.name, manifestExtension(k)), ok);
+        return ok && parseManifest(text, m);
+    };
+    Manifest m;
+    const std::string manifestName = index->memberName(parts.name, manifestExtension(kind));
+    bool read = false;
+    const std::string text = readSmallFileAt(index->fd(), manifestName, read);
+    if (!read) return state;
+    // The first problem gives the reason; every member is looked at.
+    auto notWhole = [&](const std::string& en, const std::string& de) {
+        if (state.status != ResultSetState::NotWhole) {
+            state.reason = en;
+            state.reasonGerman = de;
+        }
+        state.status = ResultSetState::NotWhole;
+        return state;
+    };
+    if (!parseManifest(text, m))
+        return notWhole("the record " + manifestName + " of the result files is damaged",
+                        "der Nachweis " + manifestName + " der Ergebnisdateien ist beschädigt");
+    state.generation = m.generation;
+    for (const Manifest::Entry& e : m.members) {
+        const std::string member = index->memberName(parts.name, e.extension);
+        const Content c = contentAt(index->fd(), member);
+        if (matches(c, e)) continue;
+        // The desmearing replaces the constants of the light-scattering
+        // path; a ".pka" the extrapolation set records is its own.
+        Manifest x;
+        if (kind == ResultSetKind::LightScattering && e.extension == ext::PeakLine &&
+            manifestOf(ResultSetKind::Extrapolation, x)) {
+            const auto it = std::find_if(x.members.begin(), x.members.end(),
+                                         [&](const Manifest::Entry& xe) { return xe.extension == e.extension; });
+            if (it != x.members.end() && matches(c, *it)) continue;
+        }
+        if (!c.exists) {
+            state.missing.push_back(e.extension);
+            notWhole(member + " is missing from the result files of one evaluation",
+                     member + " fehlt in den Ergebnisdateien einer Auswertung");
+        } else {
+            state.differing.push_back(e.extension);
+            notWhole(member + " comes from another evaluation than the other result files",
+                     member + " stammt aus einer anderen Auswertung als die übrigen Ergebnisdateien");
+        }
+    }
+    for (const Manifest::Entry& e : m.inputs) {
+        const std::string member = index->memberName(parts.name, e.extension);
+        if (!matches(contentAt(index->fd(), member), e)) {
+            state.differing.push_back(e.extension);
+            notWhole("the results were computed from an earlier " + member + ", which has been replaced since",
+                     "die Ergebnisse wurden aus einer früheren " + member +
+                         " berechnet, die inzwischen ersetzt worden ist");
+        }
+    }
+    if (state.status != ResultSetState::NotWhole) state.status = ResultSetState::Whole;
+    return state;
+}
+
+// ---------------------------------------------------------------------------
+// Writing a set
+
+namespace {
+
+int openLock(const std::string& sampleFile)
+{
+    int fd;
+    do {
+        fd = ::open(sampleFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    // A sample known only to the caller (not on disk) is not evaluated by
+    // any other process: there is nothing to lock.
+    if (fd < 0 && errno == ENOENT) return -1;
+    if (fd < 0) throwErrno(FileErrorKind::Open, sampleFile, "cannot open the sample", errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(FileErrorKind::Open, sampleFile, "is not a regular file");
+    }
+    return fd;
+}
+
+bool tryFlock(int fd)
+{
+    if (fd < 0) return true;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return false;
+        return true;  // a file system without locks: there is nothing to wait for
+    }
+}
+
+// The locks this process holds, one descriptor per sample file.  Writers of
+// the same sample in one process share it (a window may hold an evaluation
+// not yet saved while the next one runs); tryLock reports the sample busy
+// then, so that a batch never interleaves two sets of one sample itself.
+struct LockRegistry {
+    std::mutex m;
+    std::map<std::pair<dev_t, ino_t>, std::pair<int, int>> locks;  // -> (fd, users)
+    std::set<std::string> live;                                     // temporary stems being written
+};
+LockRegistry& registry()
+{
+    static LockRegistry r;
+    return r;
+}
+
+// Locks the sample: the key of the registry entry, or nothing when the sample
+// is busy (waitSeconds < 0: do not wait, and do not share with this process).
+std::optional<std::pair<dev_t, ino_t>> acquire(const std::string& sampleFile, double waitSeconds)
+{
+    const int fd = openLock(sampleFile);
+    if (fd < 0) return std::pair<dev_t, ino_t>{0, 0};
+    struct stat st {};
+    ::fstat(fd, &st);
+    const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+    {
+        std::lock_guard<std::mutex> lock(registry().m);
+        auto it = registry().locks.find(key);
+        if (it != registry().locks.end()) {
+            ::close(fd);
+            if (waitSeconds < 0) return std::nullopt;
+            ++it->second.second;
+            return key;
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, waitSeconds));
+    while (!tryFlock(fd)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            if (waitSeconds < 0) return std::nullopt;
+            throw FileError(FileErrorKind::Open, sampleFile, "is being evaluated by another process");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> lock(registry().m);
+    auto [it, inserted] = registry().locks.emplace(key, std::make_pair(fd, 1));
+    if (!inserted) {  // another thread of this process locked it meanwhile
+        ::close(fd);
+        ++it->second.second;
+    }
+    return key;
+}
+
+void releaseLock(std::pair<dev_t, ino_t> key)
+{
+    if (key == std::pair<dev_t, ino_t>{0, 0}) return;
+    std::lock_guard<std::mutex> lock(registry().m);
+    auto it = registry().locks.find(key);
+    if (it == registry().locks.end()) return;
+    if (--it->second.second == 0) {
+        ::close(it->second.first);
+        registry().locks.erase(it);
+    }
+}
+
+std::shared_ptr<FolderIndex> indexFor(const std::string& sampleFile, std::shared_ptr<FolderIndex> index)
+{
+    if (index) return index;
+    return std::make_shared<FolderIndex>(splitPath(sampleFile).directory);
+}
+
+}  // namespace
+
+ResultSetWriter::ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderIndex> index,
+                                 std::pair<dev_t, ino_t> lockKey)
+    : sample_(std::move(sampleFile)), index_(std::move(index)), lockKey_(lockKey)
+{
+    name_ = splitPath(sample_).name;
+    stem_ = "." + tempNamePart(name_) + std::string(TempMark) + newGeneration();
+    {
+        std::lock_guard<std::mutex> lock(registry().m);
+        registry().live.insert(liveKey(stem_));
+    }
+    try {
+        recover();
+    } catch (...) {
+        unlock();
+        throw;
+    }
+}
+
+ResultSetWriter::ResultSetWriter(const std::string& sampleFile, std::shared_ptr<FolderIndex> index,
+                                 double waitSeconds)
+    : ResultSetWriter(sampleFile, indexFor(sampleFile, index), *acquire(sampleFile, std::max(0.0, waitSeconds)))
+{
+}
+
+std::unique_ptr<ResultSetWriter> ResultSetWriter::tryLock(const std::string& sampleFile,
+                                                          std::shared_ptr<FolderIndex> index)
+{
+    const auto key = acquire(sampleFile, -1);
+    if (!key) return nullptr;
+    try {
+        return std::unique_ptr<ResultSetWriter>(new ResultSetWriter(sampleFile, indexFor(sampleFile, index), *key));
+    } catch (...) {
+        releaseLock(*key);
+        throw;
+    }
+}
+
+std::string ResultSetWriter::liveKey(const std::string& stem) const
+{
+    // The sample as the lock knows it (one file under several spellings of
+    // its path is one sample), else its folder as given.
+    if (lockKey_ != std::pair<dev_t, ino_t>{0, 0})
+        return std::to_string(lockKey_.first) + ":" + std::to_string(lockKey_.second) + "/" + stem;
+    return index_->directory() + stem;
+}
+
+void ResultSetWriter::unlock()
+{
+    if (!locked_) return;
+    locked_ = false;
+    {
+        std::lock_guard<std::mutex> lock(registry().m);
+        registry().live.erase(liveKey(stem_));
+    }
+    releaseLock(lockKey_);
+}
+
+ResultSetWriter::~ResultSetWriter()
+{
+    auto isMember = [&](const std::string& t) {
+        for (const Set& s : sets_) {
+            if (t == tempName(manifestExtension(s.kind))) return true;
+            for (std::string_view e : resultSetMembers(s.kind))
+                if (t == tempName(e)) return true;
+        }
+        return false;
+    };
+    for (const std::string& t : written_)
+        if (!(keepMembers_ && isMember(t)) && ::unlinkat(index_->fd(), t.c_str(), 0) == 0) index_->removed(t);
+    unlock();
+}
+
+std::string ResultSetWriter::tempName(std::string_view extension) const { return stem_ + std::string(extension); }
+
+std::string ResultSetWriter::temporary(std::string_view extension)
+{
+    const std::string n = tempName(extension);
+    if (std::find(written_.begin(), written_.end(), n) == written_.end()) written_.push_back(n);
+    const std::string plain = index_->directory() + n;
+    if (plain.size() < PATH_MAX - 1) return plain;
+    return "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + n;
+}
+
+std::string ResultSetWriter::member(std::string_view extension) const
+{
+    return index_->directory() + index_->memberName(name_, extension);
+}
+
+std::string ResultSetWriter::temporarySample() const
+{
+    const std::string plain = index_->directory() + stem_ + std::string(ext::RawData);
+    if (plain.size() < PATH_MAX - 1) return plain;
+    return "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + stem_ + std::string(ext::RawData);
+}
+
+void ResultSetWriter::showInput(std::string_view extension)
+{
+    const std::string n = tempName(extension);
+    if (std::find(written_.begin(), written_.end(), n) != written_.end()) return;
+    const std::string target = index_->memberName(name_, extension);
+    written_.push_back(n);
+    if (::symlinkat(target.c_str(), index_->fd(), n.c_str()) == 0) return;
+    // A file system without symbolic links: a copy.
+    bool ok = false;
+    const std::string content = readSmallFileAt(index_->fd(), target, ok);
+    if (!ok) throw FileError(FileErrorKind::Open, index_->directory() + target, "cannot read the file");
+    writeFileAtomically(temporary(extension), content);
+}
+
+void ResultSetWriter::addSet(ResultSetKind kind, std::vector<std::string_view> inputs)
+{
+    sets_.push_back(Set{kind, std::move(inputs)});
+    for (std::string_view e : resultSetMembers(kind)) (void)temporary(e);
+    (void)temporary(manifestExtension(kind));
+}
+
+bool ResultSetWriter::writes(std::string_view extension) const
+{
+    for (const Set& s : sets_)
+        for (std::string_view m : resultSetMembers(s.kind))
+            if (m == extension) return true;
+    return false;
+}
+
+void ResultSetWriter::stamp()
+{
+    if (stamped_) return;
+    std::string together = "sets";
+    for (const Set& s : sets_) together += " " + std::string(manifestExtension(s.kind));
+    for (const Set& s : sets_) {
+        std::string text = std::string(ManifestHead) + "\ngeneration " + stem_.substr(stem_.size() - GenerationDigits) +
+                           "\n" + together + "\n";
+        for (std::string_view e : resultSetMembers(s.kind)) {
+            const Content c = contentAt(index_->fd(), tempName(e));
+            if (!c.exists)
+                throw FileError(FileErrorKind::Write, index_->directory() + index_->memberName(name_, e),
+                                "the result file was not written");
+            text += "member " + std::string(e) + " " + std::to_string(c.size) + " " + hex(c.hash) + "\n";
+        }
+        for (std::string_view e : s.inputs) {
+            // The input as this writer leaves it: its own temporary when it
+            // writes that member too, else the sample's member.
+            const Content c = contentAt(index_->fd(), writes(e) ? tempName(e) : index_->memberName(name_, e));
+            if (!c.exists) continue;
+            text += "input " + std::string(e) + " " + std::to_string(c.size) + " " + hex(c.hash) + "\n";
+        }
+        writeFileAtomically(temporary(manifestExtension(s.kind)), text);
+    }
+    stamped_ = true;
+}
+
+void ResultSetWriter::flush()
+{
+    for (const Set& s : sets_) {
+        std::vector<std::string_view> names = resultSetMembers(s.kind);
+        names.push_back(manifestExtension(s.kind));
+        for (std::string_view e : names) {
+            const std::string n = tempName(e);
+            const int fd = ::openat(index_->fd(), n.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) throwErrno(FileErrorKind::Write, index_->directory() + n, "cannot flush the file", errno);
+            const int r = ::fsync(fd);
+            const int e2 = errno;
+            ::close(fd);
+            if (r != 0 && e2 != EINVAL && e2 != EROFS)
+                throwErrno(FileErrorKind::Write, index_->directory() + n, "cannot flush the file", e2);
+        }
+    }
+}
+
+void ResultSetWriter::rename(bool syncFolder)
+{
+    if (committed_) throw FileError(FileErrorKind::Write, sample_, "the result files have been written already");
+    const int dfd = index_->fd();
+    auto move = [&](const std::string& from, const std::string& to) {
+        if (::renameat(dfd, from.c_str(), dfd, to.c_str()) != 0) {
+            // The manifest may be in place already: the members not yet
+            // renamed stay for the next run on the sample, which completes
+            // the set once the cause is gone.
+            const int e = errno;
+            keepMembers_ = true;
+            unlock();
+            throwErrno(FileErrorKind::Write, index_->directory() + to, "cannot replace the file", e);
+        }
+        index_->removed(from);
+        index_->added(to);
+        written_.erase(std::remove(written_.begin(), written_.end(), from), written_.end());
+    };
+    // The manifest goes first: from then on a reader compares the members
+    // with the new generation, so a set left half renamed (a failed rename,
+    // a killed run) is seen as not whole, and the next run completes it.
+    for (const Set& s : sets_)
+        move(tempName(manifestExtension(s.kind)), index_->memberName(name_, manifestExtension(s.kind)));
+    for (const Set& s : sets_)
+        for (std::string_view e : resultSetMembers(s.kind)) move(tempName(e), index_->memberName(name_, e));
+    if (syncFolder && ::fsync(dfd) != 0 && errno != EINVAL && errno != EROFS)
+        throwErrno(FileErrorKind::Write, index_->directory().empty() ? "." : index_->directory(),
+                   "cannot sync the folder", errno);
+    // The inputs shown to the library go now; the lock with them.
+    for (const std::string& t : written_)
+        if (::unlinkat(dfd, t.c_str(), 0) == 0) index_->removed(t);
+    written_.clear();
+    committed_ = true;
+    unlock();
+}
+
+void ResultSetWriter::commit()
+{
+    try {
+        stamp();
+        flush();
+        rename(true);
+    } catch (...) {
+        // A failed set holds nothing up: its temporaries go with the writer
+        // (or stay for the next run when renaming had begun).
+        unlock();
+        throw;
+    }
+}
+
+void ResultSetWriter::recover()
+{
+    const std::vector<std::string> temps = index_->temporariesOf(name_);
+    if (temps.empty()) return;
+    const int dfd = index_->fd();
+    const std::string prefix = "." + tempNamePart(name_) + std::string(TempMark);
+    std::set<std::string> generations;
+    for (const std::string& t : temps) generations.insert(t.substr(prefix.size(), GenerationDigits));
+    bool moved = false;
+    std::set<std::string> live;
+    {
+        std::lock_guard<std::mutex> lock(registry().m);
+        live = registry().live;
+    }
+    auto isLive = [&](const std::string& t) { return live.count(liveKey(t.substr(0, prefix.size() + GenerationDigits))) != 0; };
+    for (const std::string& g : generations) {
+        const std::string stem = prefix + g;
+        if (live.count(liveKey(stem))) continue;
+        auto exists = [&](const std::string& n) { return std::find(temps.begin(), temps.end(), n) != temps.end(); };
+        // The complete manifests of the generation (pending, or renamed
+        // already), each with all its members complete.
+        struct Found {
+            ResultSetKind kind;
+            Manifest m;
+            bool pending;
+        };
+        std::vector<Found> found;
+        std::set<std::string> required;
+        for (ResultSetKind kind :
+             {ResultSetKind::Concentration, ResultSetKind::LightScattering, ResultSetKind::Extrapolation}) {
+            const std::string manifestTemp = stem + std::string(manifestExtension(kind));
+            Manifest m;
+            bool ok = false;
+            const bool pending = exists(manifestTemp);
+            const std::string text =
+                readSmallFileAt(dfd, pending ? manifestTemp : index_->memberName(name_, manifestExtension(kind)), ok);
+            if (!ok || !parseManifest(text, m) || m.generation != g) continue;
+            bool complete = true;
+            for (const Manifest::Entry& e : m.members) {
+                const std::string t = stem + e.extension;
+                complete = complete &&
+                           matches(contentAt(dfd, exists(t) ? t : index_->memberName(name_, e.extension)), e);
+            }
+            if (!complete) continue;
+            for (const std::string& x : m.sets) required.insert(x);
+            if (m.sets.empty()) required.insert(std::string(manifestExtension(kind)));
+            found.push_back(Found{kind, std::move(m), pending});
+        }
+        // The writer stamped all its sets before any rename: the sets of a
+        // generation are completed together or not at all.
+        bool all = !found.empty();
+        for (const std::string& x : required)
+            all = all && std::any_of(found.begin(), found.end(),
+                                     [&](const Found& f) { return manifestExtension(f.kind) == x; });
+        if (!all) continue;
+        for (const Found& f : found) {
+            // Roll forward, manifest first as in rename().
+            const std::string manifestTemp = stem + std::string(manifestExtension(f.kind));
+            const std::string manifestTarget = index_->memberName(name_, manifestExtension(f.kind));
+            if (f.pending && ::renameat(dfd, manifestTemp.c_str(), dfd, manifestTarget.c_str()) == 0) {
+                index_->removed(manifestTemp);
+                index_->added(manifestTarget);
+            }
+        }
+        for (const Found& f : found)
+            for (const Manifest::Entry& e : f.m.members) {
+                const std::string t = stem + e.extension;
+                const std::string target = index_->memberName(name_, e.extension);
+                if (exists(t) && ::renameat(dfd, t.c_str(), dfd, target.c_str()) == 0) {
+                    index_->removed(t);
+                    index_->added(target);
+                }
+            }
+        moved = true;
+    }
+    // What is left of earlier runs goes.
+    for (const std::string& t : index_->temporariesOf(name_))
+        if (!isLive(t) && (::unlinkat(dfd, t.c_str(), 0) == 0 || errno == ENOENT)) index_->removed(t);
+    if (moved) ::fsync(dfd);
+}
+
+// ---------------------------------------------------------------------------
+// ResultSetBatch
+
+namespace {
+
+// Runs f(i) for i < n on up to `threads` threads.
+template <class F>
+void parallelFor(std::size_t n, unsigned threads, F f)
+{
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < n; i = next++) f(i);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < std::min<std::size_t>(threads, n); ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ResultSetBatch::commit(unsigned threads)
+{
+    threads = std::max(1u, threads);
+    std::vector<std::pair<std::string, std::string>> failures;
+    std::mutex failuresMutex;
+    auto failed = [&](std::shared_ptr<ResultSetWriter>& w, const std::exception& e) {
+        std::lock_guard<std::mutex> lock(failuresMutex);
+        failures.emplace_back(w->sampleFile(), e.what());
+        w->unlock();
+        w.reset();
+    };
+    auto each = [&](auto step) {
+        parallelFor(writers_.size(), threads, [&](std::size_t i) {
+            if (!writers_[i]) return;
+            try {
+                step(*writers_[i]);
+            } catch (const std::exception& e) {
+                failed(writers_[i], e);
+            }
+        });
+    };
+    each([](ResultSetWriter& w) { w.stamp(); });
+    // One flush of every file system the batch wrote to; where syncfs is not
+    // available each temporary is flushed.
+    std::vector<int> folders;
+    for (const auto& w : writers_)
+        if (w && std::find(folders.begin(), folders.end(), w->index().fd()) == folders.end())
+            folders.push_back(w->index().fd());
+    bool synced = true;
+    for (int fd : folders) synced = synced && ::syncfs(fd) == 0;
+    if (!synced) each([](ResultSetWriter& w) { w.flush(); });
+    // Renames over existing members wait in the file system for the old
+    // files to be freed; they overlap on several threads.
+    each([](ResultSetWriter& w) { w.rename(false); });
+    for (int fd : folders)
+        if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+            for (auto& w : writers_)
+                if (w && w->index().fd() == fd) failures.emplace_back(w->sampleFile(), "cannot sync the folder");
+    writers_.clear();
+    return failures;
+}
+
+}  // namespace svx::files

@@ -1,0 +1,10 @@
+// Dialog templates of the extrapolation window.
+#pragma once
+
+#include "platform/core/resources.h"
+
+namespace res {
+
+const platform::DialogTemplate& extrapolationResults();  // 3700 / 3800
+
+}  // namespace res

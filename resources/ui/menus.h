@@ -1,0 +1,17 @@
+// The frame's menu bar (100 English, 200 German) and the application
+// accelerator table 100, built from the command register.
+#pragma once
+
+#include <vector>
+
+#include "resources/ui/commandregister.h"
+#include "platform/ui/frame.h"
+#include "platform/core/resources.h"
+
+namespace res {
+
+// Menu 100 + languageOffset; any other offset gives the English menu.
+platform::MenuTemplate frameMenu(int languageOffset);
+std::vector<platform::Accelerator> accelerators();
+
+}  // namespace res
