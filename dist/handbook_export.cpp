@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "resources/ui/helptexts.h"
+#include "resources/core/helptexts.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "elvano_handbook_export: cannot create %s\n", qPrintable(dir));
             return 1;
         }
-        for (const auto& [topic, html] : res::handbookPages(l.offset)) {
+        for (const auto& [topic, html] : elvano::resources::handbookPages(l.offset)) {
             const QString path = QDir(dir).filePath(topic + QStringLiteral(".html"));
             if (!writePage(path, QString::fromLatin1(l.folder), html)) {
                 std::fprintf(stderr, "elvano_handbook_export: cannot write %s\n", qPrintable(path));

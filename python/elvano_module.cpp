@@ -113,7 +113,7 @@ struct Result {
     std::string error;  // evaluate_many: why this sample failed (empty on success)
 };
 
-Result resultOf(const std::string& sample, const char* path, const eval::EvaluationResult& r)
+Result resultOf(const std::string& sample, const char* path, const elvano::evaluation::EvaluationResult& r)
 {
     Result out;
     out.sample = sample;
@@ -139,7 +139,7 @@ Result resultOf(const std::string& sample, const char* path, const eval::Evaluat
     out.notes = r.notes;
     // The distribution as the ".qzm" holds it (|ln M|, W per ln M), given per
     // lg M: w(lg M) = W(ln M) * ln 10.
-    for (const MMD& m : eval::distributionRecords(r)) {
+    for (const MMD& m : elvano::evaluation::distributionRecords(r)) {
         out.lgM.push_back(m.x.value() / std::log(10.0L));
         out.w.push_back(m.y.value() * std::log(10.0L));
     }
@@ -153,10 +153,10 @@ struct Extra {
     std::optional<double> markHouwinkA;
 };
 
-eval::BatchOptions options(const std::string& calibration, double sn, std::pair<int, int> models, bool lalls,
+elvano::evaluation::BatchOptions options(const std::string& calibration, double sn, std::pair<int, int> models, bool lalls,
                            const Extra& extra)
 {
-    eval::BatchOptions o;
+    elvano::evaluation::BatchOptions o;
     o.calibrationFile = calibration;
     if (sn == 1.5)
         o.snFactor = Real(1.5L);
@@ -173,10 +173,10 @@ eval::BatchOptions options(const std::string& calibration, double sn, std::pair<
     if (extra.limits) {
         const auto [a, b] = *extra.limits;
         if (!(a < b)) throw py::value_error("limits must be (vA, vB) with vA < vB");
-        o.limits = eval::PeakLimits{toReal(a, "vA"), toReal(b, "vB")};
+        o.limits = elvano::evaluation::PeakLimits{toReal(a, "vA"), toReal(b, "vB")};
     }
     if (extra.model) {
-        if (!eval::isCalibrationModel(*extra.model))
+        if (!elvano::evaluation::isCalibrationModel(*extra.model))
             throw py::value_error("model is \"linear\", \"poly2\"..\"poly7\" or \"spline\", not \"" + *extra.model + "\"");
         o.calibrationModel = *extra.model;
     }
@@ -188,9 +188,9 @@ eval::BatchOptions options(const std::string& calibration, double sn, std::pair<
     if (extra.broadeningSigma) {
         if (!(*extra.broadeningSigma >= 0) || *extra.broadeningSigma > 10)
             throw py::value_error("broadening_sigma is a spreading 0..10 ml");
-        o.spreading = eval::Spreading{*extra.broadeningSigma, 0, 0};
+        o.spreading = elvano::evaluation::Spreading{*extra.broadeningSigma, 0, 0};
     } else {
-        o.spreading = eval::readSpreading(calibration);  // the spreading stored with the calibration, if any
+        o.spreading = elvano::evaluation::readSpreading(calibration);  // the spreading stored with the calibration, if any
     }
     return o;
 }
@@ -200,14 +200,14 @@ eval::BatchOptions options(const std::string& calibration, double sn, std::pair<
 // requested path as the batch makes them.  A sample that fails gets its
 // error.  The light-scattering path runs the concentration path first, as it
 // needs its results.  Releases the GIL while it runs.
-std::vector<Result> runBatch(const std::vector<std::string>& samples, eval::BatchOptions o, const std::string& path)
+std::vector<Result> runBatch(const std::vector<std::string>& samples, elvano::evaluation::BatchOptions o, const std::string& path)
 {
     const bool wantLalls = path == "lalls";
     std::map<std::string, Result> made;
     std::mutex madeMutex;
-    o.onResult = [&](const std::string& sample, const eval::EvaluationResult& r,
-                     const eval::BroadeningCorrection* c) {
-        if ((r.detector == eval::Detector::LightScattering) != wantLalls) return;
+    o.onResult = [&](const std::string& sample, const elvano::evaluation::EvaluationResult& r,
+                     const elvano::evaluation::BroadeningCorrection* c) {
+        if ((r.detector == elvano::evaluation::Detector::LightScattering) != wantLalls) return;
         Result res = resultOf(sample, wantLalls ? "lalls" : "conc", r);
         if (c) {
             res.corrected = true;
@@ -219,10 +219,10 @@ std::vector<Result> runBatch(const std::vector<std::string>& samples, eval::Batc
         std::lock_guard<std::mutex> lock(madeMutex);
         made[sample] = std::move(res);
     };
-    std::vector<eval::SampleOutcome> outcomes;
+    std::vector<elvano::evaluation::SampleOutcome> outcomes;
     {
         py::gil_scoped_release release;
-        outcomes = eval::evaluateSamples(samples, o);
+        outcomes = elvano::evaluation::evaluateSamples(samples, o);
     }
     std::vector<Result> out(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -248,7 +248,7 @@ void checkPath(const std::string& path)
 // ---- instrument exports --------------------------------------------------------
 
 // A column chosen by name or by 0-based index.
-int columnIndex(const files::InstrumentTable& t, const py::object& c, const char* what)
+int columnIndex(const elvano::files::InstrumentTable& t, const py::object& c, const char* what)
 {
     if (py::isinstance<py::int_>(c)) {
         const int i = c.cast<int>();
@@ -263,21 +263,21 @@ int columnIndex(const files::InstrumentTable& t, const py::object& c, const char
     throw py::value_error(std::string(what) + " column \"" + name + "\" is not in the table");
 }
 
-files::ColumnMapping mappingFor(const files::InstrumentTable& t, const py::object& time, const py::object& conc,
+elvano::files::ColumnMapping mappingFor(const elvano::files::InstrumentTable& t, const py::object& time, const py::object& conc,
                                 const py::object& lalls, const std::optional<std::string>& timeUnit,
                                 const std::optional<std::string>& signalUnit)
 {
-    files::ColumnMapping m = files::suggestedMapping(t);
+    elvano::files::ColumnMapping m = elvano::files::suggestedMapping(t);
     if (!time.is_none()) m.time = columnIndex(t, time, "time");
     if (!conc.is_none()) m.conc = columnIndex(t, conc, "concentration");
     if (!lalls.is_none()) m.lalls = columnIndex(t, lalls, "light-scattering");
     if (timeUnit) {
-        const auto u = files::parseTimeUnit(*timeUnit);
+        const auto u = elvano::files::parseTimeUnit(*timeUnit);
         if (!u) throw py::value_error("time_unit is \"min\" or \"s\", not \"" + *timeUnit + "\"");
         m.timeUnit = *u;
     }
     if (signalUnit) {
-        const auto u = files::parseSignalUnit(*signalUnit);
+        const auto u = elvano::files::parseSignalUnit(*signalUnit);
         if (!u) throw py::value_error("signal_unit is V, mV, uV or units, not \"" + *signalUnit + "\"");
         m.concUnit = m.lallsUnit = *u;
     }
@@ -286,9 +286,9 @@ files::ColumnMapping mappingFor(const files::InstrumentTable& t, const py::objec
 
 py::dict readInstrumentExport(const std::string& path)
 {
-    const files::InstrumentTable t = files::readInstrumentTable(path);
+    const elvano::files::InstrumentTable t = elvano::files::readInstrumentTable(path);
     py::dict d;
-    d["layout"] = t.layout == files::TextLayout::Arw ? "arw" : "delimited";
+    d["layout"] = t.layout == elvano::files::TextLayout::Arw ? "arw" : "delimited";
     py::dict meta;
     for (const auto& [k, v] : t.metadata) meta[py::str(k)] = v;
     d["metadata"] = meta;
@@ -296,7 +296,7 @@ py::dict readInstrumentExport(const std::string& path)
     py::list data;
     for (const auto& c : t.columns) data.append(toArray(c));
     d["data"] = data;
-    const files::HeaderParameters h = files::headerParameters(t);
+    const elvano::files::HeaderParameters h = elvano::files::headerParameters(t);
     py::dict run;
     if (h.injectionVolume) run["injection_volume"] = double(*h.injectionVolume);
     if (h.flowRate) run["flow_rate"] = double(*h.flowRate);
@@ -309,8 +309,8 @@ std::string importInstrumentExport(const std::string& source, const std::string&
                                    const py::object& conc, const py::object& lalls,
                                    const std::optional<std::string>& timeUnit, const std::optional<std::string>& signalUnit)
 {
-    const files::InstrumentTable t = files::readInstrumentTable(source);
-    return files::importInstrumentRun(source, mappingFor(t, time, conc, lalls, timeUnit, signalUnit), target);
+    const elvano::files::InstrumentTable t = elvano::files::readInstrumentTable(source);
+    return elvano::files::importInstrumentRun(source, mappingFor(t, time, conc, lalls, timeUnit, signalUnit), target);
 }
 
 // ---- calibration models ------------------------------------------------------
@@ -377,7 +377,7 @@ private:
 
 py::tuple readRaw(const std::string& path)
 {
-    const auto records = files::readRawData(path);
+    const auto records = elvano::files::readRawData(path);
     std::vector<Real> t, c, l;
     for (const SignalData& s : records) {
         t.push_back(s.x);
@@ -396,12 +396,12 @@ void writeRaw(const std::string& path, const py::handle& t, const py::handle& co
     if (a.size() > std::size_t(MessCapacity)) throw py::value_error("a run holds at most 5000 records");
     std::vector<SignalData> records;
     for (std::size_t i = 0; i < a.size(); ++i) records.push_back({toReal(a[i], "t"), toReal(b[i], "conc"), toReal(c[i], "lalls")});
-    files::writeRawData(path, records);
+    elvano::files::writeRawData(path, records);
 }
 
 py::dict readSettings(const std::string& path)
 {
-    const files::RunSettings s = files::readRunSettings(path);
+    const elvano::files::RunSettings s = elvano::files::readRunSettings(path);
     py::dict d;
     d["flow_rate"] = double(s.conc.flowRate.value());
     d["loop_volume"] = double(s.conc.loopVolume.value());
@@ -420,7 +420,7 @@ py::dict readSettings(const std::string& path)
 py::tuple readCalibration(const std::string& path)
 {
     std::vector<Real> v, lg;
-    for (const auto& p : files::readCalibrationFile(path)) {
+    for (const auto& p : elvano::files::readCalibrationFile(path)) {
         v.push_back(p.volume);
         lg.push_back(p.lgMp);
     }
@@ -430,7 +430,7 @@ py::tuple readCalibration(const std::string& path)
 py::tuple readDistribution(const std::string& path)
 {
     std::vector<long double> lgM, w;
-    for (const MMD& m : files::readMmdFile(path)) {
+    for (const MMD& m : elvano::files::readMmdFile(path)) {
         lgM.push_back(m.x.value() / std::log(10.0L));
         w.push_back(m.y.value() * std::log(10.0L));
     }
@@ -455,7 +455,7 @@ py::tuple shearModuli(const py::object& distribution)
             records.push_back({toReal(lg[i] * std::log(10.0L), "lg_m"), toReal(w[i] / std::log(10.0L), "w")});
         temp = std::filesystem::temp_directory_path() /
                ("elvano-shear-" + std::to_string(::getpid()) + "-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".qzm");
-        files::writeMmdFile(temp->string(), records);
+        elvano::files::writeMmdFile(temp->string(), records);
         path = temp->string();
     }
     Mess f, g1, g2;
@@ -483,11 +483,11 @@ py::dict simulateSample(const std::string& sample, const std::optional<std::stri
                         double lag, double runTime, double sampling, double broadening, double noise, double drift,
                         double concentration, double loopVolume, double a2, int standards, std::uint64_t seed)
 {
-    eval::SimulationParameters p;
+    elvano::evaluation::SimulationParameters p;
     if (distribution == "lognormal" || distribution == "log-normal")
-        p.distribution = eval::WeightDistribution::LogNormal;
+        p.distribution = elvano::evaluation::WeightDistribution::LogNormal;
     else if (distribution == "schulz-zimm" || distribution == "schulz")
-        p.distribution = eval::WeightDistribution::SchulzZimm;
+        p.distribution = elvano::evaluation::WeightDistribution::SchulzZimm;
     else
         throw py::value_error("distribution is \"lognormal\" or \"schulz-zimm\", not \"" + distribution + "\"");
     p.Mw = mw;
@@ -505,14 +505,14 @@ py::dict simulateSample(const std::string& sample, const std::optional<std::stri
     p.A2 = a2;
     p.standards = standards;
     p.seed = seed;
-    eval::SimulatedSample s;
+    elvano::evaluation::SimulatedSample s;
     try {
-        s = eval::simulate(p);
+        s = elvano::evaluation::simulate(p);
     } catch (const std::invalid_argument& e) {
         throw py::value_error(e.what());
     }
-    const std::string kal = calibration ? *calibration : files::companionPath(sample, files::ext::Calibration);
-    eval::writeSample(s, sample, kal);
+    const std::string kal = calibration ? *calibration : elvano::files::companionPath(sample, elvano::files::ext::Calibration);
+    elvano::evaluation::writeSample(s, sample, kal);
     std::vector<Real> t, c, l;
     for (const SignalData& r : s.records) {
         t.push_back(r.x);
@@ -543,16 +543,16 @@ PYBIND11_MODULE(elvano, m)
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
-        } catch (const files::FileError& e) {
+        } catch (const elvano::files::FileError& e) {
             error(e.what());
-        } catch (const eval::EvaluationError& e) {
+        } catch (const elvano::evaluation::EvaluationError& e) {
             error(e.what());
         } catch (const svx::LibError& e) {
             error(e.what());
         } catch (const LibraryFailure& e) {
             error(e.what());
-        } catch (const files::InstrumentImportError& e) {
-            error(files::instrumentImportLine(e, 0).c_str());
+        } catch (const elvano::files::InstrumentImportError& e) {
+            error(elvano::files::instrumentImportLine(e, 0).c_str());
         }
     });
 
@@ -628,7 +628,7 @@ PYBIND11_MODULE(elvano, m)
            std::pair<int, int> models, std::optional<std::pair<double, double>> limits,
            std::optional<double> broadeningSigma, std::optional<std::string> model, std::optional<double> a) {
             checkPath(path);
-            eval::BatchOptions o =
+            elvano::evaluation::BatchOptions o =
                 options(calibration, sn, models, path == "lalls", {limits, broadeningSigma, model, a});
             o.threads = 1;
             Result r = runBatch({sample}, std::move(o), path).front();
@@ -653,7 +653,7 @@ PYBIND11_MODULE(elvano, m)
            std::optional<double> broadeningSigma, std::optional<std::string> model, std::optional<double> a,
            unsigned threads) {
             checkPath(path);
-            eval::BatchOptions o =
+            elvano::evaluation::BatchOptions o =
                 options(calibration, sn, models, path == "lalls", {limits, broadeningSigma, model, a});
             o.threads = threads;
             return runBatch(samples, std::move(o), path);

@@ -5,7 +5,7 @@
 #include "libs/svxstat1/svxstat1.h"
 #include "libs/svxstat2/svxstat2.h"
 
-namespace analysis {
+namespace elvano::analysis {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::string BridgeError::message(int languageOffset) const
     return std::string("The baseline under the peak cannot be built (") + what() + ").";
 }
 
-}  // namespace analysis
+}  // namespace elvano::analysis

@@ -5,7 +5,7 @@
 
 #include "analysis/core/baselinemodels.h"
 
-namespace analysis {
+namespace elvano::analysis {
 
 // Collects the segments of the signal (x, y) with points 1..n (x and y point
 // at element 1): in signal order, every point with gr1 <= x <= gr2 goes to
@@ -43,4 +43,4 @@ public:
     std::string message(int languageOffset) const;
 };
 
-}  // namespace analysis
+}  // namespace elvano::analysis

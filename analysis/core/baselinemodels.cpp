@@ -7,7 +7,7 @@
 #include "libs/svxstat1/svxstat1.h"
 #include "libs/svxstat2/svxstat2.h"
 
-namespace analysis {
+namespace elvano::analysis {
 
 namespace {
 
@@ -229,4 +229,4 @@ std::optional<long double> modelValue(const ModelFit& fit, long double x, const 
     return v;
 }
 
-}  // namespace analysis
+}  // namespace elvano::analysis

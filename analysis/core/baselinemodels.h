@@ -17,7 +17,7 @@
 
 #include "types/svxtypes.h"
 
-namespace analysis {
+namespace elvano::analysis {
 
 constexpr int FirstModel = 1;
 constexpr int LastModel = 5;
@@ -120,4 +120,4 @@ Transcendentals statisticsTranscendentals();
 // logarithm of x <= 0 for models 2 and 3, or a value beyond the range of Real).
 std::optional<long double> modelValue(const ModelFit& fit, long double x, const Transcendentals& t);
 
-}  // namespace analysis
+}  // namespace elvano::analysis

@@ -7,7 +7,7 @@
 #include "libs/svxstat1/svxstat1.h"
 #include "libs/svxstat2/svxstat2.h"
 
-namespace analysis {
+namespace elvano::analysis {
 
 namespace {
 
@@ -121,13 +121,13 @@ std::vector<BaseLineData> histogramRecords(const intervall& zaehler, const zahla
 
 SampleFiles sampleFiles(const std::string& sampleFile, SignalKind kind)
 {
-    namespace ext = svx::files::ext;
+    namespace ext = files::ext;
     SampleFiles f;
     const bool conc = kind == SignalKind::Concentration;
-    f.limits = svx::files::companionPath(sampleFile, conc ? ext::ConcLimits : ext::LallsLimits);
-    f.leftHistogram = svx::files::companionPath(sampleFile, conc ? ext::ConcLeftNoise : ext::LallsLeftNoise);
-    f.rightHistogram = svx::files::companionPath(sampleFile, conc ? ext::ConcRightNoise : ext::LallsRightNoise);
+    f.limits = files::companionPath(sampleFile, conc ? ext::ConcLimits : ext::LallsLimits);
+    f.leftHistogram = files::companionPath(sampleFile, conc ? ext::ConcLeftNoise : ext::LallsLeftNoise);
+    f.rightHistogram = files::companionPath(sampleFile, conc ? ext::ConcRightNoise : ext::LallsRightNoise);
     return f;
 }
 
-}  // namespace analysis
+}  // namespace elvano::analysis

@@ -8,7 +8,7 @@
 
 #include "analysis/core/baselinemodels.h"
 
-namespace analysis {
+namespace elvano::analysis {
 
 // The cleaning ends at the latest after this many passes.  A pass that
 // replaces no point ends it earlier, and so does a pass whose residuals are
@@ -46,4 +46,4 @@ struct SampleFiles {
 };
 SampleFiles sampleFiles(const std::string& sampleFile, SignalKind kind);
 
-}  // namespace analysis
+}  // namespace elvano::analysis

@@ -5,7 +5,7 @@
 #include "types/scitext.h"
 #include "libs/svxstat3/svxstat3.h"
 
-namespace analysis {
+namespace elvano::analysis {
 
 namespace {
 
@@ -196,4 +196,4 @@ TestOutcome runNoiseTest(NoiseTest test, NoiseStatistics& st, NoiseTestResults& 
 std::string statisticText(long double v) { return svx::formatFixed(v, 0, 2).substr(0, 6); }
 std::string probabilityText(long double p) { return svx::formatFixed(p, 0, 4).substr(0, 6); }
 
-}  // namespace analysis
+}  // namespace elvano::analysis

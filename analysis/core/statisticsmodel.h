@@ -10,7 +10,7 @@
 
 #include "types/svxtypes.h"
 
-namespace analysis {
+namespace elvano::analysis {
 
 // The centre and width searches end at the latest after this many steps;
 // a step that makes the error grow ends them earlier.
@@ -111,4 +111,4 @@ inline bool hypothesisAccepted(const Real& probability, long double level) { ret
 std::string statisticText(long double v);
 std::string probabilityText(long double p);
 
-}  // namespace analysis
+}  // namespace elvano::analysis

@@ -8,7 +8,7 @@
 #include "analysis/tests/oracles.h"
 #include "tests/support/testsupport.h"
 
-using namespace analysis;
+using namespace elvano::analysis;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "analysis/tests/oracles.h"
 #include "tests/support/testsupport.h"
 
-using namespace analysis;
+using namespace elvano::analysis;
 
 namespace {
 
@@ -248,7 +248,7 @@ TEST(HistogramFile, TenByteRecordsInClassOrder)
     counts[2] = 258;  // 0x0102
     svxtest::TempDir dir;
     const std::string path = dir.file("s.qza");
-    svx::files::writeHistogram(path, histogramRecords(counts, centres, 25));
+    elvano::files::writeHistogram(path, histogramRecords(counts, centres, 25));
     const std::vector<std::uint8_t> bytes = svxtest::readBytes(path);
     ASSERT_EQ(bytes.size(), 250u);
     for (int i = 1; i <= 25; ++i) {

@@ -9,7 +9,7 @@
 #include "libs/svxstat3/svxstat3.h"
 #include "tests/support/testsupport.h"
 
-using namespace analysis;
+using namespace elvano::analysis;
 
 namespace {
 

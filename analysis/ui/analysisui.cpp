@@ -8,13 +8,13 @@
 #include "platform/ui/frame.h"
 #include "platform/core/language.h"
 #include "platform/ui/services.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace analysis {
+namespace elvano::analysis::ui {
 
-int frameLanguage(const platform::FrameWindow* frame)
+int frameLanguage(const platform::ui::FrameWindow* frame)
 {
     if (frame && frame->hasMenu())
         return frame->isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German;
@@ -25,7 +25,7 @@ WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 WorkingIndicator::WorkingIndicator(QWidget* owner, int languageOffset)
-    : dialog_(std::make_unique<platform::Dialog>(owner, res::workingDialog(), languageOffset))
+    : dialog_(std::make_unique<platform::ui::Dialog>(owner, resources::workingDialog(), languageOffset))
 {
     dialog_->showModeless();
     // Let the dialog draw itself before the computation takes the thread.
@@ -36,15 +36,15 @@ WorkingIndicator::~WorkingIndicator() { dialog_->hide(); }
 
 void showError(QWidget* owner, const QString& text, int languageOffset)
 {
-    platform::messageBox(owner, text, languageOffset == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Error"),
-                         platform::mb::Ok | platform::mb::IconStop);
+    platform::ui::messageBox(owner, text, languageOffset == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Error"),
+                         platform::ui::mb::Ok | platform::ui::mb::IconStop);
 }
 
-void writeFrameStatus(platform::FrameWindow* frame, const QString& text)
+void writeFrameStatus(platform::ui::FrameWindow* frame, const QString& text)
 {
     if (!frame) return;
     if (QWidget* strip = frame->findChild<QWidget*>(QStringLiteral("statusStrip")))
         QMetaObject::invokeMethod(strip, "setText", Qt::DirectConnection, Q_ARG(QString, text));
 }
 
-}  // namespace analysis
+}  // namespace elvano::analysis::ui

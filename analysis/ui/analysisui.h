@@ -8,16 +8,16 @@
 
 class QWidget;
 
-namespace platform {
+namespace elvano::platform::ui {
 class Dialog;
 class FrameWindow;
-}  // namespace platform
+}  // namespace elvano::platform::ui
 
-namespace analysis {
+namespace elvano::analysis::ui {
 
 // 0 when the frame's "English Menus" item (1020) is ticked, else 100; the
 // platform's language when there is no frame menu.
-int frameLanguage(const platform::FrameWindow* frame);
+int frameLanguage(const platform::ui::FrameWindow* frame);
 
 // The wait cursor for the life of the object.
 class WaitCursor {
@@ -36,17 +36,17 @@ public:
     ~WorkingIndicator();
     WorkingIndicator(const WorkingIndicator&) = delete;
     WorkingIndicator& operator=(const WorkingIndicator&) = delete;
-    platform::Dialog* dialog() const { return dialog_.get(); }
+    platform::ui::Dialog* dialog() const { return dialog_.get(); }
 
 private:
     WaitCursor wait_;
-    std::unique_ptr<platform::Dialog> dialog_;
+    std::unique_ptr<platform::ui::Dialog> dialog_;
 };
 
 // A stop-icon message box with the caption "Error" / "Fehler".
 void showError(QWidget* owner, const QString& text, int languageOffset);
 
 // Writes text into the bottom area of the frame (its status strip).
-void writeFrameStatus(platform::FrameWindow* frame, const QString& text);
+void writeFrameStatus(platform::ui::FrameWindow* frame, const QString& text);
 
-}  // namespace analysis
+}  // namespace elvano::analysis::ui

@@ -8,13 +8,13 @@
 #include "platform/ui/services.h"
 #include "analysis/core/statisticsmodel.h"
 
-namespace analysis {
+namespace elvano::analysis::ui {
 
 namespace {
 
 // The model of a side: the first checked button in the order 5, 1, 2, 4;
 // model 3 when none of them is checked.
-Integer checkedModel(const platform::Dialog& d, int (*radio)(int))
+Integer checkedModel(const platform::ui::Dialog& d, int (*radio)(int))
 {
     for (int m : {5, 1, 2, 4})
         if (d.checkState(radio(m)) == 1) return Integer(m);
@@ -41,7 +41,7 @@ void setSignificanceLevel(long double level) { QSettings().setValue(kLevelKey, d
 QString significancePercentText(long double level) { return QString::number(double(level * 100), 'g', 4); }
 
 StatisticsOptionsDialog::StatisticsOptionsDialog(QWidget* parent, int languageOffset, StatisticsSettings& settings)
-    : platform::Dialog(parent, res::statisticsOptions(), languageOffset), settings_(settings)
+    : platform::ui::Dialog(parent, resources::statisticsOptions(), languageOffset), settings_(settings)
 {
 }
 
@@ -49,22 +49,22 @@ void StatisticsOptionsDialog::setupWindow()
 {
     setCheck(5556, 1);
     setCheck(5563, 1);
-    setText(res::SignificanceLevelEdit, significancePercentText(significanceLevel()));
+    setText(resources::SignificanceLevelEdit, significancePercentText(significanceLevel()));
 }
 
 bool StatisticsOptionsDialog::canClose()
 {
     bool ok = false;
-    const double percent = text(res::SignificanceLevelEdit).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double percent = text(resources::SignificanceLevelEdit).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !usableLevel(percent)) {
         const bool de = language() == platform::German;
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              de ? QStringLiteral("Das Signifikanzniveau ist eine Zahl in Prozent über 0 und unter 100 "
                                                  "(üblich sind 5 oder 1).")
                                 : QStringLiteral("The significance level is a number in percent above 0 and below 100 "
                                                  "(5 or 1 are usual)."),
                              de ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
-                             platform::mb::IconExclamation);
+                             platform::ui::mb::IconExclamation);
         return false;
     }
     setSignificanceLevel(percent / 100.0L);
@@ -74,7 +74,7 @@ bool StatisticsOptionsDialog::canClose()
 }
 
 BaselineTypeDialog::BaselineTypeDialog(QWidget* parent, int languageOffset, Purpose purpose, BaselineChoice& choice)
-    : platform::Dialog(parent, purpose == BaselineType ? res::selectBaselineType() : res::selectStatisticalMethods(),
+    : platform::ui::Dialog(parent, purpose == BaselineType ? resources::selectBaselineType() : resources::selectStatisticalMethods(),
                        languageOffset),
       choice_(choice)
 {
@@ -90,24 +90,24 @@ QString BaselineTypeDialog::chiText(const ModelSurvey& survey, int model, int la
 void BaselineTypeDialog::setupWindow()
 {
     for (int m = FirstModel; m <= LastModel; ++m) {
-        setText(res::leftChiText(m), chiText(choice_.left, m, language()));
-        setText(res::rightChiText(m), chiText(choice_.right, m, language()));
+        setText(resources::leftChiText(m), chiText(choice_.left, m, language()));
+        setText(resources::rightChiText(m), chiText(choice_.right, m, language()));
         // A model the survey could not fit cannot be chosen; the straight
         // line stays the preselection on both sides.
         if (m != StraightLine) {
-            enableControl(res::leftModelRadio(m), choice_.left.available[m]);
-            enableControl(res::rightModelRadio(m), choice_.right.available[m]);
+            enableControl(resources::leftModelRadio(m), choice_.left.available[m]);
+            enableControl(resources::rightModelRadio(m), choice_.right.available[m]);
         }
     }
-    setCheck(res::leftModelRadio(StraightLine), 1);
-    setCheck(res::rightModelRadio(StraightLine), 1);
+    setCheck(resources::leftModelRadio(StraightLine), 1);
+    setCheck(resources::rightModelRadio(StraightLine), 1);
 }
 
 bool BaselineTypeDialog::canClose()
 {
-    choice_.leftModel = checkedModel(*this, res::leftModelRadio);
-    choice_.rightModel = checkedModel(*this, res::rightModelRadio);
+    choice_.leftModel = checkedModel(*this, resources::leftModelRadio);
+    choice_.rightModel = checkedModel(*this, resources::rightModelRadio);
     return true;
 }
 
-}  // namespace analysis
+}  // namespace elvano::analysis::ui

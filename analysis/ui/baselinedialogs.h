@@ -6,7 +6,7 @@
 #include "analysis/core/baselinemodels.h"
 #include "platform/ui/dialog.h"
 
-namespace analysis {
+namespace elvano::analysis::ui {
 
 // What a calling window keeps of the survey and the choice: the chi-squared
 // survey of each side and the chosen model of each side.
@@ -30,7 +30,7 @@ void setSignificanceLevel(long double level);
 // The level as the dialogs show it, in percent ("5", "2.5").
 QString significancePercentText(long double level);
 
-class StatisticsOptionsDialog : public platform::Dialog {
+class StatisticsOptionsDialog : public platform::ui::Dialog {
 public:
     StatisticsOptionsDialog(QWidget* parent, int languageOffset, StatisticsSettings& settings);
 
@@ -44,7 +44,7 @@ private:
     StatisticsSettings& settings_;
 };
 
-class BaselineTypeDialog : public platform::Dialog {
+class BaselineTypeDialog : public platform::ui::Dialog {
 public:
     enum Purpose { BaselineType, StatisticalMethods };
     BaselineTypeDialog(QWidget* parent, int languageOffset, Purpose purpose, BaselineChoice& choice);
@@ -63,4 +63,4 @@ private:
     BaselineChoice& choice_;
 };
 
-}  // namespace analysis
+}  // namespace elvano::analysis::ui

@@ -13,11 +13,11 @@
 #include "platform/ui/mdichild.h"
 #include "platform/ui/services.h"
 #include "analysis/ui/statisticswindow.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace analysis {
+namespace elvano::analysis::ui {
 
 namespace {
 
@@ -29,7 +29,7 @@ QString noMarkersText(int lang)
                                     : QStringLiteral("You have not set Markers for this Sample yet!");
 }
 
-QString writeFailedText(const svx::files::FileError& e, int lang)
+QString writeFailedText(const files::FileError& e, int lang)
 {
     const QString name = QString::fromStdString(e.path());
     const QString detail = QString::fromStdString(e.detail());
@@ -51,8 +51,8 @@ OldFile oldContent(const std::string& path)
     old.existed = std::filesystem::exists(path, ec);
     if (!old.existed) return old;
     try {
-        old.bytes = svx::files::readWholeFile(path, std::size_t(1) << 20);
-    } catch (const svx::files::FileError&) {
+        old.bytes = files::readWholeFile(path, std::size_t(1) << 20);
+    } catch (const files::FileError&) {
     }
     return old;
 }
@@ -63,7 +63,7 @@ void restore(const std::string& path, const OldFile& old)
         if (!old.existed)
             std::filesystem::remove(path);
         else if (old.bytes)
-            svx::files::writeFileAtomically(path, old.bytes->data(), old.bytes->size());
+            files::writeFileAtomically(path, old.bytes->data(), old.bytes->size());
     } catch (...) {
         // The write failure is reported; the partner file is left as it is.
     }
@@ -71,17 +71,17 @@ void restore(const std::string& path, const OldFile& old)
 
 }  // namespace
 
-StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarget* window, const SignalWindowData& data,
+StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::ui::CommandTarget* window, const SignalWindowData& data,
                                            int lang, StatisticsSettings& settings, BaselineChoice& choice)
 {
     StatisticsOptionsDialog options(owner, lang, settings);
-    if (platform::execDialog(options) != platform::IDOK) return StatisticsOutcome::Cancelled;
+    if (platform::ui::execDialog(options) != platform::IDOK) return StatisticsOutcome::Cancelled;
 
     const SampleFiles files = sampleFiles(data.sampleFile.toStdString(), data.kind);
     grenzen limits;
     try {
-        limits = svx::files::readLimits(files.limits);
-    } catch (const svx::files::FileError&) {
+        limits = files::readLimits(files.limits);
+    } catch (const files::FileError&) {
         showError(owner, noMarkersText(lang), lang);
         return StatisticsOutcome::NoLimits;
     }
@@ -95,7 +95,7 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
     }
 
     BaselineTypeDialog methods(owner, lang, BaselineTypeDialog::StatisticalMethods, choice);
-    if (platform::execDialog(methods) != platform::IDOK) return StatisticsOutcome::Cancelled;
+    if (platform::ui::execDialog(methods) != platform::IDOK) return StatisticsOutcome::Cancelled;
 
     intervall leftCounts{}, rightCounts{};
     zahlarray leftCentres{}, rightCentres{};
@@ -123,15 +123,15 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
     // cannot be written.
     const auto leftOld = oldContent(files.leftHistogram);
     try {
-        svx::files::writeHistogram(files.leftHistogram, histogramRecords(leftCounts, leftCentres, settings.classes));
-    } catch (const svx::files::FileError& e) {
+        files::writeHistogram(files.leftHistogram, histogramRecords(leftCounts, leftCentres, settings.classes));
+    } catch (const files::FileError& e) {
         showError(owner, writeFailedText(e, lang), lang);
         return StatisticsOutcome::WriteFailed;
     }
     try {
-        svx::files::writeHistogram(files.rightHistogram,
+        files::writeHistogram(files.rightHistogram,
                                    histogramRecords(rightCounts, rightCentres, settings.classes));
-    } catch (const svx::files::FileError& e) {
+    } catch (const files::FileError& e) {
         restore(files.leftHistogram, leftOld);
         showError(owner, writeFailedText(e, lang), lang);
         return StatisticsOutcome::WriteFailed;
@@ -141,11 +141,11 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
     return StatisticsOutcome::Written;
 }
 
-void installStatisticsCommands(platform::MdiChild& window, std::function<SignalWindowData()> data,
+void installStatisticsCommands(platform::ui::MdiChild& window, std::function<SignalWindowData()> data,
                                StatisticsSettings& settings, BaselineChoice& choice,
                                std::function<void(StatisticsOutcome)> outcome)
 {
-    platform::MdiChild* w = &window;
+    platform::ui::MdiChild* w = &window;
     window.onCommand(CmStatisticsCalculation, [w, data, &settings, &choice, outcome] {
         const StatisticsOutcome o = runStatisticsCalculation(w, w, data(), frameLanguage(w->frame()), settings, choice);
         if (outcome) outcome(o);
@@ -166,7 +166,7 @@ bool BuildBaseline(QWidget* owner, int lang, const Segment& left, const Segment&
         BaselineModelSurvey(right.px(), right.py(), nr, 50, choice.right);
     }
     BaselineTypeDialog type(owner, lang, BaselineTypeDialog::BaselineType, choice);
-    platform::execDialog(type);
+    platform::ui::execDialog(type);
     try {
         const BaselineFits f = computeBaseline(left, right, limits, choice.leftModel, choice.rightModel, x, n, b);
         if (fits) *fits = f;
@@ -180,4 +180,4 @@ bool BuildBaseline(QWidget* owner, int lang, const Segment& left, const Segment&
     return true;
 }
 
-}  // namespace analysis
+}  // namespace elvano::analysis::ui

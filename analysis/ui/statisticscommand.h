@@ -11,12 +11,12 @@
 
 class QWidget;
 
-namespace platform {
+namespace elvano::platform::ui {
 class CommandTarget;
 class MdiChild;
-}  // namespace platform
+}  // namespace elvano::platform::ui
 
-namespace analysis {
+namespace elvano::analysis::ui {
 
 // What a signal window hands to command 46: its sample file, its kind
 // (concentration or light scattering: the limits and histogram files), and
@@ -43,7 +43,7 @@ enum class StatisticsOutcome {
 // window), which opens the statistics window.  settings and choice are the
 // window's fields and keep what the user chose.  On any failure no
 // histogram file is changed.
-StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarget* window, const SignalWindowData& data,
+StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::ui::CommandTarget* window, const SignalWindowData& data,
                                            int languageOffset, StatisticsSettings& settings, BaselineChoice& choice);
 
 // Installs both noise statistics commands on a signal window: 46 runs
@@ -52,7 +52,7 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::CommandTarg
 // window's sample (openNoiseStatistics).  settings and choice are fields of
 // the window and must live as long as it; outcome, when given, learns how
 // each run of command 46 ended.
-void installStatisticsCommands(platform::MdiChild& window, std::function<SignalWindowData()> data,
+void installStatisticsCommands(platform::ui::MdiChild& window, std::function<SignalWindowData()> data,
                                StatisticsSettings& settings, BaselineChoice& choice,
                                std::function<void(StatisticsOutcome)> outcome = nullptr);
 
@@ -66,4 +66,4 @@ void installStatisticsCommands(platform::MdiChild& window, std::function<SignalW
 bool BuildBaseline(QWidget* owner, int languageOffset, const Segment& left, const Segment& right, const grenzen& limits,
                    BaselineChoice& choice, const Real* x, long n, Real* b, BaselineFits* fits = nullptr);
 
-}  // namespace analysis
+}  // namespace elvano::analysis::ui

@@ -23,11 +23,11 @@
 #include "platform/core/messages.h"
 #include "types/scitext.h"
 #include "platform/ui/services.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace analysis {
+namespace elvano::analysis::ui {
 
 namespace {
 
@@ -41,7 +41,7 @@ QString cut6(const std::string& s) { return QString::fromStdString(s.substr(0, 6
 // ---- result dialogs ---------------------------------------------------------
 
 NoiseTestDialog::NoiseTestDialog(QWidget* parent, int languageOffset, const TestOutcome& outcome)
-    : platform::Dialog(parent, res::noiseTestResults(englishId(outcome.test)), languageOffset), outcome_(outcome)
+    : platform::ui::Dialog(parent, resources::noiseTestResults(englishId(outcome.test)), languageOffset), outcome_(outcome)
 {
 }
 
@@ -78,21 +78,21 @@ void NoiseTestDialog::setupWindow()
                                              : QStringLiteral("--"));
         setText(decisionIds[c], decisionText(col, language()));
     }
-    setText(res::SignificanceLevelText, (language() == platform::German ? QStringLiteral("Niveau \u03b1 = %1 %:")
+    setText(resources::SignificanceLevelText, (language() == platform::German ? QStringLiteral("Niveau \u03b1 = %1 %:")
                                                                         : QStringLiteral("Level \u03b1 = %1 %:"))
                                             .arg(significancePercentText(outcome_.level)));
 }
 
 // ---- the window ---------------------------------------------------------------
 
-StatisticsWindow::StatisticsWindow(platform::FrameWindow* frame, const QString& sampleFile, SignalKind kind,
+StatisticsWindow::StatisticsWindow(platform::ui::FrameWindow* frame, const QString& sampleFile, SignalKind kind,
                                    NoiseStatistics stats)
-    : platform::MdiChild(frame),
+    : platform::ui::MdiChild(frame),
       sampleFile_(sampleFile),
       kind_(kind),
       stats_(std::move(stats)),
       language_(frameLanguage(frame)),
-      font_(chart::makeFont(fontDescription_))
+      font_(chart::ui::makeFont(fontDescription_))
 {
     setWindowTitle(QStringLiteral("Statistics Window"));
     setMouseTracking(true);
@@ -165,27 +165,27 @@ void StatisticsWindow::installCommands()
     onCommand(CmFTest, [this] { runTest(NoiseTest::FTest); });
     onCommand(CmKsTest, [this] { runTest(NoiseTest::KolmogorovSmirnov); });
     onCommand(CmDriftTest, [this] { runTest(NoiseTest::Drift); });
-    onCommand(chart::CmDiagramColour, [this] { chooseDiagramColour(); });
-    onCommand(chart::CmBackgroundColour, [this] { chooseBackground(); });
-    onCommand(chart::CmFont, [this] { chooseFont(); });
-    onCommand(chart::CmCopy, [this] { copyToClipboard(); });
+    onCommand(chart::ui::CmDiagramColour, [this] { chooseDiagramColour(); });
+    onCommand(chart::ui::CmBackgroundColour, [this] { chooseBackground(); });
+    onCommand(chart::ui::CmFont, [this] { chooseFont(); });
+    onCommand(chart::ui::CmCopy, [this] { copyToClipboard(); });
     for (int size = 1; size <= 5; ++size)
-        onCommand(chart::CmPenSize1 + size - 1, [this, size] { setPen(size, penStyle_); });
+        onCommand(chart::ui::CmPenSize1 + size - 1, [this, size] { setPen(size, penStyle_); });
     for (int style = 0; style <= 4; ++style)
-        onCommand(chart::CmPenStyleSolid + style, [this, style] { setPen(penSize_, style); });
+        onCommand(chart::ui::CmPenStyleSolid + style, [this, style] { setPen(penSize_, style); });
     // Save, Save as and Printer Setup do nothing in this window; it prints
     // like the other chart windows.
-    for (platform::CommandId cmd : {Command::Save, Command::SaveAs, Command::PrinterSetup}) onCommand(cmd, [] {});
+    for (platform::ui::CommandId cmd : {Command::Save, Command::SaveAs, Command::PrinterSetup}) onCommand(cmd, [] {});
     onCommand(Command::Print, [this] { print(); });
 }
 
 QString StatisticsWindow::print()
 {
     const bool de = frameLanguage(frame()) == platform::German;
-    chart::Printer printer;
+    chart::ui::Printer printer;
     QString pdf;
     if (printer.printsToFile()) {
-        pdf = QDir(chart::DataWindow::pdfFolder())
+        pdf = QDir(chart::ui::DataWindow::pdfFolder())
                   .filePath(QStringLiteral("ELVANO Statistics %1.pdf")
                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"))));
         printer.printToPdf(pdf);
@@ -194,10 +194,10 @@ QString StatisticsWindow::print()
     const std::unique_ptr<QPrinter> device = printer.deviceContext();
     QPainter p;
     if (!device || !p.begin(device.get())) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              de ? QStringLiteral("Die Diagramme konnten nicht gedruckt werden.")
                                 : QStringLiteral("The charts could not be printed."),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return QString();
     }
     // The charts as the window lays them out, scaled to fill the page.
@@ -211,11 +211,11 @@ QString StatisticsWindow::print()
     }
     p.end();
     if (pdf.isEmpty()) return pdf;
-    platform::messageBox(this,
+    platform::ui::messageBox(this,
                          (de ? QStringLiteral("Die Diagramme wurden in die PDF-Datei\n%1\ngeschrieben.")
                              : QStringLiteral("The charts were written to the PDF file\n%1"))
                              .arg(QDir::toNativeSeparators(pdf)),
-                         QStringLiteral("Information"), platform::mb::IconInformation);
+                         QStringLiteral("Information"), platform::ui::mb::IconInformation);
     return pdf;
 }
 
@@ -223,15 +223,15 @@ void StatisticsWindow::runTest(NoiseTest test)
 {
     const TestOutcome outcome = runNoiseTest(test, stats_, results_, significanceLevel());
     NoiseTestDialog dialog(this, frameLanguage(frame()), outcome);
-    platform::execDialog(dialog);
+    platform::ui::execDialog(dialog);
 }
 
 void StatisticsWindow::chooseDiagramColour()
 {
-    std::array<QColor, 16>& table = chart::customColours(WindowType, chart::ColourTable::Diagram);
+    std::array<QColor, 16>& table = chart::ui::customColours(WindowType, chart::ui::ColourTable::Diagram);
     std::vector<QColor> custom(table.begin(), table.end());
     const std::optional<QColor> c =
-        platform::services().choosers->chooseColor(this, QColor(0, 0, 255), custom);
+        platform::ui::services().choosers->chooseColor(this, QColor(0, 0, 255), custom);
     for (std::size_t i = 0; i < table.size() && i < custom.size(); ++i) table[i] = custom[i];
     if (!c) return;
     measuredColour_ = *c;
@@ -240,9 +240,9 @@ void StatisticsWindow::chooseDiagramColour()
 
 void StatisticsWindow::chooseBackground()
 {
-    std::array<QColor, 16>& table = chart::customColours(WindowType, chart::ColourTable::Background);
+    std::array<QColor, 16>& table = chart::ui::customColours(WindowType, chart::ui::ColourTable::Background);
     std::vector<QColor> custom(table.begin(), table.end());
-    const std::optional<QColor> c = platform::services().choosers->chooseColor(this, background_, custom);
+    const std::optional<QColor> c = platform::ui::services().choosers->chooseColor(this, background_, custom);
     for (std::size_t i = 0; i < table.size() && i < custom.size(); ++i) table[i] = custom[i];
     if (!c) return;
     background_ = *c;
@@ -252,9 +252,9 @@ void StatisticsWindow::chooseBackground()
 
 void StatisticsWindow::chooseFont()
 {
-    const std::optional<QFont> f = platform::services().choosers->chooseFont(this, font_);
+    const std::optional<QFont> f = platform::ui::services().choosers->chooseFont(this, font_);
     if (!f) return;
-    fontDescription_ = chart::describeFont(*f, fontDescription_);
+    fontDescription_ = chart::ui::describeFont(*f, fontDescription_);
     font_ = *f;
     for (auto& d : charts_) d->SetFont(font_);
     update();
@@ -263,12 +263,12 @@ void StatisticsWindow::chooseFont()
 void StatisticsWindow::copyToClipboard()
 {
     if (width() <= 0 || height() <= 0 || isMinimized()) {
-        platform::beep();
+        platform::ui::beep();
         return;
     }
     const QPixmap image = grab();
     if (image.isNull()) {
-        platform::beep();
+        platform::ui::beep();
         return;
     }
     QGuiApplication::clipboard()->setPixmap(image);
@@ -285,16 +285,16 @@ void StatisticsWindow::setPen(int size, int style)
 
 void StatisticsWindow::updateMenu()
 {
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
     f->updateCommands(this);
-    for (int size = 1; size <= 5; ++size) f->checkCommand(chart::CmPenSize1 + size - 1, size == penSize_);
-    for (int style = 0; style <= 4; ++style) f->checkCommand(chart::CmPenStyleSolid + style, style == penStyle_);
+    for (int size = 1; size <= 5; ++size) f->checkCommand(chart::ui::CmPenSize1 + size - 1, size == penSize_);
+    for (int style = 0; style <= 4; ++style) f->checkCommand(chart::ui::CmPenStyleSolid + style, style == penStyle_);
 }
 
 unsigned StatisticsWindow::commandOffers() const
 {
-    using namespace res::need;
+    using namespace resources::need;
     // The tests, the chart commands and printing; styled pens exist only one unit
     // wide.
     // The window prints its four charts.
@@ -333,7 +333,7 @@ void StatisticsWindow::paintEvent(QPaintEvent*)
 void StatisticsWindow::mouseMoveEvent(QMouseEvent* e)
 {
     writeFrameStatus(frame(), positionText(e->position().toPoint()));
-    platform::MdiChild::mouseMoveEvent(e);
+    platform::ui::MdiChild::mouseMoveEvent(e);
 }
 
 // ---- command 44 ------------------------------------------------------------------
@@ -366,7 +366,7 @@ QString emptyText(bool left, int lang)
 
 }  // namespace
 
-StatisticsWindow* openNoiseStatistics(platform::FrameWindow* frame, const QString& sampleFile, SignalKind kind)
+StatisticsWindow* openNoiseStatistics(platform::ui::FrameWindow* frame, const QString& sampleFile, SignalKind kind)
 {
     const int lang = frameLanguage(frame);
     const SampleFiles files = sampleFiles(sampleFile.toStdString(), kind);
@@ -375,11 +375,11 @@ StatisticsWindow* openNoiseStatistics(platform::FrameWindow* frame, const QStrin
     {
         WaitCursor wait;
         try {
-            const std::vector<BaseLineData> left = svx::files::readHistogram(files.leftHistogram);
-            const std::vector<BaseLineData> right = svx::files::readHistogram(files.rightHistogram);
+            const std::vector<BaseLineData> left = files::readHistogram(files.leftHistogram);
+            const std::vector<BaseLineData> right = files::readHistogram(files.rightHistogram);
             window = new StatisticsWindow(frame, sampleFile, kind, computeNoiseStatistics(left, right));
-        } catch (const svx::files::FileError& e) {
-            failure = e.kind() == svx::files::FileErrorKind::Open ? missingText(lang) : unreadableText(e.path(), lang);
+        } catch (const files::FileError& e) {
+            failure = e.kind() == files::FileErrorKind::Open ? missingText(lang) : unreadableText(e.path(), lang);
         } catch (const NoiseStatisticsError& e) {
             if (e.kind() == NoiseStatisticsError::EmptyHistogram)
                 failure = emptyText(e.leftSide(), lang);
@@ -392,8 +392,8 @@ StatisticsWindow* openNoiseStatistics(platform::FrameWindow* frame, const QStrin
         return nullptr;
     }
     frame->addChild(window);  // opens at the window's size hint
-    if (frame->hasMenu()) frame->offerCommands(res::need::Tests);
+    if (frame->hasMenu()) frame->offerCommands(resources::need::Tests);
     return window;
 }
 
-}  // namespace analysis
+}  // namespace elvano::analysis::ui

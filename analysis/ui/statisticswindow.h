@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "chart/ui/chartoptions.h"
 #include "chart/core/diagram.h"
 #include "platform/ui/dialog.h"
@@ -19,21 +19,21 @@
 #include "analysis/core/noisestatistics.h"
 #include "analysis/core/statisticsmodel.h"
 
-namespace analysis {
+namespace elvano::analysis::ui {
 
 // Command numbers of the window.
 enum StatisticsCommand : int {
-    CmChiSquareTest = res::number(res::Command::ChiSquareTest),
-    CmTTest = res::number(res::Command::TTest),
-    CmFTest = res::number(res::Command::FTest),
-    CmKsTest = res::number(res::Command::KsTest),
-    CmDriftTest = res::number(res::Command::DriftTest),
-    CmShowNoiseStatistics = res::number(res::Command::ShowNoiseStatistics),
-    CmStatisticsCalculation = res::number(res::Command::StatisticsCalculation),
+    CmChiSquareTest = resources::number(resources::Command::ChiSquareTest),
+    CmTTest = resources::number(resources::Command::TTest),
+    CmFTest = resources::number(resources::Command::FTest),
+    CmKsTest = resources::number(resources::Command::KsTest),
+    CmDriftTest = resources::number(resources::Command::DriftTest),
+    CmShowNoiseStatistics = resources::number(resources::Command::ShowNoiseStatistics),
+    CmStatisticsCalculation = resources::number(resources::Command::StatisticsCalculation),
 };
 
 // The result dialog of a test (122..126 + language offset).
-class NoiseTestDialog : public platform::Dialog {
+class NoiseTestDialog : public platform::ui::Dialog {
 public:
     NoiseTestDialog(QWidget* parent, int languageOffset, const TestOutcome& outcome);
     static int englishId(NoiseTest test);
@@ -49,7 +49,7 @@ private:
     TestOutcome outcome_;
 };
 
-class StatisticsWindow : public platform::MdiChild {
+class StatisticsWindow : public platform::ui::MdiChild {
     Q_OBJECT
 public:
     // The handbook page of this window.
@@ -60,7 +60,7 @@ public:
     static constexpr int ChartWidth = 380;
     static constexpr int ChartHeight = 275;
 
-    StatisticsWindow(platform::FrameWindow* frame, const QString& sampleFile, SignalKind kind, NoiseStatistics stats);
+    StatisticsWindow(platform::ui::FrameWindow* frame, const QString& sampleFile, SignalKind kind, NoiseStatistics stats);
     ~StatisticsWindow() override;
 
     const QString& sampleFile() const { return sampleFile_; }
@@ -122,7 +122,7 @@ private:
     int language_;
     QColor measuredColour_ = QColor(0, 0, 255);
     QColor background_ = QColor(255, 255, 255);
-    chart::LogFont fontDescription_;
+    chart::ui::LogFont fontDescription_;
     QFont font_;
     int penSize_ = 2;
     int penStyle_ = 0;
@@ -139,6 +139,6 @@ private:
 // scattering), makes the statistics window an MDI child of the frame with
 // the wait cursor, then enables the menu items 48, 2, 3 and 49.  A missing
 // or unreadable file is reported and no window is made (null is returned).
-StatisticsWindow* openNoiseStatistics(platform::FrameWindow* frame, const QString& sampleFile, SignalKind kind);
+StatisticsWindow* openNoiseStatistics(platform::ui::FrameWindow* frame, const QString& sampleFile, SignalKind kind);
 
-}  // namespace analysis
+}  // namespace elvano::analysis::ui

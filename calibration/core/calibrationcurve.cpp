@@ -8,9 +8,9 @@
 #include "libs/svxmath3/svxmath3.h"
 #include "libs/svxstat1/svxstat1.h"
 
-namespace calibration {
+namespace elvano::calibration {
 
-using svx::files::CalibrationPoint;
+using elvano::files::CalibrationPoint;
 
 namespace {
 
@@ -49,7 +49,7 @@ std::vector<CalibrationPoint> filePointsOfCurve(const CalibrationCurve& curve)
 
 CalibrationCurve readCalibrationCurve(const std::string& path)
 {
-    return curveFromFilePoints(svx::files::readCalibrationFile(path));
+    return curveFromFilePoints(files::readCalibrationFile(path));
 }
 
 void writeCalibrationCurve(const std::string& path, const CalibrationCurve& curve, const std::function<void(int)>& progress)
@@ -61,7 +61,7 @@ void writeCalibrationCurve(const std::string& path, const CalibrationCurve& curv
         points.push_back({curve.X[i], curve.Y[i]});
         if (progress) progress(++line);
     }
-    svx::files::writeCalibrationFile(path, points, svx::files::CalibrationLayout::Window);
+    files::writeCalibrationFile(path, points, files::CalibrationLayout::Window);
 }
 
 CalibrationScaling scalingOf(const CalibrationCurve& curve)
@@ -298,4 +298,4 @@ void smoothOrdinates(CalibrationCurve& curve, int grade)
     for (Integer i = 1; i <= curve.n; ++i) curve.Y[i] = (*y)[i];
 }
 
-}  // namespace calibration
+}  // namespace elvano::calibration

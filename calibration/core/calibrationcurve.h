@@ -17,7 +17,7 @@
 #include "files/core/calibrationfile.h"
 #include "types/svxtypes.h"
 
-namespace calibration {
+namespace elvano::calibration {
 
 // X[i] elution volume in ml, Y[i] = lg Mp, i = 1..n.
 struct CalibrationCurve {
@@ -28,16 +28,16 @@ struct CalibrationCurve {
 
 // The points of a file (in file order) as a curve: the order reversed.
 // Throws svx::CapacityError above 5000 points.
-CalibrationCurve curveFromFilePoints(const std::vector<svx::files::CalibrationPoint>& points);
+CalibrationCurve curveFromFilePoints(const std::vector<files::CalibrationPoint>& points);
 // The points in file order: i = n down to 1.
-std::vector<svx::files::CalibrationPoint> filePointsOfCurve(const CalibrationCurve& curve);
+std::vector<files::CalibrationPoint> filePointsOfCurve(const CalibrationCurve& curve);
 
-// Reads every point of the file (throws svx::files::FileError).
+// Reads every point of the file (throws files::FileError).
 CalibrationCurve readCalibrationCurve(const std::string& path);
 // Replaces the file with the points in file order, the two fields of a line
 // side by side.  progress(k) is called for the k-th line (k = 1..n) as it is
 // laid out; the file is written whole afterwards, so a failed write leaves
-// the old file (throws svx::files::FileError).
+// the old file (throws files::FileError).
 void writeCalibrationCurve(const std::string& path, const CalibrationCurve& curve,
                            const std::function<void(int)>& progress = {});
 
@@ -156,4 +156,4 @@ std::vector<Real> transformedOrdinates(const CalibrationCurve& curve, const Mark
 // two points); Y is then unchanged.
 void smoothOrdinates(CalibrationCurve& curve, int grade);
 
-}  // namespace calibration
+}  // namespace elvano::calibration

@@ -10,21 +10,23 @@
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
 
-using namespace calibration;
+using namespace elvano::calibration;
+
+using namespace elvano::calibration::ui;
 
 namespace {
 
 TEST(CalibrationValues, FilledRowsWriteOneLineEachInRowOrder)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
-    s.onDialog(1001, [](platform::Dialog& d) {
+    s.onDialog(1001, [](elvano::platform::ui::Dialog& d) {
         for (int row = 1; row <= 16; ++row) EXPECT_EQ(d.text(100 + row), QStringLiteral("0.00"));
         d.setText(203, QStringLiteral("100000"));
         d.setText(103, QStringLiteral("18.5"));
         d.setText(207, QStringLiteral("2000"));
         d.setText(107, QStringLiteral("21.25"));
-        EXPECT_TRUE(d.press(platform::IDOK));
+        EXPECT_TRUE(d.press(elvano::platform::IDOK));
     });
     s.answerFile(QString::fromStdString(dir.file("standards.txt")));
     const QString written = newCalibrationFile(nullptr, 0);
@@ -53,14 +55,14 @@ TEST(CalibrationValues, SevenStandardsOfTheDialogAllEnterTheCalibrationLine)
 {
     const double mp[7] = {189000, 32660, 9830, 6400, 5120, 1250, 707};
     const double v[7] = {6.9814, 8.0398, 8.6686, 8.9197, 9.0460, 9.6399, 9.8975};
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
-    s.onDialog(1001, [&](platform::Dialog& d) {
+    s.onDialog(1001, [&](elvano::platform::ui::Dialog& d) {
         for (int row = 1; row <= 7; ++row) {
             d.setText(200 + row, QString::number(mp[row - 1], 'g', 10));
             d.setText(100 + row, QString::number(v[row - 1], 'g', 10));
         }
-        EXPECT_TRUE(d.press(platform::IDOK));
+        EXPECT_TRUE(d.press(elvano::platform::IDOK));
     });
     // A model saved for the curve an older file held goes with it; the other
     // settings of the companion stay.
@@ -68,8 +70,8 @@ TEST(CalibrationValues, SevenStandardsOfTheDialogAllEnterTheCalibrationLine)
     s.answerFile(QString::fromStdString(dir.file("ps.kal")));
     ASSERT_FALSE(newCalibrationFile(nullptr, 0).isEmpty());
     const std::string path = dir.file("ps.kal");
-    EXPECT_FALSE(svx::files::readKeyValue(dir.file("ps.kalx"), "calibration.model"));
-    EXPECT_EQ(svx::files::readKeyValue(dir.file("ps.kalx"), "other.setting"), std::optional<std::string>("2"));
+    EXPECT_FALSE(elvano::files::readKeyValue(dir.file("ps.kalx"), "calibration.model"));
+    EXPECT_EQ(elvano::files::readKeyValue(dir.file("ps.kalx"), "other.setting"), std::optional<std::string>("2"));
     EXPECT_EQ(svxtest::readText(path).size(), 7u * (23 + 1 + 23 + 2));
 
     // The least-squares line of all seven points, in long double.
@@ -96,31 +98,31 @@ TEST(CalibrationValues, SevenStandardsOfTheDialogAllEnterTheCalibrationLine)
 
 TEST(CalibrationValues, InvalidNumbersKeepTheDialogOpenWithTheMessage)
 {
-    platform::test::ScriptedServices s;
-    s.onDialog(1101, [](platform::Dialog& d) {
+    elvano::platform::ui::test::ScriptedServices s;
+    s.onDialog(1101, [](elvano::platform::ui::Dialog& d) {
         d.setText(216, QStringLiteral("viel"));
-        EXPECT_FALSE(d.press(platform::IDOK));
+        EXPECT_FALSE(d.press(elvano::platform::IDOK));
         d.setText(216, QStringLiteral("0.00"));
         d.setText(105, QStringLiteral("12"));  // a volume without a molar mass
-        EXPECT_FALSE(d.press(platform::IDOK));
-        d.press(platform::IDCANCEL);
+        EXPECT_FALSE(d.press(elvano::platform::IDOK));
+        d.press(elvano::platform::IDCANCEL);
     });
     EXPECT_TRUE(newCalibrationFile(nullptr, 100).isEmpty());
     ASSERT_EQ(s.messages.size(), 2u);
     EXPECT_EQ(s.messages[0].text, QStringLiteral("Ungültiges EingabeFormat !"));
     EXPECT_EQ(s.messages[0].caption, QStringLiteral("Fehler"));
-    EXPECT_EQ(s.messages[0].flags, platform::mb::IconExclamation);
+    EXPECT_EQ(s.messages[0].flags, elvano::platform::ui::mb::IconExclamation);
     EXPECT_TRUE(s.fileRequests.empty());  // Cancel writes nothing
 }
 
 TEST(CalibrationValues, NoStandardEnteredIsRefusedAndNothingIsWritten)
 {
     for (int lang : {0, 100}) {
-        platform::test::ScriptedServices s;
+        elvano::platform::ui::test::ScriptedServices s;
         bool refused = false;
-        s.onDialog(1001 + lang, [&](platform::Dialog& d) {
-            refused = !d.press(platform::IDOK);  // every field still 0.00
-            d.press(platform::IDCANCEL);
+        s.onDialog(1001 + lang, [&](elvano::platform::ui::Dialog& d) {
+            refused = !d.press(elvano::platform::IDOK);  // every field still 0.00
+            d.press(elvano::platform::IDCANCEL);
         });
         EXPECT_TRUE(newCalibrationFile(nullptr, lang).isEmpty());
         EXPECT_TRUE(refused);
@@ -132,12 +134,12 @@ TEST(CalibrationValues, NoStandardEnteredIsRefusedAndNothingIsWritten)
 
 TEST(CalibrationValues, CancelInTheSaveDialogAndFailedWritesLeaveOldFilesAlone)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
-    const auto fillOne = [](platform::Dialog& d) {
+    const auto fillOne = [](elvano::platform::ui::Dialog& d) {
         d.setText(201, QStringLiteral("500"));
         d.setText(101, QStringLiteral("20"));
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     };
     s.onDialog(1001, fillOne);
     s.cancelFile();
@@ -147,7 +149,7 @@ TEST(CalibrationValues, CancelInTheSaveDialogAndFailedWritesLeaveOldFilesAlone)
     s.answerFile(QString::fromStdString(dir.file("missing/dir/a.kal")));
     EXPECT_TRUE(newCalibrationFile(nullptr, 0).isEmpty());
     ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].flags, platform::mb::IconStop);
+    EXPECT_EQ(s.messages[0].flags, elvano::platform::ui::mb::IconStop);
 }
 
 TEST(CalibrationValues, ExtensionIsForcedToKal)

@@ -14,8 +14,8 @@
 #include "types/scitext.h"
 #include "tests/support/testsupport.h"
 
-using namespace calibration;
-using svx::files::CalibrationPoint;
+using namespace elvano::calibration;
+using elvano::files::CalibrationPoint;
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(CalibrationCurve, TheFileOrderIsReversedInMemoryAndWrittenBackInFileOrder)
     const std::string path = dir.file("ps.kal");
     const std::vector<CalibrationPoint> file = {{Real(14.5L), Real(3.1L)}, {Real(13.25L), Real(4.0L)},
                                                 {Real(12.0L), Real(5.2L)}};
-    svx::files::writeCalibrationFile(path, file, svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(path, file, elvano::files::CalibrationLayout::Dialog);
 
     const auto c = std::make_unique<CalibrationCurve>(readCalibrationCurve(path));
     ASSERT_EQ(c->n, 3);
@@ -102,7 +102,7 @@ TEST(CalibrationCurve, TheFileOrderIsReversedInMemoryAndWrittenBackInFileOrder)
     std::string expected;
     for (const auto& p : file) expected += svx::formatSci(p.volume) + svx::formatSci(p.lgMp) + "\r\n";
     EXPECT_EQ(text, expected);
-    const auto back = svx::files::readCalibrationFile(path);
+    const auto back = elvano::files::readCalibrationFile(path);
     ASSERT_EQ(back.size(), file.size());
     for (std::size_t i = 0; i < back.size(); ++i) {
         EXPECT_TRUE(back[i].volume.identical(file[i].volume));
@@ -116,7 +116,7 @@ TEST(CalibrationCurve, AFailedWriteKeepsTheOldFile)
     const std::string path = dir.file("old.kal");
     svxtest::writeText(path, "old content\r\n");
     const auto c = curveOf({{10, 5}, {11, 4}});
-    EXPECT_THROW(writeCalibrationCurve(dir.file("no/such/dir/x.kal"), *c), svx::files::FileError);
+    EXPECT_THROW(writeCalibrationCurve(dir.file("no/such/dir/x.kal"), *c), elvano::files::FileError);
     EXPECT_EQ(svxtest::readText(path), "old content\r\n");
 }
 

@@ -13,7 +13,8 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
-using namespace platform;
+using namespace elvano::platform;
+using namespace elvano::platform::ui;
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
     }
     int row(Dialog& d, const char* name)
     {
-        const QStringList items = d.items(res::StdRuns);
+        const QStringList items = d.items(elvano::resources::StdRuns);
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QString::fromUtf8(name) + "   ")) return i;
         ADD_FAILURE() << "no row " << name;
@@ -58,24 +59,24 @@ TEST_F(StandardsDialogTest, CalibrationFromTheRunsOfAFolder)
     services.answerFile(q(dir.file("calib_3.arw")));
     services.answerFile(q(dir.file("pmma.kal")));
     services.onDialog(161, [&](Dialog& d) {
-        auto& sd = static_cast<calibration::StandardsDialog&>(d);
+        auto& sd = static_cast<elvano::calibration::ui::StandardsDialog&>(d);
         ASSERT_EQ(sd.runs().size(), 8u);
-        EXPECT_TRUE(d.items(res::StdRuns)[row(d, "PMMA")].contains(QStringLiteral("[left out]")));
-        d.setText(res::StdFrom, QStringLiteral("7"));
-        d.setText(res::StdTo, QStringLiteral("13,5"));
-        d.press(res::StdLocate);
-        d.setCurrentIndex(res::StdRuns, row(d, "PMMA"));
-        d.setText(res::StdMp, QStringLiteral("1102"));
-        d.press(res::StdSetMp);
+        EXPECT_TRUE(d.items(elvano::resources::StdRuns)[row(d, "PMMA")].contains(QStringLiteral("[left out]")));
+        d.setText(elvano::resources::StdFrom, QStringLiteral("7"));
+        d.setText(elvano::resources::StdTo, QStringLiteral("13,5"));
+        d.press(elvano::resources::StdLocate);
+        d.setCurrentIndex(elvano::resources::StdRuns, row(d, "PMMA"));
+        d.setText(elvano::resources::StdMp, QStringLiteral("1102"));
+        d.press(elvano::resources::StdSetMp);
         const int bad = row(d, "PMMA62.2K");
-        EXPECT_TRUE(d.items(res::StdRuns)[bad].contains(QStringLiteral("DOUBTFUL")));
-        d.setCurrentIndex(res::StdRuns, bad);
-        EXPECT_TRUE(d.text(res::StdDoubts).contains(QStringLiteral("elutes after the lighter standard PMMA31K")))
-            << d.text(res::StdDoubts).toStdString();
-        qobject_cast<QCheckBox*>(d.control(res::StdExclude))->click();  // as the user does
+        EXPECT_TRUE(d.items(elvano::resources::StdRuns)[bad].contains(QStringLiteral("DOUBTFUL")));
+        d.setCurrentIndex(elvano::resources::StdRuns, bad);
+        EXPECT_TRUE(d.text(elvano::resources::StdDoubts).contains(QStringLiteral("elutes after the lighter standard PMMA31K")))
+            << d.text(elvano::resources::StdDoubts).toStdString();
+        qobject_cast<QCheckBox*>(d.control(elvano::resources::StdExclude))->click();  // as the user does
         EXPECT_TRUE(sd.runs()[static_cast<std::size_t>(bad)].excluded);
         ASSERT_TRUE(sd.currentFit().has_value());
-        const calibration::StandardFit& f = *sd.currentFit();
+        const elvano::calibration::ui::StandardFit& f = *sd.currentFit();
         ASSERT_EQ(f.volumes.size(), 7u);
         // The least-squares line of the points, written here.
         long double sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -85,12 +86,12 @@ TEST_F(StandardsDialogTest, CalibrationFromTheRunsOfAFolder)
         }
         const long double b = (n * sxy - sx * sy) / (n * sxx - sx * sx), a = (sy - b * sx) / n;
         for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(f.residuals[i], f.lgMp[i] - (a + b * f.volumes[i]), 1e-9L);
-        EXPECT_TRUE(d.text(res::StdFit).contains(QStringLiteral("7 standards"))) << d.text(res::StdFit).toStdString();
+        EXPECT_TRUE(d.text(elvano::resources::StdFit).contains(QStringLiteral("7 standards"))) << d.text(elvano::resources::StdFit).toStdString();
         EXPECT_TRUE(d.press(IDOK));
     });
-    calibration::runStandardCalibrationCommand(nullptr);
+    elvano::calibration::ui::runStandardCalibrationCommand(nullptr);
     EXPECT_TRUE(services.unfinishedDialogs.empty());
-    const auto points = svx::files::readCalibrationFile(dir.file("pmma.kal"));
+    const auto points = elvano::files::readCalibrationFile(dir.file("pmma.kal"));
     ASSERT_EQ(points.size(), 7u);
     // Volume falling, lg Mp of the nominal masses without 62.2 kDa.
     std::vector<long double> masses;
@@ -112,15 +113,15 @@ TEST_F(StandardsDialogTest, BadFieldsAreRefusedAndCancelWritesNothing)
 {
     services.answerFile(q(dir.file("calib_2.arw")));
     services.onDialog(161, [&](Dialog& d) {
-        d.setText(res::StdFlow, QStringLiteral("0"));
-        d.press(res::StdLocate);
+        d.setText(elvano::resources::StdFlow, QStringLiteral("0"));
+        d.press(elvano::resources::StdLocate);
         EXPECT_TRUE(services.lastMessage().text.contains(QStringLiteral("flow rate")));
-        d.setText(res::StdMp, QStringLiteral("heavy"));
-        d.press(res::StdSetMp);
+        d.setText(elvano::resources::StdMp, QStringLiteral("heavy"));
+        d.press(elvano::resources::StdSetMp);
         EXPECT_TRUE(services.lastMessage().text.contains(QStringLiteral("Mp must be a number")));
         EXPECT_TRUE(d.press(IDCANCEL));
     });
-    calibration::runStandardCalibrationCommand(nullptr);
+    elvano::calibration::ui::runStandardCalibrationCommand(nullptr);
     for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_NE(e.path().extension(), ".kal");
 }
 

@@ -18,13 +18,15 @@
 #include "resources/core/smoothing_dialogs.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace calibration;
-using platform::test::ScriptedServices;
-using svx::files::CalibrationPoint;
+using namespace elvano::calibration;
+
+using namespace elvano::calibration::ui;
+using elvano::platform::ui::test::ScriptedServices;
+using elvano::files::CalibrationPoint;
 
 namespace {
 
@@ -45,20 +47,20 @@ std::string lineOf(Real x, Real y) { return svx::formatSci(x) + svx::formatSci(y
 struct Fixture {
     ScriptedServices s;
     svxtest::TempDir dir;
-    platform::FrameWindow frame;
+    elvano::platform::ui::FrameWindow frame;
     std::vector<QString> status;
     std::string path;
 
     Fixture()
     {
-        platform::setLanguageOffset(platform::English);
-        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        elvano::platform::setLanguageOffset(elvano::platform::English);
+        frame.setMenuTemplate(elvano::resources::ui::frameMenu(elvano::platform::English), elvano::platform::English);
         frame.resize(1000, 800);
         frame.show();
         path = dir.file("ps.kal");
-        svx::files::writeCalibrationFile(path, standards(), svx::files::CalibrationLayout::Dialog);
+        elvano::files::writeCalibrationFile(path, standards(), elvano::files::CalibrationLayout::Dialog);
     }
-    ~Fixture() { platform::setLanguageOffset(platform::English); }
+    ~Fixture() { elvano::platform::setLanguageOffset(elvano::platform::English); }
 
     StatusSink sink()
     {
@@ -80,15 +82,15 @@ struct Fixture {
     }
 };
 
-const chart::DiagramSeries& seriesOf(CalibrationWindow* w, Integer id) { return *w->diagram()->findSeries(id); }
+const elvano::chart::DiagramSeries& seriesOf(CalibrationWindow* w, Integer id) { return *w->diagram()->findSeries(id); }
 
 TEST(CalibrationWindow, ShowsTheFileReversedAsALineWithCrossesOfTheStandards)
 {
     Fixture f;
-    const int before = platform::dataWindowCount();
+    const int before = elvano::platform::ui::dataWindowCount();
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(platform::dataWindowCount(), before + 1);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), before + 1);
     EXPECT_EQ(w->windowTitle(), QString::fromStdString(f.path) + QStringLiteral("Calib.- Data"));
     const CalibrationCurve& c = w->curve();
     ASSERT_EQ(c.n, 4);
@@ -98,7 +100,7 @@ TEST(CalibrationWindow, ShowsTheFileReversedAsALineWithCrossesOfTheStandards)
     // Round(6 - 3) = 3, y to Round(6.24 - 3.52) = 3.
     EXPECT_EQ(w->scaling().xOrigin, 11);
     EXPECT_EQ(w->scaling().yOrigin, 3);
-    const chart::Diagram* d = w->diagram();
+    const elvano::chart::Diagram* d = w->diagram();
     EXPECT_EQ(d->xLabelOffset(), 11.0L);
     EXPECT_EQ(d->yLabelOffset(), 3.0L);
     // After the resize the user sees 0..x range + 1 and 0..y span + 1.
@@ -115,22 +117,22 @@ TEST(CalibrationWindow, ShowsTheFileReversedAsALineWithCrossesOfTheStandards)
     EXPECT_EQ(d->yTitle(), QStringLiteral("lg Mp"));
 
     ASSERT_EQ(d->series().size(), 2u);
-    const chart::DiagramSeries& line = seriesOf(w, w->dataSeries());
-    const chart::DiagramSeries& cross = seriesOf(w, w->crossSeries());
-    EXPECT_EQ(line.kind, chart::KindLine);
+    const elvano::chart::DiagramSeries& line = seriesOf(w, w->dataSeries());
+    const elvano::chart::DiagramSeries& cross = seriesOf(w, w->crossSeries());
+    EXPECT_EQ(line.kind, elvano::chart::KindLine);
     EXPECT_EQ(line.pen.color(), QColor(0, 0, 255));
     EXPECT_EQ(line.pen.width(), 2);
-    EXPECT_EQ(cross.kind, chart::KindCross);
+    EXPECT_EQ(cross.kind, elvano::chart::KindCross);
     EXPECT_EQ(cross.size, 10);
     EXPECT_EQ(cross.pen.color(), QColor(255, 0, 0));
-    for (const chart::DiagramSeries* s : {&line, &cross}) {
+    for (const elvano::chart::DiagramSeries* s : {&line, &cross}) {
         ASSERT_EQ(s->points.size(), 4u);
         for (Integer i = 1; i <= 4; ++i) {
             EXPECT_NEAR(s->points[static_cast<std::size_t>(i - 1)].X.value(), c.X[i] - 11.0L, 1e-11L);
             EXPECT_NEAR(s->points[static_cast<std::size_t>(i - 1)].Y.value(), c.Y[i] - 3.0L, 1e-11L);
         }
     }
-    for (platform::CommandId cmd :
+    for (elvano::platform::ui::CommandId cmd :
          {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save, Command::SaveAs,
           Command::Smoothing, Command::DiagramColour, Command::Copy, Command::Print, Command::ExportAscii})
         EXPECT_TRUE(f.frame.isCommandEnabled(cmd)) << cmd;
@@ -175,8 +177,8 @@ TEST(CalibrationWindow, ShowCalibrationFunctionAsksForAKalFile)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->fileName(), QString::fromStdString(f.path));
     ASSERT_EQ(f.s.fileRequests.size(), 2u);
-    const platform::FileDialogRequest& r = f.s.fileRequests[0];
-    EXPECT_EQ(r.mode, platform::FileDialogRequest::Open);
+    const elvano::platform::ui::FileDialogRequest& r = f.s.fileRequests[0];
+    EXPECT_EQ(r.mode, elvano::platform::ui::FileDialogRequest::Open);
     EXPECT_EQ(r.title, QStringLiteral("Calibration Files"));
     ASSERT_EQ(r.filters.size(), 1u);
     EXPECT_EQ(r.filters[0].name, QStringLiteral("Elvano 4 Windows Files"));
@@ -188,7 +190,7 @@ TEST(CalibrationWindow, Command101OfTheMenuRunsTheLinearFit)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(f.frame.sendCommand(Command::NewCalibrationFile), static_cast<platform::CommandTarget*>(w));
+    EXPECT_EQ(f.frame.sendCommand(Command::NewCalibrationFile), static_cast<elvano::platform::ui::CommandTarget*>(w));
     EXPECT_TRUE(f.s.dialogsRun.empty());  // not the new-file dialog
     const CalibrationCurve& c = w->curve();
     // 11.0 .. 14.0 in steps of 0.2, then 14.2.
@@ -230,16 +232,16 @@ TEST(CalibrationWindow, AFitOnAFileInIncreasingOrderIsRefusedAndChangesNothing)
     Fixture f;
     std::vector<CalibrationPoint> increasing(standards().rbegin(), standards().rend());
     const std::string p = f.dir.file("up.kal");
-    svx::files::writeCalibrationFile(p, increasing, svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(p, increasing, elvano::files::CalibrationLayout::Dialog);
     CalibrationWindow* w = f.open(p);
     ASSERT_NE(w, nullptr);
-    for (platform::CommandId cmd : {Command::NewCalibrationFile, Command::PolynomialFit, Command::SplineFit}) {
+    for (elvano::platform::ui::CommandId cmd : {Command::NewCalibrationFile, Command::PolynomialFit, Command::SplineFit}) {
         f.s.messages.clear();
         f.frame.sendCommand(cmd);
         ASSERT_EQ(f.s.messages.size(), 1u) << cmd;
         EXPECT_TRUE(f.s.messages[0].text.contains(QStringLiteral("increasing order"))) << cmd;
         EXPECT_EQ(f.s.messages[0].caption, QStringLiteral("Hint"));
-        EXPECT_EQ(f.s.messages[0].flags, platform::mb::IconExclamation);
+        EXPECT_EQ(f.s.messages[0].flags, elvano::platform::ui::mb::IconExclamation);
         ASSERT_EQ(w->curve().n, 4);
         EXPECT_EQ(seriesOf(w, w->dataSeries()).points.size(), 4u);
     }
@@ -256,7 +258,7 @@ TEST(CalibrationWindow, SaveAfterAFitWritesTheGridPointsInFileOrder)
     const CalibrationCurve& c = w->curve();
     EXPECT_EQ(svxtest::readText(f.path), Fixture::windowText(c));
     // Every 0.2 ml, largest volume first.
-    const auto back = svx::files::readCalibrationFile(f.path);
+    const auto back = elvano::files::readCalibrationFile(f.path);
     ASSERT_EQ(back.size(), 17u);
     for (std::size_t i = 0; i < back.size(); ++i) {
         EXPECT_NEAR(back[i].volume.value(), 11.0L + 0.2L * static_cast<long double>(16 - i), 1e-10L) << i;
@@ -290,7 +292,7 @@ TEST(CalibrationWindow, SaveAsForcesTheKalExtensionAndKeepsTheWindowsFile)
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("copy.txt")));
     EXPECT_EQ(w->fileName(), QString::fromStdString(f.path));
     ASSERT_EQ(f.s.fileRequests.size(), 2u);
-    EXPECT_EQ(f.s.fileRequests[1].mode, platform::FileDialogRequest::Save);
+    EXPECT_EQ(f.s.fileRequests[1].mode, elvano::platform::ui::FileDialogRequest::Save);
     EXPECT_TRUE(f.s.fileRequests[1].overwritePrompt);
     EXPECT_EQ(f.s.fileRequests[1].filters[0].pattern, QStringLiteral("*.kal"));
 }
@@ -305,11 +307,11 @@ TEST(CalibrationWindow, LeastSquaresPolynomialShowsItsResidualsAndSavesItsModel)
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->residualChart()->isHidden());
-    f.s.onDialog(503, [](platform::Dialog& d) {
-        EXPECT_EQ(d.items(res::PolynomialDegree), QStringList({"2", "3", "4", "5", "6", "7"}));
-        EXPECT_EQ(d.currentIndex(res::PolynomialDegree), 1);  // degree 3
-        d.setCurrentIndex(res::PolynomialDegree, 0);
-        d.press(platform::IDOK);
+    f.s.onDialog(503, [](elvano::platform::ui::Dialog& d) {
+        EXPECT_EQ(d.items(elvano::resources::PolynomialDegree), QStringList({"2", "3", "4", "5", "6", "7"}));
+        EXPECT_EQ(d.currentIndex(elvano::resources::PolynomialDegree), 1);  // degree 3
+        d.setCurrentIndex(elvano::resources::PolynomialDegree, 0);
+        d.press(elvano::platform::IDOK);
     });
     const CalibrationCurve before = w->curve();
     f.frame.sendCommand(Command::LeastSquaresFit);
@@ -352,12 +354,12 @@ TEST(CalibrationWindow, LeastSquaresPolynomialShowsItsResidualsAndSavesItsModel)
 
     f.s.answerFile(QString::fromStdString(f.dir.file("quadratic.kal")));
     f.frame.sendCommand(Command::SaveAs);
-    EXPECT_EQ(svx::files::readKeyValue(f.dir.file("quadratic.kalx"), "calibration.model"),
+    EXPECT_EQ(elvano::files::readKeyValue(f.dir.file("quadratic.kalx"), "calibration.model"),
               std::optional<std::string>("poly2"));
     // A spline, then smoothing: the smoothed points lie on no fitted curve.
     f.frame.sendCommand(Command::SplineFit);
     EXPECT_EQ(w->fittedModel(), "spline");
-    f.s.onDialog(112, [](platform::Dialog& d) { d.press(platform::IDOK); });  // grade 1
+    f.s.onDialog(112, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); });  // grade 1
     f.frame.sendCommand(Command::Smoothing);
     ASSERT_TRUE(w->smoothed());
     EXPECT_EQ(w->fittedModel(), "");
@@ -373,14 +375,14 @@ TEST(CalibrationWindow, AFailedSaveIsReportedAndKeepsThePoints)
     const std::string sub = f.dir.file("sub");
     std::filesystem::create_directory(sub);
     const std::string p = sub + "/ps.kal";
-    svx::files::writeCalibrationFile(p, standards(), svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(p, standards(), elvano::files::CalibrationLayout::Dialog);
     CalibrationWindow* w = f.open(p);
     ASSERT_NE(w, nullptr);
     std::filesystem::remove_all(sub);
     EXPECT_FALSE(w->save());
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(f.s.messages[0].text.contains(QStringLiteral("could not be written")));
-    EXPECT_EQ(f.s.messages[0].flags, platform::mb::IconStop);
+    EXPECT_EQ(f.s.messages[0].flags, elvano::platform::ui::mb::IconStop);
     EXPECT_EQ(w->curve().n, 4);
 }
 
@@ -391,13 +393,13 @@ TEST(CalibrationWindow, TransformationSavesTheSampleCalibrationAndKeepsTheStanda
     ASSERT_NE(w, nullptr);
     const auto kept = std::make_unique<CalibrationCurve>(w->curve());
     const auto enter = [](const char* k1, const char* a1, const char* k2, const char* a2) {
-        return [=](platform::Dialog& d) {
+        return [=](elvano::platform::ui::Dialog& d) {
             EXPECT_EQ(d.dialogTemplate().caption.en, QStringLiteral("Transformation"));
-            d.setText(res::TransformKStandard, QString::fromUtf8(k1));
-            d.setText(res::TransformAStandard, QString::fromUtf8(a1));
-            d.setText(res::TransformKSample, QString::fromUtf8(k2));
-            d.setText(res::TransformASample, QString::fromUtf8(a2));
-            EXPECT_TRUE(d.press(platform::IDOK));
+            d.setText(elvano::resources::TransformKStandard, QString::fromUtf8(k1));
+            d.setText(elvano::resources::TransformAStandard, QString::fromUtf8(a1));
+            d.setText(elvano::resources::TransformKSample, QString::fromUtf8(k2));
+            d.setText(elvano::resources::TransformASample, QString::fromUtf8(a2));
+            EXPECT_TRUE(d.press(elvano::platform::IDOK));
         };
     };
 
@@ -412,7 +414,7 @@ TEST(CalibrationWindow, TransformationSavesTheSampleCalibrationAndKeepsTheStanda
     f.s.onDialog(502, enter("1.14E-4", "0.716", "0.94E-4", "0.719"));
     f.s.answerFile(QString::fromStdString(f.dir.file("pmma.kal")));
     f.frame.sendCommand(Command::Transformation);
-    const auto pmma = svx::files::readCalibrationFile(f.dir.file("pmma.kal"));
+    const auto pmma = elvano::files::readCalibrationFile(f.dir.file("pmma.kal"));
     ASSERT_EQ(pmma.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         const long double ms = std::exp(standards()[i].lgMp * Ln10);
@@ -422,10 +424,10 @@ TEST(CalibrationWindow, TransformationSavesTheSampleCalibrationAndKeepsTheStanda
     }
     for (Integer i = 1; i <= 4; ++i) EXPECT_TRUE(w->curve().Y[i].identical(kept->Y[i])) << i;
     // The dialog shows the constants entered last.
-    f.s.onDialog(502, [](platform::Dialog& d) {
-        EXPECT_EQ(d.text(res::TransformKSample), QStringLiteral("0.94E-4"));
-        EXPECT_EQ(d.text(res::TransformASample), QStringLiteral("0.719"));
-        d.press(platform::IDCANCEL);
+    f.s.onDialog(502, [](elvano::platform::ui::Dialog& d) {
+        EXPECT_EQ(d.text(elvano::resources::TransformKSample), QStringLiteral("0.94E-4"));
+        EXPECT_EQ(d.text(elvano::resources::TransformASample), QStringLiteral("0.719"));
+        d.press(elvano::platform::IDCANCEL);
     });
     f.frame.sendCommand(Command::Transformation);
     EXPECT_EQ(f.s.fileRequests.size(), 2u);  // Cancel asked for no file
@@ -440,29 +442,29 @@ TEST(CalibrationWindow, TransformationSavesTheSampleCalibrationAndKeepsTheStanda
 TEST(CalibrationWindow, TransformationInputIsCheckedBeforeTheDialogCloses)
 {
     Fixture f;
-    platform::setLanguageOffset(platform::German);
+    elvano::platform::setLanguageOffset(elvano::platform::German);
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    f.s.onDialog(602, [](platform::Dialog& d) {
-        d.setText(res::TransformKStandard, QStringLiteral("1e-4"));
-        d.setText(res::TransformAStandard, QStringLiteral("0.7"));
-        d.setText(res::TransformKSample, QStringLiteral("viel"));
-        d.setText(res::TransformASample, QStringLiteral("0.7"));
-        EXPECT_FALSE(d.press(platform::IDOK));
-        d.setText(res::TransformKSample, QStringLiteral("0"));  // no logarithm of K_std / 0
-        EXPECT_FALSE(d.press(platform::IDOK));
-        d.setText(res::TransformKSample, QStringLiteral("1e-4"));
-        d.setText(res::TransformASample, QStringLiteral("-1"));  // 1 + a = 0
-        EXPECT_FALSE(d.press(platform::IDOK));
-        d.press(platform::IDHELP);
+    f.s.onDialog(602, [](elvano::platform::ui::Dialog& d) {
+        d.setText(elvano::resources::TransformKStandard, QStringLiteral("1e-4"));
+        d.setText(elvano::resources::TransformAStandard, QStringLiteral("0.7"));
+        d.setText(elvano::resources::TransformKSample, QStringLiteral("viel"));
+        d.setText(elvano::resources::TransformASample, QStringLiteral("0.7"));
+        EXPECT_FALSE(d.press(elvano::platform::IDOK));
+        d.setText(elvano::resources::TransformKSample, QStringLiteral("0"));  // no logarithm of K_std / 0
+        EXPECT_FALSE(d.press(elvano::platform::IDOK));
+        d.setText(elvano::resources::TransformKSample, QStringLiteral("1e-4"));
+        d.setText(elvano::resources::TransformASample, QStringLiteral("-1"));  // 1 + a = 0
+        EXPECT_FALSE(d.press(elvano::platform::IDOK));
+        d.press(elvano::platform::IDHELP);
         EXPECT_FALSE(d.ended());
-        d.press(platform::IDCANCEL);
+        d.press(elvano::platform::IDCANCEL);
     });
     f.frame.sendCommand(Command::Transformation);
     ASSERT_EQ(f.s.messages.size(), 3u);
     EXPECT_EQ(f.s.messages[0].text, QStringLiteral("Ungültiges EingabeFormat !"));
     EXPECT_EQ(f.s.messages[0].caption, QStringLiteral("Fehler"));
-    EXPECT_EQ(f.s.messages[0].flags, platform::mb::IconExclamation);
+    EXPECT_EQ(f.s.messages[0].flags, elvano::platform::ui::mb::IconExclamation);
     EXPECT_TRUE(f.s.messages[1].text.contains(QStringLiteral("K")));
     EXPECT_TRUE(f.s.messages[2].text.contains(QStringLiteral("1 + a")));
     EXPECT_EQ(f.s.helpTopics.size(), 1u);
@@ -476,26 +478,26 @@ TEST(CalibrationWindow, SmoothingAddsAGreenCurveOfTheSmoothedPoints)
     ASSERT_NE(w, nullptr);
     f.frame.sendCommand(Command::NewCalibrationFile);  // 17 points to smooth
     const auto before = std::make_unique<CalibrationCurve>(w->curve());
-    f.s.onDialog(112, [](platform::Dialog& d) {
-        EXPECT_EQ(d.text(res::SmoothGradeText), QStringLiteral("1"));
-        EXPECT_EQ(d.scrollPos(res::SmoothGradeScroll), 1);
-        d.scroll(res::SmoothGradeScroll, platform::Scroll::LineLeft);
-        d.scroll(res::SmoothGradeScroll, platform::Scroll::LineLeft);  // stays at 0
-        EXPECT_EQ(d.text(res::SmoothGradeText), QStringLiteral("0"));
-        d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 95);
-        d.scroll(res::SmoothGradeScroll, platform::Scroll::PageRight);  // clamped to 100
-        EXPECT_EQ(d.text(res::SmoothGradeText), QStringLiteral("100"));
-        EXPECT_EQ(d.scrollPos(res::SmoothGradeScroll), 100);
-        d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 6);
-        EXPECT_TRUE(d.press(platform::IDOK));
+    f.s.onDialog(112, [](elvano::platform::ui::Dialog& d) {
+        EXPECT_EQ(d.text(elvano::resources::SmoothGradeText), QStringLiteral("1"));
+        EXPECT_EQ(d.scrollPos(elvano::resources::SmoothGradeScroll), 1);
+        d.scroll(elvano::resources::SmoothGradeScroll, elvano::platform::ui::Scroll::LineLeft);
+        d.scroll(elvano::resources::SmoothGradeScroll, elvano::platform::ui::Scroll::LineLeft);  // stays at 0
+        EXPECT_EQ(d.text(elvano::resources::SmoothGradeText), QStringLiteral("0"));
+        d.scroll(elvano::resources::SmoothGradeScroll, elvano::platform::ui::Scroll::Thumb, 95);
+        d.scroll(elvano::resources::SmoothGradeScroll, elvano::platform::ui::Scroll::PageRight);  // clamped to 100
+        EXPECT_EQ(d.text(elvano::resources::SmoothGradeText), QStringLiteral("100"));
+        EXPECT_EQ(d.scrollPos(elvano::resources::SmoothGradeScroll), 100);
+        d.scroll(elvano::resources::SmoothGradeScroll, elvano::platform::ui::Scroll::Thumb, 6);
+        EXPECT_TRUE(d.press(elvano::platform::IDOK));
     });
     f.frame.sendCommand(Command::Smoothing);
     EXPECT_TRUE(w->smoothed());
     ASSERT_EQ(w->diagram()->series().size(), 3u);
-    const chart::DiagramSeries& green = w->diagram()->series().back();
+    const elvano::chart::DiagramSeries& green = w->diagram()->series().back();
     EXPECT_EQ(green.pen.color(), QColor(0, 255, 0));
     EXPECT_EQ(green.pen.width(), 2);
-    EXPECT_EQ(green.kind, chart::KindLine);
+    EXPECT_EQ(green.kind, elvano::chart::KindLine);
     ASSERT_EQ(green.points.size(), 17u);
     // A straight line is kept by the smoothing.
     for (Integer i = 1; i <= 17; ++i) {
@@ -504,11 +506,11 @@ TEST(CalibrationWindow, SmoothingAddsAGreenCurveOfTheSmoothedPoints)
     }
 
     // Cancel, and OK with grade 0, add nothing.
-    f.s.onDialog(112, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.s.onDialog(112, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDCANCEL); });
     f.frame.sendCommand(Command::Smoothing);
-    f.s.onDialog(112, [](platform::Dialog& d) {
-        d.scroll(res::SmoothGradeScroll, platform::Scroll::PageLeft);
-        d.press(platform::IDOK);
+    f.s.onDialog(112, [](elvano::platform::ui::Dialog& d) {
+        d.scroll(elvano::resources::SmoothGradeScroll, elvano::platform::ui::Scroll::PageLeft);
+        d.press(elvano::platform::IDOK);
     });
     f.frame.sendCommand(Command::Smoothing);
     EXPECT_EQ(w->diagram()->series().size(), 3u);
@@ -520,9 +522,9 @@ TEST(CalibrationWindow, SmoothingChangesTheStandardsNotOnALine)
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
     const auto before = std::make_unique<CalibrationCurve>(w->curve());
-    f.s.onDialog(112, [](platform::Dialog& d) {
-        d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 3);
-        d.press(platform::IDOK);
+    f.s.onDialog(112, [](elvano::platform::ui::Dialog& d) {
+        d.scroll(elvano::resources::SmoothGradeScroll, elvano::platform::ui::Scroll::Thumb, 3);
+        d.press(elvano::platform::IDOK);
     });
     f.frame.sendCommand(Command::Smoothing);
     // The standards off the line through the end points move.
@@ -534,10 +536,10 @@ TEST(CalibrationWindow, SignalCommandsAndTheMergeMessageAreAcceptedAndIgnored)
     Fixture f;
     CalibrationWindow* w = f.open();
     ASSERT_NE(w, nullptr);
-    for (platform::CommandId cmd :
+    for (elvano::platform::ui::CommandId cmd :
          {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit,
           Command::CurveTool4, Command::SetMarkers}) {
-        EXPECT_EQ(f.frame.sendCommand(cmd), static_cast<platform::CommandTarget*>(w)) << cmd;
+        EXPECT_EQ(f.frame.sendCommand(cmd), static_cast<elvano::platform::ui::CommandTarget*>(w)) << cmd;
     }
     EXPECT_TRUE(w->onMessage(0x2710, 0, 0));
     EXPECT_EQ(w->curve().n, 4);
@@ -554,7 +556,7 @@ TEST(CalibrationWindow, ADiagramColourRebuildsTheLineFromTheCurrentPoints)
     f.frame.sendCommand(Command::NewCalibrationFile);
     f.s.colorAnswers.push_back(QColor(128, 0, 64));
     f.frame.sendCommand(Command::DiagramColour);
-    const chart::DiagramSeries& line = seriesOf(w, w->dataSeries());
+    const elvano::chart::DiagramSeries& line = seriesOf(w, w->dataSeries());
     EXPECT_EQ(line.pen.color(), QColor(128, 0, 64));
     ASSERT_EQ(line.points.size(), 17u);
     for (Integer i = 1; i <= 17; ++i) {
@@ -567,7 +569,7 @@ TEST(CalibrationWindow, ADiagramColourRebuildsTheLineFromTheCurrentPoints)
 TEST(CalibrationWindow, ClosingTheLastOneGreysTheCalibrationCommands)
 {
     Fixture f;
-    const int before = platform::dataWindowCount();
+    const int before = elvano::platform::ui::dataWindowCount();
     CalibrationWindow* a = f.open();
     CalibrationWindow* b = f.open();
     ASSERT_TRUE(a && b);
@@ -577,10 +579,10 @@ TEST(CalibrationWindow, ClosingTheLastOneGreysTheCalibrationCommands)
     EXPECT_TRUE(f.frame.isCommandEnabled(Command::PolynomialFit));
     EXPECT_TRUE(b->closeWindow());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (platform::CommandId cmd : {Command::Transformation, Command::PolynomialFit, Command::SplineFit})
+    for (elvano::platform::ui::CommandId cmd : {Command::Transformation, Command::PolynomialFit, Command::SplineFit})
         EXPECT_FALSE(f.frame.isCommandEnabled(cmd)) << cmd;
     EXPECT_EQ(CalibrationWindow::openCount(), 0);
-    EXPECT_EQ(platform::dataWindowCount(), before);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), before);
 }
 
 }  // namespace
@@ -602,14 +604,14 @@ TEST(CalibrationWindow, PrintsEveryCurveWithThePrinterPenAndTheStandardsAsCrosse
     f.frame.addChild(w);
     w->setFocus();
     f.frame.sendCommand(Command::NewCalibrationFile);
-    chart::PrintDiagram page(w, 100, 100, 3000, 2000, Real(11), Real(3), Real(3), Real(3), Real(2.5L), Real(1),
-                             chart::StandardFlags, chart::AxisNumeric, "", "", "", EdArray{}, 0, w->printer());
+    elvano::chart::ui::PrintDiagram page(w, 100, 100, 3000, 2000, Real(11), Real(3), Real(3), Real(3), Real(2.5L), Real(1),
+                             elvano::chart::StandardFlags, elvano::chart::AxisNumeric, "", "", "", EdArray{}, 0, w->printer());
     const QPen pen(QColor(0, 0, 0), 1);
     w->addPrintCurves(page, pen);
     const auto& screen = w->diagram()->series();
     ASSERT_EQ(page.series().size(), screen.size());
     for (std::size_t i = 0; i < screen.size(); ++i) {
-        const chart::DiagramSeries& p = page.series()[i];
+        const elvano::chart::DiagramSeries& p = page.series()[i];
         EXPECT_EQ(p.pen.color(), QColor(0, 0, 0));
         EXPECT_EQ(p.kind, screen[i].kind);
         ASSERT_EQ(p.points.size(), screen[i].points.size());
@@ -619,7 +621,7 @@ TEST(CalibrationWindow, PrintsEveryCurveWithThePrinterPenAndTheStandardsAsCrosse
         }
     }
     const auto cross = std::find_if(page.series().begin(), page.series().end(),
-                                    [](const chart::DiagramSeries& s) { return s.kind == chart::KindCross; });
+                                    [](const elvano::chart::DiagramSeries& s) { return s.kind == elvano::chart::KindCross; });
     ASSERT_NE(cross, page.series().end());
     EXPECT_EQ(cross->size, 10 * 254 / 72);
     EXPECT_EQ(cross->points.size(), 4u);

@@ -18,13 +18,13 @@
 #include "files/core/keyvalue.h"
 #include "calibration/ui/residualchart.h"
 #include "libs/svxfilt/svxfilt.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using platform::tr2;
+using elvano::platform::tr2;
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
 namespace {
 
@@ -94,16 +94,16 @@ QString qualityText(FitKind kind, int degree, const FitQuality& q)
              QString::number(static_cast<double>(q.atVolume), 'f', 2));
 }
 
-void fileErrorMessage(QWidget* owner, const QString& path, const svx::files::FileError& e, bool writing)
+void fileErrorMessage(QWidget* owner, const QString& path, const files::FileError& e, bool writing)
 {
     const QString detail = QString::fromStdString(e.detail());
-    platform::messageBox(owner,
+    platform::ui::messageBox(owner,
                          (writing ? tr2("The calibration file %1 could not be written:\n%2",
                                         "Die Kalibrierdatei %1 konnte nicht geschrieben werden:\n%2")
                                   : tr2("The calibration file %1 could not be read:\n%2",
                                         "Die Kalibrierdatei %1 konnte nicht gelesen werden:\n%2"))
                              .arg(path, detail),
-                         errorCaption(), platform::mb::IconStop);
+                         errorCaption(), platform::ui::mb::IconStop);
 }
 
 }  // namespace
@@ -111,19 +111,19 @@ void fileErrorMessage(QWidget* owner, const QString& path, const svx::files::Fil
 // ---- transformation dialog --------------------------------------------------
 
 TransformationDialog::TransformationDialog(QWidget* parent, int languageOffset, const Texts& transfer)
-    : platform::Dialog(parent, res::transformationDialog(), languageOffset), transfer_(transfer)
+    : platform::ui::Dialog(parent, resources::transformationDialog(), languageOffset), transfer_(transfer)
 {
 }
 
 void TransformationDialog::setupWindow()
 {
-    for (int i = 0; i < 4; ++i) setText(res::TransformKStandard + i, transfer_[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i) setText(resources::TransformKStandard + i, transfer_[static_cast<std::size_t>(i)]);
 }
 
 TransformationDialog::Texts TransformationDialog::texts() const
 {
     Texts t;
-    for (int i = 0; i < 4; ++i) t[static_cast<std::size_t>(i)] = text(res::TransformKStandard + i);
+    for (int i = 0; i < 4; ++i) t[static_cast<std::size_t>(i)] = text(resources::TransformKStandard + i);
     return t;
 }
 
@@ -133,10 +133,10 @@ bool TransformationDialog::canClose()
     std::array<long double, 4> v{};
     for (int i = 0; i < 4; ++i) {
         Real r;
-        if (!svx::parseNumber(text(res::TransformKStandard + i).toStdString(), v[static_cast<std::size_t>(i)]) ||
+        if (!svx::parseNumber(text(resources::TransformKStandard + i).toStdString(), v[static_cast<std::size_t>(i)]) ||
             !Real::tryFrom(v[static_cast<std::size_t>(i)], &r)) {
-            platform::messageBox(this, de ? QStringLiteral("Ungültiges EingabeFormat !") : QStringLiteral("Invalid Numeric Format !"),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::mb::IconExclamation);
+            platform::ui::messageBox(this, de ? QStringLiteral("Ungültiges EingabeFormat !") : QStringLiteral("Invalid Numeric Format !"),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::ui::mb::IconExclamation);
             return false;
         }
         v[static_cast<std::size_t>(i)] = r.value();
@@ -144,23 +144,23 @@ bool TransformationDialog::canClose()
     const MarkHouwink c{v[0], v[1], v[2], v[3]};
     if (const auto problem = checkConstants(c)) {
         QString t;
-        int field = res::TransformKStandard;
+        int field = resources::TransformKStandard;
         switch (*problem) {
         case ConstantsProblem::KStandard:
         case ConstantsProblem::KSample:
             t = de ? QStringLiteral("Die Konstante K muss größer als 0 sein.")
                    : QStringLiteral("The constant K must be greater than 0.");
-            field = *problem == ConstantsProblem::KStandard ? res::TransformKStandard : res::TransformKSample;
+            field = *problem == ConstantsProblem::KStandard ? resources::TransformKStandard : resources::TransformKSample;
             break;
         case ConstantsProblem::AStandard:
         case ConstantsProblem::ASample:
             t = de ? QStringLiteral("Die Konstante a muss größer als -1 sein (1 + a > 0).")
                    : QStringLiteral("The constant a must be greater than -1 (1 + a > 0).");
-            field = *problem == ConstantsProblem::AStandard ? res::TransformAStandard : res::TransformASample;
+            field = *problem == ConstantsProblem::AStandard ? resources::TransformAStandard : resources::TransformASample;
             break;
         }
-        platform::messageBox(this, t, de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
-                             platform::mb::IconExclamation);
+        platform::ui::messageBox(this, t, de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
+                             platform::ui::mb::IconExclamation);
         focusControl(field);
         return false;
     }
@@ -171,29 +171,29 @@ bool TransformationDialog::canClose()
 void TransformationDialog::onCommand(int id)
 {
     if (id == platform::IDHELP) {
-        platform::services().help->showHandbook(this, QStringLiteral("index"));
+        platform::ui::services().help->showHandbook(this, QStringLiteral("index"));
         return;
     }
-    platform::Dialog::onCommand(id);
+    platform::ui::Dialog::onCommand(id);
 }
 
 // ---- polynomial degree dialog ------------------------------------------------
 
 PolynomialDegreeDialog::PolynomialDegreeDialog(QWidget* parent, int languageOffset, int degree)
-    : platform::Dialog(parent, res::polynomialDegreeDialog(), languageOffset), degree_(degree)
+    : platform::ui::Dialog(parent, resources::polynomialDegreeDialog(), languageOffset), degree_(degree)
 {
 }
 
 void PolynomialDegreeDialog::setupWindow()
 {
-    clearItems(res::PolynomialDegree);
-    for (int d = MinFitDegree; d <= MaxFitDegree; ++d) addItem(res::PolynomialDegree, QString::number(d));
-    setCurrentIndex(res::PolynomialDegree, std::clamp(degree_, MinFitDegree, MaxFitDegree) - MinFitDegree);
+    clearItems(resources::PolynomialDegree);
+    for (int d = MinFitDegree; d <= MaxFitDegree; ++d) addItem(resources::PolynomialDegree, QString::number(d));
+    setCurrentIndex(resources::PolynomialDegree, std::clamp(degree_, MinFitDegree, MaxFitDegree) - MinFitDegree);
 }
 
 bool PolynomialDegreeDialog::canClose()
 {
-    const int index = currentIndex(res::PolynomialDegree);
+    const int index = currentIndex(resources::PolynomialDegree);
     if (index < 0) return false;
     degree_ = MinFitDegree + index;
     return true;
@@ -202,15 +202,15 @@ bool PolynomialDegreeDialog::canClose()
 void PolynomialDegreeDialog::onCommand(int id)
 {
     if (id == platform::IDHELP) {
-        platform::services().help->showHandbook(this, QStringLiteral("calibration"));
+        platform::ui::services().help->showHandbook(this, QStringLiteral("calibration"));
         return;
     }
-    platform::Dialog::onCommand(id);
+    platform::ui::Dialog::onCommand(id);
 }
 
 // ---- window -----------------------------------------------------------------
 
-CalibrationWindow::CalibrationWindow(platform::FrameWindow* frame, const QString& path, const CalibrationCurve& curve,
+CalibrationWindow::CalibrationWindow(platform::ui::FrameWindow* frame, const QString& path, const CalibrationCurve& curve,
                                      StatusSink status)
     : DataWindow(frame, "calibration"),
       fileName_(path),
@@ -219,12 +219,12 @@ CalibrationWindow::CalibrationWindow(platform::FrameWindow* frame, const QString
       status_(std::move(status))
 {
     ++g_openWindows;
-    platform::dataWindowOpened();
+    platform::ui::dataWindowOpened();
     setWindowTitle(path + QStringLiteral("Calib.- Data"));
     // The window shows lg Mp over the elution volume.
-    chart::setCaption(settings().title, commandLanguage() == platform::German ? "Kalibrierung" : "Calibration");
-    chart::setCaption(settings().xTitle, "v / ml");
-    chart::setCaption(settings().yTitle, "lg Mp");
+    chart::ui::setCaption(settings().title, commandLanguage() == platform::German ? "Kalibrierung" : "Calibration");
+    chart::ui::setCaption(settings().xTitle, "v / ml");
+    chart::ui::setCaption(settings().yTitle, "lg Mp");
 
     setCurve(curve_->X.first(), curve_->Y.first(), curve_->n);
     createDiagram(Real(static_cast<long double>(scaling_.xOrigin)), Real(static_cast<long double>(scaling_.xRange)),
@@ -250,7 +250,7 @@ CalibrationWindow::CalibrationWindow(platform::FrameWindow* frame, const QString
 CalibrationWindow::~CalibrationWindow()
 {
     --g_openWindows;
-    platform::dataWindowClosed();
+    platform::ui::dataWindowClosed();
 }
 
 int CalibrationWindow::openCount() { return g_openWindows; }
@@ -265,10 +265,10 @@ void CalibrationWindow::installCommands()
     onCommand(CmSave, [this] { save(); });
     onCommand(CmSaveAs, [this] { saveAs(); });
     onCommand(CmSmoothing, [this] { smoothing(); });
-    onCommand(res::Command::ColumnSpreading, [this] { editColumnSpreading(this, platform::languageOffset(), fileName_); });
+    onCommand(resources::Command::ColumnSpreading, [this] { editColumnSpreading(this, platform::languageOffset(), fileName_); });
     // Commands of the signal windows do nothing while a calibration window
     // is active.
-    for (platform::CommandId c :
+    for (platform::ui::CommandId c :
          {Command::StartCalculation, Command::ShowNoiseStatistics, Command::StatisticsCalculation, Command::GaussianFit,
           Command::CurveTool4, Command::SetMarkers})
         onCommand(c, [] {});
@@ -276,15 +276,15 @@ void CalibrationWindow::installCommands()
 
 void CalibrationWindow::updateMenu()
 {
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
-    using namespace res::need;
+    using namespace resources::need;
     f->offerCommands(Save | CalibrationFits | Smoothing | Print | PrinterSetup | Copy | Chart | Caption | ExportAscii);
     f->enableCommand(Command::LinearFit, true);
     updatePenMenu();
 }
 
-unsigned CalibrationWindow::standingOffers() const { return closed_ ? 0u : res::need::CalibrationFits; }
+unsigned CalibrationWindow::standingOffers() const { return closed_ ? 0u : resources::need::CalibrationFits; }
 
 void CalibrationWindow::activated()
 {
@@ -321,7 +321,7 @@ void CalibrationWindow::closeEvent(QCloseEvent* e)
     if (!e->isAccepted()) return;
     closed_ = true;
     if (frame() && frame()->hasMenu())
-        frame()->setCommands(frame()->commandOffers(nullptr), res::need::CalibrationFits);
+        frame()->setCommands(frame()->commandOffers(nullptr), resources::need::CalibrationFits);
 }
 
 void CalibrationWindow::resizeEvent(QResizeEvent* e)
@@ -351,7 +351,7 @@ void CalibrationWindow::addCurvePoints(chart::Diagram& d, Integer series) const
 
 void CalibrationWindow::addMainCurvePoints(chart::Diagram& d, Integer series) { addCurvePoints(d, series); }
 
-void CalibrationWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen)
+void CalibrationWindow::addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen)
 {
     // Every curve of the screen chart, in its order, with the printer pen;
     // the standards stay crosses, scaled like the printer font.
@@ -369,7 +369,7 @@ void CalibrationWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& print
 void CalibrationWindow::leastSquaresFit()
 {
     PolynomialDegreeDialog d(this, platform::languageOffset(), degree_);
-    if (platform::execDialog(d) != platform::IDOK) return;
+    if (platform::ui::execDialog(d) != platform::IDOK) return;
     degree_ = d.degree();
     fit(FitKind::LeastSquares, degree_);
 }
@@ -387,7 +387,7 @@ void CalibrationWindow::fit(FitKind kind, int degree)
         residuals_->show();
         layoutCharts();
     } catch (const FitRefused& e) {
-        platform::messageBox(this, refusalText(e), hintCaption(), platform::mb::IconExclamation);
+        platform::ui::messageBox(this, refusalText(e), hintCaption(), platform::ui::mb::IconExclamation);
         return;
     }
     // The main curve now shows the fitted points; the crosses of the
@@ -399,18 +399,18 @@ void CalibrationWindow::fit(FitKind kind, int degree)
 void CalibrationWindow::transformation()
 {
     TransformationDialog d(this, platform::languageOffset(), transfer_);
-    if (platform::execDialog(d) != platform::IDOK) return;
+    if (platform::ui::execDialog(d) != platform::IDOK) return;
     transfer_ = d.texts();
     std::vector<Real> transformed;
     try {
         transformed = transformedOrdinates(*curve_, d.constants());
     } catch (const std::exception&) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              tr2("With these constants the transformed molar masses lie beyond the range of numbers "
                                  "the program can store.",
                                  "Mit diesen Konstanten liegen die transformierten Molmassen außerhalb des "
                                  "speicherbaren Zahlenbereichs."),
-                             errorCaption(), platform::mb::IconExclamation);
+                             errorCaption(), platform::ui::mb::IconExclamation);
         return;
     }
     // The transformed calibration is saved under a new name; the window
@@ -428,7 +428,7 @@ bool CalibrationWindow::writeTo(const QString& path)
         writeCalibrationCurve(path.toStdString(), *curve_, [&](int line) {
             showStatus(QStringLiteral("%1   %2").arg(text).arg(line, 4));
         });
-    } catch (const svx::files::FileError& e) {
+    } catch (const files::FileError& e) {
         fileErrorMessage(this, path, e, true);
         return false;
     }
@@ -436,10 +436,10 @@ bool CalibrationWindow::writeTo(const QString& path)
     // curve that is, beside the file.
     if (!fittedModel_.empty()) {
         const std::string kalx =
-            svx::files::companionPath(withKalExtension(path).toStdString(), svx::files::ext::CalibrationExtras);
+            files::companionPath(withKalExtension(path).toStdString(), files::ext::CalibrationExtras);
         try {
-            svx::files::updateKeyValues(kalx, {{"calibration.model", fittedModel_}});
-        } catch (const svx::files::FileError& e) {
+            files::updateKeyValues(kalx, {{"calibration.model", fittedModel_}});
+        } catch (const files::FileError& e) {
             fileErrorMessage(this, QString::fromStdString(kalx), e, true);
             return false;
         }
@@ -451,25 +451,25 @@ bool CalibrationWindow::save() { return writeTo(fileName_); }
 
 bool CalibrationWindow::saveAs()
 {
-    const auto chosen = platform::fileDialog(calibrationFileRequest(this, true));
+    const auto chosen = platform::ui::fileDialog(calibrationFileRequest(this, true));
     if (!chosen) return false;
     return writeTo(withKalExtension(chosen->path));
 }
 
 void CalibrationWindow::smoothing()
 {
-    chart::SmoothingDialog d(this, platform::languageOffset());
-    if (platform::execDialog(d) != platform::IDOK) return;
+    chart::ui::SmoothingDialog d(this, platform::languageOffset());
+    if (platform::ui::execDialog(d) != platform::IDOK) return;
     update();
     const QPen green = chart::makePen(settings().penStyle, settings().penSize, QColor(0, 255, 0));
     if (d.grade() == 0) return;
     try {
         smoothOrdinates(*curve_, d.grade());
     } catch (const std::exception& e) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              tr2("The curve could not be smoothed:\n%1", "Die Kurve konnte nicht geglättet werden:\n%1")
                                  .arg(QString::fromUtf8(e.what())),
-                             errorCaption(), platform::mb::IconExclamation);
+                             errorCaption(), platform::ui::mb::IconExclamation);
         return;
     }
     smoothed_ = true;
@@ -481,10 +481,10 @@ void CalibrationWindow::smoothing()
 
 // ---- opening ----------------------------------------------------------------
 
-platform::FileDialogRequest calibrationFileRequest(QWidget* owner, bool save)
+platform::ui::FileDialogRequest calibrationFileRequest(QWidget* owner, bool save)
 {
-    platform::FileDialogRequest req;
-    req.mode = save ? platform::FileDialogRequest::Save : platform::FileDialogRequest::Open;
+    platform::ui::FileDialogRequest req;
+    req.mode = save ? platform::ui::FileDialogRequest::Save : platform::ui::FileDialogRequest::Open;
     req.owner = owner;
     req.title = QStringLiteral("Calibration Files");
     req.filters = {{QStringLiteral("Elvano 4 Windows Files"), QStringLiteral("*.kal")}};
@@ -494,30 +494,30 @@ platform::FileDialogRequest calibrationFileRequest(QWidget* owner, bool save)
     return req;
 }
 
-CalibrationWindow* openCalibrationWindow(platform::FrameWindow* frame, const QString& path, StatusSink status)
+CalibrationWindow* openCalibrationWindow(platform::ui::FrameWindow* frame, const QString& path, StatusSink status)
 {
     uint8_t bad = 1;
     const QByteArray name = path.toUtf8();
     CHECKFILEFORMAT(name.constData(), CalibrationFile, &bad);
     if (bad) {
-        platform::messageBox(frame,
+        platform::ui::messageBox(frame,
                              tr2("Input File has unknown File Format !", "Eingabe Datei besitzt unbekanntes Datei Format !"),
-                             tr2("Input Error", "Fehler"), platform::mb::IconExclamation);
+                             tr2("Input Error", "Fehler"), platform::ui::mb::IconExclamation);
         return nullptr;
     }
     CalibrationCurve curve;
     try {
         curve = readCalibrationCurve(path.toStdString());
-    } catch (const svx::files::FileError& e) {
+    } catch (const files::FileError& e) {
         fileErrorMessage(frame, path, e, false);
         return nullptr;
     }
     if (curve.n == 0) {
-        platform::messageBox(frame,
+        platform::ui::messageBox(frame,
                              tr2("The calibration file %1 holds no calibration points.",
                                  "Die Kalibrierdatei %1 enthält keine Kalibrierpunkte.")
                                  .arg(path),
-                             hintCaption(), platform::mb::IconExclamation);
+                             hintCaption(), platform::ui::mb::IconExclamation);
         return nullptr;
     }
     auto* w = new CalibrationWindow(frame, path, curve, std::move(status));
@@ -526,11 +526,11 @@ CalibrationWindow* openCalibrationWindow(platform::FrameWindow* frame, const QSt
     return w;
 }
 
-CalibrationWindow* showCalibrationFunction(platform::FrameWindow* frame, StatusSink status)
+CalibrationWindow* showCalibrationFunction(platform::ui::FrameWindow* frame, StatusSink status)
 {
-    const auto chosen = platform::fileDialog(calibrationFileRequest(frame, false));
+    const auto chosen = platform::ui::fileDialog(calibrationFileRequest(frame, false));
     if (!chosen) return nullptr;
     return openCalibrationWindow(frame, chosen->path, std::move(status));
 }
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

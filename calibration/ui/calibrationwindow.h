@@ -11,28 +11,28 @@
 #include <memory>
 #include <string>
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "calibration/core/calibrationcurve.h"
 #include "chart/ui/datawindow.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/services.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
 // Command numbers of the calibration window.
 enum CalibrationCommand : int {
-    CmLinearFit = res::number(res::Command::LinearFit),
-    CmSave = res::number(res::Command::Save),
-    CmSaveAs = res::number(res::Command::SaveAs),
-    CmTransformation = res::number(res::Command::Transformation),
-    CmPolynomialFit = res::number(res::Command::PolynomialFit),
-    CmSplineFit = res::number(res::Command::SplineFit),
-    CmSmoothing = res::number(res::Command::Smoothing),
-    CmLeastSquaresFit = res::number(res::Command::LeastSquaresFit),
+    CmLinearFit = resources::number(resources::Command::LinearFit),
+    CmSave = resources::number(resources::Command::Save),
+    CmSaveAs = resources::number(resources::Command::SaveAs),
+    CmTransformation = resources::number(resources::Command::Transformation),
+    CmPolynomialFit = resources::number(resources::Command::PolynomialFit),
+    CmSplineFit = resources::number(resources::Command::SplineFit),
+    CmSmoothing = resources::number(resources::Command::Smoothing),
+    CmLeastSquaresFit = resources::number(resources::Command::LeastSquaresFit),
 };
 
 // Where the window writes its progress and fit readout (the frame's status
@@ -42,7 +42,7 @@ using StatusSink = std::function<void(const QString&)>;
 // The transformation dialog: the four Staudinger-Mark-Houwink constants.
 // OK converts them; a field that is not a number, or constants the
 // universal calibration cannot use, keep the dialog open with a message.
-class TransformationDialog : public platform::Dialog {
+class TransformationDialog : public platform::ui::Dialog {
 public:
     using Texts = std::array<QString, 4>;  // K std, a std, K sample, a sample
     TransformationDialog(QWidget* parent, int languageOffset, const Texts& transfer);
@@ -60,7 +60,7 @@ private:
 };
 
 // The degree of the least-squares polynomial (2..7, preset 3).
-class PolynomialDegreeDialog : public platform::Dialog {
+class PolynomialDegreeDialog : public platform::ui::Dialog {
 public:
     PolynomialDegreeDialog(QWidget* parent, int languageOffset, int degree);
     int degree() const { return degree_; }
@@ -76,14 +76,14 @@ private:
 
 class ResidualChart;
 
-class CalibrationWindow : public chart::DataWindow {
+class CalibrationWindow : public chart::ui::DataWindow {
     Q_OBJECT
 public:
     // The handbook page of this window.
     QString helpTopic() const override { return QStringLiteral("calibration"); }
     // path: the calibration file the window shows and saves to; curve: its
     // points (n >= 1) as readCalibrationCurve gives them.
-    CalibrationWindow(platform::FrameWindow* frame, const QString& path, const CalibrationCurve& curve,
+    CalibrationWindow(platform::ui::FrameWindow* frame, const QString& path, const CalibrationCurve& curve,
                       StatusSink status = {});
     ~CalibrationWindow() override;
 
@@ -119,7 +119,7 @@ public:
 
 protected:
     void addMainCurvePoints(chart::Diagram& d, Integer series) override;
-    void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
+    void addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen) override;
     void activated() override;
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -152,13 +152,13 @@ private:
 // Command 108: asks for a calibration file, checks its format and opens a
 // calibration window on it.  Returns the window, or null when the user
 // cancelled or the file could not be used (the user has been told).
-CalibrationWindow* showCalibrationFunction(platform::FrameWindow* frame, StatusSink status = {});
+CalibrationWindow* showCalibrationFunction(platform::ui::FrameWindow* frame, StatusSink status = {});
 // Opens a calibration window on path after the format check; null (and a
 // message) for a file that fails the check, cannot be read or holds no
 // points.
-CalibrationWindow* openCalibrationWindow(platform::FrameWindow* frame, const QString& path, StatusSink status = {});
+CalibrationWindow* openCalibrationWindow(platform::ui::FrameWindow* frame, const QString& path, StatusSink status = {});
 
 // The file dialog of the calibration files (open or save).
-platform::FileDialogRequest calibrationFileRequest(QWidget* owner, bool save);
+platform::ui::FileDialogRequest calibrationFileRequest(QWidget* owner, bool save);
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

@@ -11,12 +11,12 @@
 #include "resources/core/shell_dialogs.h"
 #include "platform/ui/services.h"
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
 namespace {
-std::vector<svx::files::CalibrationPoint> pointsOf(const CalibrationValues& values)
+std::vector<files::CalibrationPoint> pointsOf(const CalibrationValues& values)
 {
-    return svx::files::calibrationPointsFromRows(values.volume, values.mass);
+    return files::calibrationPointsFromRows(values.volume, values.mass);
 }
 }  // namespace
 
@@ -24,7 +24,7 @@ QByteArray calibrationFileText(const CalibrationValues& values)
 {
     QByteArray out;
     for (const auto& p : pointsOf(values)) {
-        out += QByteArray::fromStdString(svx::files::calibrationLine(p, svx::files::CalibrationLayout::Dialog));
+        out += QByteArray::fromStdString(files::calibrationLine(p, files::CalibrationLayout::Dialog));
         out += "\r\n";
     }
     return out;
@@ -33,14 +33,14 @@ QByteArray calibrationFileText(const CalibrationValues& values)
 std::optional<QString> writeCalibrationValues(const QString& path, const CalibrationValues& values)
 {
     try {
-        svx::files::writeCalibrationFile(path.toStdString(), pointsOf(values), svx::files::CalibrationLayout::Dialog);
+        files::writeCalibrationFile(path.toStdString(), pointsOf(values), files::CalibrationLayout::Dialog);
         // New standards replace a fitted curve: a model the calibration
         // window saved for the old points no longer describes them.
         const std::string kalx =
-            svx::files::companionPath(path.toStdString(), svx::files::ext::CalibrationExtras);
-        if (svx::files::readKeyValue(kalx, "calibration.model"))
-            svx::files::updateKeyValues(kalx, {{"calibration.model", std::nullopt}});
-    } catch (const svx::files::FileError& e) {
+            files::companionPath(path.toStdString(), files::ext::CalibrationExtras);
+        if (files::readKeyValue(kalx, "calibration.model"))
+            files::updateKeyValues(kalx, {{"calibration.model", std::nullopt}});
+    } catch (const files::FileError& e) {
         return QString::fromStdString(e.detail());
     } catch (const std::domain_error& e) {
         return QString::fromUtf8(e.what());
@@ -58,7 +58,7 @@ QString withKalExtension(const QString& path)
 }
 
 CalibrationValuesDialog::CalibrationValuesDialog(QWidget* parent, int languageOffset)
-    : platform::Dialog(parent, res::calibrationValues(), languageOffset)
+    : platform::ui::Dialog(parent, resources::calibrationValues(), languageOffset)
 {
 }
 
@@ -70,8 +70,8 @@ bool CalibrationValuesDialog::canClose()
         long double v = 0, mp = 0;
         if (!svx::parseNumber(text(100 + row).toStdString(), v) || !svx::parseNumber(text(200 + row).toStdString(), mp) ||
             !Real::tryFrom(v, &read.volume[std::size_t(row - 1)]) || !Real::tryFrom(mp, &read.mass[std::size_t(row - 1)])) {
-            platform::messageBox(this, de ? QStringLiteral("Ungültiges EingabeFormat !") : QStringLiteral("Invalid Numeric Format !"),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::mb::IconExclamation);
+            platform::ui::messageBox(this, de ? QStringLiteral("Ungültiges EingabeFormat !") : QStringLiteral("Invalid Numeric Format !"),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::ui::mb::IconExclamation);
             return false;
         }
     }
@@ -79,24 +79,24 @@ bool CalibrationValuesDialog::canClose()
     for (int row = 1; row <= CalibrationRows; ++row) {
         const std::size_t i = std::size_t(row - 1);
         if (read.volume[i].value() > 0 && !(read.mass[i].value() > 0)) {
-            platform::messageBox(
+            platform::ui::messageBox(
                 this,
                 de ? QStringLiteral("Zeile %1: die Molmasse Mp muss größer als 0 sein, wenn ein Volumen angegeben ist.").arg(row)
                    : QStringLiteral("Row %1: the molar mass Mp must be greater than 0 when a volume is given.").arg(row),
-                de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::mb::IconExclamation);
+                de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::ui::mb::IconExclamation);
             focusControl(200 + row);
             return false;
         }
     }
     // Rows without a volume are not written: with none the file would be empty.
     if (std::none_of(read.volume.begin(), read.volume.end(), [](const Real& v) { return v.value() > 0; })) {
-        platform::messageBox(
+        platform::ui::messageBox(
             this,
             de ? QStringLiteral("Es ist kein Standard eingegeben: Tragen Sie für jeden Standard sein Elutionsvolumen v und "
                                 "seine Molmasse Mp ein (eine Kalibrierung braucht mindestens zwei).")
                : QStringLiteral("No standard has been entered: enter the elution volume v and the molar mass Mp of each "
                                 "standard (a calibration needs at least two)."),
-            de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::mb::IconExclamation);
+            de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::ui::mb::IconExclamation);
         focusControl(101);
         return false;
     }
@@ -107,37 +107,37 @@ bool CalibrationValuesDialog::canClose()
 void CalibrationValuesDialog::onCommand(int id)
 {
     if (id == platform::IDHELP) {
-        platform::services().help->showHandbook(this, QStringLiteral("index"));
+        platform::ui::services().help->showHandbook(this, QStringLiteral("index"));
         return;
     }
-    platform::Dialog::onCommand(id);
+    platform::ui::Dialog::onCommand(id);
 }
 
 QString newCalibrationFile(QWidget* owner, int languageOffset)
 {
     CalibrationValuesDialog dlg(owner, languageOffset);
-    if (platform::execDialog(dlg) != platform::IDOK) return QString();
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Save;
+    if (platform::ui::execDialog(dlg) != platform::IDOK) return QString();
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Save;
     req.owner = owner;
     req.title = QStringLiteral("Calibration Files");
     req.filters = {{QStringLiteral("Elvano 4 Windows Files"), QStringLiteral("*.kal")}};
     req.defaultExtension = QStringLiteral("kal");
     req.overwritePrompt = true;
     req.mustExist = false;
-    const auto chosen = platform::fileDialog(req);
+    const auto chosen = platform::ui::fileDialog(req);
     if (!chosen) return QString();
     const QString path = withKalExtension(chosen->path);
     if (auto err = writeCalibrationValues(path, dlg.values())) {
         const bool de = languageOffset == platform::German;
-        platform::messageBox(owner,
+        platform::ui::messageBox(owner,
                              (de ? QStringLiteral("Die Datei %1 konnte nicht geschrieben werden:\n%2")
                                  : QStringLiteral("The file %1 could not be written:\n%2"))
                                  .arg(path, *err),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return QString();
     }
     return path;
 }
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

@@ -11,7 +11,7 @@
 #include "platform/ui/dialog.h"
 #include "types/svxtypes.h"
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
 constexpr int CalibrationRows = 16;
 
@@ -31,7 +31,7 @@ std::optional<QString> writeCalibrationValues(const QString& path, const Calibra
 // The path with its extension replaced by ".kal" (added when it has none).
 QString withKalExtension(const QString& path);
 
-class CalibrationValuesDialog : public platform::Dialog {
+class CalibrationValuesDialog : public platform::ui::Dialog {
 public:
     CalibrationValuesDialog(QWidget* parent, int languageOffset);
     const CalibrationValues& values() const { return values_; }
@@ -49,4 +49,4 @@ private:
 // user has been told).
 QString newCalibrationFile(QWidget* owner, int languageOffset);
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

@@ -5,7 +5,7 @@
 
 #include "platform/core/language.h"
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
 ResidualChart::ResidualChart(QWidget* parent) : QWidget(parent)
 {
@@ -75,4 +75,4 @@ void ResidualChart::paintEvent(QPaintEvent*)
     }
 }
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

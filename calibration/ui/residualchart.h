@@ -10,7 +10,7 @@
 
 #include "calibration/core/calibrationcurve.h"
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
 class ResidualChart : public QWidget {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     std::function<int(long double)> toPixel_;
 };
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

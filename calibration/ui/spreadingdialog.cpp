@@ -12,7 +12,7 @@
 #include "types/scitext.h"
 #include "platform/ui/services.h"
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
 namespace {
 
@@ -31,48 +31,48 @@ bool parse(const QString& text, long double& out)
 }  // namespace
 
 ColumnSpreadingDialog::ColumnSpreadingDialog(QWidget* parent, int languageOffset, const QString& calibrationFile)
-    : platform::Dialog(parent, res::columnSpreadingDialog(), languageOffset), calibration_(calibrationFile)
+    : platform::ui::Dialog(parent, resources::columnSpreadingDialog(), languageOffset), calibration_(calibrationFile)
 {
 }
 
 void ColumnSpreadingDialog::setupWindow()
 {
     try {
-        if (const auto s = svx::eval::readSpreading(calibration_.toStdString())) {
-            setText(res::SpreadingSigma0, number(s->sigma0));
-            setText(res::SpreadingSlope, number(s->slope));
-            setText(res::SpreadingV0, number(s->v0));
+        if (const auto s = evaluation::readSpreading(calibration_.toStdString())) {
+            setText(resources::SpreadingSigma0, number(s->sigma0));
+            setText(resources::SpreadingSlope, number(s->slope));
+            setText(resources::SpreadingV0, number(s->v0));
             return;
         }
     } catch (const std::exception&) {
         // A spreading that cannot be read is typed anew.
     }
-    setText(res::SpreadingSlope, QStringLiteral("0"));
-    setText(res::SpreadingV0, QStringLiteral("0"));
+    setText(resources::SpreadingSlope, QStringLiteral("0"));
+    setText(resources::SpreadingV0, QStringLiteral("0"));
 }
 
 void ColumnSpreadingDialog::complain(const QString& english, const QString& german)
 {
     const bool de = language() == platform::German;
-    platform::messageBox(this, de ? german : english, de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
-                         platform::mb::IconExclamation);
+    platform::ui::messageBox(this, de ? german : english, de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
+                         platform::ui::mb::IconExclamation);
 }
 
 void ColumnSpreadingDialog::refill()
 {
-    clearItems(res::SpreadingStandards);
-    for (const QString& l : lines_) addItem(res::SpreadingStandards, l);
+    clearItems(resources::SpreadingStandards);
+    for (const QString& l : lines_) addItem(resources::SpreadingStandards, l);
 }
 
 void ColumnSpreadingDialog::addStandard()
 {
     const bool de = language() == platform::German;
-    platform::FileDialogRequest req;
+    platform::ui::FileDialogRequest req;
     req.owner = this;
     req.title = de ? QStringLiteral("Lauf eines Standards") : QStringLiteral("Run of a Standard");
     req.filters = {{QStringLiteral("Elvano Input Files"), QStringLiteral("*.qzc")}};
     req.defaultExtension = QStringLiteral("qzc");
-    const auto chosen = platform::fileDialog(req);
+    const auto chosen = platform::ui::fileDialog(req);
     if (!chosen) return;
     standards_.push_back(chosen->path);
     lines_.push_back(QFileInfo(chosen->path).fileName());
@@ -85,57 +85,57 @@ void ColumnSpreadingDialog::measure()
     if (standards_.isEmpty())
         return complain(QStringLiteral("Add the runs of the standards first."),
                         QStringLiteral("Fügen Sie zuerst die Läufe der Standards hinzu."));
-    if (!parse(text(res::SpreadingDispersity), dispersity) || dispersity < 1)
+    if (!parse(text(resources::SpreadingDispersity), dispersity) || dispersity < 1)
         return complain(QStringLiteral("Enter the dispersity Mw/Mn of the standards (1 or more)."),
                         QStringLiteral("Geben Sie die Uneinheitlichkeit Mw/Mn der Standards ein (mindestens 1)."));
     std::vector<std::string> runs;
     for (const QString& s : standards_) runs.push_back(s.toStdString());
-    svx::eval::SpreadingFromStandards f;
+    evaluation::SpreadingFromStandards f;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        f = svx::eval::spreadingFromStandards(runs, dispersity, calibration_.toStdString(),
-                                              checkState(res::SpreadingLine) == 1);
+        f = evaluation::spreadingFromStandards(runs, dispersity, calibration_.toStdString(),
+                                              checkState(resources::SpreadingLine) == 1);
         QApplication::restoreOverrideCursor();
-    } catch (const svx::eval::EvaluationError& e) {
+    } catch (const evaluation::EvaluationError& e) {
         QApplication::restoreOverrideCursor();
         return complain(QString::fromStdString(e.message(0)), QString::fromStdString(e.message(100)));
     }
     lines_.clear();
-    for (const svx::eval::StandardSpreading& s : f.standards)
+    for (const evaluation::StandardSpreading& s : f.standards)
         lines_.push_back(QStringLiteral("%1   v = %2 ml   sigma = %3 ml")
                              .arg(QFileInfo(QString::fromStdString(s.file)).fileName(), number(s.volume), number(s.sigma)));
     refill();
-    setText(res::SpreadingSigma0, number(f.spreading.sigma0));
-    setText(res::SpreadingSlope, number(f.spreading.slope));
-    setText(res::SpreadingV0, number(f.spreading.v0));
-    measuredTexts_ = text(res::SpreadingSigma0) + ' ' + text(res::SpreadingSlope) + ' ' + text(res::SpreadingV0);
+    setText(resources::SpreadingSigma0, number(f.spreading.sigma0));
+    setText(resources::SpreadingSlope, number(f.spreading.slope));
+    setText(resources::SpreadingV0, number(f.spreading.v0));
+    measuredTexts_ = text(resources::SpreadingSigma0) + ' ' + text(resources::SpreadingSlope) + ' ' + text(resources::SpreadingV0);
 }
 
 bool ColumnSpreadingDialog::canClose()
 {
     const std::string kal = calibration_.toStdString();
-    const std::string kalx = svx::files::existingCompanion(kal, svx::files::ext::CalibrationExtras);
+    const std::string kalx = files::existingCompanion(kal, files::ext::CalibrationExtras);
     try {
-        if (text(res::SpreadingSigma0).trimmed().isEmpty()) {
-            svx::files::updateKeyValues(kalx, {{"spreading.sigma0", std::nullopt},
+        if (text(resources::SpreadingSigma0).trimmed().isEmpty()) {
+            files::updateKeyValues(kalx, {{"spreading.sigma0", std::nullopt},
                                                {"spreading.slope", std::nullopt},
                                                {"spreading.v0", std::nullopt},
                                                {"spreading.source", std::nullopt}});
             return true;
         }
-        svx::eval::Spreading s;
-        if (!parse(text(res::SpreadingSigma0), s.sigma0) || s.sigma0 < 0 || s.sigma0 > 10) {
+        evaluation::Spreading s;
+        if (!parse(text(resources::SpreadingSigma0), s.sigma0) || s.sigma0 < 0 || s.sigma0 > 10) {
             complain(QStringLiteral("sigma0 is a spreading from 0 to 10 ml."),
                      QStringLiteral("sigma0 ist eine Verbreiterung von 0 bis 10 ml."));
             return false;
         }
-        if (!parse(text(res::SpreadingSlope), s.slope) || !parse(text(res::SpreadingV0), s.v0)) {
+        if (!parse(text(resources::SpreadingSlope), s.slope) || !parse(text(resources::SpreadingV0), s.v0)) {
             complain(QStringLiteral("The slope and v0 must be numbers."),
                      QStringLiteral("Steigung und v0 müssen Zahlen sein."));
             return false;
         }
-        const QString now = text(res::SpreadingSigma0) + ' ' + text(res::SpreadingSlope) + ' ' + text(res::SpreadingV0);
-        svx::eval::writeSpreading(kal, s, now == measuredTexts_ ? "standards" : "typed");
+        const QString now = text(resources::SpreadingSigma0) + ' ' + text(resources::SpreadingSlope) + ' ' + text(resources::SpreadingV0);
+        evaluation::writeSpreading(kal, s, now == measuredTexts_ ? "standards" : "typed");
     } catch (const std::exception& e) {
         complain(QStringLiteral("The spreading cannot be stored: ") + QString::fromUtf8(e.what()),
                  QStringLiteral("Die Verbreiterung kann nicht gespeichert werden: ") + QString::fromUtf8(e.what()));
@@ -146,15 +146,15 @@ bool ColumnSpreadingDialog::canClose()
 
 void ColumnSpreadingDialog::onCommand(int id)
 {
-    if (id == res::SpreadingAddStandard) return addStandard();
-    if (id == res::SpreadingMeasure) return measure();
-    platform::Dialog::onCommand(id);
+    if (id == resources::SpreadingAddStandard) return addStandard();
+    if (id == resources::SpreadingMeasure) return measure();
+    platform::ui::Dialog::onCommand(id);
 }
 
 void editColumnSpreading(QWidget* owner, int languageOffset, const QString& calibrationFile)
 {
     ColumnSpreadingDialog d(owner, languageOffset, calibrationFile);
-    platform::execDialog(d);
+    platform::ui::execDialog(d);
 }
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

@@ -10,9 +10,9 @@
 
 #include "platform/ui/dialog.h"
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
-class ColumnSpreadingDialog : public platform::Dialog {
+class ColumnSpreadingDialog : public platform::ui::Dialog {
 public:
     // calibrationFile: the ".kal" whose spreading is shown and stored.
     ColumnSpreadingDialog(QWidget* parent, int languageOffset, const QString& calibrationFile);
@@ -40,4 +40,4 @@ private:
 // the spreading (or removes it when sigma0 is left empty).
 void editColumnSpreading(QWidget* owner, int languageOffset, const QString& calibrationFile);
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

@@ -18,10 +18,12 @@
 #include "platform/ui/services.h"
 #include "files/core/settingsfile.h"
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
-using namespace platform;
-using svx::eval::StandardRun;
+using namespace elvano::platform;
+
+using namespace elvano::platform::ui;
+using elvano::evaluation::StandardRun;
 
 // ---- fit ---------------------------------------------------------------------------
 
@@ -43,7 +45,7 @@ long double fittedAt(const FitResult& fit, long double x)
     return c.Y[c.n].value();
 }
 
-StandardFit standardFit(const std::vector<svx::files::CalibrationPoint>& points)
+StandardFit standardFit(const std::vector<files::CalibrationPoint>& points)
 {
     StandardFit f;
     f.fit = fitCurve(curveFromFilePoints(points), FitKind::Linear);
@@ -143,7 +145,7 @@ std::optional<long double> field(const QString& text)
 }  // namespace
 
 StandardsDialog::StandardsDialog(QWidget* owner, std::vector<StandardRun> runs, int lang)
-    : Dialog(owner, res::standardCalibrationDialog(), lang), runs_(std::move(runs)), plot_(new StandardFitPlot(this))
+    : Dialog(owner, resources::standardCalibrationDialog(), lang), runs_(std::move(runs)), plot_(new StandardFitPlot(this))
 {
     if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertWidget(1, plot_);
 }
@@ -152,11 +154,11 @@ void StandardsDialog::setupWindow()
 {
     long double flow = 1, lag = 0;
     if (!runs_.empty()) {
-        const std::string set = svx::files::existingCompanion(runs_.front().source, svx::files::ext::Settings);
+        const std::string set = files::existingCompanion(runs_.front().source, files::ext::Settings);
         std::error_code ec;
         if (std::filesystem::exists(set, ec)) {
             try {
-                const auto c = svx::files::readConcentrationSettings(set);
+                const auto c = files::readConcentrationSettings(set);
                 flow = c.flowRate.value();
                 lag = c.detectorLag.value();
             } catch (const std::exception&) {
@@ -164,33 +166,33 @@ void StandardsDialog::setupWindow()
             }
         }
     }
-    setText(res::StdFlow, QString::number(static_cast<double>(flow)));
-    setText(res::StdLag, QString::number(static_cast<double>(lag)));
+    setText(resources::StdFlow, QString::number(static_cast<double>(flow)));
+    setText(resources::StdLag, QString::number(static_cast<double>(lag)));
     locate();
-    if (!runs_.empty()) setCurrentIndex(res::StdRuns, 0);
+    if (!runs_.empty()) setCurrentIndex(resources::StdRuns, 0);
     refreshSelection();
 }
 
 int StandardsDialog::selected() const
 {
-    const int i = currentIndex(res::StdRuns);
+    const int i = currentIndex(resources::StdRuns);
     return i >= 0 && static_cast<std::size_t>(i) < runs_.size() ? i : -1;
 }
 
 bool StandardsDialog::locate()
 {
     const bool de = language() == 100;
-    svx::eval::PeakSearch search;
-    search.from = field(text(res::StdFrom));
-    search.to = field(text(res::StdTo));
-    const auto flow = field(text(res::StdFlow));
-    const auto lag = field(text(res::StdLag));
+    evaluation::PeakSearch search;
+    search.from = field(text(resources::StdFrom));
+    search.to = field(text(resources::StdTo));
+    const auto flow = field(text(resources::StdFlow));
+    const auto lag = field(text(resources::StdLag));
     try {
         if (!flow || !(*flow > 0))
-            throw svx::eval::StandardRunError("The flow rate must be a number greater than 0.",
+            throw evaluation::StandardRunError("The flow rate must be a number greater than 0.",
                                               "Der Fluss muss eine Zahl größer als 0 sein.");
-        svx::eval::locateStandards(runs_, search, *flow, lag.value_or(0));
-    } catch (const svx::eval::StandardRunError& e) {
+        evaluation::locateStandards(runs_, search, *flow, lag.value_or(0));
+    } catch (const evaluation::StandardRunError& e) {
         messageBox(this, q(e.message(language())), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
         return false;
     }
@@ -202,16 +204,16 @@ bool StandardsDialog::locate()
 void StandardsDialog::refreshList()
 {
     const bool de = language() == 100;
-    const int keep = currentIndex(res::StdRuns);
-    clearItems(res::StdRuns);
+    const int keep = currentIndex(resources::StdRuns);
+    clearItems(resources::StdRuns);
     for (const StandardRun& r : runs_) {
         QString line = q(r.name) + "   Mp " + (r.mp ? QString::number(static_cast<double>(*r.mp), 'g', 8) : QStringLiteral("?")) +
                        "   " + (de ? "Maximum " : "apex ") + num(r.peak.apexTime) + " min   v " + num(r.volume) + " ml";
         if (r.excluded) line += de ? QStringLiteral("   [weggelassen]") : QStringLiteral("   [left out]");
-        if (r.peak.doubts != svx::eval::NoDoubt) line += de ? QStringLiteral("   ZWEIFELHAFT") : QStringLiteral("   DOUBTFUL");
-        addItem(res::StdRuns, line);
+        if (r.peak.doubts != evaluation::NoDoubt) line += de ? QStringLiteral("   ZWEIFELHAFT") : QStringLiteral("   DOUBTFUL");
+        addItem(resources::StdRuns, line);
     }
-    if (keep >= 0 && static_cast<std::size_t>(keep) < runs_.size()) setCurrentIndex(res::StdRuns, keep);
+    if (keep >= 0 && static_cast<std::size_t>(keep) < runs_.size()) setCurrentIndex(resources::StdRuns, keep);
 }
 
 void StandardsDialog::refreshSelection()
@@ -219,30 +221,30 @@ void StandardsDialog::refreshSelection()
     const int i = selected();
     if (i < 0) return;
     const StandardRun& r = runs_[static_cast<std::size_t>(i)];
-    setText(res::StdMp, r.mp ? QString::number(static_cast<double>(*r.mp), 'g', 10) : QString());
-    setCheck(res::StdExclude, r.excluded ? 1 : 0);
+    setText(resources::StdMp, r.mp ? QString::number(static_cast<double>(*r.mp), 'g', 10) : QString());
+    setCheck(resources::StdExclude, r.excluded ? 1 : 0);
     QStringList doubts;
-    for (const std::string& d : svx::eval::doubtTexts(r, language())) doubts << q(d);
-    setText(res::StdDoubts, doubts.isEmpty() ? QString() : doubts.join(QStringLiteral("; ")));
+    for (const std::string& d : evaluation::doubtTexts(r, language())) doubts << q(d);
+    setText(resources::StdDoubts, doubts.isEmpty() ? QString() : doubts.join(QStringLiteral("; ")));
 }
 
 void StandardsDialog::refreshFit()
 {
     const bool de = language() == 100;
     fit_.reset();
-    std::vector<svx::files::CalibrationPoint> points;
+    std::vector<files::CalibrationPoint> points;
     try {
-        points = svx::eval::standardCalibrationPoints(runs_, false);
+        points = evaluation::standardCalibrationPoints(runs_, false);
         if (points.size() < 2)
-            throw svx::eval::StandardRunError("fewer than two standards are in use",
+            throw evaluation::StandardRunError("fewer than two standards are in use",
                                               "weniger als zwei Standards sind in Gebrauch");
         fit_ = standardFit(points);
-    } catch (const svx::eval::StandardRunError& e) {
-        setText(res::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.message(language())));
+    } catch (const evaluation::StandardRunError& e) {
+        setText(resources::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.message(language())));
         plot_->setFit(nullptr);
         return;
     } catch (const std::exception& e) {
-        setText(res::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.what()));
+        setText(resources::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.what()));
         plot_->setFit(nullptr);
         return;
     }
@@ -250,7 +252,7 @@ void StandardsDialog::refreshFit()
     const long double slope = c.n >= 2 ? (c.Y[c.n].value() - c.Y[1].value()) / (c.X[c.n].value() - c.X[1].value()) : 0;
     const long double icept = c.n >= 1 ? c.Y[1].value() - slope * c.X[1].value() : 0;
     const auto& qual = fit_->fit.quality;
-    setText(res::StdFit, QStringLiteral("lg M = %1 %2 %3 v;  %4 %5;  R² %6;  %7 %8 (v = %9 ml)")
+    setText(resources::StdFit, QStringLiteral("lg M = %1 %2 %3 v;  %4 %5;  R² %6;  %7 %8 (v = %9 ml)")
                              .arg(num(icept, 5), slope < 0 ? QStringLiteral("-") : QStringLiteral("+"), num(std::fabs(slope), 5))
                              .arg(points.size())
                              .arg(de ? QStringLiteral("Standards") : QStringLiteral("standards"))
@@ -262,10 +264,10 @@ void StandardsDialog::refreshFit()
 
 void StandardsDialog::onNotify(int id, Notify code)
 {
-    if (id == res::StdRuns && code == Notify::Selected) refreshSelection();
-    if (id == res::StdExclude && code == Notify::Changed) {
+    if (id == resources::StdRuns && code == Notify::Selected) refreshSelection();
+    if (id == resources::StdExclude && code == Notify::Changed) {
         const int i = selected();
-        const bool leaveOut = checkState(res::StdExclude) == 1;
+        const bool leaveOut = checkState(resources::StdExclude) == 1;
         if (i < 0 || runs_[static_cast<std::size_t>(i)].excluded == leaveOut) return;
         runs_[static_cast<std::size_t>(i)].excluded = leaveOut;
         refreshList();
@@ -276,15 +278,15 @@ void StandardsDialog::onNotify(int id, Notify code)
 void StandardsDialog::onCommand(int id)
 {
     const bool de = language() == 100;
-    if (id == res::StdLocate) {
+    if (id == resources::StdLocate) {
         locate();
         refreshSelection();
         return;
     }
-    if (id == res::StdSetMp) {
+    if (id == resources::StdSetMp) {
         const int i = selected();
         if (i < 0) return;
-        const auto m = field(text(res::StdMp));
+        const auto m = field(text(resources::StdMp));
         if (!m || !(*m > 0)) {
             messageBox(this, de ? QStringLiteral("Mp muss eine Zahl größer als 0 sein.") : QStringLiteral("Mp must be a number greater than 0."),
                        de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
@@ -297,7 +299,7 @@ void StandardsDialog::onCommand(int id)
         refreshSelection();
         return;
     }
-    if (id == res::StdAdd) {
+    if (id == resources::StdAdd) {
         FileDialogRequest req;
         req.mode = FileDialogRequest::Open;
         req.owner = this;
@@ -306,10 +308,10 @@ void StandardsDialog::onCommand(int id)
         const auto f = fileDialog(req);
         if (!f) return;
         try {
-            runs_.push_back(svx::eval::readStandardRun(f->path.toStdString()));
+            runs_.push_back(evaluation::readStandardRun(f->path.toStdString()));
             if (!runs_.back().mp) runs_.back().excluded = true;
-        } catch (const svx::files::InstrumentImportError& e) {
-            messageBox(this, q(svx::files::instrumentImportMessage(e, language())),
+        } catch (const files::InstrumentImportError& e) {
+            messageBox(this, q(files::instrumentImportMessage(e, language())),
                        de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
             return;
         } catch (const std::exception& e) {
@@ -317,7 +319,7 @@ void StandardsDialog::onCommand(int id)
             return;
         }
         locate();
-        setCurrentIndex(res::StdRuns, static_cast<int>(runs_.size()) - 1);
+        setCurrentIndex(resources::StdRuns, static_cast<int>(runs_.size()) - 1);
         return;
     }
     Dialog::onCommand(id);
@@ -327,7 +329,7 @@ bool StandardsDialog::canClose()
 {
     const bool de = language() == 100;
     if (!fit_) {
-        messageBox(this, text(res::StdFit), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
+        messageBox(this, text(resources::StdFit), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
         return false;
     }
     FileDialogRequest req;
@@ -341,8 +343,8 @@ bool StandardsDialog::canClose()
     const auto f = fileDialog(req);
     if (!f) return false;
     try {
-        svx::files::writeCalibrationFile(f->path.toStdString(), svx::eval::standardCalibrationPoints(runs_, false),
-                                         svx::files::CalibrationLayout::Dialog);
+        files::writeCalibrationFile(f->path.toStdString(), evaluation::standardCalibrationPoints(runs_, false),
+                                         files::CalibrationLayout::Dialog);
     } catch (const std::exception& e) {
         messageBox(this, q(e.what()), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
         return false;
@@ -359,13 +361,13 @@ std::vector<StandardRun> standardRunsInFolder(const QString& anyFile, QStringLis
     std::vector<StandardRun> runs;
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         const std::string path = dir.filePath(name).toStdString();
-        if (!svx::files::isInstrumentSource(path) && !svx::files::hasExtension(path, svx::files::ext::RawData)) continue;
+        if (!files::isInstrumentSource(path) && !files::hasExtension(path, files::ext::RawData)) continue;
         try {
-            StandardRun r = svx::eval::readStandardRun(path);
+            StandardRun r = evaluation::readStandardRun(path);
             if (!r.mp) r.excluded = true;
             runs.push_back(std::move(r));
-        } catch (const svx::files::InstrumentImportError& e) {
-            if (refused) *refused << q(svx::files::instrumentImportLine(e, languageOffset()));
+        } catch (const files::InstrumentImportError& e) {
+            if (refused) *refused << q(files::instrumentImportLine(e, languageOffset()));
         } catch (const std::exception& e) {
             if (refused) *refused << q(e.what());
         }
@@ -402,4 +404,4 @@ void installStandardCalibrationCommand(FrameWindow& frame)
     frame.onCommand(CmdStandardCalibration, [f] { runStandardCalibrationCommand(f); });
 }
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

@@ -17,11 +17,11 @@
 #include "platform/ui/dialog.h"
 #include "evaluation/core/standardruns.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace calibration {
+namespace elvano::calibration::ui {
 
 constexpr int CmdStandardCalibration = 10013;
 
@@ -31,7 +31,7 @@ struct StandardFit {
     std::vector<long double> volumes, lgMp, residuals;  // in the points' order
 };
 // Throws FitRefused (fewer than two points, ...).
-StandardFit standardFit(const std::vector<svx::files::CalibrationPoint>& points);
+StandardFit standardFit(const std::vector<files::CalibrationPoint>& points);
 // The fitted curve at x, linear between the points of its grid.
 long double fittedAt(const FitResult& fit, long double x);
 
@@ -49,11 +49,11 @@ private:
     std::optional<StandardFit> fit_;
 };
 
-class StandardsDialog : public platform::Dialog {
+class StandardsDialog : public platform::ui::Dialog {
 public:
-    StandardsDialog(QWidget* owner, std::vector<svx::eval::StandardRun> runs, int languageOffset);
+    StandardsDialog(QWidget* owner, std::vector<evaluation::StandardRun> runs, int languageOffset);
 
-    const std::vector<svx::eval::StandardRun>& runs() const { return runs_; }
+    const std::vector<evaluation::StandardRun>& runs() const { return runs_; }
     // The fit of the runs in use (empty when none could be made).
     const std::optional<StandardFit>& currentFit() const { return fit_; }
     // The file written by the OK button, or empty.
@@ -62,7 +62,7 @@ public:
 protected:
     void setupWindow() override;
     void onCommand(int id) override;
-    void onNotify(int id, platform::Notify code) override;
+    void onNotify(int id, platform::ui::Notify code) override;
     bool canClose() override;
 
 private:
@@ -72,7 +72,7 @@ private:
     void refreshFit();
     int selected() const;
 
-    std::vector<svx::eval::StandardRun> runs_;
+    std::vector<evaluation::StandardRun> runs_;
     std::optional<StandardFit> fit_;
     StandardFitPlot* plot_;
     QString written_;
@@ -81,10 +81,10 @@ private:
 // The runs of every instrument export and raw-data file in the folder of
 // `anyFile`; runs whose name gives no Mp start left out.  Runs that cannot
 // be read are named in `refused`.
-std::vector<svx::eval::StandardRun> standardRunsInFolder(const QString& anyFile, QStringList* refused);
+std::vector<evaluation::StandardRun> standardRunsInFolder(const QString& anyFile, QStringList* refused);
 
 // The command: a file dialog for one run of the folder, then the dialog.
 void runStandardCalibrationCommand(QWidget* owner);
-void installStandardCalibrationCommand(platform::FrameWindow& frame);
+void installStandardCalibrationCommand(platform::ui::FrameWindow& frame);
 
-}  // namespace calibration
+}  // namespace elvano::calibration::ui

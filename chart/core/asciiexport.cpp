@@ -7,7 +7,7 @@
 
 #include "types/scitext.h"
 
-namespace chart {
+namespace elvano::chart {
 
 const char* const ExportDialogTitle = "ASCII Datei exportieren";
 const char* const ExportFilterName = "Export Files";
@@ -32,9 +32,9 @@ std::string asciiExportText(const Real* x, const Real* y, int n)
 void writeFileReplacing(const std::string& path, const std::string& text)
 {
     try {
-        svx::files::writeFileAtomically(path, text);
-    } catch (const svx::files::FileError& e) {
-        const char* what = e.kind() == svx::files::FileErrorKind::Open ? " could not be created: " : " could not be written: ";
+        files::writeFileAtomically(path, text);
+    } catch (const files::FileError& e) {
+        const char* what = e.kind() == files::FileErrorKind::Open ? " could not be created: " : " could not be written: ";
         throw ExportError("The file " + path + what + e.detail());
     }
 }
@@ -44,4 +44,4 @@ void writeAsciiExport(const std::string& path, const Real* x, const Real* y, int
     writeFileReplacing(path, asciiExportText(x, y, n));
 }
 
-}  // namespace chart
+}  // namespace elvano::chart

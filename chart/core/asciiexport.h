@@ -8,7 +8,7 @@
 
 #include "types/svxtypes.h"
 
-namespace chart {
+namespace elvano::chart {
 
 // Title and filter of the export's save dialog (the German title whatever
 // the language).
@@ -34,4 +34,4 @@ void writeAsciiExport(const std::string& path, const Real* x, const Real* y, int
 // Writes text to path through a temporary file beside it and a rename.
 void writeFileReplacing(const std::string& path, const std::string& text);
 
-}  // namespace chart
+}  // namespace elvano::chart

@@ -12,7 +12,7 @@
 #include "libs/svxmath1/svxmath1.h"
 #include "libs/svxmath2/svxmath2.h"
 
-namespace chart {
+namespace elvano::chart {
 
 namespace {
 
@@ -83,10 +83,10 @@ EditedDataStamp writeEditedData(const std::string& path, const Real* x, const Re
     text.reserve(static_cast<std::size_t>(n) * 49);
     for (int i = 0; i < n; ++i) {
         const Real row[2] = {x[i], y[i]};
-        text += svx::files::sciLine(row);
+        text += files::sciLine(row);
         text += "\r\n";
     }
-    svx::files::writeFileAtomically(path, text);
+    files::writeFileAtomically(path, text);
     return stampOf(text.data(), text.size());
 }
 
@@ -95,7 +95,7 @@ EditedFile inspectEditedData(const std::string& path)
     EditedFile f;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return f;
-    const std::vector<std::uint8_t> bytes = svx::files::readWholeFile(path, MaxEditedFileBytes);
+    const std::vector<std::uint8_t> bytes = files::readWholeFile(path, MaxEditedFileBytes);
     f.exists = true;
     f.stamp = stampOf(bytes.data(), bytes.size());
     return f;
@@ -103,7 +103,7 @@ EditedFile inspectEditedData(const std::string& path)
 
 EditedData readEditedData(const std::string& path)
 {
-    std::vector<std::vector<Real>> c = svx::files::readSciColumns(path, 2, MessCapacity);
+    std::vector<std::vector<Real>> c = files::readSciColumns(path, 2, MessCapacity);
     EditedData d;
     d.x = std::move(c[0]);
     d.y = std::move(c[1]);
@@ -181,4 +181,4 @@ std::string zoomReadout(long double x, long double y)
     return s;
 }
 
-}  // namespace chart
+}  // namespace elvano::chart

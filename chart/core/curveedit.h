@@ -13,7 +13,7 @@
 
 #include "types/svxtypes.h"
 
-namespace chart {
+namespace elvano::chart {
 
 // A failure of a curve command; what() is the text shown to the user.
 class CurveEditError : public std::runtime_error {
@@ -45,7 +45,7 @@ using EditedDataStamp = QByteArray;
 
 // Writes one line "X[i] Y[i]" in scientific real text per point, with CR LF,
 // the whole file at once (a temporary file renamed over the old one).
-// Returns the stamp of what was written.  Throws svx::files::FileError.
+// Returns the stamp of what was written.  Throws files::FileError.
 EditedDataStamp writeEditedData(const std::string& path, const Real* x, const Real* y, Integer n);
 
 struct EditedData {
@@ -56,10 +56,10 @@ struct EditedFile {
     EditedDataStamp stamp; // of its bytes (empty when it does not exist)
 };
 // Looks at the file: whether it exists and the stamp of its content.
-// Throws svx::files::FileError when it exists but cannot be read.
+// Throws files::FileError when it exists but cannot be read.
 EditedFile inspectEditedData(const std::string& path);
 // Reads every line of the file: an abscissa, one separator character and an
-// ordinate; at most a Mess of lines.  Throws svx::files::FileError.
+// ordinate; at most a Mess of lines.  Throws files::FileError.
 EditedData readEditedData(const std::string& path);
 
 // For every point i and every line j in file order: when the line's abscissa
@@ -102,4 +102,4 @@ ZoomScaling zoomScaling(const Real* x, const Real* y, Integer n);
 // decimals), cut to 20 characters.
 std::string zoomReadout(long double x, long double y);
 
-}  // namespace chart
+}  // namespace elvano::chart

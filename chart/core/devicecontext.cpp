@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace chart {
+namespace elvano::chart {
 
 QPen makePen(int style, int width, QColor colour)
 {
@@ -402,4 +402,4 @@ void DeviceContext::IntersectClipRect(int l, int t, int r, int b)
     setClipBounds();
 }
 
-}  // namespace chart
+}  // namespace elvano::chart

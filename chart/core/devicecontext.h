@@ -28,7 +28,7 @@
 #include <QString>
 #include <vector>
 
-namespace chart {
+namespace elvano::chart {
 
 // Pen styles by their classic numbers.
 enum PenStyle : int { PsSolid = 0, PsDash = 1, PsDot = 2, PsDashDot = 3, PsDashDotDot = 4 };
@@ -134,4 +134,4 @@ private:
     long styleStep_ = 0;
 };
 
-}  // namespace chart
+}  // namespace elvano::chart

@@ -8,7 +8,7 @@
 
 #include "types/scitext.h"
 
-namespace chart {
+namespace elvano::chart {
 
 const char* const MonthNames = "JanFebMchAprMayJunJulAugSepOctNovDec";
 const char* const WeekdayNames = "MoTuWeThFrSaSu";
@@ -749,4 +749,4 @@ bool Diagram::paintSeries(DeviceContext& dc, const Style& s)
     return true;
 }
 
-}  // namespace chart
+}  // namespace elvano::chart

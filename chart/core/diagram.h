@@ -22,7 +22,7 @@
 #include "chart/core/devicecontext.h"
 #include "types/svxtypes.h"
 
-namespace chart {
+namespace elvano::chart {
 
 // Bits of the flags word.
 enum DiagramFlags : Integer {
@@ -269,4 +269,4 @@ private:
     Integer seriesCounter_ = 0;
 };
 
-}  // namespace chart
+}  // namespace elvano::chart

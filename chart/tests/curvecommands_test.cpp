@@ -26,14 +26,16 @@
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
 #include "chart/ui/zoomwindow.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace chart;
-using platform::Dialog;
-using platform::Scroll;
-using platform::test::ScriptedServices;
+using namespace elvano::chart;
+
+using namespace elvano::chart::ui;
+using elvano::platform::ui::Dialog;
+using elvano::platform::ui::Scroll;
+using elvano::platform::ui::test::ScriptedServices;
 
 namespace {
 
@@ -41,7 +43,7 @@ namespace {
 // in volts, shown as (t - 10, (S - minimum) * 1000).
 class SignalWindow : public DataWindow {
 public:
-    SignalWindow(platform::FrameWindow* f, int n = 200, unsigned editing = AllCurveEditing)
+    SignalWindow(elvano::platform::ui::FrameWindow* f, int n = 200, unsigned editing = AllCurveEditing)
         : DataWindow(f, "curve-test-window"), n(n)
     {
         for (int i = 1; i <= n; ++i) {
@@ -109,15 +111,15 @@ struct Fixture {
     ScriptedServices s;
     svxtest::TempDir dir;
     QString oldDir = QDir::currentPath();
-    platform::FrameWindow frame;
+    elvano::platform::ui::FrameWindow frame;
     QLabel* status;
     SignalWindow* w;
     explicit Fixture(unsigned editing = DataWindow::AllCurveEditing)
     {
         // The temporary file of the zoom windows lives in the working directory.
         QDir::setCurrent(QString::fromStdString(dir.path().string()));
-        platform::setLanguageOffset(platform::English);
-        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        elvano::platform::setLanguageOffset(elvano::platform::English);
+        frame.setMenuTemplate(elvano::resources::ui::frameMenu(elvano::platform::English), elvano::platform::English);
         status = new QLabel(&frame);
         status->setObjectName("statusStrip");
         frame.resize(1100, 800);
@@ -129,10 +131,10 @@ struct Fixture {
     }
     ~Fixture()
     {
-        for (platform::MdiChild* c : frame.childWindows()) c->closeWindow();
+        for (elvano::platform::ui::MdiChild* c : frame.childWindows()) c->closeWindow();
         QApplication::processEvents();
         QDir::setCurrent(oldDir);
-        platform::setLanguageOffset(platform::English);
+        elvano::platform::setLanguageOffset(elvano::platform::English);
     }
     std::string tmpFile() const { return dir.file("~tmp.tmp"); }
     void settle()
@@ -145,7 +147,7 @@ struct Fixture {
         }
     }
     // Makes w the active child with the focus, as a click on it does.
-    void activate(platform::MdiChild* w)
+    void activate(elvano::platform::ui::MdiChild* w)
     {
         frame.mdiArea()->setActiveSubWindow(w->subWindow());
         w->setFocus();
@@ -171,10 +173,10 @@ void drag(SignalWindow* w, long double a, long double b)
     QApplication::sendEvent(w, &release);
 }
 
-std::vector<ZoomWindow*> zoomWindows(platform::FrameWindow& f)
+std::vector<ZoomWindow*> zoomWindows(elvano::platform::ui::FrameWindow& f)
 {
     std::vector<ZoomWindow*> r;
-    for (platform::MdiChild* c : f.childWindows())
+    for (elvano::platform::ui::MdiChild* c : f.childWindows())
         if (auto* z = dynamic_cast<ZoomWindow*>(c)) r.push_back(z);
     return r;
 }
@@ -183,8 +185,8 @@ std::vector<ZoomWindow*> zoomWindows(platform::FrameWindow& f)
 ScriptedServices::Script smoothWith(int grade)
 {
     return [grade](Dialog& d) {
-        d.scroll(res::SmoothGradeScroll, Scroll::Thumb, grade);
-        d.press(platform::IDOK);
+        d.scroll(elvano::resources::SmoothGradeScroll, Scroll::Thumb, grade);
+        d.press(elvano::platform::IDOK);
     };
 }
 
@@ -197,8 +199,8 @@ TEST(SmoothingDialog, StartsAtOneWithTheThumbThereAndKeepsTheGradeInRange)
     ScriptedServices s;
     int result = -1;
     s.onDialog(112, [](Dialog& d) {
-        EXPECT_EQ(d.text(res::SmoothGradeText), "1");
-        EXPECT_EQ(d.scrollPos(res::SmoothGradeScroll), 1);
+        EXPECT_EQ(d.text(elvano::resources::SmoothGradeText), "1");
+        EXPECT_EQ(d.scrollPos(elvano::resources::SmoothGradeScroll), 1);
         struct Step {
             Scroll move;
             int thumb;
@@ -212,25 +214,25 @@ TEST(SmoothingDialog, StartsAtOneWithTheThumbThereAndKeepsTheGradeInRange)
             {Scroll::PageLeft, 0, 0},    {Scroll::LineRight, 0, 1},
         };
         for (const Step& st : steps) {
-            d.scroll(res::SmoothGradeScroll, st.move, st.thumb);
-            EXPECT_EQ(d.text(res::SmoothGradeText), QString::number(st.expected));
-            EXPECT_EQ(d.scrollPos(res::SmoothGradeScroll), st.expected);
+            d.scroll(elvano::resources::SmoothGradeScroll, st.move, st.thumb);
+            EXPECT_EQ(d.text(elvano::resources::SmoothGradeText), QString::number(st.expected));
+            EXPECT_EQ(d.scrollPos(elvano::resources::SmoothGradeScroll), st.expected);
         }
-        d.scroll(res::SmoothGradeScroll, Scroll::Thumb, 37);
-        d.press(platform::IDOK);
+        d.scroll(elvano::resources::SmoothGradeScroll, Scroll::Thumb, 37);
+        d.press(elvano::platform::IDOK);
     });
     bool ok = false;
-    result = askSmoothingGrade(nullptr, platform::English, &ok);
+    result = askSmoothingGrade(nullptr, elvano::platform::English, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(result, 37);
     EXPECT_TRUE(s.unexpectedDialogs.empty());
 
     // German: dialog 212; Cancel gives 0.
     s.onDialog(212, [](Dialog& d) {
-        d.scroll(res::SmoothGradeScroll, Scroll::Thumb, 50);
-        d.press(platform::IDCANCEL);
+        d.scroll(elvano::resources::SmoothGradeScroll, Scroll::Thumb, 50);
+        d.press(elvano::platform::IDCANCEL);
     });
-    EXPECT_EQ(askSmoothingGrade(nullptr, platform::German, &ok), 0);
+    EXPECT_EQ(askSmoothingGrade(nullptr, elvano::platform::German, &ok), 0);
     EXPECT_FALSE(ok);
 }
 
@@ -274,12 +276,12 @@ TEST(CurveCommands, GradeZeroAndCancelChangeNothing)
         const std::vector<long double> before = curve(f.w->signal, f.w->n);
         const std::size_t seriesBefore = f.w->diagram()->series().size();
         f.s.onDialog(112, [cancel](Dialog& d) {
-            d.scroll(res::SmoothGradeScroll, Scroll::Thumb, 30);
+            d.scroll(elvano::resources::SmoothGradeScroll, Scroll::Thumb, 30);
             if (cancel) {
-                d.press(platform::IDCANCEL);
+                d.press(elvano::platform::IDCANCEL);
             } else {
-                d.scroll(res::SmoothGradeScroll, Scroll::Thumb, 0);
-                d.press(platform::IDOK);
+                d.scroll(elvano::resources::SmoothGradeScroll, Scroll::Thumb, 0);
+                d.press(elvano::platform::IDOK);
             }
         });
         f.frame.sendCommand(Command::Smoothing);
@@ -323,12 +325,12 @@ TEST(CurveCommands, GaussianFitYesTakesTheFittedCurve)
     ASSERT_EQ(SVXMATH2_LASTERROR(), 0);
 
     f.s.onDialog(114, [&](Dialog& d) {
-        EXPECT_EQ(d.text(res::GaussMedian), QString::fromStdString(svx::formatFixed(median.value(), 0, 5)));
-        EXPECT_EQ(d.text(res::GaussWidth), QString::fromStdString(svx::formatFixed(width.value(), 0, 5)));
-        EXPECT_EQ(d.text(res::GaussArea), QString::fromStdString(svx::formatFixed(area.value(), 0, 5)));
-        EXPECT_FALSE(d.text(res::GaussMedian).startsWith(' '));
+        EXPECT_EQ(d.text(elvano::resources::GaussMedian), QString::fromStdString(svx::formatFixed(median.value(), 0, 5)));
+        EXPECT_EQ(d.text(elvano::resources::GaussWidth), QString::fromStdString(svx::formatFixed(width.value(), 0, 5)));
+        EXPECT_EQ(d.text(elvano::resources::GaussArea), QString::fromStdString(svx::formatFixed(area.value(), 0, 5)));
+        EXPECT_FALSE(d.text(elvano::resources::GaussMedian).startsWith(' '));
         // The red curve is already there while the user decides.
-        d.press(platform::IDYES);
+        d.press(elvano::platform::IDYES);
     });
     const std::size_t seriesBefore = f.w->diagram()->series().size();
     f.frame.sendCommand(Command::GaussianFit);
@@ -336,7 +338,7 @@ TEST(CurveCommands, GaussianFitYesTakesTheFittedCurve)
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.messages[0].text, "Data accepted as new Raw Data");
     EXPECT_EQ(f.s.messages[0].caption, "Information");
-    EXPECT_EQ(f.s.messages[0].flags, platform::mb::IconInformation);
+    EXPECT_EQ(f.s.messages[0].flags, elvano::platform::ui::mb::IconInformation);
     EXPECT_EQ(curve(f.w->signal, f.w->n), curve(gy, f.w->n));
     EXPECT_TRUE(f.w->fitted());
     EXPECT_TRUE(f.w->gaussMedian().identical(median));
@@ -351,7 +353,7 @@ TEST(CurveCommands, GaussianFitNoKeepsTheDataButMarksTheWindowFitted)
 {
     Fixture f;
     const std::vector<long double> before = curve(f.w->signal, f.w->n);
-    f.s.onDialog(114, [](Dialog& d) { d.press(platform::IDNO); });
+    f.s.onDialog(114, [](Dialog& d) { d.press(elvano::platform::IDNO); });
     f.frame.sendCommand(Command::GaussianFit);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.messages[0].text, "Fit-Data destroyed!");
@@ -367,7 +369,7 @@ TEST(CurveCommands, GaussianFitNoKeepsTheDataButMarksTheWindowFitted)
     ASSERT_EQ(f.s.messages.size(), 2u);
     EXPECT_EQ(f.s.messages[1].text, "Sample already Fitted!");
     EXPECT_EQ(f.s.messages[1].caption, "Hint");
-    EXPECT_EQ(f.s.messages[1].flags, platform::mb::IconStop);
+    EXPECT_EQ(f.s.messages[1].flags, elvano::platform::ui::mb::IconStop);
     EXPECT_EQ(f.w->diagram()->series().size(), series);
 
     f.frame.checkCommand(Command::EnglishMenus, false);
@@ -405,8 +407,8 @@ TEST(EditedDataMerge, YesMergesByExactAbscissaDeletesTheFileAndDrawsGreen)
     // and a later line for point 11 that wins.
     writeOwnFile(f, {f.w->times[11], f.w->times[12], Real(10.0123L), f.w->times[11]},
                  {Real(1.5L), Real(2.5L), Real(3.5L), Real(4.5L)});
-    f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDYES); });
-    platform::postMessage(f.w, DataWindow::EditedDataMessage);
+    f.s.onDialog(116, [](Dialog& d) { d.press(elvano::platform::IDYES); });
+    elvano::platform::postMessage(f.w, DataWindow::EditedDataMessage);
     f.settle();
     EXPECT_EQ(f.s.dialogsRun, std::vector<int>{116});
     std::vector<long double> expected = before;
@@ -427,8 +429,8 @@ TEST(EditedDataMerge, NoKeepsDataAndFileAndAMissingFileDoesNothing)
     Fixture f;
     const std::vector<long double> before = curve(f.w->signal, f.w->n);
     writeOwnFile(f, {f.w->times[5]}, {Real(9)});
-    f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDNO); });
-    platform::postMessage(f.w, DataWindow::EditedDataMessage);
+    f.s.onDialog(116, [](Dialog& d) { d.press(elvano::platform::IDNO); });
+    elvano::platform::postMessage(f.w, DataWindow::EditedDataMessage);
     f.settle();
     EXPECT_EQ(f.s.dialogsRun, std::vector<int>{116});
     EXPECT_EQ(curve(f.w->signal, f.w->n), before);
@@ -437,7 +439,7 @@ TEST(EditedDataMerge, NoKeepsDataAndFileAndAMissingFileDoesNothing)
     std::filesystem::remove(f.tmpFile());
     writeOwnFile(f, {f.w->times[5]}, {Real(9)});
     std::filesystem::remove(f.tmpFile());
-    platform::postMessage(f.w, DataWindow::EditedDataMessage);
+    elvano::platform::postMessage(f.w, DataWindow::EditedDataMessage);
     f.settle();
     EXPECT_EQ(f.s.dialogsRun.size(), 1u);
     EXPECT_TRUE(f.s.messages.empty());
@@ -453,7 +455,7 @@ TEST(EditedDataMerge, AFileThisWindowsZoomDidNotWriteIsNotTaken)
         const std::vector<Real> x = {f.w->times[3]}, y = {Real(7)};
         writeEditedData(f.tmpFile(), x.data(), y.data(), 1);
     }
-    platform::postMessage(f.w, DataWindow::EditedDataMessage);
+    elvano::platform::postMessage(f.w, DataWindow::EditedDataMessage);
     f.settle();
     EXPECT_TRUE(f.s.dialogsRun.empty());
     EXPECT_TRUE(f.s.messages.empty());
@@ -467,7 +469,7 @@ TEST(EditedDataMerge, AFileThisWindowsZoomDidNotWriteIsNotTaken)
         const std::vector<Real> x = {f.w->times[3]}, y = {Real(6)};
         writeEditedData(f.tmpFile(), x.data(), y.data(), 1);
     }
-    platform::postMessage(f.w, DataWindow::EditedDataMessage);
+    elvano::platform::postMessage(f.w, DataWindow::EditedDataMessage);
     f.settle();
     EXPECT_TRUE(f.s.dialogsRun.empty());
     ASSERT_EQ(f.s.messages.size(), 1u);
@@ -493,13 +495,13 @@ TEST(EditedDataMerge, UnreadableOrOversizedFilesAreReportedAndChangeNothing)
         const std::vector<long double> before = curve(f.w->signal, f.w->n);
         svxtest::writeText(f.tmpFile(), c.text);
         f.w->expectEditedData(inspectEditedData(f.tmpFile()).stamp);
-        f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDYES); });
-        platform::postMessage(f.w, DataWindow::EditedDataMessage);
+        f.s.onDialog(116, [](Dialog& d) { d.press(elvano::platform::IDYES); });
+        elvano::platform::postMessage(f.w, DataWindow::EditedDataMessage);
         f.settle();
         EXPECT_EQ(f.s.dialogsRun, std::vector<int>{116}) << c.what;
         ASSERT_EQ(f.s.messages.size(), 1u) << c.what;
         EXPECT_EQ(f.s.messages[0].caption, "Error") << c.what;
-        EXPECT_EQ(f.s.messages[0].flags, platform::mb::IconStop) << c.what;
+        EXPECT_EQ(f.s.messages[0].flags, elvano::platform::ui::mb::IconStop) << c.what;
         EXPECT_EQ(curve(f.w->signal, f.w->n), before) << c.what;
         EXPECT_EQ(f.w->edits, 0) << c.what;
     }
@@ -534,7 +536,7 @@ TEST(ZoomSelection, TooFewPointsOrAFlatStretchIsRefused)
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.messages[0].text, "Zooming with selected Data not possible !");
     EXPECT_EQ(f.s.messages[0].caption, "Error");
-    EXPECT_EQ(f.s.messages[0].flags, platform::mb::IconStop);
+    EXPECT_EQ(f.s.messages[0].flags, elvano::platform::ui::mb::IconStop);
 
     // A flat signal (the first value included).
     for (int i = 1; i <= f.w->n; ++i) f.w->signal[i] = Real(0.5L);
@@ -626,18 +628,18 @@ TEST(ZoomWindow, MenuRulesOnOpeningFocusAndClosing)
     drag(f.w, 12.0L, 15.0L);
     // After opening, the opener enables the signal commands again (the
     // frame's menu has 45, 46, 60 and 44 of them).
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     ZoomWindow* z = zoomWindows(f.frame).at(0);
     // Focus rules of the zoom window.
     f.activate(f.w);
     f.activate(z);
-    for (platform::CommandId c : {Command::SetMarkers, Command::GaussianFit, Command::StartCalculation,
+    for (elvano::platform::ui::CommandId c : {Command::SetMarkers, Command::GaussianFit, Command::StartCalculation,
                                   Command::ShowNoiseStatistics, Command::Print, Command::PrinterSetup,
                                   Command::ExportAscii, Command::Caption, Command::Save, Command::SaveAs})
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    for (platform::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::DiagramColour,
+    for (elvano::platform::ui::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::DiagramColour,
                                   Command::Font, Command::PenSize2, Command::BackgroundColour, Command::Copy})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_FALSE(f.frame.isCommandEnabled(Command::PenStyleSolid));
@@ -649,7 +651,7 @@ TEST(ZoomWindow, MenuRulesOnOpeningFocusAndClosing)
     EXPECT_FALSE(z->handles(DataWindow::CurveZoom));
     z->closeWindow();
     f.settle();
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::Save, Command::SaveAs, Command::PrinterSetup, Command::ImportOld, Command::ExportAscii})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_FALSE(f.frame.isCommandEnabled(Command::Print));
@@ -697,7 +699,7 @@ TEST(ZoomWindow, RoundTripZoomSmoothCloseYes)
     // The data window is not touched yet.
     EXPECT_EQ(curve(f.w->signal, f.w->n), before);
 
-    f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDYES); });
+    f.s.onDialog(116, [](Dialog& d) { d.press(elvano::platform::IDYES); });
     z->closeWindow();
     f.settle();
     EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{112, 116}));
@@ -729,7 +731,7 @@ TEST(ZoomWindow, ZoomWindowsOfTwoWindowsClosingTogetherEachReachOnlyTheirOwnWind
         ASSERT_TRUE(w->smoothed());
     }
     // Both close before either message is read: the file holds the second.
-    f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDYES); });
+    f.s.onDialog(116, [](Dialog& d) { d.press(elvano::platform::IDYES); });
     z[0]->closeWindow();
     z[1]->closeWindow();
     f.settle();
@@ -760,7 +762,7 @@ TEST(ZoomWindow, AFileLeftByAClosedWindowIsNotTakenByAnother)
 
     // The first window's own zoom window works as before.
     const std::vector<long double> before = curve(f.w->signal, f.w->n);
-    platform::postMessage(f.w, DataWindow::EditedDataMessage);
+    elvano::platform::postMessage(f.w, DataWindow::EditedDataMessage);
     f.settle();
     EXPECT_EQ(curve(f.w->signal, f.w->n), before);
     EXPECT_EQ(f.s.dialogsRun, std::vector<int>{112});
@@ -769,7 +771,7 @@ TEST(ZoomWindow, AFileLeftByAClosedWindowIsNotTakenByAnother)
     f.activate(z);
     f.s.onDialog(112, smoothWith(5));
     f.frame.sendCommand(Command::Smoothing);
-    f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDYES); });
+    f.s.onDialog(116, [](Dialog& d) { d.press(elvano::platform::IDYES); });
     z->closeWindow();
     f.settle();
     EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{112, 112, 116}));
@@ -784,7 +786,7 @@ namespace {
 // 1.0; its merge deletes the file also on No and draws in black.
 class ModuliWindow : public SignalWindow {
 public:
-    explicit ModuliWindow(platform::FrameWindow* f) : SignalWindow(f, 200, CurveZoom | CurveMerge)
+    explicit ModuliWindow(elvano::platform::ui::FrameWindow* f) : SignalWindow(f, 200, CurveZoom | CurveMerge)
     {
         for (int i = 1; i <= n; ++i) signal[i] = Real(100 + (i % 7) * 0.1L + (i > 100 ? 5 : 0));
     }
@@ -825,7 +827,7 @@ TEST(CurveEditingVariants, OwnSpanRuleAndOwnMerge)
     f.frame.sendCommand(Command::Smoothing);
     // No: this variant deletes the file.
     const std::vector<long double> before = curve(m->signal, m->n);
-    f.s.onDialog(116, [](Dialog& d) { d.press(platform::IDNO); });
+    f.s.onDialog(116, [](Dialog& d) { d.press(elvano::platform::IDNO); });
     z->closeWindow();
     f.settle();
     EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{112, 116}));

@@ -12,7 +12,7 @@
 #include "libs/svxmath2/svxmath2.h"
 #include "tests/support/testsupport.h"
 
-using namespace chart;
+using namespace elvano::chart;
 using namespace svxtest;
 
 namespace {
@@ -135,9 +135,9 @@ TEST(EditedDataFile, ReadingFailuresAndTheCapacityOfAMess)
 {
     TempDir dir;
     const std::string path = dir.file("~tmp.tmp");
-    EXPECT_THROW(readEditedData(path), svx::files::FileError);
+    EXPECT_THROW(readEditedData(path), elvano::files::FileError);
     writeText(path, " 1.0E+0000  2.0E+0000\r\nnot a number\r\n");
-    EXPECT_THROW(readEditedData(path), svx::files::FileError);
+    EXPECT_THROW(readEditedData(path), elvano::files::FileError);
 
     std::string text;
     for (int i = 0; i < 5001; ++i) text += std::to_string(i) + " 1\r\n";
@@ -145,8 +145,8 @@ TEST(EditedDataFile, ReadingFailuresAndTheCapacityOfAMess)
     try {
         readEditedData(path);
         FAIL() << "5001 lines were read";
-    } catch (const svx::files::FileError& e) {
-        EXPECT_EQ(e.kind(), svx::files::FileErrorKind::Capacity);
+    } catch (const elvano::files::FileError& e) {
+        EXPECT_EQ(e.kind(), elvano::files::FileErrorKind::Capacity);
     }
     text.resize(text.rfind("5000 1\r\n"));
     writeText(path, text);

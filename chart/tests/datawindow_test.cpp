@@ -18,19 +18,21 @@
 #include "resources/ui/menus.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace chart;
-using platform::test::ScriptedServices;
+using namespace elvano::chart;
+
+using namespace elvano::chart::ui;
+using elvano::platform::ui::test::ScriptedServices;
 
 namespace {
 
 // A chart window over one curve y = x^2 / 10, x = 0..20.
 class TestWindow : public DataWindow {
 public:
-    explicit TestWindow(platform::FrameWindow* f, std::string type = "test-window") : DataWindow(f, std::move(type))
+    explicit TestWindow(elvano::platform::ui::FrameWindow* f, std::string type = "test-window") : DataWindow(f, std::move(type))
     {
         for (int i = 1; i <= 21; ++i) {
             x[i] = Real(i - 1);
@@ -53,7 +55,7 @@ protected:
 };
 
 // A chooser that records what it was opened with.
-class RecordingChooser : public platform::ChooserService {
+class RecordingChooser : public elvano::platform::ui::ChooserService {
 public:
     std::vector<QColor> initial;
     std::deque<std::optional<QColor>> answers;
@@ -74,12 +76,12 @@ public:
 
 struct Fixture {
     ScriptedServices s;
-    platform::FrameWindow frame;
+    elvano::platform::ui::FrameWindow frame;
     TestWindow* w;
     Fixture()
     {
-        platform::setLanguageOffset(platform::English);
-        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        elvano::platform::setLanguageOffset(elvano::platform::English);
+        frame.setMenuTemplate(elvano::resources::ui::frameMenu(elvano::platform::English), elvano::platform::English);
         frame.resize(1000, 800);
         frame.show();
         w = new TestWindow(&frame);
@@ -87,7 +89,7 @@ struct Fixture {
         w->resize(640, 480);
         w->setFocus();
     }
-    ~Fixture() { platform::setLanguageOffset(platform::English); }
+    ~Fixture() { elvano::platform::setLanguageOffset(elvano::platform::English); }
 };
 
 int countColour(const QImage& img, QColor c)
@@ -101,10 +103,10 @@ int countColour(const QImage& img, QColor c)
 
 const DiagramSeries& mainSeries(TestWindow* w) { return *w->diagram()->findSeries(w->dataSeries()); }
 
-platform::Dialog* visibleDialog(int resourceId)
+elvano::platform::ui::Dialog* visibleDialog(int resourceId)
 {
     for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<platform::Dialog*>(t))
+        if (auto* d = qobject_cast<elvano::platform::ui::Dialog*>(t))
             if (d->isVisible() && d->resourceId() == resourceId) return d;
     return nullptr;
 }
@@ -116,14 +118,14 @@ TEST(ChartWindowPen, SizeGreysStylesAndStyleDrawsOnlyOneUnitWide)
     Fixture f;
     f.frame.sendCommand(Command::PenSize3);
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize3));
-    for (platform::CommandId c : {Command::PenSize1, Command::PenSize2, Command::PenSize4, Command::PenSize5})
+    for (elvano::platform::ui::CommandId c : {Command::PenSize1, Command::PenSize2, Command::PenSize4, Command::PenSize5})
         EXPECT_FALSE(f.frame.isCommandChecked(c)) << c;
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_EQ(mainSeries(f.w).pen.width(), 3);
 
     f.frame.sendCommand(Command::PenSize1);
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenStyleSolid));
     f.frame.sendCommand(Command::PenStyleDot);  // Dot
@@ -147,7 +149,7 @@ TEST(ChartWindowColours, DiagramColourStartsBlueAndRebuildsTheCurve)
 {
     Fixture f;
     RecordingChooser chooser;
-    platform::services().choosers = &chooser;
+    elvano::platform::ui::services().choosers = &chooser;
     chooser.answers.push_back(QColor(255, 0, 0));
     f.frame.sendCommand(Command::DiagramColour);
     EXPECT_EQ(mainSeries(f.w).pen.color(), QColor(255, 0, 0));
@@ -168,7 +170,7 @@ TEST(ChartWindowColours, BackgroundOpensOnTheDiagramColourAndFillsTheChart)
 {
     Fixture f;
     RecordingChooser chooser;
-    platform::services().choosers = &chooser;
+    elvano::platform::ui::services().choosers = &chooser;
     chooser.answers.push_back(QColor(0, 200, 0));
     f.frame.sendCommand(Command::DiagramColour);
     chooser.answers.push_back(QColor(255, 255, 180));
@@ -188,7 +190,7 @@ TEST(ChartWindowColours, CustomColoursAreKeptPerWindowType)
 {
     Fixture f;
     RecordingChooser chooser;
-    platform::services().choosers = &chooser;
+    elvano::platform::ui::services().choosers = &chooser;
     ASSERT_NE(f.w, nullptr);
     auto* other = new TestWindow(&f.frame, "custom-colours-a");
     f.frame.addChild(other);
@@ -232,24 +234,24 @@ TEST(ChartWindowCaption, FieldsShowTheTitlesAndOkCutsAt200)
 {
     Fixture f;
     setCaption(f.w->settings().title, "Old title");
-    f.s.onDialog(140, [](platform::Dialog& d) {
+    f.s.onDialog(140, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Caption"));
-        EXPECT_EQ(d.text(res::CaptionTitle), QStringLiteral("Old title"));
-        d.setText(res::CaptionTitle, QString(250, QLatin1Char('t')));
-        d.setText(res::CaptionXTitle, QStringLiteral("Time [min]"));
-        d.setText(res::CaptionYTitle, QStringLiteral("Signal [mV]"));
-        d.press(platform::IDOK);
+        EXPECT_EQ(d.text(elvano::resources::CaptionTitle), QStringLiteral("Old title"));
+        d.setText(elvano::resources::CaptionTitle, QString(250, QLatin1Char('t')));
+        d.setText(elvano::resources::CaptionXTitle, QStringLiteral("Time [min]"));
+        d.setText(elvano::resources::CaptionYTitle, QStringLiteral("Signal [mV]"));
+        d.press(elvano::platform::IDOK);
     });
     f.frame.sendCommand(Command::Caption);
     EXPECT_EQ(captionText(f.w->settings().title), std::string(200, 't'));
     EXPECT_EQ(f.w->diagram()->title(), QString(200, QLatin1Char('t')));
     EXPECT_EQ(f.w->diagram()->xTitle(), QStringLiteral("Time [min]"));
     // German: dialog 240; Cancel changes nothing.
-    platform::setLanguageOffset(platform::German);
-    f.s.onDialog(240, [](platform::Dialog& d) {
+    elvano::platform::setLanguageOffset(elvano::platform::German);
+    f.s.onDialog(240, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Beschriftung"));
-        d.setText(res::CaptionXTitle, QStringLiteral("changed"));
-        d.press(platform::IDCANCEL);
+        d.setText(elvano::resources::CaptionXTitle, QStringLiteral("changed"));
+        d.press(elvano::platform::IDCANCEL);
     });
     f.frame.sendCommand(Command::Caption);
     EXPECT_EQ(f.w->diagram()->xTitle(), QStringLiteral("Time [min]"));
@@ -296,8 +298,8 @@ TEST(ChartWindowExport, WritesTheCurveToTheChosenFile)
     f.s.answerFile(path);
     f.frame.sendCommand(Command::ExportAscii);
     ASSERT_EQ(f.s.fileRequests.size(), 1u);
-    const platform::FileDialogRequest& r = f.s.fileRequests[0];
-    EXPECT_EQ(r.mode, platform::FileDialogRequest::Save);
+    const elvano::platform::ui::FileDialogRequest& r = f.s.fileRequests[0];
+    EXPECT_EQ(r.mode, elvano::platform::ui::FileDialogRequest::Save);
     EXPECT_EQ(r.title, QStringLiteral("ASCII Datei exportieren"));
     ASSERT_EQ(r.filters.size(), 1u);
     EXPECT_EQ(r.filters[0].name, QStringLiteral("Export Files"));
@@ -319,7 +321,7 @@ TEST(ChartWindowExport, WritesTheCurveToTheChosenFile)
     f.frame.sendCommand(Command::ExportAscii);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_EQ(f.s.lastMessage().caption, QStringLiteral("Error"));
-    EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconStop);
+    EXPECT_EQ(f.s.lastMessage().flags, elvano::platform::ui::mb::IconStop);
     EXPECT_TRUE(f.s.lastMessage().text.contains(QStringLiteral("no/such/folder/x.txt")));
 }
 
@@ -353,7 +355,7 @@ TEST(ChartWindowPrint, WithoutPrinterThePageGoesToAPdfAndTheUserIsTold)
         EXPECT_TRUE(f.w->lastPdf().startsWith(QString::fromStdString(dir.path().string())));
         EXPECT_EQ(svxtest::readText(f.w->lastPdf().toStdString()).substr(0, 5), "%PDF-");
         ASSERT_EQ(f.s.messages.size(), 1u);
-        EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconInformation);
+        EXPECT_EQ(f.s.lastMessage().flags, elvano::platform::ui::mb::IconInformation);
         EXPECT_TRUE(f.s.lastMessage().text.contains(QDir::toNativeSeparators(f.w->lastPdf())));
         EXPECT_TRUE(f.s.lastMessage().text.startsWith(QStringLiteral("No printer is installed")));
         // The font description is unchanged by the print.
@@ -392,7 +394,7 @@ TEST(ChartWindowPrint, CancelInTheProgressDialogStopsThePrint)
         f.w->setCurve(f.w->x.first(), f.w->y.first(), 3000);
         f.w->duringPrint = [](PrintDiagram&) {
             QTimer::singleShot(0, [] {
-                if (platform::Dialog* d = visibleDialog(509)) d->press(platform::IDCANCEL);
+                if (elvano::platform::ui::Dialog* d = visibleDialog(509)) d->press(elvano::platform::IDCANCEL);
             });
         };
         f.frame.sendCommand(Command::Print);
@@ -407,19 +409,19 @@ TEST(ChartWindowPrint, CancelInTheProgressDialogStopsThePrint)
 TEST(ChartWindowPrinterSetup, OrientationAndCopiesWithValidation)
 {
     Fixture f;
-    f.s.onDialog(107, [](platform::Dialog& d) {
-        const QStringList items = d.items(res::SetupPrinter);
+    f.s.onDialog(107, [](elvano::platform::ui::Dialog& d) {
+        const QStringList items = d.items(elvano::resources::SetupPrinter);
         ASSERT_FALSE(items.isEmpty());
         EXPECT_EQ(items.back(), QStringLiteral("PDF file"));
-        EXPECT_EQ(d.checkState(res::SetupPortrait), 1);
-        EXPECT_EQ(d.text(res::SetupCopies), QStringLiteral("1"));
-        d.setCheck(res::SetupLandscape, 1);
-        d.setCheck(res::SetupPortrait, 0);
-        d.setText(res::SetupCopies, QStringLiteral("abc"));
-        EXPECT_FALSE(d.press(platform::IDOK));
-        d.setText(res::SetupCopies, QStringLiteral("2"));
-        d.setCurrentIndex(res::SetupPrinter, static_cast<int>(items.size()) - 1);
-        EXPECT_TRUE(d.press(platform::IDOK));
+        EXPECT_EQ(d.checkState(elvano::resources::SetupPortrait), 1);
+        EXPECT_EQ(d.text(elvano::resources::SetupCopies), QStringLiteral("1"));
+        d.setCheck(elvano::resources::SetupLandscape, 1);
+        d.setCheck(elvano::resources::SetupPortrait, 0);
+        d.setText(elvano::resources::SetupCopies, QStringLiteral("abc"));
+        EXPECT_FALSE(d.press(elvano::platform::IDOK));
+        d.setText(elvano::resources::SetupCopies, QStringLiteral("2"));
+        d.setCurrentIndex(elvano::resources::SetupPrinter, static_cast<int>(items.size()) - 1);
+        EXPECT_TRUE(d.press(elvano::platform::IDOK));
     });
     f.frame.sendCommand(Command::PrinterSetup);
     ASSERT_EQ(f.s.messages.size(), 1u);
@@ -428,9 +430,9 @@ TEST(ChartWindowPrinterSetup, OrientationAndCopiesWithValidation)
     EXPECT_EQ(f.w->printer().copies(), 2);
     EXPECT_TRUE(f.w->printer().printsToFile());
     // Cancel leaves the printer object as it is.
-    f.s.onDialog(107, [](platform::Dialog& d) {
-        d.setText(res::SetupCopies, QStringLiteral("5"));
-        d.press(platform::IDCANCEL);
+    f.s.onDialog(107, [](elvano::platform::ui::Dialog& d) {
+        d.setText(elvano::resources::SetupCopies, QStringLiteral("5"));
+        d.press(elvano::platform::IDCANCEL);
     });
     f.frame.sendCommand(Command::PrinterSetup);
     EXPECT_EQ(f.w->printer().copies(), 2);

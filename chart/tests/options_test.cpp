@@ -9,7 +9,9 @@
 #include "types/scitext.h"
 #include "tests/support/testsupport.h"
 
-using namespace chart;
+using namespace elvano::chart;
+
+using namespace elvano::chart::ui;
 
 TEST(PenMenu, SizeGreysTheStylesAndStyleChecksStay)
 {

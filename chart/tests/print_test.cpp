@@ -12,7 +12,9 @@
 #include "chart/ui/printdiagram.h"
 #include "tests/support/testsupport.h"
 
-using namespace chart;
+using namespace elvano::chart;
+
+using namespace elvano::chart::ui;
 
 namespace {
 

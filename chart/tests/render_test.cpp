@@ -9,7 +9,7 @@
 
 #include "chart/core/diagram.h"
 
-using namespace chart;
+using namespace elvano::chart;
 
 namespace {
 

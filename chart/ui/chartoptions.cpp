@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-namespace chart {
+namespace elvano::chart::ui {
 
 QFont makeFont(const LogFont& f)
 {
@@ -148,4 +148,4 @@ PrintResult printChart(Printer& printer, PrintProgress& progress, PrintProgress:
     return result;
 }
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

@@ -17,7 +17,7 @@
 #include "chart/ui/printdiagram.h"
 #include "types/svxtypes.h"
 
-namespace chart {
+namespace elvano::chart::ui {
 
 // Command numbers of the shared chart commands.
 enum ChartCommand : int {
@@ -129,4 +129,4 @@ struct PrintRequest {
 PrintResult printChart(Printer& printer, PrintProgress& progress, PrintProgress::Window& window,
                        ChartSettings& settings, const PrintRequest& request);
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

@@ -15,11 +15,11 @@
 #include "platform/ui/services.h"
 #include "resources/core/smoothing_dialogs.h"
 #include "chart/ui/zoomwindow.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace chart {
+namespace elvano::chart::ui {
 
 namespace {
 
@@ -30,7 +30,7 @@ QString lang2(int language, const char* en, const char* de)
 
 void showError(QWidget* owner, int language, const QString& text)
 {
-    platform::messageBox(owner, text, lang2(language, "Error", "Fehler"), platform::mb::IconStop);
+    platform::ui::messageBox(owner, text, lang2(language, "Error", "Fehler"), platform::ui::mb::IconStop);
 }
 
 const QColor Green(0, 255, 0);
@@ -73,7 +73,7 @@ void DataWindow::setEditableCurve(Real* x, Real* y, Integer n)
 
 int DataWindow::commandLanguage() const
 {
-    const platform::FrameWindow* f = frame();
+    const platform::ui::FrameWindow* f = frame();
     if (f && f->hasMenu()) return f->isCommandChecked(Command::EnglishMenus) ? platform::English : platform::German;
     return platform::languageOffset();
 }
@@ -124,8 +124,8 @@ void DataWindow::gaussianFit()
 {
     const int language = commandLanguage();
     if (fitted_) {
-        platform::messageBox(this, lang2(language, "Sample already Fitted!", "Daten wurden bereits angepasst!"),
-                             lang2(language, "Hint", "Hinweis"), platform::mb::IconStop);
+        platform::ui::messageBox(this, lang2(language, "Sample already Fitted!", "Daten wurden bereits angepasst!"),
+                             lang2(language, "Hint", "Hinweis"), platform::ui::mb::IconStop);
         return;
     }
     if (!editX_ || !editY_) return;
@@ -150,15 +150,15 @@ void DataWindow::gaussianFit()
     fitted_ = true;
     gauss_ = {r.median, r.width, r.area};
     GaussResultsDialog d(this, language, r.median, r.width, r.area);
-    if (platform::execDialog(d) == platform::IDYES) {
-        platform::messageBox(this, lang2(language, "Data accepted as new Raw Data", "Daten als neue Rohdaten akzeptiert"),
-                             lang2(language, "Information", "Information"), platform::mb::IconInformation);
+    if (platform::ui::execDialog(d) == platform::IDYES) {
+        platform::ui::messageBox(this, lang2(language, "Data accepted as new Raw Data", "Daten als neue Rohdaten akzeptiert"),
+                             lang2(language, "Information", "Information"), platform::ui::mb::IconInformation);
         std::copy(r.x.begin(), r.x.end(), editX_);
         std::copy(r.y.begin(), r.y.end(), editY_);
         curveEdited();
     } else {
-        platform::messageBox(this, lang2(language, "Fit-Data destroyed!", "Fit-Daten verworfen!"),
-                             lang2(language, "Information", "Information"), platform::mb::Ok);
+        platform::ui::messageBox(this, lang2(language, "Fit-Data destroyed!", "Fit-Daten verworfen!"),
+                             lang2(language, "Information", "Information"), platform::ui::mb::Ok);
     }
 }
 
@@ -219,8 +219,8 @@ bool DataWindow::ownEditedDataFile()
 
 bool DataWindow::askAcceptChanges()
 {
-    YesNoDialog d(this, res::changesOptionsDialog(), commandLanguage());
-    return platform::execDialog(d) == platform::IDYES;
+    YesNoDialog d(this, resources::changesOptionsDialog(), commandLanguage());
+    return platform::ui::execDialog(d) == platform::IDYES;
 }
 
 std::optional<EditedData> DataWindow::takeEditedData()
@@ -319,10 +319,10 @@ void DataWindow::finishZoomSelection()
     const ZoomSelection s = selectForZoom(editX_, editY_, editN_, x1, x2);
     if (!zoomSelectionAccepted(s, zoomSpanFactor())) {
         const int language = commandLanguage();
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              lang2(language, "Zooming with selected Data not possible !",
                                 "Zoom mit gewählten Daten nicht möglich !"),
-                             lang2(language, "Error", "Fehler"), platform::mb::IconStop);
+                             lang2(language, "Error", "Fehler"), platform::ui::mb::IconStop);
         return;
     }
     openZoomWindow(s);
@@ -330,7 +330,7 @@ void DataWindow::finishZoomSelection()
 
 void DataWindow::openZoomWindow(const ZoomSelection& s)
 {
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     auto* zoom = new ZoomWindow(f, this, windowTitle(), s.x, s.y, commandLanguage());
     if (!f) {
         zoom->setAttribute(Qt::WA_DeleteOnClose);
@@ -339,9 +339,9 @@ void DataWindow::openZoomWindow(const ZoomSelection& s)
     }
     f->addChild(zoom, true);
     if (f->hasMenu()) {
-        using namespace res::need;
+        using namespace resources::need;
         f->offerCommands(Smoothing | Statistics | CurveAnalysis | CurveTools);
     }
 }
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

@@ -6,16 +6,16 @@
 #include "platform/ui/services.h"
 #include "resources/core/smoothing_dialogs.h"
 
-namespace chart {
+namespace elvano::chart::ui {
 
 SmoothingDialog::SmoothingDialog(QWidget* parent, int languageOffset)
-    : platform::Dialog(parent, res::fftSmoothingDialog(), languageOffset)
+    : platform::ui::Dialog(parent, resources::fftSmoothingDialog(), languageOffset)
 {
 }
 
 void SmoothingDialog::setupWindow()
 {
-    setScrollRange(res::SmoothGradeScroll, 0, 100);
+    setScrollRange(resources::SmoothGradeScroll, 0, 100);
     // The thumb starts where the grade shown is.
     showGrade(1);
 }
@@ -23,14 +23,14 @@ void SmoothingDialog::setupWindow()
 void SmoothingDialog::showGrade(int grade)
 {
     grade_ = std::clamp(grade, 0, 100);
-    setScrollPos(res::SmoothGradeScroll, grade_);
-    setText(res::SmoothGradeText, QString::number(grade_));
+    setScrollPos(resources::SmoothGradeScroll, grade_);
+    setText(resources::SmoothGradeText, QString::number(grade_));
 }
 
-void SmoothingDialog::onScroll(int id, platform::Scroll move, int pos)
+void SmoothingDialog::onScroll(int id, platform::ui::Scroll move, int pos)
 {
-    if (id != res::SmoothGradeScroll) return;
-    using platform::Scroll;
+    if (id != resources::SmoothGradeScroll) return;
+    using platform::ui::Scroll;
     switch (move) {
     case Scroll::LineLeft: showGrade(grade_ - 1); break;
     case Scroll::LineRight: showGrade(grade_ + 1); break;
@@ -47,7 +47,7 @@ void SmoothingDialog::onCommand(int id)
     if (id == platform::IDOK) {
         // The grade is read back from the text as an unsigned number.
         bool ok = false;
-        const uint g = text(res::SmoothGradeText).trimmed().toUInt(&ok);
+        const uint g = text(resources::SmoothGradeText).trimmed().toUInt(&ok);
         grade_ = ok ? static_cast<int>(std::min<uint>(g, 100)) : 0;
         endDialog(platform::IDOK);
         return;
@@ -57,13 +57,13 @@ void SmoothingDialog::onCommand(int id)
         endDialog(platform::IDCANCEL);
         return;
     }
-    platform::Dialog::onCommand(id);
+    platform::ui::Dialog::onCommand(id);
 }
 
 int askSmoothingGrade(QWidget* owner, int languageOffset, bool* ok)
 {
     SmoothingDialog d(owner, languageOffset);
-    const bool pressedOk = platform::execDialog(d) == platform::IDOK;
+    const bool pressedOk = platform::ui::execDialog(d) == platform::IDOK;
     if (ok) *ok = pressedOk;
     return pressedOk ? d.grade() : 0;
 }
@@ -78,20 +78,20 @@ void YesNoDialog::onCommand(int id)
         endDialog(platform::IDNO);
         return;
     }
-    platform::Dialog::onCommand(id);
+    platform::ui::Dialog::onCommand(id);
 }
 
 GaussResultsDialog::GaussResultsDialog(QWidget* parent, int languageOffset, Real median, Real width, Real area)
-    : YesNoDialog(parent, res::gaussResultsDialog(), languageOffset), median_(median), width_(width), area_(area)
+    : YesNoDialog(parent, resources::gaussResultsDialog(), languageOffset), median_(median), width_(width), area_(area)
 {
 }
 
 void GaussResultsDialog::setupWindow()
 {
     // Five decimals, no leading blanks.
-    setText(res::GaussMedian, QString::fromStdString(svx::formatFixed(median_.value(), 0, 5)));
-    setText(res::GaussWidth, QString::fromStdString(svx::formatFixed(width_.value(), 0, 5)));
-    setText(res::GaussArea, QString::fromStdString(svx::formatFixed(area_.value(), 0, 5)));
+    setText(resources::GaussMedian, QString::fromStdString(svx::formatFixed(median_.value(), 0, 5)));
+    setText(resources::GaussWidth, QString::fromStdString(svx::formatFixed(width_.value(), 0, 5)));
+    setText(resources::GaussArea, QString::fromStdString(svx::formatFixed(area_.value(), 0, 5)));
 }
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

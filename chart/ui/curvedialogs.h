@@ -6,13 +6,13 @@
 #include "platform/ui/dialog.h"
 #include "types/svxtypes.h"
 
-namespace chart {
+namespace elvano::chart::ui {
 
 // "Smoothing with FFT": the grade 0..100 on scroll bar 1020, shown in text
 // 900.  Lines move it by 1, pages by 10, the thumb sets it; it is kept to
 // 0..100 and the thumb follows it.  OK reads the grade back from the text;
 // Cancel makes it 0.
-class SmoothingDialog : public platform::Dialog {
+class SmoothingDialog : public platform::ui::Dialog {
 public:
     SmoothingDialog(QWidget* parent, int languageOffset);
     int grade() const { return grade_; }
@@ -20,7 +20,7 @@ public:
 protected:
     void setupWindow() override;
     void onCommand(int id) override;
-    void onScroll(int id, platform::Scroll move, int pos) override;
+    void onScroll(int id, platform::ui::Scroll move, int pos) override;
 
 private:
     void showGrade(int grade);
@@ -32,9 +32,9 @@ private:
 int askSmoothingGrade(QWidget* owner, int languageOffset, bool* ok = nullptr);
 
 // A dialog answered with Yes (6) or No (7); closing it otherwise counts as No.
-class YesNoDialog : public platform::Dialog {
+class YesNoDialog : public platform::ui::Dialog {
 public:
-    using platform::Dialog::Dialog;
+    using platform::ui::Dialog::Dialog;
 
 protected:
     void onCommand(int id) override;
@@ -52,4 +52,4 @@ private:
     Real median_, width_, area_;
 };
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

@@ -17,27 +17,27 @@
 #include "platform/ui/frame.h"
 #include "platform/core/language.h"
 #include "platform/ui/services.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
 // The chart core's command numbers are the register's.
-static_assert(chart::CmDiagramColour == res::number(Command::DiagramColour));
-static_assert(chart::CmBackgroundColour == res::number(Command::BackgroundColour));
-static_assert(chart::CmFont == res::number(Command::Font));
-static_assert(chart::CmCaption == res::number(Command::Caption));
-static_assert(chart::CmPenSize1 == res::number(Command::PenSize1) &&
-              chart::CmPenSize5 == res::number(Command::PenSize5));
-static_assert(chart::CmPenStyleSolid == res::number(Command::PenStyleSolid) &&
-              chart::CmPenStyleDashDotDot == res::number(Command::PenStyleDashDotDot));
-static_assert(chart::CmCopy == res::number(Command::Copy) && chart::CmPrint == res::number(Command::Print));
-static_assert(chart::CmPrinterSetup == res::number(Command::PrinterSetup));
-static_assert(chart::CmExportAscii == res::number(Command::ExportAscii));
-static_assert(chart::CmEnglishMenus == res::number(Command::EnglishMenus));
+static_assert(elvano::chart::ui::CmDiagramColour == elvano::resources::number(Command::DiagramColour));
+static_assert(elvano::chart::ui::CmBackgroundColour == elvano::resources::number(Command::BackgroundColour));
+static_assert(elvano::chart::ui::CmFont == elvano::resources::number(Command::Font));
+static_assert(elvano::chart::ui::CmCaption == elvano::resources::number(Command::Caption));
+static_assert(elvano::chart::ui::CmPenSize1 == elvano::resources::number(Command::PenSize1) &&
+              elvano::chart::ui::CmPenSize5 == elvano::resources::number(Command::PenSize5));
+static_assert(elvano::chart::ui::CmPenStyleSolid == elvano::resources::number(Command::PenStyleSolid) &&
+              elvano::chart::ui::CmPenStyleDashDotDot == elvano::resources::number(Command::PenStyleDashDotDot));
+static_assert(elvano::chart::ui::CmCopy == elvano::resources::number(Command::Copy) && elvano::chart::ui::CmPrint == elvano::resources::number(Command::Print));
+static_assert(elvano::chart::ui::CmPrinterSetup == elvano::resources::number(Command::PrinterSetup));
+static_assert(elvano::chart::ui::CmExportAscii == elvano::resources::number(Command::ExportAscii));
+static_assert(elvano::chart::ui::CmEnglishMenus == elvano::resources::number(Command::EnglishMenus));
 
-using platform::tr2;
+using elvano::platform::tr2;
 
-namespace chart {
+namespace elvano::chart::ui {
 
 namespace {
 
@@ -49,19 +49,19 @@ void fromVector(std::array<QColor, 16>& a, const std::vector<QColor>& v)
 }
 
 // The caption dialog: the three titles, each kept to 200 characters.
-class CaptionDialog : public platform::Dialog {
+class CaptionDialog : public platform::ui::Dialog {
 public:
     CaptionDialog(QWidget* parent, ChartSettings& s)
-        : Dialog(parent, res::captionDialog(), platform::languageOffset()), s_(s)
+        : Dialog(parent, resources::captionDialog(), platform::languageOffset()), s_(s)
     {
     }
 
 protected:
     void setupWindow() override
     {
-        setText(res::CaptionTitle, QString::fromStdString(captionText(s_.title)));
-        setText(res::CaptionXTitle, QString::fromStdString(captionText(s_.xTitle)));
-        setText(res::CaptionYTitle, QString::fromStdString(captionText(s_.yTitle)));
+        setText(resources::CaptionTitle, QString::fromStdString(captionText(s_.title)));
+        setText(resources::CaptionXTitle, QString::fromStdString(captionText(s_.xTitle)));
+        setText(resources::CaptionYTitle, QString::fromStdString(captionText(s_.yTitle)));
     }
 
 private:
@@ -70,10 +70,10 @@ private:
 
 // The printer set-up of a window's printer object: printer, orientation and
 // copies.  The last entry of the list is printing to a PDF file.
-class PrinterSetupDialog : public platform::Dialog {
+class PrinterSetupDialog : public platform::ui::Dialog {
 public:
     PrinterSetupDialog(QWidget* parent, Printer& p)
-        : Dialog(parent, res::printerSetupDialog(), platform::languageOffset()), printer_(p)
+        : Dialog(parent, resources::printerSetupDialog(), platform::languageOffset()), printer_(p)
     {
     }
     bool toPdf = false;
@@ -82,36 +82,36 @@ protected:
     void setupWindow() override
     {
         names_ = Printer::installedPrinters();
-        clearItems(res::SetupPrinter);
-        for (const QString& n : names_) addItem(res::SetupPrinter, n);
-        addItem(res::SetupPrinter, tr2("PDF file", "PDF-Datei"));
+        clearItems(resources::SetupPrinter);
+        for (const QString& n : names_) addItem(resources::SetupPrinter, n);
+        addItem(resources::SetupPrinter, tr2("PDF file", "PDF-Datei"));
         const int current = printer_.printsToFile() ? static_cast<int>(names_.size())
                                                     : static_cast<int>(names_.indexOf(printer_.deviceName()));
-        setCurrentIndex(res::SetupPrinter, current < 0 ? 0 : current);
+        setCurrentIndex(resources::SetupPrinter, current < 0 ? 0 : current);
         const bool landscape = printer_.orientation() == QPageLayout::Landscape;
-        setCheck(res::SetupPortrait, landscape ? 0 : 1);
-        setCheck(res::SetupLandscape, landscape ? 1 : 0);
-        setText(res::SetupCopies, QString::number(printer_.copies()));
+        setCheck(resources::SetupPortrait, landscape ? 0 : 1);
+        setCheck(resources::SetupLandscape, landscape ? 1 : 0);
+        setText(resources::SetupCopies, QString::number(printer_.copies()));
     }
     bool canClose() override
     {
         bool ok = false;
-        const int copies = text(res::SetupCopies).trimmed().toInt(&ok);
+        const int copies = text(resources::SetupCopies).trimmed().toInt(&ok);
         if (!ok || copies < 1 || copies > 999) {
-            platform::messageBox(this,
+            platform::ui::messageBox(this,
                                  tr2("Please enter a number of copies from 1 to 999.",
                                      "Bitte geben Sie eine Anzahl Kopien von 1 bis 999 ein."),
-                                 tr2("Input Error", "Eingabefehler"), platform::mb::IconExclamation);
-            focusControl(res::SetupCopies);
+                                 tr2("Input Error", "Eingabefehler"), platform::ui::mb::IconExclamation);
+            focusControl(resources::SetupCopies);
             return false;
         }
-        const int index = currentIndex(res::SetupPrinter);
+        const int index = currentIndex(resources::SetupPrinter);
         if (index >= 0 && index < static_cast<int>(names_.size())) {
             if (!printer_.select(names_[index])) {
-                platform::messageBox(this,
+                platform::ui::messageBox(this,
                                      tr2("The printer \"%1\" is no longer installed.", "Der Drucker \"%1\" ist nicht mehr installiert.")
                                          .arg(names_[index]),
-                                     tr2("Error", "Fehler"), platform::mb::IconStop);
+                                     tr2("Error", "Fehler"), platform::ui::mb::IconStop);
                 return false;
             }
             toPdf = false;
@@ -119,7 +119,7 @@ protected:
             toPdf = true;
         }
         printer_.setCopies(copies);
-        printer_.setOrientation(checkState(res::SetupLandscape) == 1 ? QPageLayout::Landscape
+        printer_.setOrientation(checkState(resources::SetupLandscape) == 1 ? QPageLayout::Landscape
                                                                      : QPageLayout::Portrait);
         return true;
     }
@@ -130,10 +130,10 @@ private:
 };
 
 // The print progress: Cancel (2) stops the job.
-class ProgressDialog : public platform::Dialog, public PrintProgress::Dialog {
+class ProgressDialog : public platform::ui::Dialog, public PrintProgress::Dialog {
 public:
     ProgressDialog(QWidget* parent, PrintProgress& progress)
-        : platform::Dialog(parent, res::printProgressDialog(), platform::languageOffset()), progress_(progress)
+        : platform::ui::Dialog(parent, resources::printProgressDialog(), platform::languageOffset()), progress_(progress)
     {
         showModeless();
     }
@@ -153,10 +153,10 @@ private:
 };
 
 // "Printing...", shown while the print chart exists.
-class PrintingDialog : public platform::Dialog, public StatusDialog {
+class PrintingDialog : public platform::ui::Dialog, public StatusDialog {
 public:
     explicit PrintingDialog(QWidget* parent)
-        : platform::Dialog(parent, res::printingDialog(), platform::languageOffset())
+        : platform::ui::Dialog(parent, resources::printingDialog(), platform::languageOffset())
     {
         showModeless();
     }
@@ -165,7 +165,7 @@ public:
 
 }  // namespace
 
-DataWindow::DataWindow(platform::FrameWindow* frame, std::string windowType)
+DataWindow::DataWindow(platform::ui::FrameWindow* frame, std::string windowType)
     : MdiChild(frame), windowType_(std::move(windowType)), printer_()
 {
     printer_.setPdfFallback(QDir(pdfFolder()).filePath(QStringLiteral("ELVANO.pdf")));
@@ -192,7 +192,7 @@ DataWindow::DataWindow(platform::FrameWindow* frame, std::string windowType)
 
 DataWindow::~DataWindow() = default;
 
-void DataWindow::command(platform::CommandId number, void (DataWindow::*handler)())
+void DataWindow::command(platform::ui::CommandId number, void (DataWindow::*handler)())
 {
     // While the window prints it takes no commands.
     onCommand(number, [this, handler] {
@@ -277,14 +277,14 @@ void DataWindow::rebuildMainCurve()
 
 void DataWindow::updatePenMenu()
 {
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
     const PenMenuMarks m = settings_.penMarks();
     for (int i = 0; i < 5; ++i) {
         f->checkCommand(CmPenSize1 + i, m.sizeChecked[static_cast<std::size_t>(i)]);
         f->checkCommand(CmPenStyleSolid + i, m.styleChecked[static_cast<std::size_t>(i)]);
     }
-    f->setCommands(m.styleEnabled ? res::need::ThinPen : 0u, res::need::ThinPen);
+    f->setCommands(m.styleEnabled ? resources::need::ThinPen : 0u, resources::need::ThinPen);
 }
 
 void DataWindow::repaintChart() { update(); }
@@ -352,7 +352,7 @@ void DataWindow::diagramColour()
     settings_.diagramColour = QColor(0, 0, 255);
     auto& table = customColours(windowType_, ColourTable::Diagram);
     std::vector<QColor> custom = toVector(table);
-    const std::optional<QColor> c = platform::services().choosers->chooseColor(this, settings_.diagramColour, custom);
+    const std::optional<QColor> c = platform::ui::services().choosers->chooseColor(this, settings_.diagramColour, custom);
     fromVector(table, custom);
     if (!c) return;
     settings_.diagramColour = *c;
@@ -366,7 +366,7 @@ void DataWindow::backgroundColour()
     auto& table = customColours(windowType_, ColourTable::Background);
     std::vector<QColor> custom = toVector(table);
     // The chooser starts from the diagram colour.
-    const std::optional<QColor> c = platform::services().choosers->chooseColor(this, settings_.diagramColour, custom);
+    const std::optional<QColor> c = platform::ui::services().choosers->chooseColor(this, settings_.diagramColour, custom);
     fromVector(table, custom);
     if (!c) return;
     settings_.backgroundColour = *c;
@@ -377,7 +377,7 @@ void DataWindow::backgroundColour()
 
 void DataWindow::chooseFont()
 {
-    const std::optional<QFont> f = platform::services().choosers->chooseFont(this, makeFont(settings_.font));
+    const std::optional<QFont> f = platform::ui::services().choosers->chooseFont(this, makeFont(settings_.font));
     if (!f) return;
     settings_.font = describeFont(*f, settings_.font);
     font_ = makeFont(settings_.font);
@@ -391,10 +391,10 @@ void DataWindow::chooseFont()
 void DataWindow::caption()
 {
     CaptionDialog d(this, settings_);
-    if (platform::execDialog(d) != platform::IDOK) return;
-    setCaption(settings_.title, d.text(res::CaptionTitle).toStdString());
-    setCaption(settings_.xTitle, d.text(res::CaptionXTitle).toStdString());
-    setCaption(settings_.yTitle, d.text(res::CaptionYTitle).toStdString());
+    if (platform::ui::execDialog(d) != platform::IDOK) return;
+    setCaption(settings_.title, d.text(resources::CaptionTitle).toStdString());
+    setCaption(settings_.xTitle, d.text(resources::CaptionXTitle).toStdString());
+    setCaption(settings_.yTitle, d.text(resources::CaptionYTitle).toStdString());
     if (diagram_) diagram_->SetTitles(settings_.title.data, settings_.xTitle.data, settings_.yTitle.data);
     repaintChart();
 }
@@ -417,12 +417,12 @@ void DataWindow::copy()
 {
     const QMdiSubWindow* sub = subWindow();
     if (width() <= 0 || height() <= 0 || (sub && sub->isMinimized())) {
-        platform::beep();
+        platform::ui::beep();
         return;
     }
     const QImage img = grab().toImage();
     if (img.isNull()) {
-        platform::beep();
+        platform::ui::beep();
         return;
     }
     QGuiApplication::clipboard()->setImage(img);
@@ -471,7 +471,7 @@ void DataWindow::print()
         if (!r.outputFile.isEmpty()) {
             lastPdf_ = r.outputFile;
             const QString where = QDir::toNativeSeparators(r.outputFile);
-            platform::messageBox(this,
+            platform::ui::messageBox(this,
                                  noPrinter ? tr2("No printer is installed. The chart was written to the PDF file\n%1",
                                                  "Es ist kein Drucker installiert. Das Diagramm wurde in die "
                                                  "PDF-Datei\n%1\ngeschrieben.")
@@ -479,15 +479,15 @@ void DataWindow::print()
                                            : tr2("The chart was written to the PDF file\n%1",
                                                  "Das Diagramm wurde in die PDF-Datei\n%1\ngeschrieben.")
                                                  .arg(where),
-                                 tr2("Information", "Information"), platform::mb::IconInformation);
+                                 tr2("Information", "Information"), platform::ui::mb::IconInformation);
         }
         break;
     case PrintResult::Aborted: break;
     case PrintResult::Failed:
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              tr2("The chart could not be printed.\n%1", "Das Diagramm konnte nicht gedruckt werden.\n%1")
                                  .arg(r.message),
-                             tr2("Error", "Fehler"), platform::mb::IconStop);
+                             tr2("Error", "Fehler"), platform::ui::mb::IconStop);
         break;
     }
 }
@@ -495,7 +495,7 @@ void DataWindow::print()
 void DataWindow::printerSetup()
 {
     PrinterSetupDialog d(this, printer_);
-    if (platform::execDialog(d) != platform::IDOK) return;
+    if (platform::ui::execDialog(d) != platform::IDOK) return;
     if (d.toPdf) {
         userChosePdf_ = true;
         printer_.printToPdf(QDir(pdfFolder()).filePath(QStringLiteral("ELVANO.pdf")));
@@ -507,29 +507,29 @@ void DataWindow::printerSetup()
 void DataWindow::exportAscii()
 {
     std::memset(exportFileName_, 0, sizeof exportFileName_);
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Save;
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Save;
     req.owner = this;
     req.title = QString::fromUtf8(ExportDialogTitle);
-    req.filters = {platform::FileFilter{QString::fromUtf8(ExportFilterName), QString::fromUtf8(ExportFilterPattern)}};
+    req.filters = {platform::ui::FileFilter{QString::fromUtf8(ExportFilterName), QString::fromUtf8(ExportFilterPattern)}};
     req.filterIndex = 1;
     // A new file may be named; an existing one is replaced only after the
     // user agreed.
     req.mustExist = false;
     req.overwritePrompt = true;
-    const std::optional<platform::FileDialogResult> r = platform::fileDialog(req);
+    const std::optional<platform::ui::FileDialogResult> r = platform::ui::fileDialog(req);
     if (!r) return;
     const QByteArray path = r->path.toUtf8();
     std::strncpy(exportFileName_, path.constData(), sizeof exportFileName_ - 1);
     try {
         writeAsciiExport(path.toStdString(), x_, y_, x_ && y_ ? n_ : 0);
     } catch (const std::exception& e) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              tr2("The ASCII export could not be written.\n%1",
                                  "Der ASCII-Export konnte nicht geschrieben werden.\n%1")
                                  .arg(QString::fromUtf8(e.what())),
-                             tr2("Error", "Fehler"), platform::mb::IconStop);
+                             tr2("Error", "Fehler"), platform::ui::mb::IconStop);
     }
 }
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

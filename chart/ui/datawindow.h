@@ -50,18 +50,18 @@
 class QMouseEvent;
 class QPainter;
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace chart {
+namespace elvano::chart::ui {
 
-class DataWindow : public platform::MdiChild, public DiagramHost, public PrintProgress::Window {
+class DataWindow : public platform::ui::MdiChild, public DiagramHost, public PrintProgress::Window {
     Q_OBJECT
 public:
     // windowType names the kind of window; windows of one type share the
     // custom colours of their colour choosers.
-    DataWindow(platform::FrameWindow* frame, std::string windowType);
+    DataWindow(platform::ui::FrameWindow* frame, std::string windowType);
     ~DataWindow() override;
 
     // Creates the chart in the client area (10, 10, width - 20, height - 20)
@@ -204,7 +204,7 @@ protected:
     void activated() override;
 
 private:
-    void command(platform::CommandId number, void (DataWindow::*handler)());
+    void command(platform::ui::CommandId number, void (DataWindow::*handler)());
     void diagramColour();
     void backgroundColour();
     void chooseFont();
@@ -255,4 +255,4 @@ private:
     QPoint bandStart_, bandEnd_;
 };
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

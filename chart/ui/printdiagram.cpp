@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-namespace chart {
+namespace elvano::chart::ui {
 
 const char* const PrintDocumentName = "ELVANO 4 Windows";
 
@@ -91,4 +91,4 @@ PrintResult PrintDiagram::Paint(int thickness)
     return result;
 }
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

@@ -11,7 +11,7 @@
 #include "chart/core/diagram.h"
 #include "chart/ui/printer.h"
 
-namespace chart {
+namespace elvano::chart::ui {
 
 // Name of the print document.
 extern const char* const PrintDocumentName;  // "ELVANO 4 Windows"
@@ -65,4 +65,4 @@ private:
     std::function<bool()> abortProc_;
 };
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

@@ -5,7 +5,7 @@
 #include <QPrinterInfo>
 #include <stdexcept>
 
-namespace chart {
+namespace elvano::chart::ui {
 
 Printer::Printer(QString pdfFallback) : pdfPath_(std::move(pdfFallback))
 {
@@ -111,4 +111,4 @@ bool PrintProgress::AbortProc()
     return abort_ == 0;
 }
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

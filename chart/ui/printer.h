@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace chart {
+namespace elvano::chart::ui {
 
 // The printer a window prints on: the system's default printer (through
 // CUPS) when one is installed; otherwise, or when chosen, a PDF file.
@@ -105,4 +105,4 @@ private:
     std::unique_ptr<Dialog> dialog_;
 };
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

@@ -9,25 +9,25 @@
 #include "platform/core/language.h"
 #include "platform/core/messages.h"
 #include "platform/ui/services.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace chart {
+namespace elvano::chart::ui {
 
 namespace {
 // Toolbar layout 1 (the frame's message 999).
 constexpr int ToolbarLayout1 = 999;
 }  // namespace
 
-void writeStatusText(platform::FrameWindow* frame, const QString& text)
+void writeStatusText(platform::ui::FrameWindow* frame, const QString& text)
 {
     if (!frame) return;
     if (QWidget* strip = frame->findChild<QWidget*>(QStringLiteral("statusStrip")))
         QMetaObject::invokeMethod(strip, "setText", Qt::DirectConnection, Q_ARG(QString, text));
 }
 
-ZoomWindow::ZoomWindow(platform::FrameWindow* frame, DataWindow* notify, const QString& title,
+ZoomWindow::ZoomWindow(platform::ui::FrameWindow* frame, DataWindow* notify, const QString& title,
                        const std::vector<Real>& x, const std::vector<Real>& y, int languageOffset)
     : DataWindow(frame, "zoom-window"), notify_(notify)
 {
@@ -46,7 +46,7 @@ ZoomWindow::ZoomWindow(platform::FrameWindow* frame, DataWindow* notify, const Q
 
     // The zoom window has the diagram options and its smoothing only; the
     // other commands of the base go on to the frame.
-    for (platform::CommandId c :
+    for (platform::ui::CommandId c :
          {Command::Caption, Command::Copy, Command::Print, Command::PrinterSetup, Command::ExportAscii})
         removeCommand(c);
     onCommand(Command::Save, [] {});
@@ -66,9 +66,9 @@ ZoomWindow::ZoomWindow(platform::FrameWindow* frame, DataWindow* notify, const Q
 
     // The language as the frame's menu shows it.
     language_ = commandLanguage();
-    platform::FrameWindow* f = this->frame();
+    platform::ui::FrameWindow* f = this->frame();
     if (f && f->hasMenu()) {
-        using namespace res::need;
+        using namespace resources::need;
         const unsigned offers = Smoothing | Chart | (settings().penSize == 1 ? ThinPen : 0u);
         f->setCommands(offers, offers | Markers | Statistics | CurveAnalysis | CurveTools);
     }
@@ -93,7 +93,7 @@ void ZoomWindow::curveEdited()
 void ZoomWindow::activated()
 {
     DataWindow::activated();
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     if (!f || !f->hasMenu() || !open_) return;
     platform::postMessage(f, ToolbarLayout1);
     f->updateCommands(this);
@@ -101,7 +101,7 @@ void ZoomWindow::activated()
 
 unsigned ZoomWindow::commandOffers() const
 {
-    using namespace res::need;
+    using namespace resources::need;
     if (!open_) return 0;
     return Smoothing | Statistics | CurveTools | Chart | Copy | (settings().penSize == 1 ? ThinPen : 0u);
 }
@@ -138,25 +138,25 @@ void ZoomWindow::finish(bool interactive)
             }
         } catch (const std::exception& e) {
             if (interactive)
-                platform::messageBox(this,
+                platform::ui::messageBox(this,
                                      QString::fromUtf8(language_ == platform::German
                                                            ? "Die geänderten Daten konnten nicht geschrieben werden.\n%1"
                                                            : "The changed data could not be written.\n%1")
                                          .arg(QString::fromUtf8(e.what())),
                                      QString::fromUtf8(language_ == platform::German ? "Fehler" : "Error"),
-                                     platform::mb::IconStop);
+                                     platform::ui::mb::IconStop);
         }
     }
     open_ = false;
     // Destroyed without being closed (the frame going away with it): the
     // frame may be half gone, so its menu is left alone.
-    platform::FrameWindow* f = interactive ? frame() : nullptr;
+    platform::ui::FrameWindow* f = interactive ? frame() : nullptr;
     if (f && f->hasMenu()) {
-        using namespace res::need;
+        using namespace resources::need;
         // The window's data commands come back; printing needs a window again.
         const unsigned offers = Save | PrinterSetup | ImportOld | ExportAscii;
         f->setCommands(offers, offers | Print);
     }
 }
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

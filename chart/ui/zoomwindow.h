@@ -11,7 +11,7 @@
 
 #include "chart/ui/datawindow.h"
 
-namespace chart {
+namespace elvano::chart::ui {
 
 class ZoomWindow : public DataWindow {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     // x and y are the selected points (at least one; at most a Mess).  The
     // title the caller asks for is not shown: the caption is always
     // "Zoom - Window".  notify receives message 10000.
-    ZoomWindow(platform::FrameWindow* frame, DataWindow* notify, const QString& title, const std::vector<Real>& x,
+    ZoomWindow(platform::ui::FrameWindow* frame, DataWindow* notify, const QString& title, const std::vector<Real>& x,
                const std::vector<Real>& y, int languageOffset);
     ~ZoomWindow() override;
 
@@ -65,6 +65,6 @@ private:
 
 // Writes text into the frame's status strip (the strip of the program's
 // frame; nothing when the frame has none).
-void writeStatusText(platform::FrameWindow* frame, const QString& text);
+void writeStatusText(platform::ui::FrameWindow* frame, const QString& text);
 
-}  // namespace chart
+}  // namespace elvano::chart::ui

@@ -1,6 +1,6 @@
 #include "database/core/dbfcodepage.h"
 
-namespace elvano::db {
+namespace elvano::database {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::string Utf16ToAnsi(std::u16string_view text, char replacement)
     return s;
 }
 
-}  // namespace elvano::db
+}  // namespace elvano::database

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace elvano::db {
+namespace elvano::database {
 
 // One pair of the field-write translation table: ANSI byte, 437 byte.
 struct CodePagePair {
@@ -45,4 +45,4 @@ std::u16string AnsiToUtf16(std::string_view text);
 // Characters without a place in Windows-1252 become `replacement`.
 std::string Utf16ToAnsi(std::u16string_view text, char replacement = '?');
 
-}  // namespace elvano::db
+}  // namespace elvano::database

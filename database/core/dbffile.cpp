@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace elvano::db {
+namespace elvano::database {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::shared_ptr<DbfFileSystem> DbfFileSystem::Native()
     return fs;
 }
 
-}  // namespace elvano::db
+}  // namespace elvano::database

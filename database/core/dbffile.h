@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace elvano::db {
+namespace elvano::database {
 
 // One open file, addressed by absolute byte positions.
 class DbfFile {
@@ -51,4 +51,4 @@ public:
     static std::shared_ptr<DbfFileSystem> Native();
 };
 
-}  // namespace elvano::db
+}  // namespace elvano::database

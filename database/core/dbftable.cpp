@@ -8,7 +8,7 @@
 #include "types/scitext.h"
 #include "types/svxreal.h"
 
-namespace elvano::db {
+namespace elvano::database {
 
 namespace {
 
@@ -697,4 +697,4 @@ std::string DbfTable::LastUpdate() const
     return std::to_string(header_[3]) + "." + std::to_string(header_[2]) + "." + std::to_string(1900 + header_[1]);
 }
 
-}  // namespace elvano::db
+}  // namespace elvano::database

@@ -25,7 +25,7 @@
 
 #include "database/core/dbffile.h"
 
-namespace elvano::db {
+namespace elvano::database {
 
 struct CalendarDate {
     int year;
@@ -154,4 +154,4 @@ private:
     std::string errorText_;
 };
 
-}  // namespace elvano::db
+}  // namespace elvano::database

@@ -17,11 +17,11 @@
 #include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using database::DatabaseWindow;
+using elvano::database::ui::DatabaseWindow;
 using namespace dbftest;
 
 namespace {
@@ -41,13 +41,13 @@ TableDef proben()
 class DatabaseWindowTest : public ::testing::Test {
 protected:
     svxtest::TempDir dir;
-    platform::test::ScriptedServices scripted;
-    std::unique_ptr<shell::SvxFrame> frame;
+    elvano::platform::ui::test::ScriptedServices scripted;
+    std::unique_ptr<elvano::shell::ui::SvxFrame> frame;
     std::string path = dir.file("proben.qzd");
 
     void SetUp() override
     {
-        frame = std::make_unique<shell::SvxFrame>(QString::fromStdString(dir.path().string()));
+        frame = std::make_unique<elvano::shell::ui::SvxFrame>(QString::fromStdString(dir.path().string()));
         frame->resize(1000, 700);
         frame->show();
         frame->activateWindow();
@@ -83,7 +83,7 @@ TEST_F(DatabaseWindowTest, LoadDatabaseOpensAWindowOnTheTable)
     ASSERT_TRUE(w);
     ASSERT_EQ(scripted.fileRequests.size(), 1u);
     const auto& req = scripted.fileRequests[0];
-    EXPECT_EQ(req.mode, platform::FileDialogRequest::Open);
+    EXPECT_EQ(req.mode, elvano::platform::ui::FileDialogRequest::Open);
     ASSERT_EQ(req.filters.size(), 1u);
     EXPECT_EQ(req.filters[0].name, "Elvano Database File");
     EXPECT_EQ(req.filters[0].pattern, "*.qzd");
@@ -172,8 +172,8 @@ TEST_F(DatabaseWindowTest, GermanStatusLinesAndButtonLabels)
     EXPECT_EQ(status(w), QString::fromUtf8("  Satz 0 von 0   Datei leer. Neue Sätze mit APPEND oder INSERT"));
     const char* labels[] = {"Satz anhängen", "Satz einfügen", "Satz löschen", "DBF packen", "Satz sichern", "Struktur",
                             "@",             "<",             ">",            "\x7F<<",     ">>\x7F",       "?"};
-    for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id)
-        EXPECT_EQ(w->buttonBar()->button(id)->text(), QString::fromUtf8(labels[id - res::number(Command::Append)]))
+    for (int id = elvano::resources::number(Command::Append); id <= elvano::resources::number(Command::FindRecord); ++id)
+        EXPECT_EQ(w->buttonBar()->button(id)->text(), QString::fromUtf8(labels[id - elvano::resources::number(Command::Append)]))
             << id;
     frame->sendCommand(Command::Append);
     frame->sendCommand(Command::DeleteRecord);
@@ -189,8 +189,8 @@ TEST_F(DatabaseWindowTest, EnglishButtonLabels)
     ASSERT_TRUE(w);
     const char* labels[] = {"Append", "Insert",   "Delete", "Pack",  "Save",  "DispStru",
                             "Go",     "Previous", "Next",   "First", "Last",  "Find"};
-    for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id)
-        EXPECT_EQ(w->buttonBar()->button(id)->text(), labels[id - res::number(Command::Append)]) << id;
+    for (int id = elvano::resources::number(Command::Append); id <= elvano::resources::number(Command::FindRecord); ++id)
+        EXPECT_EQ(w->buttonBar()->button(id)->text(), labels[id - elvano::resources::number(Command::Append)]) << id;
 }
 
 TEST_F(DatabaseWindowTest, DeleteMarksTheRecordAndTheButtonRecallsIt)
@@ -240,17 +240,17 @@ TEST_F(DatabaseWindowTest, GoToSet)
                  {" 3", "  Set 3 of 3"}, {nullptr, "  Set 3 of 3"}, {"1", "  Set 1 of 3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "Cancel");
-        scripted.onDialog(res::InputDialogId, [&](platform::Dialog& d) {
+        scripted.onDialog(elvano::resources::InputDialogId, [&](elvano::platform::ui::Dialog& d) {
             EXPECT_EQ(d.windowTitle(), "Go to Set");
-            EXPECT_EQ(d.text(res::InputPromptId), "Go to Set Nr.::");
-            EXPECT_EQ(d.text(res::InputEditId), "1");
-            EXPECT_EQ(qobject_cast<QLineEdit*>(d.control(res::InputEditId))->maxLength(), 10);
+            EXPECT_EQ(d.text(elvano::resources::InputPromptId), "Go to Set Nr.::");
+            EXPECT_EQ(d.text(elvano::resources::InputEditId), "1");
+            EXPECT_EQ(qobject_cast<QLineEdit*>(d.control(elvano::resources::InputEditId))->maxLength(), 10);
             if (!c.typed) {
-                d.press(platform::IDCANCEL);
+                d.press(elvano::platform::IDCANCEL);
                 return;
             }
-            d.setText(res::InputEditId, c.typed);
-            d.press(platform::IDOK);
+            d.setText(elvano::resources::InputEditId, c.typed);
+            d.press(elvano::platform::IDOK);
         });
         frame->sendCommand(Command::GoTo);
         EXPECT_EQ(status(w), c.status);
@@ -262,40 +262,40 @@ TEST_F(DatabaseWindowTest, FindShowsTheMatchOrLeavesTheLastRecord)
 {
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
-    scripted.onDialog(501, [](platform::Dialog& d) {
+    scripted.onDialog(501, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Find String");
         EXPECT_EQ(d.text(1501), "");
         EXPECT_EQ(d.items(1502), (QStringList{"PROBE", "DATUM", "OK", "MW", "NOTIZ"}));
         EXPECT_EQ(d.currentIndex(1502), 0);
         d.setText(1501, "12.1999");
         d.setCurrentIndex(1502, 1);
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     frame->sendCommand(Command::FindRecord);
     EXPECT_EQ(status(w), "  Set 2 of 3");
     // The last search is offered again; a text no record holds leaves the last record.
-    scripted.onDialog(501, [](platform::Dialog& d) {
+    scripted.onDialog(501, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.text(1501), "12.1999");
         EXPECT_EQ(d.currentIndex(1502), 1);
         d.setText(1501, "PVC");
         d.setCurrentIndex(1502, 0);
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     frame->sendCommand(Command::FindRecord);
     EXPECT_EQ(status(w), "  Set 3 of 3");
     EXPECT_EQ(field(w, 1), "PMMA-3");
     // German letters are found in the field's text.
-    scripted.onDialog(501, [](platform::Dialog& d) {
+    scripted.onDialog(501, [](elvano::platform::ui::Dialog& d) {
         d.setText(1501, QString::fromUtf8("öß"));
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     frame->sendCommand(Command::FindRecord);
     EXPECT_EQ(status(w), "  Set 2 of 3");
     // Cancel keeps the record and the data.
     frame->sendCommand(Command::GotoFirst);
-    scripted.onDialog(501, [](platform::Dialog& d) {
+    scripted.onDialog(501, [](elvano::platform::ui::Dialog& d) {
         d.setText(1501, "PMMA");
-        d.press(platform::IDCANCEL);
+        d.press(elvano::platform::IDCANCEL);
     });
     frame->sendCommand(Command::FindRecord);
     EXPECT_EQ(status(w), "  Set 1 of 3");
@@ -307,7 +307,7 @@ TEST_F(DatabaseWindowTest, SaveWritesEveryFieldThatPassesItsCheck)
     const TableDef s = proben();
     DatabaseWindow* w = open(s);
     ASSERT_TRUE(w);
-    database::RecordView* v = w->recordView();
+    elvano::database::ui::RecordView* v = w->recordView();
     v->edit(1)->setText(QString::fromUtf8("Müller"));
     v->edit(2)->setText("31.12.1999");
     v->edit(3)->setText("x");  // refused: keeps T
@@ -331,7 +331,7 @@ TEST_F(DatabaseWindowTest, EditsCheckWhatIsTyped)
 {
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
-    database::RecordView* v = w->recordView();
+    elvano::database::ui::RecordView* v = w->recordView();
     QLineEdit* date = v->edit(2);
     EXPECT_EQ(date->maxLength(), 10);
     EXPECT_EQ(v->edit(1)->maxLength(), 12);
@@ -358,14 +358,14 @@ TEST_F(DatabaseWindowTest, PackAsksFirst)
     DatabaseWindow* w = open(s);
     ASSERT_TRUE(w);
     frame->sendCommand(Command::DeleteRecord);  // record 1 marked
-    scripted.messageAnswers.push_back(platform::IDNO);
+    scripted.messageAnswers.push_back(elvano::platform::IDNO);
     frame->sendCommand(Command::Pack);
     ASSERT_EQ(scripted.messages.size(), 1u);
     EXPECT_EQ(scripted.lastMessage().caption, "PACK");
     EXPECT_EQ(scripted.lastMessage().text, "\nAttention!\n Marked Data wil be deleted !");
-    EXPECT_EQ(scripted.lastMessage().flags, platform::mb::YesNo | platform::mb::IconExclamation);
+    EXPECT_EQ(scripted.lastMessage().flags, elvano::platform::ui::mb::YesNo | elvano::platform::ui::mb::IconExclamation);
     EXPECT_EQ(status(w), "  Set 1 of 3   deleted");
-    scripted.messageAnswers.push_back(platform::IDYES);
+    scripted.messageAnswers.push_back(elvano::platform::IDYES);
     frame->sendCommand(Command::Pack);
     EXPECT_EQ(status(w), "  Set 1 of 2");
     EXPECT_EQ(field(w, 1), QString::fromUtf8("Größe"));
@@ -380,7 +380,7 @@ TEST_F(DatabaseWindowTest, StructureDialog)
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
     frame->sendCommand(Command::GotoNext);
-    scripted.onDialog(500, [&](platform::Dialog& d) {
+    scripted.onDialog(500, [&](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Structure ...");
         EXPECT_EQ(d.text(1401), w->windowTitle());
         EXPECT_EQ(d.text(1402), "5.3.1996");
@@ -390,7 +390,7 @@ TEST_F(DatabaseWindowTest, StructureDialog)
                                               "  3  OK            L       1     0", "  4  MW            N       8     2",
                                               "  5  NOTIZ         M      10     0"}));
         EXPECT_EQ(d.currentIndex(1405), 0);
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     frame->sendCommand(Command::Structure);
     EXPECT_TRUE(scripted.unexpectedDialogs.empty());
@@ -402,27 +402,27 @@ TEST_F(DatabaseWindowTest, GermanDialogs)
 {
     DatabaseWindow* w = open(proben(), 100);
     ASSERT_TRUE(w);
-    scripted.onDialog(600, [](platform::Dialog& d) {
+    scripted.onDialog(600, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Strukturanzeige");
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     frame->sendCommand(Command::Structure);
-    scripted.onDialog(601, [](platform::Dialog& d) {
+    scripted.onDialog(601, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Begriff suchen");
-        d.press(platform::IDCANCEL);
+        d.press(elvano::platform::IDCANCEL);
     });
     frame->sendCommand(Command::FindRecord);
-    scripted.onDialog(res::InputDialogId, [](platform::Dialog& d) {
+    scripted.onDialog(elvano::resources::InputDialogId, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Gehe zu");
-        EXPECT_EQ(d.text(res::InputPromptId), "Geh zu SatzNr:");
-        d.press(platform::IDCANCEL);
+        EXPECT_EQ(d.text(elvano::resources::InputPromptId), "Geh zu SatzNr:");
+        d.press(elvano::platform::IDCANCEL);
     });
     frame->sendCommand(Command::GoTo);
     frame->sendCommand(Command::DeleteRecord);
-    scripted.messageAnswers.push_back(platform::IDNO);
+    scripted.messageAnswers.push_back(elvano::platform::IDNO);
     frame->sendCommand(Command::Pack);
     EXPECT_EQ(scripted.lastMessage().text, QString::fromUtf8("\nAchtung!\n Markierte Sätze werden endgültig gelöscht!"));
-    EXPECT_EQ(scripted.dialogsRun, (std::vector<int>{600, 601, res::InputDialogId}));
+    EXPECT_EQ(scripted.dialogsRun, (std::vector<int>{600, 601, elvano::resources::InputDialogId}));
 }
 
 TEST_F(DatabaseWindowTest, LayoutOfStatusLineViewAndButtons)
@@ -439,7 +439,7 @@ TEST_F(DatabaseWindowTest, LayoutOfStatusLineViewAndButtons)
     EXPECT_EQ(w->buttonBar()->button(Command::Structure)->geometry(), QRect(505, 0, 100, 22));
     EXPECT_EQ(w->buttonBar()->button(Command::GoTo)->geometry(), QRect(0, 22, 100, 22));
     EXPECT_EQ(w->buttonBar()->button(Command::FindRecord)->geometry(), QRect(505, 22, 100, 22));
-    database::RecordView* v = w->recordView();
+    elvano::database::ui::RecordView* v = w->recordView();
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(v->label(i)->geometry(), QRect(20, 30 * i - 20, 100, 30));
         const int chars = i == 2 ? 10 : proben().fields[std::size_t(i - 1)].length;
@@ -456,7 +456,7 @@ TEST_F(DatabaseWindowTest, CellCursorCommands)
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
     w->resize(400, 130);  // room for two rows
-    database::RecordView* v = w->recordView();
+    elvano::database::ui::RecordView* v = w->recordView();
     v->focusField(1);
     frame->sendCommand(Command::PriorField);  // before the first: the last
     EXPECT_EQ(v->currentField(), 5);
@@ -528,7 +528,7 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
         int toolbarMessages = 0;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == platform::MessageEvent::eventType() && static_cast<platform::MessageEvent*>(e)->message == 999)
+            if (e->type() == elvano::platform::MessageEvent::eventType() && static_cast<elvano::platform::MessageEvent*>(e)->message == 999)
                 ++toolbarMessages;
             return false;
         }
@@ -538,21 +538,21 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     w->activated();
     QApplication::processEvents();
     EXPECT_GE(spy.toolbarMessages, 1);
-    for (platform::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase,
+    for (elvano::platform::ui::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase,
                                   Command::Cut, Command::Undo})
         EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
-    for (platform::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StartCalculation, Command::Save,
+    for (elvano::platform::ui::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StartCalculation, Command::Save,
                                   Command::Print, Command::ImportOld, Command::ExportAscii, Command::PenStyleSolid,
                                   Command::PenStyleDashDotDot, Command::DiagramColour, Command::Font})
         EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     EXPECT_EQ(QApplication::focusWidget(), w->recordView()->edit(1));
 
-    w->session().table().SetClock([] { return elvano::db::CalendarDate{2027, 6, 15}; });
+    w->session().table().SetClock([] { return elvano::database::CalendarDate{2027, 6, 15}; });
     frame->sendCommand(Command::DeleteRecord);
     frame->sendCommand(Command::CloseDatabase);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->childWindows().empty());
-    for (platform::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase})
+    for (elvano::platform::ui::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase})
         EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     const auto b = svxtest::readBytes(path);
     EXPECT_EQ(b[1], 127);
@@ -577,8 +577,8 @@ TEST_F(DatabaseWindowTest, LeavingAChangedRecordAsksSaveDiscardOrCancel)
         const char* status;  // where the window is afterwards
         bool saved;
     };
-    for (const Case c : {Case{platform::IDCANCEL, "  Set 1 of 3", false}, Case{platform::IDNO, "  Set 2 of 3", false},
-                         Case{platform::IDYES, "  Set 2 of 3", true}}) {
+    for (const Case c : {Case{elvano::platform::IDCANCEL, "  Set 1 of 3", false}, Case{elvano::platform::IDNO, "  Set 2 of 3", false},
+                         Case{elvano::platform::IDYES, "  Set 2 of 3", true}}) {
         SCOPED_TRACE(c.answer);
         const TableDef s = proben();
         DatabaseWindow* w = open(s);
@@ -588,18 +588,18 @@ TEST_F(DatabaseWindowTest, LeavingAChangedRecordAsksSaveDiscardOrCancel)
         const std::size_t before = scripted.messages.size();
         frame->sendCommand(Command::GotoNext);
         ASSERT_EQ(scripted.messages.size(), before + 1);
-        EXPECT_EQ(scripted.messages.back().flags & 0xF, platform::mb::YesNoCancel);
+        EXPECT_EQ(scripted.messages.back().flags & 0xF, elvano::platform::ui::mb::YesNoCancel);
         EXPECT_EQ(status(w), c.status);
         EXPECT_EQ(fieldBytes(s, 1, 1), c.saved ? "M\x81ller      " : "PS-1        ");
         // Cancel keeps what was typed; the umlaut shows as typed.
-        if (c.answer == platform::IDCANCEL) {
+        if (c.answer == elvano::platform::IDCANCEL) {
             EXPECT_EQ(field(w, 1), QString::fromUtf8("Müller"));
         }
         if (c.saved) {
             frame->sendCommand(Command::GotoPrior);
             EXPECT_EQ(field(w, 1), QString::fromUtf8("Müller"));
         }
-        scripted.messageAnswers = {platform::IDNO};
+        scripted.messageAnswers = {elvano::platform::IDNO};
         w->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(frame->childWindows().empty());
@@ -616,7 +616,7 @@ TEST_F(DatabaseWindowTest, EveryCommandThatLeavesTheRecordAsksAndAnUnchangedOneD
     for (int cmd : {1201, 1202, 1203, 1204, 1207, 1208, 1209, 1210, 1211, 1212}) {
         SCOPED_TRACE(cmd);
         w->recordView()->edit(4)->setText("99.5");
-        scripted.messageAnswers = {platform::IDCANCEL};
+        scripted.messageAnswers = {elvano::platform::IDCANCEL};
         const std::size_t before = scripted.messages.size();
         frame->sendCommand(cmd);
         ASSERT_EQ(scripted.messages.size(), before + 1);
@@ -624,10 +624,10 @@ TEST_F(DatabaseWindowTest, EveryCommandThatLeavesTheRecordAsksAndAnUnchangedOneD
         EXPECT_TRUE(scripted.dialogsRun.empty());
     }
     // Closing asks too; Cancel keeps the window.
-    scripted.messageAnswers = {platform::IDCANCEL};
+    scripted.messageAnswers = {elvano::platform::IDCANCEL};
     EXPECT_FALSE(w->closeWindow());
     EXPECT_EQ(frame->childWindows().size(), 1u);
-    scripted.messageAnswers = {platform::IDNO};
+    scripted.messageAnswers = {elvano::platform::IDNO};
     EXPECT_TRUE(w->closeWindow());
 }
 
@@ -687,12 +687,12 @@ TEST_F(DatabaseWindowTest, AReadOnlyTableIsShownWithItsEditingCommandsGrey)
     EXPECT_TRUE(status(w).startsWith("  Set 1 of 3")) << status(w).toStdString();
     EXPECT_TRUE(status(w).contains("read only")) << status(w).toStdString();
     w->activated();
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::Append, Command::Insert, Command::DeleteRecord, Command::Pack, Command::SaveDatabase}) {
         EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
         EXPECT_FALSE(w->buttonBar()->button(c)->isEnabled()) << c;
     }
-    for (platform::CommandId c : {Command::GotoNext, Command::FindRecord}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    for (elvano::platform::ui::CommandId c : {Command::GotoNext, Command::FindRecord}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
     frame->sendCommand(Command::GotoNext);
     EXPECT_EQ(status(w).left(12), "  Set 2 of 3");
     frame->sendCommand(Command::CloseDatabase);

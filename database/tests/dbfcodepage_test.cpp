@@ -4,7 +4,7 @@
 
 #include "database/core/dbfcodepage.h"
 
-using namespace elvano::db;
+using namespace elvano::database;
 
 namespace {
 

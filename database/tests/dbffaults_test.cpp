@@ -12,8 +12,8 @@
 #include "database/tests/dbftestutil.h"
 #include "tests/support/testsupport.h"
 
-using elvano::db::DbfTable;
-using elvano::db::TrimRight;
+using elvano::database::DbfTable;
+using elvano::database::TrimRight;
 using namespace dbftest;
 
 namespace {

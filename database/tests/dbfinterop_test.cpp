@@ -18,8 +18,8 @@
 #include "database/tests/dbftestutil.h"
 #include "tests/support/testsupport.h"
 
-using elvano::db::DbfTable;
-using elvano::db::TrimRight;
+using elvano::database::DbfTable;
+using elvano::database::TrimRight;
 using namespace dbftest;
 
 namespace {
@@ -73,7 +73,7 @@ QJsonObject readWithDbfread(const QString& py, const std::string& path)
     return QJsonDocument::fromJson(r.out).object();
 }
 
-std::string ansi(const QString& s) { return elvano::db::Utf16ToAnsi(s.toStdU16String()); }
+std::string ansi(const QString& s) { return elvano::database::Utf16ToAnsi(s.toStdU16String()); }
 
 TEST(DbfInterop, TableWrittenByTheEngineReadsInDbfread)
 {
@@ -87,7 +87,7 @@ TEST(DbfInterop, TableWrittenByTheEngineReadsInDbfread)
     svxtest::writeBytes(path, tableBytes(s));
 
     DbfTable t;
-    t.SetClock([] { return elvano::db::CalendarDate{2024, 7, 9}; });
+    t.SetClock([] { return elvano::database::CalendarDate{2024, 7, 9}; });
     ASSERT_TRUE(t.Open(path)) << t.ErrorText();
     t.Append();
     t.PutField(1, ansi(QStringLiteral("Größe Äß")));
@@ -212,9 +212,9 @@ TEST(DbfInterop, CodePageAgreesWithPythonsCodecs)
     for (int b = 0x20; b < 256; ++b) {
         const char32_t u = char32_t(codes[b].toUInt());
         std::uint8_t a = 0;
-        if (!elvano::db::UnicodeToAnsi(u, a)) continue;
+        if (!elvano::database::UnicodeToAnsi(u, a)) continue;
         // Where the character exists in 1252 the engine maps onto it.
-        EXPECT_EQ(elvano::db::OemToAnsi(std::uint8_t(b)), a) << b;
+        EXPECT_EQ(elvano::database::OemToAnsi(std::uint8_t(b)), a) << b;
         ++exact;
     }
     EXPECT_EQ(exact, 96 + 54);

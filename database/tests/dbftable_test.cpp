@@ -10,8 +10,8 @@
 #include "database/tests/dbftestutil.h"
 #include "tests/support/testsupport.h"
 
-using elvano::db::DbfTable;
-using elvano::db::TrimRight;
+using elvano::database::DbfTable;
+using elvano::database::TrimRight;
 using namespace dbftest;
 
 namespace {
@@ -461,7 +461,7 @@ TEST_F(DbfTableTest, PutFieldChecksAndFormatsByType)
             std::copy(stored.begin(), stored.end(), expected.begin() + std::ptrdiff_t(at));
         }
         EXPECT_EQ(bytes(), expected);
-        t.SetClock([] { return elvano::db::CalendarDate{1996, 3, 5}; });
+        t.SetClock([] { return elvano::database::CalendarDate{1996, 3, 5}; });
         t.Close();
     }
 }
@@ -519,7 +519,7 @@ TEST_F(DbfTableTest, CloseStampsTheDateOnlyAfterAChange)
     {
         DbfTable t;
         ASSERT_TRUE(t.Open(path));
-        t.SetClock([] { return elvano::db::CalendarDate{2031, 1, 2}; });
+        t.SetClock([] { return elvano::database::CalendarDate{2031, 1, 2}; });
         t.Next();
         t.Last();
         t.Close();
@@ -529,7 +529,7 @@ TEST_F(DbfTableTest, CloseStampsTheDateOnlyAfterAChange)
     {
         DbfTable t;
         ASSERT_TRUE(t.Open(path));
-        t.SetClock([] { return elvano::db::CalendarDate{2031, 1, 2}; });
+        t.SetClock([] { return elvano::database::CalendarDate{2031, 1, 2}; });
         t.GoTo(2);
         t.Delete();
         // The destructor closes the table.

@@ -56,9 +56,9 @@ std::string bytesToString(const std::vector<std::uint8_t>& b) { return std::stri
 
 namespace {
 
-class FaultyFile : public elvano::db::DbfFile {
+class FaultyFile : public elvano::database::DbfFile {
 public:
-    FaultyFile(FaultyFileSystem& fs, std::unique_ptr<elvano::db::DbfFile> inner) : fs_(fs), inner_(std::move(inner)) {}
+    FaultyFile(FaultyFileSystem& fs, std::unique_ptr<elvano::database::DbfFile> inner) : fs_(fs), inner_(std::move(inner)) {}
     bool Read(std::uint64_t pos, void* buf, std::size_t n) override { return inner_->Read(pos, buf, n); }
     bool Write(std::uint64_t pos, const void* buf, std::size_t n) override
     {
@@ -80,7 +80,7 @@ public:
 
 private:
     FaultyFileSystem& fs_;
-    std::unique_ptr<elvano::db::DbfFile> inner_;
+    std::unique_ptr<elvano::database::DbfFile> inner_;
 };
 
 }  // namespace
@@ -92,13 +92,13 @@ bool FaultyFileSystem::hit(Op k)
     return count == failAt;
 }
 
-std::unique_ptr<elvano::db::DbfFile> FaultyFileSystem::Open(const std::string& path)
+std::unique_ptr<elvano::database::DbfFile> FaultyFileSystem::Open(const std::string& path)
 {
     auto f = Native()->Open(path);
     return f ? std::make_unique<FaultyFile>(*this, std::move(f)) : nullptr;
 }
 
-std::unique_ptr<elvano::db::DbfFile> FaultyFileSystem::Create(const std::string& path, unsigned permissions)
+std::unique_ptr<elvano::database::DbfFile> FaultyFileSystem::Create(const std::string& path, unsigned permissions)
 {
     if (hit(Op::Create)) return nullptr;
     auto f = Native()->Create(path, permissions);

@@ -46,15 +46,15 @@ enum class Op { Create, Write, Truncate, Sync, Close, Replace };
 // Passes everything to the native file system, counting the operations of
 // one kind, and fails the failAt-th of them (1-based; 0 never).  A failing
 // write may first write half of its bytes, as a full disk does.
-class FaultyFileSystem : public elvano::db::DbfFileSystem {
+class FaultyFileSystem : public elvano::database::DbfFileSystem {
 public:
     Op kind = Op::Write;
     int failAt = 0;
     bool partialWrite = false;
     int count = 0;  // operations of `kind` seen so far
 
-    std::unique_ptr<elvano::db::DbfFile> Open(const std::string& path) override;
-    std::unique_ptr<elvano::db::DbfFile> Create(const std::string& path, unsigned permissions) override;
+    std::unique_ptr<elvano::database::DbfFile> Open(const std::string& path) override;
+    std::unique_ptr<elvano::database::DbfFile> Create(const std::string& path, unsigned permissions) override;
     bool Replace(const std::string& from, const std::string& to) override;
     bool Remove(const std::string& path) override;
     std::string Resolve(const std::string& path) override;

@@ -1,14 +1,14 @@
 #include "database/ui/databasesession.h"
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "database/core/dbfcodepage.h"
 
-namespace database {
+namespace elvano::database::ui {
 
-using elvano::db::DbfTable;
+using elvano::database::DbfTable;
 
-QString fromAnsi(const std::string& ansi) { return QString::fromStdU16String(elvano::db::AnsiToUtf16(ansi)); }
-std::string toAnsi(const QString& text) { return elvano::db::Utf16ToAnsi(text.toStdU16String()); }
+QString fromAnsi(const std::string& ansi) { return QString::fromStdU16String(database::AnsiToUtf16(ansi)); }
+std::string toAnsi(const QString& text) { return database::Utf16ToAnsi(text.toStdU16String()); }
 
 namespace {
 bool german(int offset) { return offset == 100; }
@@ -30,7 +30,7 @@ std::vector<QString> DatabaseSession::showRecord()
     else
         table_->ClearRecord();
     std::vector<QString> texts;
-    for (int i = 1; i <= table_->FieldCount(); ++i) texts.push_back(fromAnsi(elvano::db::TrimRight(table_->GetField(i))));
+    for (int i = 1; i <= table_->FieldCount(); ++i) texts.push_back(fromAnsi(database::TrimRight(table_->GetField(i))));
     return texts;
 }
 
@@ -56,19 +56,19 @@ QString DatabaseSession::deleteLabel() const
 QString DatabaseSession::buttonLabel(int id, int offset)
 {
     switch (id) {
-    case res::number(res::Command::Append): return tr2(offset, "Append", "Satz anhängen");
-    case res::number(res::Command::Insert): return tr2(offset, "Insert", "Satz einfügen");
-    case res::number(res::Command::DeleteRecord): return tr2(offset, "Delete", "Satz löschen");
-    case res::number(res::Command::Pack): return tr2(offset, "Pack", "DBF packen");
-    case res::number(res::Command::SaveDatabase): return tr2(offset, "Save", "Satz sichern");
-    case res::number(res::Command::Structure): return tr2(offset, "DispStru", "Struktur");
-    case res::number(res::Command::GoTo): return tr2(offset, "Go", "@");
-    case res::number(res::Command::GotoPrior): return tr2(offset, "Previous", "<");
-    case res::number(res::Command::GotoNext): return tr2(offset, "Next", ">");
-    case res::number(res::Command::GotoFirst):
+    case resources::number(resources::Command::Append): return tr2(offset, "Append", "Satz anhängen");
+    case resources::number(resources::Command::Insert): return tr2(offset, "Insert", "Satz einfügen");
+    case resources::number(resources::Command::DeleteRecord): return tr2(offset, "Delete", "Satz löschen");
+    case resources::number(resources::Command::Pack): return tr2(offset, "Pack", "DBF packen");
+    case resources::number(resources::Command::SaveDatabase): return tr2(offset, "Save", "Satz sichern");
+    case resources::number(resources::Command::Structure): return tr2(offset, "DispStru", "Struktur");
+    case resources::number(resources::Command::GoTo): return tr2(offset, "Go", "@");
+    case resources::number(resources::Command::GotoPrior): return tr2(offset, "Previous", "<");
+    case resources::number(resources::Command::GotoNext): return tr2(offset, "Next", ">");
+    case resources::number(resources::Command::GotoFirst):
         return german(offset) ? QStringLiteral("\x7F<<") : QStringLiteral("First");
-    case res::number(res::Command::GotoLast): return german(offset) ? QStringLiteral(">>\x7F") : QStringLiteral("Last");
-    case res::number(res::Command::FindRecord): return tr2(offset, "Find", "?");
+    case resources::number(resources::Command::GotoLast): return german(offset) ? QStringLiteral(">>\x7F") : QStringLiteral("Last");
+    case resources::number(resources::Command::FindRecord): return tr2(offset, "Find", "?");
     default: return QString();
     }
 }
@@ -188,4 +188,4 @@ QString DatabaseSession::packQuestion(int offset)
 QString DatabaseSession::goToCaption(int offset) { return tr2(offset, "Go to Set", "Gehe zu"); }
 QString DatabaseSession::goToPrompt(int offset) { return tr2(offset, "Go to Set Nr.::", "Geh zu SatzNr:"); }
 
-}  // namespace database
+}  // namespace elvano::database::ui

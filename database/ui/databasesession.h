@@ -11,7 +11,7 @@
 
 #include "database/core/dbftable.h"
 
-namespace database {
+namespace elvano::database::ui {
 
 // The transfer data of the Find dialog, kept by the window between searches.
 struct FindData {
@@ -26,11 +26,11 @@ public:
     static constexpr int FindTextMaxLength = 255;
     static constexpr int GoToMaxLength = 10;
 
-    DatabaseSession(std::unique_ptr<elvano::db::DbfTable> table, int languageOffset);
+    DatabaseSession(std::unique_ptr<database::DbfTable> table, int languageOffset);
     ~DatabaseSession();
 
-    elvano::db::DbfTable& table() { return *table_; }
-    const elvano::db::DbfTable& table() const { return *table_; }
+    database::DbfTable& table() { return *table_; }
+    const database::DbfTable& table() const { return *table_; }
     int language() const { return language_; }
 
     // Reads the current record again (or clears it in an empty table) and
@@ -90,7 +90,7 @@ public:
     static QString goToPrompt(int languageOffset);
 
 private:
-    std::unique_ptr<elvano::db::DbfTable> table_;
+    std::unique_ptr<database::DbfTable> table_;
     int language_;
     FindData find_;
 };
@@ -99,4 +99,4 @@ private:
 QString fromAnsi(const std::string& ansi);
 std::string toAnsi(const QString& text);
 
-}  // namespace database
+}  // namespace elvano::database::ui

@@ -16,11 +16,11 @@
 #include "platform/core/messages.h"
 #include "database/ui/recordview.h"
 #include "platform/ui/services.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace database {
+namespace elvano::database::ui {
 
 namespace {
 
@@ -52,7 +52,7 @@ void setBackground(QWidget* w)
     w->setAutoFillBackground(true);
 }
 
-std::vector<FieldLayout> fieldLayout(elvano::db::DbfTable& t)
+std::vector<FieldLayout> fieldLayout(database::DbfTable& t)
 {
     std::vector<FieldLayout> r;
     for (int i = 1; i <= t.FieldCount(); ++i) r.push_back({fromAnsi(t.FieldName(i)), t.FieldType(i), t.FieldLength(i)});
@@ -65,7 +65,7 @@ std::vector<FieldLayout> fieldLayout(elvano::db::DbfTable& t)
 
 DatabaseButtonBar::DatabaseButtonBar(DatabaseWindow* window, int languageOffset) : QWidget(window)
 {
-    for (int id = res::number(Command::Append); id <= res::number(Command::FindRecord); ++id) {
+    for (int id = resources::number(Command::Append); id <= resources::number(Command::FindRecord); ++id) {
         auto* b = new QPushButton(DatabaseSession::buttonLabel(id, languageOffset), this);
         b->setObjectName(QStringLiteral("c%1").arg(id));
         b->setAutoDefault(false);
@@ -91,8 +91,8 @@ void DatabaseButtonBar::resizeEvent(QResizeEvent* e)
 
 // ---- window ---------------------------------------------------------------
 
-DatabaseWindow::DatabaseWindow(platform::FrameWindow* frame, std::unique_ptr<elvano::db::DbfTable> table, int languageOffset)
-    : platform::MdiChild(frame), session_(std::move(table), languageOffset)
+DatabaseWindow::DatabaseWindow(platform::ui::FrameWindow* frame, std::unique_ptr<database::DbfTable> table, int languageOffset)
+    : platform::ui::MdiChild(frame), session_(std::move(table), languageOffset)
 {
     setObjectName(QStringLiteral("Database Window"));
     // The path as it is on disk (the table's FileName() is upper case).
@@ -117,16 +117,16 @@ DatabaseWindow::~DatabaseWindow() { session_.table().Close(); }
 
 unsigned DatabaseWindow::tableOffers(bool readOnly)
 {
-    unsigned offers = res::need::Records | res::need::Clipboard | res::need::DatabaseOpen;
-    if (!readOnly) offers |= res::need::RecordEditing;
+    unsigned offers = resources::need::Records | resources::need::Clipboard | resources::need::DatabaseOpen;
+    if (!readOnly) offers |= resources::need::RecordEditing;
     return offers;
 }
 
 unsigned DatabaseWindow::commandOffers() const { return closed_ ? 0u : tableOffers(session_.table().IsReadOnly()); }
 
-unsigned DatabaseWindow::standingOffers() const { return closed_ ? 0 : res::need::DatabaseOpen; }
+unsigned DatabaseWindow::standingOffers() const { return closed_ ? 0 : resources::need::DatabaseOpen; }
 
-void DatabaseWindow::leavingCommand(platform::CommandId id, std::function<void()> action)
+void DatabaseWindow::leavingCommand(platform::ui::CommandId id, std::function<void()> action)
 {
     onCommand(id, [this, action = std::move(action)] {
         if (leaveRecord()) action();
@@ -144,7 +144,7 @@ void DatabaseWindow::installCommands()
         refresh();
     });
     leavingCommand(Command::DeleteRecord, [this] {
-        session_.deleteOrRecall(bar_->button(res::number(Command::DeleteRecord))->text());
+        session_.deleteOrRecall(bar_->button(resources::number(Command::DeleteRecord))->text());
         refresh();
     });
     leavingCommand(Command::Pack, [this] { packTable(); });
@@ -183,7 +183,7 @@ void DatabaseWindow::refresh()
     view_->setTexts(session_.showRecord());
     shown_ = view_->texts();
     status_->setText(session_.statusText());
-    bar_->button(res::number(Command::DeleteRecord))->setText(session_.deleteLabel());
+    bar_->button(resources::number(Command::DeleteRecord))->setText(session_.deleteLabel());
     view_->focusField(1);
 }
 
@@ -195,8 +195,8 @@ bool DatabaseWindow::recordChanged() const
 bool DatabaseWindow::leaveRecord()
 {
     if (!recordChanged()) return true;
-    const int answer = platform::messageBox(this, session_.leaveQuestion(), windowTitle(),
-                                            platform::mb::YesNoCancel | platform::mb::IconQuestion);
+    const int answer = platform::ui::messageBox(this, session_.leaveQuestion(), windowTitle(),
+                                            platform::ui::mb::YesNoCancel | platform::ui::mb::IconQuestion);
     if (answer == platform::IDNO) return true;
     if (answer != platform::IDYES) return false;
     return saveRecord();
@@ -207,7 +207,7 @@ bool DatabaseWindow::saveRecord()
     const std::vector<QString> typed = view_->texts();
     const DatabaseSession::SaveOutcome out = session_.save(typed);
     if (!out.saved) {
-        platform::beep();
+        platform::ui::beep();
         return false;
     }
     // Only what the user changed is reported: an unchanged memo field
@@ -223,9 +223,9 @@ bool DatabaseWindow::saveRecord()
     if (refused.empty()) return true;
     // The refused edits keep what was typed, to be corrected.
     for (int i : refused) view_->edit(i)->setText(typed[std::size_t(i - 1)]);
-    platform::messageBox(this, session_.refusedText(refused),
+    platform::ui::messageBox(this, session_.refusedText(refused),
                          language() == 100 ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
-                         platform::mb::IconExclamation);
+                         platform::ui::mb::IconExclamation);
     view_->focusField(refused.front());
     return false;
 }
@@ -234,8 +234,8 @@ bool DatabaseWindow::canClose() { return leaveRecord(); }
 
 void DatabaseWindow::packTable()
 {
-    const int answer = platform::messageBox(this, DatabaseSession::packQuestion(language()), DatabaseSession::packCaption(),
-                                            platform::mb::YesNo | platform::mb::IconExclamation);
+    const int answer = platform::ui::messageBox(this, DatabaseSession::packQuestion(language()), DatabaseSession::packCaption(),
+                                            platform::ui::mb::YesNo | platform::ui::mb::IconExclamation);
     if (answer != platform::IDYES) return;
     session_.pack();
     refresh();
@@ -244,7 +244,7 @@ void DatabaseWindow::packTable()
 void DatabaseWindow::showStructure()
 {
     StructureDialog d(this, session_, language());
-    platform::execDialog(d);
+    platform::ui::execDialog(d);
 }
 
 void DatabaseWindow::goToSet()
@@ -258,21 +258,21 @@ void DatabaseWindow::goToSet()
 void DatabaseWindow::findRecord()
 {
     FindDialog d(this, session_.findData(), language());
-    if (platform::execDialog(d) != platform::IDOK) return;
+    if (platform::ui::execDialog(d) != platform::IDOK) return;
     session_.find();
     refresh();
 }
 
 void DatabaseWindow::applyMenuRules()
 {
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     if (!f) return;
     platform::postMessage(f, 999);
     f->updateCommands(this);
     // A table that may not be written is shown and searched, never edited;
     // the status line says why.
     const bool writable = !session_.table().IsReadOnly();
-    for (Command c : res::commandsNeeding(res::need::RecordEditing)) bar_->button(res::number(c))->setEnabled(writable);
+    for (Command c : resources::commandsNeeding(resources::need::RecordEditing)) bar_->button(resources::number(c))->setEnabled(writable);
 }
 
 void DatabaseWindow::activated()
@@ -283,7 +283,7 @@ void DatabaseWindow::activated()
 
 void DatabaseWindow::focusInEvent(QFocusEvent* e)
 {
-    platform::MdiChild::focusInEvent(e);
+    platform::ui::MdiChild::focusInEvent(e);
     applyMenuRules();
     // The window passes the focus on to its current field.
     view_->focusCurrentField();
@@ -291,25 +291,25 @@ void DatabaseWindow::focusInEvent(QFocusEvent* e)
 
 void DatabaseWindow::closeEvent(QCloseEvent* e)
 {
-    platform::MdiChild::closeEvent(e);
+    platform::ui::MdiChild::closeEvent(e);
     if (!e->isAccepted() || !frame()) return;
     // With the last database window its commands have no handler any more.
     closed_ = true;
-    for (platform::MdiChild* c : frame()->childWindows())
+    for (platform::ui::MdiChild* c : frame()->childWindows())
         if (c != this && dynamic_cast<DatabaseWindow*>(c)) return;
     frame()->updateCommands(nullptr);
 }
 
 void DatabaseWindow::showEvent(QShowEvent* e)
 {
-    platform::MdiChild::showEvent(e);
+    platform::ui::MdiChild::showEvent(e);
     // Shown again after being restored from an icon.
     view_->focusCurrentField();
 }
 
 void DatabaseWindow::resizeEvent(QResizeEvent* e)
 {
-    platform::MdiChild::resizeEvent(e);
+    platform::ui::MdiChild::resizeEvent(e);
     const int w = width(), h = height();
     status_->setGeometry(0, 0, w, StatusHeight);
     view_->setGeometry(0, StatusHeight, w, std::max(0, h - StatusHeight - BarHeight));
@@ -319,7 +319,7 @@ void DatabaseWindow::resizeEvent(QResizeEvent* e)
 // ---- dialogs --------------------------------------------------------------
 
 StructureDialog::StructureDialog(QWidget* parent, DatabaseSession& session, int languageOffset)
-    : platform::Dialog(parent, res::structureDialog(), languageOffset), session_(session)
+    : platform::ui::Dialog(parent, resources::structureDialog(), languageOffset), session_(session)
 {
     setFont(QFont(QStringLiteral("Courier New"), 10));
 }
@@ -336,7 +336,7 @@ void StructureDialog::setupWindow()
 }
 
 FindDialog::FindDialog(QWidget* parent, FindData& data, int languageOffset)
-    : platform::Dialog(parent, res::findDialog(), languageOffset), data_(data)
+    : platform::ui::Dialog(parent, resources::findDialog(), languageOffset), data_(data)
 {
     if (auto* e = qobject_cast<QLineEdit*>(control(1501))) e->setMaxLength(DatabaseSession::FindTextMaxLength);
 }
@@ -359,49 +359,49 @@ bool FindDialog::canClose()
 std::optional<QString> inputLine(QWidget* owner, const QString& caption, const QString& prompt, const QString& initial,
                                  int maxLength, int languageOffset)
 {
-    platform::Dialog d(owner, res::inputDialog(), languageOffset);
+    platform::ui::Dialog d(owner, resources::inputDialog(), languageOffset);
     d.setWindowTitle(caption);
-    d.setText(res::InputPromptId, prompt);
-    if (auto* e = qobject_cast<QLineEdit*>(d.control(res::InputEditId))) e->setMaxLength(maxLength);
-    d.setText(res::InputEditId, initial);
-    if (platform::execDialog(d) != platform::IDOK) return std::nullopt;
-    return d.text(res::InputEditId);
+    d.setText(resources::InputPromptId, prompt);
+    if (auto* e = qobject_cast<QLineEdit*>(d.control(resources::InputEditId))) e->setMaxLength(maxLength);
+    d.setText(resources::InputEditId, initial);
+    if (platform::ui::execDialog(d) != platform::IDOK) return std::nullopt;
+    return d.text(resources::InputEditId);
 }
 
 // ---- Load Database --------------------------------------------------------
 
-DatabaseWindow* findDatabaseWindow(platform::FrameWindow* frame, const QString& path)
+DatabaseWindow* findDatabaseWindow(platform::ui::FrameWindow* frame, const QString& path)
 {
     const QString wanted = QFileInfo(path).canonicalFilePath();
     if (wanted.isEmpty()) return nullptr;
-    for (platform::MdiChild* c : frame->childWindows()) {
+    for (platform::ui::MdiChild* c : frame->childWindows()) {
         auto* w = dynamic_cast<DatabaseWindow*>(c);
         if (w && QFileInfo(QString::fromStdString(w->session().table().Path())).canonicalFilePath() == wanted) return w;
     }
     return nullptr;
 }
 
-DatabaseWindow* loadDatabase(platform::FrameWindow* frame, int languageOffset)
+DatabaseWindow* loadDatabase(platform::ui::FrameWindow* frame, int languageOffset)
 {
-    platform::FileDialogRequest request;
-    request.mode = platform::FileDialogRequest::Open;
+    platform::ui::FileDialogRequest request;
+    request.mode = platform::ui::FileDialogRequest::Open;
     request.owner = frame;
     request.filters = {{QStringLiteral("Elvano Database File"), QStringLiteral("*.qzd")}};
     request.defaultExtension = QStringLiteral("QZC");
-    const auto chosen = platform::fileDialog(request);
+    const auto chosen = platform::ui::fileDialog(request);
     if (!chosen) return nullptr;
 
-    auto table = std::make_unique<elvano::db::DbfTable>();
+    auto table = std::make_unique<database::DbfTable>();
     if (!table->Open(QFile::encodeName(chosen->path).toStdString())) {
-        platform::messageBox(frame,
+        platform::ui::messageBox(frame,
                              QStringLiteral("\n   Probleme beim Öffnen von: ") + QFileInfo(chosen->path).fileName() +
                                  QStringLiteral(".\n\n Struktur nicht erkannt bzw. keine Datenbank-Datei\n"),
-                             QStringLiteral("Fehler"), platform::mb::OkCancel);
+                             QStringLiteral("Fehler"), platform::ui::mb::OkCancel);
         return nullptr;
     }
     if (DatabaseWindow* open = findDatabaseWindow(frame, chosen->path)) {
         table.reset();
-        platform::beep();
+        platform::ui::beep();
         if (QMdiSubWindow* s = open->subWindow()) frame->mdiArea()->setActiveSubWindow(s);
         open->setFocus(Qt::OtherFocusReason);
         return nullptr;
@@ -411,4 +411,4 @@ DatabaseWindow* loadDatabase(platform::FrameWindow* frame, int languageOffset)
     return w;
 }
 
-}  // namespace database
+}  // namespace elvano::database::ui

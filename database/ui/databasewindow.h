@@ -10,18 +10,18 @@
 #include <functional>
 #include <memory>
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "database/ui/databasesession.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/mdichild.h"
 
 class QLabel;
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace database {
+namespace elvano::database::ui {
 
 class DatabaseWindow;
 class RecordView;
@@ -33,12 +33,12 @@ class DatabaseButtonBar : public QWidget {
 public:
     static constexpr int ButtonHeight = 22;
     DatabaseButtonBar(DatabaseWindow* window, int languageOffset);
-    QPushButton* button(platform::CommandId id) const
+    QPushButton* button(platform::ui::CommandId id) const
     {
-        return buttons_.at(std::size_t(id.number - res::number(res::Command::Append)));
+        return buttons_.at(std::size_t(id.number - resources::number(resources::Command::Append)));
     }
     // Clicks button id as the user would.
-    void click(platform::CommandId id) { button(id)->click(); }
+    void click(platform::ui::CommandId id) { button(id)->click(); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -47,7 +47,7 @@ private:
     std::vector<QPushButton*> buttons_;
 };
 
-class DatabaseWindow : public platform::MdiChild {
+class DatabaseWindow : public platform::ui::MdiChild {
     Q_OBJECT
 public:
     // The handbook page of this window.
@@ -57,7 +57,7 @@ public:
     static constexpr int StatusId = 1101;
 
     // Takes over the open table.
-    DatabaseWindow(platform::FrameWindow* frame, std::unique_ptr<elvano::db::DbfTable> table, int languageOffset);
+    DatabaseWindow(platform::ui::FrameWindow* frame, std::unique_ptr<database::DbfTable> table, int languageOffset);
     // Closes the table (stamping the date if anything was changed).
     ~DatabaseWindow() override;
 
@@ -96,7 +96,7 @@ private:
     // Command 1205; false when nothing or not everything could be stored.
     bool saveRecord();
     // Installs a command that leaves the record.
-    void leavingCommand(platform::CommandId id, std::function<void()> action);
+    void leavingCommand(platform::ui::CommandId id, std::function<void()> action);
     void applyMenuRules();
     void showStructure();
     void goToSet();
@@ -111,7 +111,7 @@ private:
 };
 
 // The structure dialog 500 / 600.
-class StructureDialog : public platform::Dialog {
+class StructureDialog : public platform::ui::Dialog {
 public:
     StructureDialog(QWidget* parent, DatabaseSession& session, int languageOffset);
 
@@ -123,7 +123,7 @@ private:
 };
 
 // The Find dialog 501 / 601: shows and returns the window's find data.
-class FindDialog : public platform::Dialog {
+class FindDialog : public platform::ui::Dialog {
 public:
     FindDialog(QWidget* parent, FindData& data, int languageOffset);
 
@@ -143,9 +143,9 @@ std::optional<QString> inputLine(QWidget* owner, const QString& caption, const Q
 // table, and opens a database window on it unless one is open already
 // (then it beeps and gives that window the focus).  Returns the window
 // shown, or null.
-DatabaseWindow* loadDatabase(platform::FrameWindow* frame, int languageOffset);
+DatabaseWindow* loadDatabase(platform::ui::FrameWindow* frame, int languageOffset);
 
 // The open database window on this file, or null.
-DatabaseWindow* findDatabaseWindow(platform::FrameWindow* frame, const QString& path);
+DatabaseWindow* findDatabaseWindow(platform::ui::FrameWindow* frame, const QString& path);
 
-}  // namespace database
+}  // namespace elvano::database::ui

@@ -7,11 +7,11 @@
 #include <QScrollBar>
 
 #include "resources/ui/menus.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace database {
+namespace elvano::database::ui {
 
 namespace {
 
@@ -41,10 +41,10 @@ bool isDatabaseAccelerator(const QKeyEvent* k)
 {
     static const std::vector<QKeySequence> keys = [] {
         std::vector<QKeySequence> r;
-        for (const auto& a : res::accelerators())
-            if (const res::CommandInfo* c = res::commandInfo(a.command);
-                (c && (c->needs & (res::need::Records | res::need::RecordEditing)) != 0) ||
-                (a.command >= res::number(Command::NextField) && a.command <= res::number(Command::ScrollLeft)))
+        for (const auto& a : resources::ui::accelerators())
+            if (const resources::CommandInfo* c = resources::commandInfo(a.command);
+                (c && (c->needs & (resources::need::Records | resources::need::RecordEditing)) != 0) ||
+                (a.command >= resources::number(Command::NextField) && a.command <= resources::number(Command::ScrollLeft)))
                 r.push_back(a.key);
         return r;
     }();
@@ -77,7 +77,7 @@ QValidator::State UpperCase::validate(QString& input, int&) const
     return Acceptable;
 }
 
-RecordView::RecordView(QWidget* parent, platform::CommandTarget* owner, const std::vector<FieldLayout>& fields)
+RecordView::RecordView(QWidget* parent, platform::ui::CommandTarget* owner, const std::vector<FieldLayout>& fields)
     : QAbstractScrollArea(parent), owner_(owner)
 {
     setFrameShape(QFrame::Box);
@@ -190,4 +190,4 @@ bool RecordView::eventFilter(QObject* watched, QEvent* e)
     return QAbstractScrollArea::eventFilter(watched, e);
 }
 
-}  // namespace database
+}  // namespace elvano::database::ui

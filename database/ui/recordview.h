@@ -13,7 +13,7 @@
 class QLabel;
 class QLineEdit;
 
-namespace database {
+namespace elvano::database::ui {
 
 // The picture check of date edits: "##.##.####" or the empty date "  .  .",
 // the separators filled in as the user types through them.
@@ -36,13 +36,13 @@ struct FieldLayout {
     int length;
 };
 
-class RecordView : public QAbstractScrollArea, public platform::CommandTarget {
+class RecordView : public QAbstractScrollArea, public platform::ui::CommandTarget {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 30;
     static constexpr int UnitWidth = 8;
 
-    RecordView(QWidget* parent, platform::CommandTarget* owner, const std::vector<FieldLayout>& fields);
+    RecordView(QWidget* parent, platform::ui::CommandTarget* owner, const std::vector<FieldLayout>& fields);
 
     int fieldCount() const { return int(edits_.size()); }
     QLineEdit* edit(int i) const { return edits_.at(std::size_t(i - 1)); }
@@ -58,7 +58,7 @@ public:
     int rowOffset() const;   // first visible row, from 0
     int unitOffset() const;  // horizontal offset in units of 8 pixels
 
-    platform::CommandTarget* parentTarget() const override { return owner_; }
+    platform::ui::CommandTarget* parentTarget() const override { return owner_; }
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
@@ -70,7 +70,7 @@ private:
     void placeCanvas();
     void ensureVisible(int i);
 
-    platform::CommandTarget* owner_;
+    platform::ui::CommandTarget* owner_;
     QWidget* canvas_;
     std::vector<QLabel*> labels_;
     std::vector<QLineEdit*> edits_;
@@ -78,4 +78,4 @@ private:
     int widestChars_ = 0;
 };
 
-}  // namespace database
+}  // namespace elvano::database::ui

@@ -21,7 +21,7 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
-using namespace svx::eval;
+using namespace elvano::evaluation;
 
 namespace {
 
@@ -53,8 +53,8 @@ struct Samples {
             } else {
                 const fs::path from = dir.path() / sampleName(k % 100);
                 fs::copy_file(from, qzc);
-                fs::copy_file(svx::files::companionPath(from.string(), ".set"),
-                              svx::files::companionPath(qzc.string(), ".set"));
+                fs::copy_file(elvano::files::companionPath(from.string(), ".set"),
+                              elvano::files::companionPath(qzc.string(), ".set"));
             }
             names.push_back(name);
         }

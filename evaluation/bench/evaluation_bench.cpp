@@ -12,7 +12,7 @@
 #include "files/core/family.h"
 #include "evaluation/core/simulate.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 namespace fs = std::filesystem;
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "evaluation/core/evaluation.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 namespace {
 
@@ -237,4 +237,4 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
     return out;
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -19,7 +19,7 @@
 #include "types/svxtypes.h"
 #include "evaluation/core/evaluation.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 struct BatchOptions {
     std::string calibrationFile;
@@ -82,4 +82,4 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
 // the order of the samples.
 std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& samples, const BatchOptions& options);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -16,7 +16,7 @@
 #include "libs/svxsigna/svxsigna.h"
 #include "files/core/textfile.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 namespace fs = std::filesystem;
 
@@ -279,9 +279,9 @@ void saveBroadeningResults(const EvaluationResult& r, const std::optional<Broade
                                 });
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 std::string broadeningCsvFields(const EvaluationInput& in, const EvaluationResult& r, const Spreading& s,
                                 std::vector<std::string>& errors, const std::string& name,
@@ -316,4 +316,4 @@ std::vector<std::string> spreadingReport(const SpreadingFromStandards& s)
     return lines;
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -12,7 +12,7 @@
 
 #include "evaluation/core/evaluation.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 // sigma(v) = sigma0 + slope * (v - v0) in ml, not below 0.
 struct Spreading {
@@ -89,9 +89,9 @@ BroadeningCorrection correctBroadening(const EvaluationInput& input, const Evalu
 // evaluation than the ".qzw" beside it.  Throws files::FileError.
 void saveBroadeningResults(const EvaluationResult& result, const std::optional<BroadeningCorrection>& c);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 // The CSV fields ",Mn_corr,Mw_corr,Mz_corr" of one evaluation: for the
 // concentration path the corrected averages (and the ".bbx" written), for
@@ -106,4 +106,4 @@ std::string broadeningCsvFields(const EvaluationInput& input, const EvaluationRe
 // and one line per standard, then "sigma0,slope,v0" and the fit.
 std::vector<std::string> spreadingReport(const SpreadingFromStandards& s);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

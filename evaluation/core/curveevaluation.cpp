@@ -11,7 +11,7 @@
 #include "files/core/evfile.h"
 #include "libs/svxsigna/svxsigna.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 namespace {
 
@@ -207,4 +207,4 @@ std::map<std::string, std::optional<std::string>> resultExtras(const EvaluationR
     return out;
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -17,7 +17,7 @@
 
 #include "types/svxtypes.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 struct EvaluationResult;
 
@@ -69,4 +69,4 @@ void evaluateThroughSampleModel(EvaluationResult& r, const std::string& qzxPath,
 // the averages, Mp, and Mv with the exponent (removed when none is given).
 std::map<std::string, std::optional<std::string>> resultExtras(const EvaluationResult& r);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -17,7 +17,7 @@
 #include "libs/svxsigna/svxsigna.h"
 #include "files/core/textfile.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 namespace fs = std::filesystem;
 
@@ -685,4 +685,4 @@ std::string withoutRoutineName(std::string_view text)
     return std::string(text);
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

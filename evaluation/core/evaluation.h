@@ -5,7 +5,7 @@
 // headless evaluator both run it; the windows only ask, show and save.
 //
 // The SVXSIGNA exports write their files (".qzx"; ".qzy", ".qzz", ".pka") as
-// temporaries of the sample's result set (files::ResultSetWriter, which also
+// temporaries of the sample's result set (elvano::files::ResultSetWriter, which also
 // locks the sample); saveResults() writes the other result files of the run
 // beside them and commits the set, so that an evaluation that fails writes
 // nothing and leaves an earlier result intact.
@@ -27,7 +27,7 @@
 #include "types/svxtypes.h"
 #include "evaluation/core/trace.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 // The text of a library failure for the user: the names of the routines
 // that report it ("E_V_BERECHNEN: ...") taken off its front.
@@ -200,4 +200,4 @@ std::string limitsUsedText(const EvaluationResult& result, int languageOffset);
 // The ".qzm" records: (|ln M[i]|, W[i]) for i = 2..n.
 std::vector<MMD> distributionRecords(const EvaluationResult& result);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -5,7 +5,7 @@
 #include "files/core/family.h"
 #include "files/core/settingsfile.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 EvaluationInput inputFromInstrumentSource(const std::string& source, Detector detector,
                                           const files::MappingOverrides& mapping,
@@ -69,4 +69,4 @@ EvaluationInput inputFromInstrumentSource(const std::string& source, Detector de
     return in;
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -12,7 +12,7 @@
 #include "evaluation/core/evaluation.h"
 #include "files/core/instrumentimport.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 struct RunParameterValues {
     std::optional<Real> flowRate;       // ml/min
@@ -31,4 +31,4 @@ EvaluationInput inputFromInstrumentSource(const std::string& source, Detector de
                                           const files::MappingOverrides& mapping,
                                           const RunParameterValues& values, std::vector<std::string>* notes = nullptr);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

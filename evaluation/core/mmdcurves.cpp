@@ -12,7 +12,7 @@
 #include "types/scitext.h"
 #include "libs/svxsigna/svxsigna.h"
 
-namespace evaluation {
+namespace elvano::evaluation {
 
 namespace {
 
@@ -30,9 +30,9 @@ std::string fill(std::string text, std::initializer_list<std::string> args)
     return text;
 }
 
-MmdError fileError(const svx::files::FileError& e, const std::string& path)
+MmdError fileError(const files::FileError& e, const std::string& path)
 {
-    using svx::files::FileErrorKind;
+    using files::FileErrorKind;
     switch (e.kind()) {
     case FileErrorKind::Open:
         return MmdError(fill("The file %1 cannot be opened.", {path}),
@@ -105,7 +105,7 @@ int readMmdCurve(const std::string& path, Real* x, Real* y)
 {
     // A distribution of an evaluation is shown only with the other results
     // of the same run.
-    namespace f = svx::files;
+    namespace f = elvano::files;
     for (auto [ext, kind] : {std::pair{f::ext::Distribution, f::ResultSetKind::Concentration},
                              std::pair{f::ext::ExtrapolatedMmd, f::ResultSetKind::Extrapolation}}) {
         if (!f::hasExtension(path, ext)) continue;
@@ -118,8 +118,8 @@ int readMmdCurve(const std::string& path, Real* x, Real* y)
     }
     std::vector<MMD> records;
     try {
-        records = svx::files::readMmdFile(path, MmdRecordCapacity);
-    } catch (const svx::files::FileError& e) {
+        records = files::readMmdFile(path, MmdRecordCapacity);
+    } catch (const files::FileError& e) {
         throw fileError(e, path);
     }
     if (records.size() < MmdMinimumRecords)
@@ -184,7 +184,7 @@ std::unique_ptr<DistributionCurve> loadDistribution(const std::string& path)
     Real area{};
     INTEGRATION(d->X.first(), d->Y.first(), d->X[1], d->X[d->n - 1], &area, static_cast<int16_t>(d->n - 1));
     if (SVXSIGNA_LASTERROR() != SVX_OK) {
-        const std::string why = svx::eval::withoutRoutineName(SVXSIGNA_LASTERRORTEXT());
+        const std::string why = evaluation::withoutRoutineName(SVXSIGNA_LASTERRORTEXT());
         throw MmdError(fill("The area of the distribution in %1 cannot be computed (%2).", {path, why}),
                        fill("Die Fläche der Verteilung in %1 kann nicht berechnet werden (%2).", {path, why}));
     }
@@ -335,4 +335,4 @@ std::vector<long double> cumulativeWeight(const Real* x, const Real* y, int n)
     return out;
 }
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation

@@ -25,7 +25,7 @@
 
 #include "types/svxtypes.h"
 
-namespace evaluation {
+namespace elvano::evaluation {
 
 // ln 10 as the program writes it.
 constexpr long double LnTen = 2.302585L;
@@ -176,4 +176,4 @@ inline bool editorDraws(long double y) { return y < EditorValueLimit; }
 // "  Y: " y (width 4, 2 decimals), cut to 20 characters.
 std::string editorReadout(long double x, long double y);
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation

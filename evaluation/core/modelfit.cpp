@@ -1,6 +1,6 @@
 #include "evaluation/core/modelfit.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 std::vector<Real> resultCoefficients(const analysis::ModelFit& f)
 {
@@ -11,4 +11,4 @@ std::vector<Real> resultCoefficients(const analysis::ModelFit& f)
     }
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

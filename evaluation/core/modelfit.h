@@ -8,10 +8,10 @@
 
 #include "analysis/core/baselinemodels.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 constexpr int StraightLine = analysis::StraightLine;
 
 std::vector<Real> resultCoefficients(const analysis::ModelFit& fit);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -11,7 +11,7 @@
 #include "types/scitext.h"
 #include "files/core/textfile.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 namespace {
 
@@ -195,4 +195,4 @@ LimitIndices userLimitIndices(const std::vector<Real>& v, const PeakLimits& limi
     return r;
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

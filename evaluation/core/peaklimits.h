@@ -13,7 +13,7 @@
 
 #include "types/svxtypes.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 // Peak limits in ml (vA < vB).
 struct PeakLimits {
@@ -82,4 +82,4 @@ std::vector<SidePeak> sidePeaks(const std::vector<Real>& v, const std::vector<lo
 // vA (or the first point), iR the first point at or above vB (or the last).
 LimitIndices userLimitIndices(const std::vector<Real>& v, const PeakLimits& limits);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

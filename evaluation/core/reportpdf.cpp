@@ -9,7 +9,7 @@
 
 #include "files/core/fileio.h"
 
-namespace evaluation {
+namespace elvano::evaluation {
 
 namespace {
 
@@ -81,8 +81,8 @@ void panel(QPainter& p, const QRectF& box, const QString& title, const QString& 
 
 }  // namespace
 
-std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const svx::eval::EvaluationResult& r,
-                         const svx::eval::ResultRecord& rec, const std::vector<svx::files::CalibrationPoint>& cal,
+std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const evaluation::EvaluationResult& r,
+                         const evaluation::ResultRecord& rec, const std::vector<files::CalibrationPoint>& cal,
                          int lang)
 {
     const bool de = lang == 100;
@@ -111,8 +111,8 @@ std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const
             q(rec.calibrationModel) + ")",
         (de ? QStringLiteral("Grenzen: ") : QStringLiteral("Limits: ")) + "vA " + QString::number(static_cast<double>(rec.vA), 'f', 3) +
             " ml, vB " + QString::number(static_cast<double>(rec.vB), 'f', 3) + " ml   " +
-            (de ? QStringLiteral("Basislinie: ") : QStringLiteral("Baseline: ")) + q(svx::eval::baselineModelName(rec.leftModel)) +
-            " / " + q(svx::eval::baselineModelName(rec.rightModel)),
+            (de ? QStringLiteral("Basislinie: ") : QStringLiteral("Baseline: ")) + q(evaluation::baselineModelName(rec.leftModel)) +
+            " / " + q(evaluation::baselineModelName(rec.rightModel)),
         QStringLiteral("Mn %1   Mw %2   Mz %3   Mp %4 g/mol   Mw/Mn %5   Mz/Mw %6")
             .arg(QString::number(static_cast<double>(rec.Mn), 'f', 0), QString::number(static_cast<double>(rec.Mw), 'f', 0),
                  QString::number(static_cast<double>(rec.Mz), 'f', 0),
@@ -151,7 +151,7 @@ std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const
 
     Series dist;
     dist.color = Qt::blue;
-    for (const svx::eval::DistributionPoint& d : svx::eval::distributionPoints(r)) {
+    for (const evaluation::DistributionPoint& d : evaluation::distributionPoints(r)) {
         dist.x.push_back(static_cast<double>(d.lgM));
         dist.y.push_back(static_cast<double>(d.w));
     }
@@ -181,13 +181,13 @@ std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const
     return boxes;
 }
 
-void writeAnalysisPdf(const std::string& path, const svx::eval::EvaluationResult& r,
-                      const svx::eval::ResultRecord& record, int lang)
+void writeAnalysisPdf(const std::string& path, const evaluation::EvaluationResult& r,
+                      const evaluation::ResultRecord& record, int lang)
 {
-    std::vector<svx::files::CalibrationPoint> cal;
+    std::vector<files::CalibrationPoint> cal;
     if (!r.calibrationFile.empty()) {
         try {
-            cal = svx::files::readCalibrationFile(r.calibrationFile);
+            cal = files::readCalibrationFile(r.calibrationFile);
         } catch (const std::exception&) {
             // The page says that there is no calibration to show.
         }
@@ -207,7 +207,7 @@ void writeAnalysisPdf(const std::string& path, const svx::eval::EvaluationResult
                             r, record, cal, lang);
     }
     const QByteArray bytes = buffer.data();
-    svx::files::writeFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    files::writeFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation

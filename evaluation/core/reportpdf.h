@@ -14,20 +14,20 @@
 
 class QPainter;
 
-namespace evaluation {
+namespace elvano::evaluation {
 
 // Paints the page into the rectangle (any device: PDF, image, printer).
 // Returns the boxes of the three panels (chromatogram, distribution,
 // calibration).
 // cal: the calibration points (may be empty: the panel says so).
-std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const svx::eval::EvaluationResult& r,
-                         const svx::eval::ResultRecord& record, const std::vector<svx::files::CalibrationPoint>& cal,
+std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const evaluation::EvaluationResult& r,
+                         const evaluation::ResultRecord& record, const std::vector<files::CalibrationPoint>& cal,
                          int languageOffset);
 
 // Writes the page as a one-page A4 PDF, whole (a failed write leaves the old
 // file).  The calibration points are read from the result's calibration
-// file when it can be read.  Throws svx::files::FileError.
-void writeAnalysisPdf(const std::string& path, const svx::eval::EvaluationResult& r,
-                      const svx::eval::ResultRecord& record, int languageOffset);
+// file when it can be read.  Throws files::FileError.
+void writeAnalysisPdf(const std::string& path, const evaluation::EvaluationResult& r,
+                      const evaluation::ResultRecord& record, int languageOffset);
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation

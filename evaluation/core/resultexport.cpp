@@ -10,7 +10,7 @@
 #include "files/core/fileio.h"
 #include "files/core/instrumentimport.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 std::string calibrationModelName(const EvaluationResult& r)
 {
@@ -273,4 +273,4 @@ std::vector<std::string> writeResultExports(const EvaluationResult& r, const Res
     return written;
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -13,7 +13,7 @@
 
 #include "evaluation/core/evaluation.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 // How the molar masses were computed from the calibration file.
 std::string calibrationModelName(const EvaluationResult& r);
@@ -74,4 +74,4 @@ std::string sliceCsv(const EvaluationResult& r);
 std::vector<std::string> writeResultExports(const EvaluationResult& r, const ResultRecord& record,
                                             const std::string& directory = {});
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

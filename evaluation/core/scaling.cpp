@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 EluogramScaling eluogramScaling(const EvaluationResult& r)
 {
@@ -60,4 +60,4 @@ EluogramScaling eluogramScaling(const EvaluationResult& r)
     return s;
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -3,7 +3,7 @@
 
 #include "evaluation/core/evaluation.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 struct EluogramScaling {
     long double xOrigin;      // Trunc(vL): the x label offset
@@ -22,4 +22,4 @@ struct EluogramScaling {
 
 EluogramScaling eluogramScaling(const EvaluationResult& r);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -8,7 +8,7 @@
 #include "files/core/rawdatafile.h"
 #include "files/core/textfile.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 namespace {
 
@@ -221,4 +221,4 @@ void writeSample(const SimulatedSample& s, const std::string& sampleFile, const 
     files::writeCalibrationFile(calibrationFile, s.standards, files::CalibrationLayout::Dialog);
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

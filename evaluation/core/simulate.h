@@ -23,7 +23,7 @@
 #include "files/core/calibrationfile.h"
 #include "types/svxtypes.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 enum class WeightDistribution { LogNormal, SchulzZimm };
 
@@ -93,4 +93,4 @@ SimulatedSample simulate(const SimulationParameters& p);
 // files::FileError.
 void writeSample(const SimulatedSample& s, const std::string& sampleFile, const std::string& calibrationFile);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

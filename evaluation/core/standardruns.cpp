@@ -11,7 +11,7 @@
 #include "files/core/rawdatafile.h"
 #include "types/scitext.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 // ---- molar mass from a sample name -------------------------------------------
 
@@ -342,4 +342,4 @@ std::vector<files::CalibrationPoint> standardCalibrationPoints(const std::vector
     return out;
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

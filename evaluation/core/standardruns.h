@@ -27,7 +27,7 @@
 #include "files/core/calibrationfile.h"
 #include "files/core/instrumentimport.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 // A run whose peak cannot be found, a flow rate not above 0, a run without
 // an Mp: the message in English (what()) and in German.
@@ -115,4 +115,4 @@ std::vector<std::string> doubtTexts(const StandardRun& run, int languageOffset);
 std::vector<files::CalibrationPoint> standardCalibrationPoints(const std::vector<StandardRun>& runs,
                                                                bool leaveOutDoubtful);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -5,7 +5,7 @@
 #include "files/core/rawdatafile.h"
 #include "libs/svxmath3/svxmath3.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 Trace resample(const Real* t, const Real* y, long n)
 {
@@ -88,4 +88,4 @@ Trace traceFromRecords(const std::vector<SignalData>& records, Detector detector
     return resample(t.data(), y.data(), n);
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

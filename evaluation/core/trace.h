@@ -9,7 +9,7 @@
 
 #include "types/svxtypes.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 enum class Detector { Concentration, LightScattering };
 
@@ -41,4 +41,4 @@ Trace traceFromRecords(const std::vector<SignalData>& records, Detector detector
 // advances as a Real, rounded after each step).
 Trace resample(const Real* t, const Real* y, long n);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

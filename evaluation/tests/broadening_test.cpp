@@ -15,7 +15,7 @@
 #include "files/core/keyvalue.h"
 #include "tests/support/testsupport.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 
 namespace {
 
@@ -179,7 +179,7 @@ TEST(SpreadingStorage, KeptWithTheCalibration)
 {
     svxtest::TempDir dir;
     const std::string kal = dir.file("col.kal");
-    const std::string kalx = svx::files::companionPath(kal, svx::files::ext::CalibrationExtras);
+    const std::string kalx = elvano::files::companionPath(kal, elvano::files::ext::CalibrationExtras);
     EXPECT_FALSE(readSpreading(kal));
     svxtest::writeText(kalx, "# column 3\ncalibration.model = poly3\n");
     writeSpreading(kal, Spreading{0.25L, -0.01L, 14.5L}, "standards");
@@ -189,11 +189,11 @@ TEST(SpreadingStorage, KeptWithTheCalibration)
     EXPECT_EQ(s->slope, -0.01L);
     EXPECT_EQ(s->v0, 14.5L);
     EXPECT_NEAR(s->at(20.5L), 0.19L, 1e-15L);
-    EXPECT_EQ(svx::files::readKeyValue(kalx, "calibration.model"), "poly3");
-    EXPECT_EQ(svx::files::readKeyValue(kalx, "spreading.source"), "standards");
-    svx::files::updateKeyValues(kalx, {{"spreading.sigma0", "wide"}});
+    EXPECT_EQ(elvano::files::readKeyValue(kalx, "calibration.model"), "poly3");
+    EXPECT_EQ(elvano::files::readKeyValue(kalx, "spreading.source"), "standards");
+    elvano::files::updateKeyValues(kalx, {{"spreading.sigma0", "wide"}});
     EXPECT_THROW(readSpreading(kal), EvaluationError);
-    svx::files::updateKeyValues(kalx, {{"spreading.sigma0", "-0.1"}});
+    elvano::files::updateKeyValues(kalx, {{"spreading.sigma0", "-0.1"}});
     EXPECT_THROW(readSpreading(kal), EvaluationError);
 }
 
@@ -223,8 +223,8 @@ TEST(BroadeningBatch, ColumnsAndCompanion)
     ASSERT_EQ(conc.size(), 14u);
     ASSERT_EQ(lalls.size(), 14u);
     EXPECT_EQ(lalls[11] + lalls[12] + lalls[13], "");
-    const std::string bbx = svx::files::companionPath(s.qzc, ext::BroadeningResults);
-    const svx::files::KeyValues kv = svx::files::readKeyValues(bbx);
+    const std::string bbx = elvano::files::companionPath(s.qzc, ext::BroadeningResults);
+    const elvano::files::KeyValues kv = elvano::files::readKeyValues(bbx);
     EXPECT_EQ(kv.at("mn-corr"), conc[11]);
     EXPECT_EQ(kv.at("mw-corr"), conc[12]);
     EXPECT_EQ(kv.at("mz-corr"), conc[13]);

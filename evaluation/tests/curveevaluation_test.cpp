@@ -18,7 +18,7 @@
 #include "libs/svxsigna/svxsigna.h"
 #include "tests/support/testsupport.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 using evaltest::makeSample;
 using svxtest::TempDir;
 namespace fs = std::filesystem;
@@ -126,10 +126,10 @@ TEST(CurveEvaluation, CubicColumnThroughTheCubicModel)
     EXPECT_GT(std::fabs(line.Mn.value() / s.truth.Mn - 1), 0.01L);
 
     // Another feature's key in the companion stays.
-    const std::string qzwx = svx::files::companionPath(s.qzc, svx::files::ext::ConcResultExtras);
+    const std::string qzwx = elvano::files::companionPath(s.qzc, elvano::files::ext::ConcResultExtras);
     svxtest::writeText(qzwx, "other.key = 1\r\nresult.mv = 5\r\n");
     saveResults(r);
-    const svx::files::KeyValues kv = svx::files::readKeyValues(qzwx);
+    const elvano::files::KeyValues kv = elvano::files::readKeyValues(qzwx);
     EXPECT_EQ(kv.at("other.key"), "1");
     EXPECT_EQ(kv.at("calibration.model"), "poly3");
     long double back = 0;
@@ -139,7 +139,7 @@ TEST(CurveEvaluation, CubicColumnThroughTheCubicModel)
     EXPECT_NEAR_REL(back, r.Mv->value(), 1e-9L);
     // Without an exponent the old Mv goes.
     saveResults(line);
-    EXPECT_EQ(svx::files::readKeyValues(qzwx).count("result.mv"), 0u);
+    EXPECT_EQ(elvano::files::readKeyValues(qzwx).count("result.mv"), 0u);
 }
 
 TEST(CurveEvaluation, ACalibrationThatDoesNotFallIsRefused)
@@ -149,10 +149,10 @@ TEST(CurveEvaluation, ACalibrationThatDoesNotFallIsRefused)
     // The same standards with one raised by 1.0 in lg M, more than the step
     // to its neighbour of higher mass: the polynomial of degree 7 through all
     // eight must rise between those two.
-    std::vector<svx::files::CalibrationPoint> pts = svx::files::readCalibrationFile(s.kal);
+    std::vector<elvano::files::CalibrationPoint> pts = elvano::files::readCalibrationFile(s.kal);
     ASSERT_EQ(pts.size(), 8u);
     pts[4].lgMp = pts[4].lgMp.value() + 1.0L;
-    svx::files::writeCalibrationFile(s.kal, pts, svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(s.kal, pts, elvano::files::CalibrationLayout::Dialog);
     EvaluationInput in = evaltest::concInput(s);
     in.calibrationModel = "poly7";
     try {
@@ -161,7 +161,7 @@ TEST(CurveEvaluation, ACalibrationThatDoesNotFallIsRefused)
     } catch (const EvaluationError& e) {
         EXPECT_NE(std::string(e.what()).find("changes sign at"), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(fs::exists(svx::files::companionPath(s.qzc, svx::files::ext::ConcResultExtras)));
+    EXPECT_FALSE(fs::exists(elvano::files::companionPath(s.qzc, elvano::files::ext::ConcResultExtras)));
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 #include "files/core/mmdfile.h"
 #include "tests/support/testsupport.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 using evaltest::makeSample;
 using svxtest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string companion(const std::string& qzc, std::string_view ext) { return svx::files::companionPath(qzc, ext); }
+std::string companion(const std::string& qzc, std::string_view ext) { return elvano::files::companionPath(qzc, ext); }
 
 struct RecoveryCase {
     const char* name;
@@ -53,8 +53,8 @@ TEST_P(Recovery, TrueAveragesOfASimulatedSample)
     EXPECT_NEAR_REL(lalls.Mw.value(), s.truth.Mw, 0.03L) << lalls.Mw.value() << " vs " << s.truth.Mw;
     EXPECT_NEAR_REL(lalls.Mz.value(), s.truth.Mz, 0.03L) << lalls.Mz.value() << " vs " << s.truth.Mz;
     saveResults(lalls);
-    for (std::string_view e : {svx::files::ext::LallsMass, svx::files::ext::DesmearTrace, svx::files::ext::PeakLine,
-                               svx::files::ext::LallsResults})
+    for (std::string_view e : {elvano::files::ext::LallsMass, elvano::files::ext::DesmearTrace, elvano::files::ext::PeakLine,
+                               elvano::files::ext::LallsResults})
         EXPECT_TRUE(fs::exists(companion(s.qzc, e))) << e;
 }
 
@@ -150,8 +150,8 @@ TEST(Evaluation, ChosenModelsAreFitted)
     TempDir dir;
     const evaltest::Sample s = makeSample(dir, "run");
     int called = 0;
-    const EvaluationResult r = evaluate(evaltest::concInput(s), [&](const analysis::ModelSurvey& l,
-                                                                    const analysis::ModelSurvey& rs, int& left,
+    const EvaluationResult r = evaluate(evaltest::concInput(s), [&](const elvano::analysis::ModelSurvey& l,
+                                                                    const elvano::analysis::ModelSurvey& rs, int& left,
                                                                     int& right) {
         ++called;
         EXPECT_EQ(left, 5);
@@ -182,7 +182,7 @@ TEST(Evaluation, UnfittableModelIsReported)
     p.concOffset = -0.05L;
     const evaltest::Sample s = makeSample(dir, "run", p);
     try {
-        evaluate(evaltest::concInput(s), [](const analysis::ModelSurvey& l, const analysis::ModelSurvey&, int& left,
+        evaluate(evaltest::concInput(s), [](const elvano::analysis::ModelSurvey& l, const elvano::analysis::ModelSurvey&, int& left,
                                             int&) {
             EXPECT_FALSE(l.available[1]);
             left = 1;
@@ -192,7 +192,7 @@ TEST(Evaluation, UnfittableModelIsReported)
         EXPECT_NE(std::string(e.what()).find("left"), std::string::npos) << e.what();
         EXPECT_NE(e.message(100), e.message(0));
     }
-    EXPECT_FALSE(fs::exists(companion(s.qzc, svx::files::ext::ConcResults)));
+    EXPECT_FALSE(fs::exists(companion(s.qzc, elvano::files::ext::ConcResults)));
 }
 
 // The peak region is cut at the fifth point on or below the baseline outside
@@ -277,8 +277,8 @@ TEST(Evaluation, FailureKeepsTheEarlierResult)
     TempDir dir;
     const evaltest::Sample s = makeSample(dir, "run");
     saveResults(evaluate(evaltest::concInput(s)));
-    const std::string qzw = companion(s.qzc, svx::files::ext::ConcResults);
-    const std::string qzx = companion(s.qzc, svx::files::ext::ElutionVolume);
+    const std::string qzw = companion(s.qzc, elvano::files::ext::ConcResults);
+    const std::string qzx = companion(s.qzc, elvano::files::ext::ElutionVolume);
     const auto before = svxtest::readBytes(qzw);
     const auto qzxBefore = svxtest::readBytes(qzx);
 
@@ -327,8 +327,8 @@ TEST(Evaluation, LightScatteringNeedsTheConcentrationResult)
     } catch (const EvaluationError& e) {
         EXPECT_NE(std::string(e.what()).find("run.qzx"), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(fs::exists(companion(s.qzc, svx::files::ext::LallsMass)));
-    EXPECT_FALSE(fs::exists(companion(s.qzc, svx::files::ext::LallsResults)));
+    EXPECT_FALSE(fs::exists(companion(s.qzc, elvano::files::ext::LallsMass)));
+    EXPECT_FALSE(fs::exists(companion(s.qzc, elvano::files::ext::LallsResults)));
 }
 
 // The ".qzm" of an evaluation with n points holds the n - 1 records
@@ -339,16 +339,16 @@ TEST(Evaluation, DistributionFileHoldsNMinusOneRecords)
     const evaltest::Sample s = makeSample(dir, "run");
     const EvaluationResult r = evaluate(evaltest::concInput(s));
     saveResults(r);
-    const std::string qzm = companion(s.qzc, svx::files::ext::Distribution);
+    const std::string qzm = companion(s.qzc, elvano::files::ext::Distribution);
     EXPECT_EQ(fs::file_size(qzm), static_cast<std::uintmax_t>(12 * (r.n() - 1)));
-    const std::vector<MMD> records = svx::files::readMmdFile(qzm);
+    const std::vector<MMD> records = elvano::files::readMmdFile(qzm);
     ASSERT_EQ(static_cast<long>(records.size()), r.n() - 1);
     for (long i = 1; i < r.n(); ++i) {
         EXPECT_EQ(records[i - 1].x, Real(std::fabs(std::log(r.masses[i].value()))));
         EXPECT_EQ(records[i - 1].y, r.distribution[i]);
     }
-    EXPECT_EQ(fs::file_size(companion(s.qzc, svx::files::ext::Eluogram)), 0u);
-    EXPECT_EQ(fs::file_size(companion(s.qzc, svx::files::ext::ElutionVolume)),
+    EXPECT_EQ(fs::file_size(companion(s.qzc, elvano::files::ext::Eluogram)), 0u);
+    EXPECT_EQ(fs::file_size(companion(s.qzc, elvano::files::ext::ElutionVolume)),
               static_cast<std::uintmax_t>(12 * r.n()));
 }
 
@@ -381,5 +381,5 @@ TEST(Evaluation, LibraryTextsLoseTheRoutineNames)
         {"LALLS: ", "LALLS: "},                         // nothing would be left
         {"", ""},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(svx::eval::withoutRoutineName(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(elvano::evaluation::withoutRoutineName(in), out) << in;
 }

@@ -12,31 +12,31 @@ namespace evaltest {
 struct Sample {
     std::string qzc;
     std::string kal;
-    svx::eval::TrueAverages truth;
+    elvano::evaluation::TrueAverages truth;
 };
 
 inline Sample makeSample(const svxtest::TempDir& dir, const std::string& name,
-                         const svx::eval::SimulationParameters& p = {})
+                         const elvano::evaluation::SimulationParameters& p = {})
 {
     Sample s;
     s.qzc = dir.file(name + ".qzc");
     s.kal = dir.file(name + ".kal");
-    const svx::eval::SimulatedSample sim = svx::eval::simulate(p);
-    svx::eval::writeSample(sim, s.qzc, s.kal);
+    const elvano::evaluation::SimulatedSample sim = elvano::evaluation::simulate(p);
+    elvano::evaluation::writeSample(sim, s.qzc, s.kal);
     s.truth = sim.averages;
     return s;
 }
 
-inline svx::eval::EvaluationInput concInput(const Sample& s)
+inline elvano::evaluation::EvaluationInput concInput(const Sample& s)
 {
-    svx::eval::EvaluationInput in = svx::eval::inputFromSample(s.qzc, svx::eval::Detector::Concentration);
+    elvano::evaluation::EvaluationInput in = elvano::evaluation::inputFromSample(s.qzc, elvano::evaluation::Detector::Concentration);
     in.calibrationFile = s.kal;
     return in;
 }
 
-inline svx::eval::EvaluationInput lallsInput(const Sample& s)
+inline elvano::evaluation::EvaluationInput lallsInput(const Sample& s)
 {
-    return svx::eval::inputFromSample(s.qzc, svx::eval::Detector::LightScattering);
+    return elvano::evaluation::inputFromSample(s.qzc, elvano::evaluation::Detector::LightScattering);
 }
 
 }  // namespace evaltest

@@ -13,7 +13,7 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
-using namespace svx::eval;
+using namespace elvano::evaluation;
 
 namespace {
 
@@ -36,7 +36,7 @@ void writeSummaryCalibration(const std::string& path)
 {
     std::ifstream in(svxtest::dataFile("gpcreader_waters_THF_PS_ELSD/peak_apex_summary.csv"));
     std::string line;
-    std::vector<svx::files::CalibrationPoint> points;
+    std::vector<elvano::files::CalibrationPoint> points;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#' || line.rfind("file,", 0) == 0) continue;
         std::stringstream ss(line);
@@ -44,10 +44,10 @@ void writeSummaryCalibration(const std::string& path)
         std::getline(ss, f, ',');
         std::getline(ss, m, ',');
         std::getline(ss, t, ',');
-        points.push_back({Real(std::stold(t)), Real(svx::files::lgMolarMass(std::stold(m)))});
+        points.push_back({Real(std::stold(t)), Real(elvano::files::lgMolarMass(std::stold(m)))});
     }
     std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.volume.value() > b.volume.value(); });
-    svx::files::writeCalibrationFile(path, points, svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(path, points, elvano::files::CalibrationLayout::Dialog);
 }
 
 class InstrumentSample : public ::testing::Test {
@@ -95,14 +95,14 @@ TEST_F(InstrumentSample, EvaluatesAsItsHandConvertedAsciiImport)
     }
     const std::string txt = dir.file("byhand.txt");
     svxtest::writeText(txt, ascii);
-    const std::string qzc = svx::files::importMeasurement(txt, svx::files::ImportLayout::Ascii);
+    const std::string qzc = elvano::files::importMeasurement(txt, elvano::files::ImportLayout::Ascii);
     writeSet(dir.file("byhand.set"), 1.0L, 30, 1.5L, 20);
     writeSet(dir.file("x90v.set"), 1.0L, 30, 1.5L, 20);
 
     BatchOptions o;
     o.calibrationFile = kal;
     o.collectRecords = true;
-    o.mapping.concUnit = svx::files::SignalUnit::Millivolts;
+    o.mapping.concUnit = elvano::files::SignalUnit::Millivolts;
     const SampleOutcome a = evaluateSample(arw, o);
     const SampleOutcome b = evaluateSample(qzc, o);
     ASSERT_TRUE(a.errors.empty()) << a.errors.front();

@@ -17,7 +17,7 @@ void writeQzm(const std::string& path, const Records& records)
 {
     std::vector<MMD> r;
     for (const auto& [x, y] : records) r.push_back(MMD{Real(x), Real(y)});
-    svx::files::writeMmdFile(path, std::span<const MMD>(r));
+    elvano::files::writeMmdFile(path, std::span<const MMD>(r));
 }
 
 std::vector<long double> descending(long double from, long double to, int n)
@@ -30,13 +30,13 @@ std::vector<long double> descending(long double from, long double to, int n)
 EvaluationRun writeEvaluationQzm(const std::string& dir, const std::string& qzmPath)
 {
     // Calibration line lg M = 11 - 0.4 v.
-    std::vector<svx::files::CalibrationPoint> cal;
+    std::vector<elvano::files::CalibrationPoint> cal;
     for (int k = 0; k < 8; ++k) {
         const long double v = 10.0L + 2.0L * k;
         cal.push_back({Real(v), Real(11.0L - 0.4L * v)});
     }
     const std::string kal = dir + "/line.kal";
-    svx::files::writeCalibrationFile(kal, cal, svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(kal, cal, elvano::files::CalibrationLayout::Dialog);
 
     EvaluationRun run;
     run.n = 201;

@@ -11,7 +11,7 @@
 #include "libs/svxsigna/svxsigna.h"
 #include "tests/support/testsupport.h"
 
-using namespace evaluation;
+using namespace elvano::evaluation;
 using mmdtest::kLn;
 
 namespace {
@@ -107,7 +107,7 @@ TEST(MmdReading, FilesThatCannotBeShownAreRefusedWithTheirName)
 
     // A distribution whose other results come from another run.
     {
-        namespace f = svx::files;
+        namespace f = elvano::files;
         f::ResultSetWriter w(dir.file("mixed.qzc"), nullptr);
         for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))
             svxtest::writeBytes(w.temporary(e), e == f::ext::Distribution ? svxtest::readBytes(dir.file("full.qzm"))

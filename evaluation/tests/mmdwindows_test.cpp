@@ -25,23 +25,25 @@
 #include "libs/svxmath2/svxmath2.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace evaluation;
-using platform::test::ScriptedServices;
+using namespace elvano::evaluation;
+
+using namespace elvano::evaluation::ui;
+using elvano::platform::ui::test::ScriptedServices;
 
 namespace {
 
 // A frame that records the messages posted to it.
-class RecordingFrame : public platform::FrameWindow {
+class RecordingFrame : public elvano::platform::ui::FrameWindow {
 public:
     std::vector<int> posted;
     bool onMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override
     {
         posted.push_back(message);
-        return platform::FrameWindow::onMessage(message, wParam, lParam);
+        return elvano::platform::ui::FrameWindow::onMessage(message, wParam, lParam);
     }
 };
 
@@ -52,17 +54,17 @@ struct Fixture {
     svxtest::TempDir dir;
     Fixture()
     {
-        platform::setLanguageOffset(platform::English);
-        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        elvano::platform::setLanguageOffset(elvano::platform::English);
+        frame.setMenuTemplate(elvano::resources::ui::frameMenu(elvano::platform::English), elvano::platform::English);
         frame.resize(1100, 900);
         frame.show();
         installMmdCommands(frame, [this](const QString& t) { readouts.push_back(t); });
     }
     ~Fixture()
     {
-        for (platform::MdiChild* c : frame.childWindows()) c->closeWindow();
+        for (elvano::platform::ui::MdiChild* c : frame.childWindows()) c->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::setLanguageOffset(platform::English);
+        elvano::platform::setLanguageOffset(elvano::platform::English);
     }
     std::string file(const std::string& name) const { return dir.file(name); }
     QString qfile(const std::string& name) const { return QString::fromStdString(dir.file(name)); }
@@ -70,7 +72,7 @@ struct Fixture {
     std::vector<W*> windows() const
     {
         std::vector<W*> r;
-        for (platform::MdiChild* c : frame.childWindows())
+        for (elvano::platform::ui::MdiChild* c : frame.childWindows())
             if (auto* w = dynamic_cast<W*>(c)) r.push_back(w);
         return r;
     }
@@ -97,13 +99,13 @@ std::string gaussFile(const Fixture& f, const std::string& name = "gauss.qzm")
     return path;
 }
 
-std::vector<chart::DiagramPoint> pointsOf(const chart::Diagram& d, Integer id)
+std::vector<elvano::chart::DiagramPoint> pointsOf(const elvano::chart::Diagram& d, Integer id)
 {
-    const chart::DiagramSeries* s = d.findSeries(id);
-    return s ? s->points : std::vector<chart::DiagramPoint>{};
+    const elvano::chart::DiagramSeries* s = d.findSeries(id);
+    return s ? s->points : std::vector<elvano::chart::DiagramPoint>{};
 }
 
-bool samePoints(const std::vector<chart::DiagramPoint>& a, const std::vector<chart::DiagramPoint>& b)
+bool samePoints(const std::vector<elvano::chart::DiagramPoint>& a, const std::vector<elvano::chart::DiagramPoint>& b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -112,11 +114,11 @@ bool samePoints(const std::vector<chart::DiagramPoint>& a, const std::vector<cha
 }
 
 // Answers the program's file dialog with a file.
-platform::test::ScriptedServices::Script pick(const QString& path)
+elvano::platform::ui::test::ScriptedServices::Script pick(const QString& path)
 {
-    return [path](platform::Dialog& d) {
-        d.setText(res::FileDlgName, path);
-        d.press(platform::IDOK);
+    return [path](elvano::platform::ui::Dialog& d) {
+        d.setText(elvano::resources::FileDlgName, path);
+        d.press(elvano::platform::IDOK);
     };
 }
 
@@ -126,14 +128,14 @@ TEST(LoadMmd, OpensAWindowTitledWithThePathOnTheNormalisedCurve)
 {
     Fixture f;
     const std::string path = gaussFile(f);
-    const int before = platform::dataWindowCount();
+    const int before = elvano::platform::ui::dataWindowCount();
     f.s.answerFile(QString::fromStdString(path));
     f.frame.sendCommand(Command::LoadMmd);
     QApplication::processEvents();
 
     ASSERT_EQ(f.s.fileRequests.size(), 1u);
-    const platform::FileDialogRequest& r = f.s.fileRequests[0];
-    EXPECT_EQ(r.mode, platform::FileDialogRequest::Open);
+    const elvano::platform::ui::FileDialogRequest& r = f.s.fileRequests[0];
+    EXPECT_EQ(r.mode, elvano::platform::ui::FileDialogRequest::Open);
     ASSERT_EQ(r.filters.size(), 1u);
     EXPECT_EQ(r.filters[0].name, QStringLiteral("Elvano MMD Files"));
     EXPECT_EQ(r.filters[0].pattern, QStringLiteral("*.qzm"));
@@ -144,16 +146,16 @@ TEST(LoadMmd, OpensAWindowTitledWithThePathOnTheNormalisedCurve)
     ASSERT_EQ(ws.size(), 1u);
     DistributionWindow* w = ws[0];
     EXPECT_EQ(w->windowTitle(), QString::fromStdString(path));
-    EXPECT_EQ(platform::dataWindowCount(), before + 1);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), before + 1);
 
     // 61 records give 58 points, drawn as one blue line of width 2 in chart
     // coordinates: lg M minus the origin, (value - Ymin) * 1000.
     const DistributionCurve& c = w->curve();
     ASSERT_EQ(c.n, 58);
-    const chart::Diagram& d = *w->diagram();
+    const elvano::chart::Diagram& d = *w->diagram();
     ASSERT_EQ(d.series().size(), 1u);
-    const chart::DiagramSeries& s = d.series()[0];
-    EXPECT_EQ(s.kind, chart::KindLine);
+    const elvano::chart::DiagramSeries& s = d.series()[0];
+    EXPECT_EQ(s.kind, elvano::chart::KindLine);
     EXPECT_EQ(s.pen.color(), QColor(0, 0, 255));
     EXPECT_EQ(s.pen.width(), 2);
     ASSERT_EQ(s.points.size(), 58u);
@@ -188,7 +190,7 @@ TEST(LoadMmd, OpensAWindowTitledWithThePathOnTheNormalisedCurve)
 
     w->closeWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(platform::dataWindowCount(), before);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), before);
 }
 
 TEST(LoadMmd, FailedFormatCheckShowsTheFormatMessageAndOpensNothing)
@@ -211,14 +213,14 @@ TEST(LoadMmd, FailedFormatCheckShowsTheFormatMessageAndOpensNothing)
         {"wrong.dat", 100, "Eingabe Datei besitzt unbekanntes Datei Format !", "Fehler"},
     };
     for (const Case& k : cases) {
-        platform::setLanguageOffset(k.language);
+        elvano::platform::setLanguageOffset(k.language);
         f.s.messages.clear();
         f.s.answerFile(f.qfile(k.file));
         f.frame.sendCommand(Command::LoadMmd);
         ASSERT_EQ(f.s.messages.size(), 1u) << k.file;
         EXPECT_EQ(f.s.lastMessage().text, QString::fromUtf8(k.text));
         EXPECT_EQ(f.s.lastMessage().caption, QString::fromUtf8(k.caption));
-        EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconExclamation);
+        EXPECT_EQ(f.s.lastMessage().flags, elvano::platform::ui::mb::IconExclamation);
         EXPECT_TRUE(f.frame.childWindows().empty()) << k.file;
     }
 }
@@ -233,15 +235,15 @@ TEST(LoadMmd, CancelOpensNothingAndAFileTooShortIsReportedByName)
 
     // Three records pass the light format check but hold no curve.
     mmdtest::writeQzm(f.file("three.qzm"), {{12, 0.1}, {11, 0.2}, {10, 0.3}});
-    const int before = platform::dataWindowCount();
+    const int before = elvano::platform::ui::dataWindowCount();
     f.s.answerFile(f.qfile("three.qzm"));
     f.frame.sendCommand(Command::LoadMmd);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(f.s.lastMessage().text.contains(f.qfile("three.qzm")));
     EXPECT_EQ(f.s.lastMessage().caption, QStringLiteral("Error"));
-    EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconStop);
+    EXPECT_EQ(f.s.lastMessage().flags, elvano::platform::ui::mb::IconStop);
     EXPECT_TRUE(f.frame.childWindows().empty());
-    EXPECT_EQ(platform::dataWindowCount(), before);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), before);
 }
 
 TEST(DistributionWindow, SameFileTwiceGivesTwoIdenticalWindows)
@@ -264,7 +266,7 @@ TEST(DistributionWindow, SameFileTwiceGivesTwoIdenticalWindows)
 TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
 {
     Fixture f;
-    for (platform::CommandId c : {Command::SetMarkers,
+    for (elvano::platform::ui::CommandId c : {Command::SetMarkers,
                                   Command::Smoothing,
                                   Command::StatisticsCalculation,
                                   Command::GaussianFit,
@@ -288,20 +290,20 @@ TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
         f.frame.enableCommand(c, false);
     DistributionWindow* w = openDistributionWindow(&f.frame, QString::fromStdString(gaussFile(f)));
     ASSERT_TRUE(w);
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit,
           Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5, Command::BackgroundColour,
           Command::StartCalculation, Command::Copy, Command::Print, Command::PrinterSetup})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     // The pen is 2 wide: no styles.
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
 
     // Save and Save as are the window's and change nothing.
-    EXPECT_EQ(f.frame.sendCommand(Command::Save), static_cast<platform::CommandTarget*>(w));
-    EXPECT_EQ(f.frame.sendCommand(Command::SaveAs), static_cast<platform::CommandTarget*>(w));
+    EXPECT_EQ(f.frame.sendCommand(Command::Save), static_cast<elvano::platform::ui::CommandTarget*>(w));
+    EXPECT_EQ(f.frame.sendCommand(Command::SaveAs), static_cast<elvano::platform::ui::CommandTarget*>(w));
     EXPECT_EQ(f.frame.childWindows().size(), 1u);
 
     // A new pen rebuilds the curve from the window's data as it was built.
@@ -309,7 +311,7 @@ TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
     f.frame.sendCommand(Command::PenSize1);
     EXPECT_EQ(w->dataPen().width(), 1);
     EXPECT_TRUE(samePoints(before, pointsOf(*w->diagram(), w->dataSeries())));
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
@@ -386,18 +388,18 @@ TEST(GraphicsEditor, FilesDialogAddsNamesAndOpensTheEditor)
     Fixture f;
     writeOver(f.file("a.qzm"), 6.8L, 2.3L, 0.1L, bell);
     writeOver(f.file("b.qzm"), 7.2L, 3.1L, 0.1L, bell);
-    const int before = platform::dataWindowCount();
+    const int before = elvano::platform::ui::dataWindowCount();
     int counterAtOk = 0;
     QString field101, field102, field103;
-    f.s.onDialog(191, [&](platform::Dialog& d) {
+    f.s.onDialog(191, [&](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.dialogTemplate().caption.en, QStringLiteral("Files ..."));
-        d.press(res::EditorAdd);
-        d.press(res::EditorAdd);
+        d.press(elvano::resources::EditorAdd);
+        d.press(elvano::resources::EditorAdd);
         field101 = d.text(101);
         field102 = d.text(102);
         field103 = d.text(103);
         counterAtOk = static_cast<EditorFilesDialog&>(d).counter();
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     f.s.onDialog(100, pick(f.qfile("a.qzm")));
     f.s.onDialog(100, pick(f.qfile("b.qzm")));
@@ -415,10 +417,10 @@ TEST(GraphicsEditor, FilesDialogAddsNamesAndOpensTheEditor)
     ASSERT_EQ(es.size(), 1u);
     GraphicsEditorWindow* e = es[0];
     EXPECT_EQ(e->windowTitle(), QStringLiteral("Graphics Editor"));
-    EXPECT_EQ(platform::dataWindowCount(), before + 1);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), before + 1);
     // lg M over 2.3..6.8 and 3.1..7.2: origin 2, range 5; after the resize
     // the axis runs over six units, labelled from 2.
-    const chart::Diagram& d = *e->diagram();
+    const elvano::chart::Diagram& d = *e->diagram();
     EXPECT_EQ(e->curves().scaling.xOrigin, 2);
     EXPECT_EQ(e->curves().scaling.xRange, 5);
     EXPECT_EQ(d.xFrom(), 0.0L);
@@ -450,7 +452,7 @@ TEST(GraphicsEditor, FilesDialogAddsNamesAndOpensTheEditor)
 
     e->closeWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(platform::dataWindowCount(), before);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), before);
 }
 
 TEST(GraphicsEditor, AnEleventhAddIsRefusedAndTenFilesGetTenPensAndKinds)
@@ -458,10 +460,10 @@ TEST(GraphicsEditor, AnEleventhAddIsRefusedAndTenFilesGetTenPensAndKinds)
     Fixture f;
     const std::string path = gaussFile(f);
     int counter = 0;
-    f.s.onDialog(191, [&](platform::Dialog& d) {
-        for (int i = 0; i < 11; ++i) d.press(res::EditorAdd);
+    f.s.onDialog(191, [&](elvano::platform::ui::Dialog& d) {
+        for (int i = 0; i < 11; ++i) d.press(elvano::resources::EditorAdd);
         counter = static_cast<EditorFilesDialog&>(d).counter();
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     for (int i = 0; i < 10; ++i) f.s.onDialog(100, pick(QString::fromStdString(path)));
     f.frame.sendCommand(Command::GraphicsEditor);
@@ -473,7 +475,7 @@ TEST(GraphicsEditor, AnEleventhAddIsRefusedAndTenFilesGetTenPensAndKinds)
 
     const auto es = f.windows<GraphicsEditorWindow>();
     ASSERT_EQ(es.size(), 1u);
-    const chart::Diagram& d = *es[0]->diagram();
+    const elvano::chart::Diagram& d = *es[0]->diagram();
     ASSERT_EQ(d.series().size(), 10u);
     EXPECT_EQ(d.legendCount(), 10);
     for (int h = 0; h < 10; ++h) {
@@ -487,23 +489,23 @@ TEST(GraphicsEditor, AnEleventhAddIsRefusedAndTenFilesGetTenPensAndKinds)
 TEST(GraphicsEditor, OkWithoutNamesAndCancelOpenNothing)
 {
     Fixture f;
-    f.s.onDialog(191, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    f.s.onDialog(191, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); });
     f.frame.sendCommand(Command::GraphicsEditor);
     // Cancel after a name was added.
-    f.s.onDialog(191, [](platform::Dialog& d) {
-        d.press(res::EditorAdd);
-        d.press(platform::IDCANCEL);
+    f.s.onDialog(191, [](elvano::platform::ui::Dialog& d) {
+        d.press(elvano::resources::EditorAdd);
+        d.press(elvano::platform::IDCANCEL);
     });
     f.s.onDialog(100, pick(QString::fromStdString(gaussFile(f))));
     f.frame.sendCommand(Command::GraphicsEditor);
     // "Add" cancelled in the file dialog adds nothing.
     int counter = -1;
-    f.s.onDialog(191, [&](platform::Dialog& d) {
-        d.press(res::EditorAdd);
+    f.s.onDialog(191, [&](elvano::platform::ui::Dialog& d) {
+        d.press(elvano::resources::EditorAdd);
         counter = static_cast<EditorFilesDialog&>(d).counter();
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
-    f.s.onDialog(100, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.s.onDialog(100, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDCANCEL); });
     f.frame.sendCommand(Command::GraphicsEditor);
     EXPECT_EQ(counter, 100);
     EXPECT_TRUE(f.frame.childWindows().empty());
@@ -521,7 +523,7 @@ TEST(GraphicsEditor, AFileThatCannotBeReadIsReportedAndTheOthersOpen)
     ASSERT_EQ(f.s.messages.size(), 2u);
     EXPECT_TRUE(f.s.messages[0].text.contains(f.qfile("two.qzm")));
     EXPECT_TRUE(f.s.messages[1].text.contains(f.qfile("gone.qzm")));
-    EXPECT_EQ(f.s.messages[1].flags, platform::mb::IconStop);
+    EXPECT_EQ(f.s.messages[1].flags, elvano::platform::ui::mb::IconStop);
     EXPECT_EQ(e->curves().k, 1);
     EXPECT_EQ(e->diagram()->legendCount(), 1);
     EXPECT_EQ(e->diagram()->legendEntry(1), "gauss.qzm");
@@ -541,7 +543,7 @@ TEST(GraphicsEditor, MouseMoveShowsTheValuesUnderThePointer)
         openGraphicsEditor(&f.frame, {f.qfile("a.qzm")}, [&](const QString& t) { f.readouts.push_back(t); });
     ASSERT_TRUE(e);
     QApplication::processEvents();
-    const chart::Diagram& d = *e->diagram();
+    const elvano::chart::Diagram& d = *e->diagram();
     ASSERT_GT(d.xScale(), 0);
     // The pointer over lg M 4.5 and the axis value 300.
     const int xo = e->curves().scaling.xOrigin;
@@ -565,7 +567,7 @@ TEST(GraphicsEditor, MouseMoveShowsTheValuesUnderThePointer)
 TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
 {
     Fixture f;
-    for (platform::CommandId c : {Command::Cut, Command::ExportAscii, Command::Caption, Command::GaussianFit,
+    for (elvano::platform::ui::CommandId c : {Command::Cut, Command::ExportAscii, Command::Caption, Command::GaussianFit,
                                   Command::SetMarkers, Command::Save})
         f.frame.enableCommand(c, true);
     GraphicsEditorWindow* e = openGraphicsEditor(&f.frame, {QString::fromStdString(gaussFile(f))}, nullptr);
@@ -577,7 +579,7 @@ TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
     // 61..64 are no items of the menu.
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::Smoothing, Command::StatisticsCalculation, Command::CurveTool1, Command::CurveTool2,
           Command::CurveTool3, Command::CurveTool4, Command::DiagramColour, Command::Font, Command::PenSize1,
           Command::PenSize2, Command::PenSize3, Command::PenSize4, Command::PenSize5, Command::BackgroundColour,
@@ -585,7 +587,7 @@ TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
         if (!f.frame.commandActions(c).isEmpty()) {
             EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
         }
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::SetMarkers,  Command::GaussianFit,  Command::StartCalculation, Command::ShowNoiseStatistics,
           Command::Cut,         Command::Paste,        Command::Delete,           Command::Clear,
           Command::Undo,        Command::Append,       Command::Insert,           Command::DeleteRecord,
@@ -595,7 +597,7 @@ TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
           Command::ExportAscii, Command::Caption,      Command::ChiSquareTest,    Command::KsTest,
           Command::FTest,       Command::TTest,        Command::DriftTest})
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
 
     const QPen before = e->diagram()->series()[0].pen;
@@ -606,8 +608,8 @@ TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
     EXPECT_EQ(e->diagram()->series()[0].pen, before);
     EXPECT_EQ(e->diagram()->series().size(), 1u);
     // Font and background are its own.
-    EXPECT_EQ(f.frame.sendCommand(Command::Font), static_cast<platform::CommandTarget*>(e));
-    EXPECT_EQ(f.frame.sendCommand(Command::BackgroundColour), static_cast<platform::CommandTarget*>(e));
+    EXPECT_EQ(f.frame.sendCommand(Command::Font), static_cast<elvano::platform::ui::CommandTarget*>(e));
+    EXPECT_EQ(f.frame.sendCommand(Command::BackgroundColour), static_cast<elvano::platform::ui::CommandTarget*>(e));
     EXPECT_EQ(f.s.fontRequests, 1);
     EXPECT_EQ(f.s.colorRequests, 1);
 }
@@ -618,10 +620,10 @@ namespace {
 class PrintWatchingEditor : public GraphicsEditorWindow {
 public:
     using GraphicsEditorWindow::GraphicsEditorWindow;
-    std::function<void(chart::PrintDiagram&)> seen;
+    std::function<void(elvano::chart::ui::PrintDiagram&)> seen;
 
 protected:
-    void addPrintCurves(chart::PrintDiagram& d, const QPen& pen) override
+    void addPrintCurves(elvano::chart::ui::PrintDiagram& d, const QPen& pen) override
     {
         GraphicsEditorWindow::addPrintCurves(d, pen);
         if (seen) seen(d);
@@ -651,7 +653,7 @@ TEST(GraphicsEditor, PrintUsesItsOwnScalingAndOneBlackPen)
         sizeForChart(e);
         if (e->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed here";
         bool looked = false;
-        e->seen = [&](chart::PrintDiagram& d) {
+        e->seen = [&](elvano::chart::ui::PrintDiagram& d) {
             looked = true;
             EXPECT_EQ(d.xTo(), static_cast<long double>(s.xRange + 1));
             EXPECT_EQ(d.yTo(), static_cast<long double>(s.ySpan + 100));
@@ -700,23 +702,23 @@ TEST(DistributionWindow, SmoothingAndGaussianFitWorkOnTheNormalisedCurve)
     ASSERT_TRUE(w);
     const int n = w->curve().n;
     const MmdScaling sc = w->curve().scaling;
-    EXPECT_EQ(w->curveEditing() & chart::DataWindow::CurveZoom, 0u);
+    EXPECT_EQ(w->curveEditing() & elvano::chart::ui::DataWindow::CurveZoom, 0u);
 
     // Oracle: SMOOFT on a copy of the normalised values.
     Mess expected = w->curve().Y;
     PMess p = expected.first();
     SMOOFT(&p, static_cast<int16_t>(n), Real(9));
     ASSERT_EQ(SVXMATH1_LASTERROR(), 0);
-    f.s.onDialog(112, [](platform::Dialog& d) {
-        d.scroll(res::SmoothGradeScroll, platform::Scroll::Thumb, 9);
-        d.press(platform::IDOK);
+    f.s.onDialog(112, [](elvano::platform::ui::Dialog& d) {
+        d.scroll(elvano::resources::SmoothGradeScroll, elvano::platform::ui::Scroll::Thumb, 9);
+        d.press(elvano::platform::IDOK);
     });
     f.frame.sendCommand(Command::Smoothing);
     EXPECT_TRUE(w->smoothed());
     for (int i = 1; i <= n; ++i) EXPECT_EQ(w->curve().Y[i].value(), expected[i].value()) << i;
     // The green curve in the window's chart coordinates.
     ASSERT_EQ(w->diagram()->series().size(), 2u);
-    const chart::DiagramSeries& green = w->diagram()->series().back();
+    const elvano::chart::DiagramSeries& green = w->diagram()->series().back();
     EXPECT_EQ(green.pen.color(), QColor(0, 255, 0));
     ASSERT_EQ(green.points.size(), std::size_t(n));
     EXPECT_EQ(green.points[5].X.value(), Real(w->curve().X[6].value() - sc.xOrigin).value());
@@ -728,7 +730,7 @@ TEST(DistributionWindow, SmoothingAndGaussianFitWorkOnTheNormalisedCurve)
     Real median, width, area;
     GAUSSIAN_FIT(&px, &py, static_cast<int16_t>(n), &median, &width, &area);
     ASSERT_EQ(SVXMATH2_LASTERROR(), 0);
-    f.s.onDialog(114, [](platform::Dialog& d) { d.press(platform::IDYES); });
+    f.s.onDialog(114, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDYES); });
     f.frame.sendCommand(Command::GaussianFit);
     EXPECT_TRUE(w->fitted());
     EXPECT_TRUE(w->gaussMedian().identical(median));
@@ -744,15 +746,15 @@ TEST(DistributionWindow, SmoothingAndGaussianFitWorkOnTheNormalisedCurve)
 TEST(GraphicsEditor, GermanMenusOpenTheGermanFilesDialogAndFileDialog)
 {
     Fixture f;
-    platform::setLanguageOffset(platform::German);
+    elvano::platform::setLanguageOffset(elvano::platform::German);
     QString caption, add;
-    f.s.onDialog(291, [&](platform::Dialog& d) {
+    f.s.onDialog(291, [&](elvano::platform::ui::Dialog& d) {
         caption = d.windowTitle();
         add = d.dialogTemplate().controls.back().text.get(d.language());
-        d.press(res::EditorAdd);
-        d.press(platform::IDCANCEL);
+        d.press(elvano::resources::EditorAdd);
+        d.press(elvano::platform::IDCANCEL);
     });
-    f.s.onDialog(200, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.s.onDialog(200, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDCANCEL); });
     f.frame.sendCommand(Command::GraphicsEditor);
     EXPECT_EQ(caption, QStringLiteral("Dateien ..."));
     EXPECT_EQ(add, QStringLiteral("Neu"));

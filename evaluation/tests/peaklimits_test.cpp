@@ -17,7 +17,7 @@
 #include "files/core/rawdatafile.h"
 #include "tests/support/testsupport.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 using evaltest::makeSample;
 using svxtest::TempDir;
 namespace fs = std::filesystem;
@@ -76,7 +76,7 @@ TEST_P(Samples, BothPathsEvaluate)
     // Quantised values leave exact zeros in the concentration elugram.
     if (c.exactZeros) {
         long zeros = 0;
-        for (const EV& e : svx::files::readEvFile(svx::files::companionPath(s.qzc, svx::files::ext::ElutionVolume)))
+        for (const EV& e : elvano::files::readEvFile(elvano::files::companionPath(s.qzc, elvano::files::ext::ElutionVolume)))
             zeros += e.y.value() == 0;
         EXPECT_GT(zeros, 0);
     }
@@ -189,11 +189,11 @@ Sums sums(const std::vector<long double>& v, const std::vector<long double>& m, 
 // the E(v) of ".qzz": w = E M dv / |dM| summed over vA <= v <= vB.
 Sums lallsSums(const std::string& qzc, long double vA, long double vB)
 {
-    std::ifstream pka(svx::files::companionPath(qzc, svx::files::ext::PeakLine));
+    std::ifstream pka(elvano::files::companionPath(qzc, elvano::files::ext::PeakLine));
     long double slope = 0, intercept = 0;
     pka >> slope >> intercept;
     EXPECT_TRUE(pka) << "no line in the .pka";
-    const std::vector<SignalData> qzz = svx::files::readRawData(svx::files::companionPath(qzc, svx::files::ext::DesmearTrace));
+    const std::vector<SignalData> qzz = elvano::files::readRawData(elvano::files::companionPath(qzc, elvano::files::ext::DesmearTrace));
     std::vector<long double> lv, lm, lw;
     for (std::size_t i = 0; i < qzz.size(); ++i) {
         const long double vi = qzz[i].x.value();
@@ -268,7 +268,7 @@ TEST(PeakLimits, LightScatteringTakesTheConcentrationLimitsOrItsOwn)
     EXPECT_NEAR_REL(withConc.Mn.value(), ref.mn, 1e-9L);
     EXPECT_NEAR_REL(withConc.Mw.value(), ref.mw, 1e-9L);
     EXPECT_NEAR_REL(withConc.Mz.value(), ref.mz, 1e-9L);
-    fs::remove(svx::files::companionPath(s.qzc, svx::files::ext::ConcResults));
+    fs::remove(elvano::files::companionPath(s.qzc, elvano::files::ext::ConcResults));
     const EvaluationResult own = evaluate(evaltest::lallsInput(s));
     EXPECT_EQ(own.averageSource, LimitsSource::Threshold);
     EXPECT_EQ(own.averageFrom.value(), own.vA.value());

@@ -4,7 +4,7 @@
 #include "evaluation/core/scaling.h"
 #include "tests/support/testsupport.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "tests/support/testsupport.h"
 #include "files/core/textfile.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 namespace fs = std::filesystem;
-namespace f = svx::files;
+namespace f = elvano::files;
 using svxtest::TempDir;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "evaluation/core/simulate.h"
 #include "tests/support/testsupport.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 
 namespace {
 
@@ -170,8 +170,8 @@ TEST(Simulator, WrittenSampleReadsBack)
     const SimulatedSample s = simulate(p);
     const std::string qzc = dir.file("s.qzc");
     writeSample(s, qzc, dir.file("s.kal"));
-    EXPECT_EQ(svx::files::readRawData(qzc).size(), s.records.size());
-    const svx::files::RunSettings set = svx::files::readRunSettings(dir.file("s.set"));
+    EXPECT_EQ(elvano::files::readRawData(qzc).size(), s.records.size());
+    const elvano::files::RunSettings set = elvano::files::readRunSettings(dir.file("s.set"));
     EXPECT_NEAR_REL(set.conc.flowRate.value(), 0.8L, 1e-11L);
     EXPECT_NEAR_REL(set.conc.detectorLag.value(), 150, 1e-11L);
     EXPECT_NEAR_REL(set.conc.loopVolume.value(), p.loopVolume, 1e-11L);
@@ -180,7 +180,7 @@ TEST(Simulator, WrittenSampleReadsBack)
     EXPECT_NEAR_REL(set.detector.sigmaL.value(), 2.5e-6L, 1e-11L);
     EXPECT_NEAR_REL(set.detector.G0.value(), p.G0, 1e-11L);
     EXPECT_NEAR_REL(set.detector.dndc.value(), p.dndc, 1e-11L);
-    const auto points = svx::files::readCalibrationFile(dir.file("s.kal"));
+    const auto points = elvano::files::readCalibrationFile(dir.file("s.kal"));
     ASSERT_EQ(points.size(), 8u);
     for (const auto& pt : points)
         EXPECT_NEAR(pt.lgMp.value() * 2.302585L / std::log(10.0L), columnLgM(p, pt.volume.value()), 1e-9L);

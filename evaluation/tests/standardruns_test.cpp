@@ -8,7 +8,7 @@
 #include "evaluation/core/standardruns.h"
 #include "tests/support/testsupport.h"
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST(StandardRuns, TheDefectivePmmaStandardIsFlagged)
     const auto good = standardCalibrationPoints(runs, true);
     EXPECT_EQ(all.size(), 8u);
     EXPECT_LT(good.size(), all.size());
-    for (const auto& p : good) EXPECT_NE(p.lgMp.value(), Real(svx::files::lgMolarMass(62200)).value());
+    for (const auto& p : good) EXPECT_NE(p.lgMp.value(), Real(elvano::files::lgMolarMass(62200)).value());
 }
 
 // Synthetic peaks on a flat baseline with a little alternating noise: a

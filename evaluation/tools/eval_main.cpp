@@ -79,7 +79,7 @@ int model(const std::string& option, const std::string& v)
 }
 
 // "SIGMA0[,SLOPE,V0]" of --store-spreading.
-svx::eval::Spreading parseSpreading(const std::string& v)
+elvano::evaluation::Spreading parseSpreading(const std::string& v)
 {
     long double x[3] = {0, 0, 0};
     std::size_t at = 0;
@@ -97,14 +97,14 @@ svx::eval::Spreading parseSpreading(const std::string& v)
     }
     if ((k != 1 && k != 3) || at != v.size() || !(x[0] >= 0) || x[0] > 10)
         throw std::invalid_argument("--store-spreading takes SIGMA0[,SLOPE,V0] with SIGMA0 0..10 ml, not \"" + v + "\"");
-    return svx::eval::Spreading{x[0], x[1], x[2]};
+    return elvano::evaluation::Spreading{x[0], x[1], x[2]};
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace svx::eval;
+    using namespace elvano::evaluation;
     BatchOptions o;
     MakeCalibrationOptions mk;
     bool makeCal = false, json = false;
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
                 return argv[++i];
             };
             if (a == "-h" || a == "--help") {
-                std::cout << Usage << svx::files::MappingOptionsUsage;
+                std::cout << Usage << elvano::files::MappingOptionsUsage;
                 return 0;
             } else if (a == "--version") {
                 std::cout << "elvano-eval " ELVANO_VERSION "\n";
@@ -237,7 +237,7 @@ int main(int argc, char** argv)
         if (spreadingFrom && standardDispersity == 0)
             throw std::invalid_argument("--spreading-from needs the --standard-dispersity of the standards");
     } catch (const std::invalid_argument& e) {
-        std::cerr << "elvano-eval: " << e.what() << "\n" << Usage << svx::files::MappingOptionsUsage;
+        std::cerr << "elvano-eval: " << e.what() << "\n" << Usage << elvano::files::MappingOptionsUsage;
         return 2;
     }
     if (makeCal) {

@@ -8,7 +8,7 @@
 #include "evaluation/core/resultexport.h"
 #include "files/core/settingsfile.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 namespace {
 
@@ -33,10 +33,10 @@ int makeCalibration(const MakeCalibrationOptions& o, const std::vector<std::stri
         }
         std::optional<long double> flow = o.flowRate, lag = o.detectorLag;
         if (!flow || !lag) {
-            const std::string set = files::existingCompanion(paths.front(), files::ext::Settings);
+            const std::string set = elvano::files::existingCompanion(paths.front(), elvano::files::ext::Settings);
             std::error_code ec;
             if (std::filesystem::exists(set, ec)) {
-                const files::ConcentrationSettings c = files::readConcentrationSettings(set);
+                const elvano::files::ConcentrationSettings c = elvano::files::readConcentrationSettings(set);
                 if (!flow) flow = c.flowRate.value();
                 if (!lag) lag = c.detectorLag.value();
             }
@@ -57,9 +57,9 @@ int makeCalibration(const MakeCalibrationOptions& o, const std::vector<std::stri
                 throw std::invalid_argument(r.name + " (" + r.source + ") names no molar mass; give it with --mp " +
                                             std::filesystem::path(r.source).filename().string() + "=M");
         }
-        const std::vector<files::CalibrationPoint> points = standardCalibrationPoints(runs, o.leaveOutDoubtful);
+        const std::vector<elvano::files::CalibrationPoint> points = standardCalibrationPoints(runs, o.leaveOutDoubtful);
         if (points.size() < 2) throw std::invalid_argument("fewer than two standards are left for the calibration");
-        files::writeCalibrationFile(o.output, points, files::CalibrationLayout::Dialog);
+        elvano::files::writeCalibrationFile(o.output, points, elvano::files::CalibrationLayout::Dialog);
         err << "wrote " << o.output << " with " << points.size() << " standards\n";
         return 0;
     } catch (const std::exception& e) {
@@ -68,4 +68,4 @@ int makeCalibration(const MakeCalibrationOptions& o, const std::vector<std::stri
     }
 }
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

@@ -11,7 +11,7 @@
 #include "evaluation/core/instrumentsample.h"
 #include "evaluation/core/standardruns.h"
 
-namespace svx::eval {
+namespace elvano::evaluation {
 
 struct MakeCalibrationOptions {
     std::string output;                           // the ".kal" to write
@@ -21,7 +21,7 @@ struct MakeCalibrationOptions {
     std::map<std::string, long double> masses;    // run (path or file name) -> Mp
     std::vector<std::string> excluded;            // runs (path or file name) left out
     bool leaveOutDoubtful = false;
-    files::MappingOverrides mapping;
+    elvano::files::MappingOverrides mapping;
 };
 
 // Reads the runs, finds the apexes, prints one CSV line per run
@@ -31,4 +31,4 @@ struct MakeCalibrationOptions {
 int makeCalibration(const MakeCalibrationOptions& options, const std::vector<std::string>& runs, std::ostream& out,
                     std::ostream& err);
 
-}  // namespace svx::eval
+}  // namespace elvano::evaluation

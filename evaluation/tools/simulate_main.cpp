@@ -56,7 +56,7 @@ long double number(const std::string& option, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    using namespace svx::eval;
+    using namespace elvano::evaluation;
     SimulationParameters p;
     std::string sample, calibration;
     try {
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
                 throw std::invalid_argument("only one sample file may be given");
         }
         if (sample.empty()) throw std::invalid_argument("no sample file given");
-        if (calibration.empty()) calibration = svx::files::companionPath(sample, svx::files::ext::Calibration);
+        if (calibration.empty()) calibration = elvano::files::companionPath(sample, elvano::files::ext::Calibration);
         const SimulatedSample s = simulate(p);
         writeSample(s, sample, calibration);
         std::printf("Mn,Mw,Mz\n%.6Lg,%.6Lg,%.6Lg\n", s.averages.Mn, s.averages.Mw, s.averages.Mz);

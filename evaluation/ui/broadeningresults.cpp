@@ -5,9 +5,11 @@
 #include "types/scitext.h"
 #include "platform/ui/services.h"
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
+
+using namespace elvano::evaluation::ui;
 
 namespace {
 
@@ -30,13 +32,13 @@ std::optional<BroadeningCorrection> resultsCorrection(QWidget* owner, const Eval
         saveBroadeningResults(r, c);
         return c;
     } catch (const EvaluationError& e) {
-        analysis::showError(owner,
+        analysis::ui::showError(owner,
                             (de ? QStringLiteral("Die Bandverbreiterung kann nicht korrigiert werden:\n")
                                 : QStringLiteral("The band broadening cannot be corrected:\n")) +
                                 QString::fromStdString(e.message(lang)),
                             lang);
     } catch (const std::exception& e) {
-        analysis::showError(owner,
+        analysis::ui::showError(owner,
                             (de ? QStringLiteral("Die Bandverbreiterung kann nicht korrigiert werden:\n")
                                 : QStringLiteral("The band broadening cannot be corrected:\n")) +
                                 QString::fromUtf8(e.what()),
@@ -45,16 +47,16 @@ std::optional<BroadeningCorrection> resultsCorrection(QWidget* owner, const Eval
     return std::nullopt;
 }
 
-void showCorrected(platform::Dialog& d, const BroadeningCorrection& c)
+void showCorrected(platform::ui::Dialog& d, const BroadeningCorrection& c)
 {
-    d.setText(res::CorrectedMn, fixed(c.Mn.value(), 10, 0));
-    d.setText(res::CorrectedMw, fixed(c.Mw.value(), 10, 0));
-    d.setText(res::CorrectedMz, fixed(c.Mz.value(), 10, 0));
-    d.setText(res::CorrectedMwMn, fixed(c.Mw.value() / c.Mn.value(), 1, 5));
-    d.setText(res::CorrectedMzMw, fixed(c.Mz.value() / c.Mw.value(), 1, 5));
-    d.setText(res::CorrectedSigma, fixed(c.sigmaAtPeak, 1, 3));
-    d.setText(res::CorrectedAnalyticMn, fixed(c.hamielecMn.value(), 10, 0));
-    d.setText(res::CorrectedAnalyticMw, fixed(c.hamielecMw.value(), 10, 0));
+    d.setText(resources::CorrectedMn, fixed(c.Mn.value(), 10, 0));
+    d.setText(resources::CorrectedMw, fixed(c.Mw.value(), 10, 0));
+    d.setText(resources::CorrectedMz, fixed(c.Mz.value(), 10, 0));
+    d.setText(resources::CorrectedMwMn, fixed(c.Mw.value() / c.Mn.value(), 1, 5));
+    d.setText(resources::CorrectedMzMw, fixed(c.Mz.value() / c.Mw.value(), 1, 5));
+    d.setText(resources::CorrectedSigma, fixed(c.sigmaAtPeak, 1, 3));
+    d.setText(resources::CorrectedAnalyticMn, fixed(c.hamielecMn.value(), 10, 0));
+    d.setText(resources::CorrectedAnalyticMw, fixed(c.hamielecMw.value(), 10, 0));
 }
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

@@ -10,15 +10,15 @@
 #include "evaluation/core/broadening.h"
 #include "platform/ui/dialog.h"
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
 // The correction of a concentration result, or nothing when no spreading
 // is stored for its calibration (an earlier ".bbx" of the sample is then
 // removed).  A failure is shown to the user and gives nothing.
-std::optional<svx::eval::BroadeningCorrection> resultsCorrection(QWidget* owner, const svx::eval::EvaluationInput& in,
-                                                                 const svx::eval::EvaluationResult& r, int lang);
+std::optional<evaluation::BroadeningCorrection> resultsCorrection(QWidget* owner, const evaluation::EvaluationInput& in,
+                                                                 const evaluation::EvaluationResult& r, int lang);
 
 // Fills the corrected column of the results dialog 3750.
-void showCorrected(platform::Dialog& d, const svx::eval::BroadeningCorrection& c);
+void showCorrected(platform::ui::Dialog& d, const evaluation::BroadeningCorrection& c);
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

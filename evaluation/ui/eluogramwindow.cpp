@@ -25,13 +25,15 @@
 #include "files/core/scicolumns.h"
 #include "types/scitext.h"
 #include "platform/ui/services.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
-using namespace svx::eval;
+using namespace elvano::evaluation;
+
+using namespace elvano::evaluation::ui;
 
 namespace {
 
@@ -52,18 +54,18 @@ QString EluogramWindow::titleFor(Detector detector)
     return detector == Detector::Concentration ? QStringLiteral("Eluogram") : QStringLiteral("Lalls Signal ");
 }
 
-EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult result)
+EluogramWindow::EluogramWindow(platform::ui::FrameWindow* frame, EvaluationResult result)
     : DataWindow(frame, "eluogram"), r_(std::move(result)), fileNameField_(r_.calibrationFile)
 {
     setWindowTitle(titleFor(r_.detector));
     build();
 
     // Export Ascii writes the three columns v, Y, B.
-    onCommand(chart::CmExportAscii, [this] {
+    onCommand(chart::ui::CmExportAscii, [this] {
         if (!printing()) exportColumns();
     });
     // FFT Smoothing, Gaussian Fit, Save and Save as do nothing here.
-    for (platform::CommandId c : {Command::Smoothing, Command::GaussianFit, Command::Save, Command::SaveAs})
+    for (platform::ui::CommandId c : {Command::Smoothing, Command::GaussianFit, Command::Save, Command::SaveAs})
         onCommand(c, [] {});
     // Set Markers: the peak limits, then the evaluation again.
     onCommand(Command::SetMarkers, [this] {
@@ -74,7 +76,7 @@ EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult re
     });
     // The export is for eluogram windows only: another window (or none)
     // becoming active greys it.
-    if (platform::FrameWindow* f = this->frame(); f && f->mdiArea())
+    if (platform::ui::FrameWindow* f = this->frame(); f && f->mdiArea())
         connect(f->mdiArea(), &QMdiArea::subWindowActivated, this, [f](QMdiSubWindow* w) {
             if (!w || !qobject_cast<EluogramWindow*>(w->widget())) f->enableCommand(CmExportResults, false);
         });
@@ -83,9 +85,9 @@ EluogramWindow::EluogramWindow(platform::FrameWindow* frame, EvaluationResult re
 void EluogramWindow::build()
 {
     s_ = eluogramScaling(r_);
-    chart::setCaption(settings().title, s_.title);
-    chart::setCaption(settings().xTitle, s_.xTitle);
-    chart::setCaption(settings().yTitle, s_.yTitle);
+    chart::ui::setCaption(settings().title, s_.title);
+    chart::ui::setCaption(settings().xTitle, s_.xTitle);
+    chart::ui::setCaption(settings().yTitle, s_.yTitle);
     const long n = r_.n();
     xs_.clear();
     ys_.clear();
@@ -122,7 +124,7 @@ std::optional<int> EluogramWindow::limitColumn(int which) const
 
 void EluogramWindow::paintEvent(QPaintEvent* e)
 {
-    chart::DataWindow::paintEvent(e);
+    chart::ui::DataWindow::paintEvent(e);
     const chart::Diagram* d = diagram();
     if (!d) return;
     // The peak limits: dashed green lines over the height of the chart.
@@ -143,7 +145,7 @@ void EluogramWindow::mousePressEvent(QMouseEvent* e)
                 return;
             }
     }
-    chart::DataWindow::mousePressEvent(e);
+    chart::ui::DataWindow::mousePressEvent(e);
 }
 
 void EluogramWindow::mouseMoveEvent(QMouseEvent* e)
@@ -153,13 +155,13 @@ void EluogramWindow::mouseMoveEvent(QMouseEvent* e)
         update();
         return;
     }
-    chart::DataWindow::mouseMoveEvent(e);
+    chart::ui::DataWindow::mouseMoveEvent(e);
 }
 
 void EluogramWindow::mouseReleaseEvent(QMouseEvent* e)
 {
     if (dragged_ < 0) {
-        chart::DataWindow::mouseReleaseEvent(e);
+        chart::ui::DataWindow::mouseReleaseEvent(e);
         return;
     }
     const Real a = shownLimit(0), b = shownLimit(1);
@@ -171,24 +173,24 @@ void EluogramWindow::mouseReleaseEvent(QMouseEvent* e)
 void EluogramWindow::askLimits()
 {
     if (!input_) return;
-    const int lang = analysis::frameLanguage(frame());
+    const int lang = analysis::ui::frameLanguage(frame());
     PeakLimitsDialog dialog(this, lang, r_.vA, r_.vB);
-    if (platform::execDialog(dialog) != platform::IDOK) return;
+    if (platform::ui::execDialog(dialog) != platform::IDOK) return;
     evaluateWithLimits(dialog.start(), dialog.end());
 }
 
 bool EluogramWindow::evaluateWithLimits(const QString& start, const QString& end)
 {
     if (!input_) return false;
-    const int lang = analysis::frameLanguage(frame());
+    const int lang = analysis::ui::frameLanguage(frame());
     EvaluationResult next;
     try {
-        analysis::WaitCursor wait;
+        analysis::ui::WaitCursor wait;
         const EvaluationInput in = inputWithLimits(*input_, r_, start.trimmed().toStdString(), end.trimmed().toStdString());
         next = evaluate(in);
         input_ = in;
     } catch (const EvaluationError& e) {
-        analysis::showError(this,
+        analysis::ui::showError(this,
                             tr2(lang, "The evaluation cannot be completed:\n", "Die Auswertung ist nicht möglich:\n") +
                                 QString::fromStdString(e.message(lang)),
                             lang);
@@ -200,7 +202,7 @@ bool EluogramWindow::evaluateWithLimits(const QString& start, const QString& end
     try {
         saveResults(r_);
     } catch (const std::exception& e) {
-        analysis::showError(this,
+        analysis::ui::showError(this,
                             tr2(lang, "The result files could not be written.\n",
                                 "Die Ergebnisdateien konnten nicht geschrieben werden.\n") +
                                 QString::fromUtf8(e.what()),
@@ -211,20 +213,20 @@ bool EluogramWindow::evaluateWithLimits(const QString& start, const QString& end
 }
 
 PeakLimitsDialog::PeakLimitsDialog(QWidget* parent, int languageOffset, Real vA, Real vB)
-    : Dialog(parent, res::peakLimitsDialog(), languageOffset), vA_(vA), vB_(vB)
+    : Dialog(parent, resources::peakLimitsDialog(), languageOffset), vA_(vA), vB_(vB)
 {
 }
 
 void PeakLimitsDialog::setupWindow()
 {
-    setText(res::LimitsStart, fixed(vA_.value(), 1, 3));
-    setText(res::LimitsEnd, fixed(vB_.value(), 1, 3));
+    setText(resources::LimitsStart, fixed(vA_.value(), 1, 3));
+    setText(resources::LimitsEnd, fixed(vB_.value(), 1, 3));
 }
 
 bool PeakLimitsDialog::canClose()
 {
-    start_ = text(res::LimitsStart);
-    end_ = text(res::LimitsEnd);
+    start_ = text(resources::LimitsStart);
+    end_ = text(resources::LimitsEnd);
     return true;
 }
 
@@ -238,7 +240,7 @@ void EluogramWindow::addBaselinePoints(chart::Diagram& d, Integer series)
     for (std::size_t i = 0; i < xs_.size(); ++i) d.AddPoint(series, xs_[i], bs_[i]);
 }
 
-void EluogramWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen)
+void EluogramWindow::addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen)
 {
     addMainCurvePoints(d, d.AddSeries(chart::KindLine, 0, printerPen));
     QPen red = printerPen;
@@ -248,23 +250,23 @@ void EluogramWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerP
 
 void EluogramWindow::exportColumns()
 {
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Save;
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Save;
     req.owner = this;
     req.title = QString::fromUtf8(chart::ExportDialogTitle);
     req.filters = {
-        platform::FileFilter{QString::fromUtf8(chart::ExportFilterName), QString::fromUtf8(chart::ExportFilterPattern)}};
+        platform::ui::FileFilter{QString::fromUtf8(chart::ExportFilterName), QString::fromUtf8(chart::ExportFilterPattern)}};
     req.mustExist = false;
     req.overwritePrompt = true;
-    const std::optional<platform::FileDialogResult> chosen = platform::fileDialog(req);
+    const std::optional<platform::ui::FileDialogResult> chosen = platform::ui::fileDialog(req);
     if (!chosen) return;
     fileNameField_ = chosen->path.toStdString();
     try {
-        svx::files::writeSciColumns(fileNameField_, {std::span<const Real>(r_.v), std::span<const Real>(r_.y),
+        files::writeSciColumns(fileNameField_, {std::span<const Real>(r_.v), std::span<const Real>(r_.y),
                                                      std::span<const Real>(r_.b)});
     } catch (const std::exception& e) {
-        const int lang = analysis::frameLanguage(frame());
-        analysis::showError(this,
+        const int lang = analysis::ui::frameLanguage(frame());
+        analysis::ui::showError(this,
                             tr2(lang, "The ASCII export could not be written.\n", "Der ASCII-Export konnte nicht geschrieben werden.\n") +
                                 QString::fromUtf8(e.what()),
                             lang);
@@ -274,40 +276,40 @@ void EluogramWindow::exportColumns()
 void EluogramWindow::activated()
 {
     DataWindow::activated();
-    if (platform::FrameWindow* f = frame(); f && f->hasMenu()) f->enableCommand(CmExportResults, true);
+    if (platform::ui::FrameWindow* f = frame(); f && f->hasMenu()) f->enableCommand(CmExportResults, true);
 }
 
 void EluogramWindow::exportResults()
 {
-    const int lang = analysis::frameLanguage(frame());
-    const svx::files::PathParts parts = svx::files::splitPath(r_.sampleFile);
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Save;
+    const int lang = analysis::ui::frameLanguage(frame());
+    const files::PathParts parts = files::splitPath(r_.sampleFile);
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Save;
     req.owner = this;
     req.title = tr2(lang, "Export Results", "Ergebnisse exportieren");
-    req.filters = {platform::FileFilter{tr2(lang, "Results table", "Ergebnistabelle"), QStringLiteral("*.csv")}};
+    req.filters = {platform::ui::FileFilter{tr2(lang, "Results table", "Ergebnistabelle"), QStringLiteral("*.csv")}};
     req.directory = QString::fromStdString(parts.directory);
     req.fileName = QString::fromStdString(parts.name + (r_.detector == Detector::LightScattering ? "-lalls" : "") +
                                           ".results.csv");
     req.defaultExtension = QStringLiteral("csv");
     req.mustExist = false;
     req.overwritePrompt = true;
-    const std::optional<platform::FileDialogResult> chosen = platform::fileDialog(req);
+    const std::optional<platform::ui::FileDialogResult> chosen = platform::ui::fileDialog(req);
     if (!chosen) return;
-    const std::string dir = svx::files::splitPath(chosen->path.toStdString()).directory;
+    const std::string dir = files::splitPath(chosen->path.toStdString()).directory;
     try {
-        const svx::eval::ResultRecord record = svx::eval::resultRecord(r_);
-        std::vector<std::string> written = svx::eval::writeResultExports(r_, record, dir);
-        const std::string pdf = dir + svx::files::splitPath(r_.sampleFile).name +
+        const evaluation::ResultRecord record = evaluation::resultRecord(r_);
+        std::vector<std::string> written = evaluation::writeResultExports(r_, record, dir);
+        const std::string pdf = dir + files::splitPath(r_.sampleFile).name +
                                 (r_.detector == Detector::LightScattering ? "-lalls" : "") + ".report.pdf";
         writeAnalysisPdf(pdf, r_, record, lang);
         written.push_back(pdf);
         QStringList names;
         for (const std::string& w : written) names << QString::fromStdString(w);
-        platform::messageBox(this, tr2(lang, "Written:\n", "Geschrieben:\n") + names.join(QLatin1Char('\n')),
-                             tr2(lang, "Export Results", "Ergebnisse exportieren"), platform::mb::IconInformation);
+        platform::ui::messageBox(this, tr2(lang, "Written:\n", "Geschrieben:\n") + names.join(QLatin1Char('\n')),
+                             tr2(lang, "Export Results", "Ergebnisse exportieren"), platform::ui::mb::IconInformation);
     } catch (const std::exception& e) {
-        analysis::showError(this,
+        analysis::ui::showError(this,
                             tr2(lang, "The results could not be exported.\n", "Die Ergebnisse konnten nicht exportiert werden.\n") +
                                 QString::fromUtf8(e.what()),
                             lang);
@@ -317,9 +319,9 @@ void EluogramWindow::exportResults()
 ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result,
                              const BroadeningCorrection* corrected)
     : Dialog(parent,
-             corrected ? res::broadeningResultsDialog()
-             : result.detector == Detector::Concentration ? res::calibrationResultsDialog()
-                                                          : res::lallsResultsDialog(),
+             corrected ? resources::broadeningResultsDialog()
+             : result.detector == Detector::Concentration ? resources::calibrationResultsDialog()
+                                                          : resources::lallsResultsDialog(),
              languageOffset),
       r_(result), corrected_(corrected)
 {
@@ -327,25 +329,25 @@ ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const Evaluati
 
 void ResultsDialog::setupWindow()
 {
-    setText(res::ResultMn, fixed(r_.Mn.value(), 10, 0));
-    setText(res::ResultMw, fixed(r_.Mw.value(), 10, 0));
-    setText(res::ResultMz, fixed(r_.Mz.value(), 10, 0));
-    setText(res::ResultMwMn, fixed(r_.pdMw(), 1, 5));
-    setText(res::ResultMzMw, fixed(r_.pdMz(), 1, 5));
+    setText(resources::ResultMn, fixed(r_.Mn.value(), 10, 0));
+    setText(resources::ResultMw, fixed(r_.Mw.value(), 10, 0));
+    setText(resources::ResultMz, fixed(r_.Mz.value(), 10, 0));
+    setText(resources::ResultMwMn, fixed(r_.pdMw(), 1, 5));
+    setText(resources::ResultMzMw, fixed(r_.pdMz(), 1, 5));
     if (r_.detector == Detector::Concentration) {
         // The paths as they are on disk, where the files can be found.
-        setText(res::ResultInputFile, QString::fromStdString(r_.sampleFile));
-        setText(res::ResultCalibrationFile, QString::fromStdString(r_.calibrationFile));
-        setText(res::ResultPeakStart, fixed(r_.vA.value(), 1, 2));
-        setText(res::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
-        setText(res::ResultMp, fixed(r_.Mp.value(), 10, 0));
-        setText(res::ResultMv, r_.Mv ? fixed(r_.Mv->value(), 10, 0)
+        setText(resources::ResultInputFile, QString::fromStdString(r_.sampleFile));
+        setText(resources::ResultCalibrationFile, QString::fromStdString(r_.calibrationFile));
+        setText(resources::ResultPeakStart, fixed(r_.vA.value(), 1, 2));
+        setText(resources::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
+        setText(resources::ResultMp, fixed(r_.Mp.value(), 10, 0));
+        setText(resources::ResultMv, r_.Mv ? fixed(r_.Mv->value(), 10, 0)
                                      : (language() == 100 ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
                                                           : QStringLiteral("(no Mark-Houwink exponent a)")));
-        setText(res::ResultModel, res::calibrationModelText(r_.calibrationModel, language()));
+        setText(resources::ResultModel, resources::calibrationModelText(r_.calibrationModel, language()));
     } else {
-        setText(res::ResultIntegral, fixed(r_.integral.value(), 10, 0));
-        setText(res::ResultLimitsUsed, QString::fromStdString(limitsUsedText(r_, language())));
+        setText(resources::ResultIntegral, fixed(r_.integral.value(), 10, 0));
+        setText(resources::ResultLimitsUsed, QString::fromStdString(limitsUsedText(r_, language())));
     }
     if (corrected_) showCorrected(*this, *corrected_);
 }
@@ -355,45 +357,45 @@ void presentResult(EluogramWindow* window, int lang)
     const EvaluationResult& r = window->result();
     for (std::size_t i = 0; i < r.notes.size(); ++i) {
         const std::string& note = lang == platform::German && i < r.notesGerman.size() ? r.notesGerman[i] : r.notes[i];
-        platform::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
-                             platform::mb::Ok | platform::mb::IconInformation);
+        platform::ui::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
+                             platform::ui::mb::Ok | platform::ui::mb::IconInformation);
     }
     const std::optional<BroadeningCorrection> corrected =
         window->input() ? resultsCorrection(window, *window->input(), r, lang) : std::nullopt;
     ResultsDialog dialog(window, lang, r, corrected ? &*corrected : nullptr);
-    platform::execDialog(dialog);
+    platform::ui::execDialog(dialog);
 }
 
-EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput& input)
+EluogramWindow* runEluogram(platform::ui::FrameWindow* frame, const EvaluationInput& input)
 {
-    const int lang = analysis::frameLanguage(frame);
+    const int lang = analysis::ui::frameLanguage(frame);
     QWidget* owner = frame;
     EvaluationResult result;
     try {
-        analysis::WaitCursor wait;
+        analysis::ui::WaitCursor wait;
         // "Working..." while the evaluation runs up to the survey of the
         // baseline segments.
-        std::optional<analysis::WorkingIndicator> working(std::in_place, owner, lang);
+        std::optional<analysis::ui::WorkingIndicator> working(std::in_place, owner, lang);
         // "Select Baseline Type" after the survey of both segments; the
         // dialog has no Cancel, the models are used as they stand.
         auto chooser = [&](const analysis::ModelSurvey& left, const analysis::ModelSurvey& right, int& leftModel,
                            int& rightModel) {
             working.reset();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-            analysis::BaselineChoice choice;
+            analysis::ui::BaselineChoice choice;
             choice.left = left;
             choice.right = right;
             choice.leftModel = static_cast<Integer>(leftModel);
             choice.rightModel = static_cast<Integer>(rightModel);
-            analysis::BaselineTypeDialog dialog(owner, lang, analysis::BaselineTypeDialog::BaselineType, choice);
-            platform::execDialog(dialog);
+            analysis::ui::BaselineTypeDialog dialog(owner, lang, analysis::ui::BaselineTypeDialog::BaselineType, choice);
+            platform::ui::execDialog(dialog);
             QApplication::restoreOverrideCursor();
             leftModel = choice.leftModel;
             rightModel = choice.rightModel;
         };
         result = evaluate(input, chooser);
     } catch (const EvaluationError& e) {
-        analysis::showError(owner,
+        analysis::ui::showError(owner,
                             tr2(lang, "The evaluation cannot be completed:\n", "Die Auswertung ist nicht möglich:\n") +
                                 QString::fromStdString(e.message(lang)),
                             lang);
@@ -405,7 +407,7 @@ EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput&
     try {
         saveResults(window->result());
     } catch (const std::exception& e) {
-        analysis::showError(window,
+        analysis::ui::showError(window,
                             tr2(lang, "The result files could not be written.\n",
                                 "Die Ergebnisdateien konnten nicht geschrieben werden.\n") +
                                 QString::fromUtf8(e.what()),
@@ -416,4 +418,4 @@ EluogramWindow* runEluogram(platform::FrameWindow* frame, const EvaluationInput&
     return window;
 }
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

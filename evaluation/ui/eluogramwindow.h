@@ -8,40 +8,40 @@
 #include <optional>
 #include <vector>
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "chart/ui/datawindow.h"
 #include "evaluation/core/broadening.h"
 #include "platform/ui/dialog.h"
 #include "evaluation/core/evaluation.h"
 #include "evaluation/core/scaling.h"
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
 // File, Export Results (CSV, JSON): the results table, the distribution and
 // the slice table of the window's evaluation (resultexport.h), and the
 // analysis report as a PDF page (reportpdf.h).
-constexpr int CmExportResults = res::number(res::Command::ExportResults);
+constexpr int CmExportResults = resources::number(resources::Command::ExportResults);
 
-class EluogramWindow : public chart::DataWindow {
+class EluogramWindow : public chart::ui::DataWindow {
     Q_OBJECT
 public:
     // The handbook page of this window.
     QString helpTopic() const override { return QStringLiteral("evaluation"); }
-    EluogramWindow(platform::FrameWindow* frame, svx::eval::EvaluationResult result);
+    EluogramWindow(platform::ui::FrameWindow* frame, evaluation::EvaluationResult result);
 
-    const svx::eval::EvaluationResult& result() const { return r_; }
-    const svx::eval::EluogramScaling& scaling() const { return s_; }
+    const evaluation::EvaluationResult& result() const { return r_; }
+    const evaluation::EluogramScaling& scaling() const { return s_; }
     Integer baselineSeries() const { return baselineSeries_; }
     // The name of the last ASCII export (kept in the field of the
     // calibration file name).
     const std::string& fileNameField() const { return fileNameField_; }
 
-    static QString titleFor(svx::eval::Detector detector);
+    static QString titleFor(evaluation::Detector detector);
 
     // The input the shown result was evaluated from; Set Markers (717) then
     // asks for the peak limits and evaluates again over them.
-    void setInput(svx::eval::EvaluationInput input) { input_ = std::move(input); }
-    const std::optional<svx::eval::EvaluationInput>& input() const { return input_; }
+    void setInput(evaluation::EvaluationInput input) { input_ = std::move(input); }
+    const std::optional<evaluation::EvaluationInput>& input() const { return input_; }
     // Evaluates again over the peak limits typed as texts (ml), saves the
     // result files, shows the new result and its results dialog.  A failure
     // is reported in a message box and keeps the shown result; returns
@@ -60,7 +60,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-    void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
+    void addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen) override;
     void activated() override;
 
 private:
@@ -70,18 +70,18 @@ private:
     void askLimits();
     void exportResults();
 
-    svx::eval::EvaluationResult r_;
-    svx::eval::EluogramScaling s_;
+    evaluation::EvaluationResult r_;
+    evaluation::EluogramScaling s_;
     std::vector<Real> xs_, ys_, bs_;  // chart points of signal and baseline
     Integer baselineSeries_ = 0;
     int dragged_ = -1;  // the limit line being dragged
     Real dragTo_;
     std::string fileNameField_;
-    std::optional<svx::eval::EvaluationInput> input_;
+    std::optional<evaluation::EvaluationInput> input_;
 };
 
 // The dialog 136 / 236 that asks for the peak limits (ml).
-class PeakLimitsDialog : public platform::Dialog {
+class PeakLimitsDialog : public platform::ui::Dialog {
 public:
     PeakLimitsDialog(QWidget* parent, int languageOffset, Real vA, Real vB);
     QString start() const { return start_; }
@@ -101,24 +101,24 @@ void presentResult(EluogramWindow* window, int languageOffset);
 
 // The results dialog 133 / 233 (concentration) or 134 / 234 (light
 // scattering), showing the results of an evaluation.
-class ResultsDialog : public platform::Dialog {
+class ResultsDialog : public platform::ui::Dialog {
 public:
     // With a band-broadening correction the dialog is 3750 / 3850, which
     // shows the corrected averages beside the measured ones.
-    ResultsDialog(QWidget* parent, int languageOffset, const svx::eval::EvaluationResult& result,
-                  const svx::eval::BroadeningCorrection* corrected = nullptr);
+    ResultsDialog(QWidget* parent, int languageOffset, const evaluation::EvaluationResult& result,
+                  const evaluation::BroadeningCorrection* corrected = nullptr);
 
 protected:
     void setupWindow() override;
 
 private:
-    const svx::eval::EvaluationResult& r_;
-    const svx::eval::BroadeningCorrection* corrected_;
+    const evaluation::EvaluationResult& r_;
+    const evaluation::BroadeningCorrection* corrected_;
 };
 
 // Runs the evaluation of input as Start Calculation does and opens its
 // window as a child of frame.  A failed evaluation is reported in a message
 // box and gives nullptr (no result file is written).
-EluogramWindow* runEluogram(platform::FrameWindow* frame, const svx::eval::EvaluationInput& input);
+EluogramWindow* runEluogram(platform::ui::FrameWindow* frame, const evaluation::EvaluationInput& input);
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

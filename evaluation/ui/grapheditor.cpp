@@ -1,5 +1,5 @@
 #include "evaluation/ui/grapheditor.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -14,19 +14,19 @@
 #include "resources/core/files_dialogs.h"
 #include "platform/ui/services.h"
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
 namespace {
 
 constexpr int ToolbarLayout1 = 999;
 // The commands a chart window has that the editor does not offer: diagram
 // colour, caption, pen size and style, and the ASCII export.
-constexpr res::Command NotOffered[] = {
-    res::Command::DiagramColour, res::Command::Caption,         res::Command::PenSize1,
-    res::Command::PenSize2,      res::Command::PenSize3,        res::Command::PenSize4,
-    res::Command::PenSize5,      res::Command::PenStyleSolid,   res::Command::PenStyleDash,
-    res::Command::PenStyleDot,   res::Command::PenStyleDashDot, res::Command::PenStyleDashDotDot,
-    res::Command::ExportAscii};
+constexpr resources::Command NotOffered[] = {
+    resources::Command::DiagramColour, resources::Command::Caption,         resources::Command::PenSize1,
+    resources::Command::PenSize2,      resources::Command::PenSize3,        resources::Command::PenSize4,
+    resources::Command::PenSize5,      resources::Command::PenStyleSolid,   resources::Command::PenStyleDash,
+    resources::Command::PenStyleDot,   resources::Command::PenStyleDashDot, resources::Command::PenStyleDashDotDot,
+    resources::Command::ExportAscii};
 
 }  // namespace
 
@@ -39,7 +39,7 @@ std::array<QString, EditorFileCapacity>& editorFileNames()
 // ---- the "Files ..." dialog
 
 EditorFilesDialog::EditorFilesDialog(QWidget* parent, int languageOffset)
-    : Dialog(parent, res::editorFilesDialog(), languageOffset)
+    : Dialog(parent, resources::editorFilesDialog(), languageOffset)
 {
 }
 
@@ -51,7 +51,7 @@ std::vector<QString> EditorFilesDialog::chosen() const
 
 void EditorFilesDialog::onCommand(int id)
 {
-    if (id == res::EditorAdd) {
+    if (id == resources::EditorAdd) {
         add();
         return;
     }
@@ -61,14 +61,14 @@ void EditorFilesDialog::onCommand(int id)
 void EditorFilesDialog::add()
 {
     if (counter_ - 100 >= EditorFileCapacity) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              platform::tr2("All ten names are taken: the graphics editor shows at most ten files.",
                                            "Alle zehn Namen sind belegt: der Graphik Editor zeigt höchstens zehn Dateien."),
-                             platform::tr2("Hint", "Hinweis"), platform::mb::IconExclamation);
+                             platform::tr2("Hint", "Hinweis"), platform::ui::mb::IconExclamation);
         return;
     }
     const std::optional<QString> path =
-        svx::files::ui::chooseProgramFile(this, res::filesDialog(), QStringLiteral("*.qzm"));
+        files::ui::chooseProgramFile(this, resources::filesDialog(), QStringLiteral("*.qzm"));
     if (!path) return;
     ++counter_;
     setText(counter_, *path);
@@ -77,16 +77,16 @@ void EditorFilesDialog::add()
 
 // ---- the window
 
-GraphicsEditorWindow::GraphicsEditorWindow(platform::FrameWindow* frame, std::unique_ptr<EditorCurves> curves,
+GraphicsEditorWindow::GraphicsEditorWindow(platform::ui::FrameWindow* frame, std::unique_ptr<EditorCurves> curves,
                                            StatusReadout readout)
     : DataWindow(frame, "graphics-editor"), curves_(std::move(curves)), statusReadout_(std::move(readout))
 {
     setWindowTitle(QStringLiteral("Graphics Editor"));
-    chart::setCaption(settings().title, "Molar Mass Distribution");
-    chart::setCaption(settings().xTitle, "log M(v)");
+    chart::ui::setCaption(settings().title, "Molar Mass Distribution");
+    chart::ui::setCaption(settings().xTitle, "log M(v)");
     // The chart shows 1000 w; the title says so, as the extrapolation window does.
-    chart::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
-    for (res::Command c : NotOffered) removeCommand(c);
+    chart::ui::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
+    for (resources::Command c : NotOffered) removeCommand(c);
     resize(770, 570);
     setMouseTracking(true);
 
@@ -106,14 +106,14 @@ GraphicsEditorWindow::GraphicsEditorWindow(platform::FrameWindow* frame, std::un
     setScaling(Real(static_cast<long double>(s.xOrigin)), Real(static_cast<long double>(s.xRange) + 1.0L), Real(0),
                Real(static_cast<long double>(s.ySpan)), Real(0.5L), Real(250));
 
-    platform::dataWindowOpened();
-    if (platform::FrameWindow* f = this->frame(); f && f->hasMenu()) {
+    platform::ui::dataWindowOpened();
+    if (platform::ui::FrameWindow* f = this->frame(); f && f->hasMenu()) {
         f->offerCommands(openingOffers());
         updatePenMenu();
     }
 }
 
-GraphicsEditorWindow::~GraphicsEditorWindow() { platform::dataWindowClosed(); }
+GraphicsEditorWindow::~GraphicsEditorWindow() { platform::ui::dataWindowClosed(); }
 
 const std::array<QColor, EditorFileCapacity>& GraphicsEditorWindow::penColours()
 {
@@ -125,13 +125,13 @@ const std::array<QColor, EditorFileCapacity>& GraphicsEditorWindow::penColours()
 
 unsigned GraphicsEditorWindow::openingOffers()
 {
-    using namespace res::need;
+    using namespace resources::need;
     return Curve | CurveTools | Chart | Calculation;
 }
 
 unsigned GraphicsEditorWindow::focusOffers(bool penStyles)
 {
-    using namespace res::need;
+    using namespace resources::need;
     return Smoothing | Statistics | CurveTools | Chart | Copy | Print | PrinterSetup | (penStyles ? ThinPen : 0u);
 }
 
@@ -154,12 +154,12 @@ void GraphicsEditorWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
     addCurvePoints(d, 0, series);
 }
 
-void GraphicsEditorWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen)
+void GraphicsEditorWindow::addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen)
 {
     for (int h = 0; h < curves_->k; ++h) addCurvePoints(d, h, d.AddSeries(static_cast<Integer>(h + 5), 0, printerPen));
 }
 
-void GraphicsEditorWindow::adjustPrintRequest(chart::PrintRequest& request)
+void GraphicsEditorWindow::adjustPrintRequest(chart::ui::PrintRequest& request)
 {
     // The printed chart leaves 100 more above the curves than the screen.
     const MmdScaling& s = curves_->scaling;
@@ -170,7 +170,7 @@ void GraphicsEditorWindow::adjustPrintRequest(chart::PrintRequest& request)
 
 void GraphicsEditorWindow::applyFocusRules()
 {
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     if (!f) return;
     platform::postMessage(f, ToolbarLayout1);
     if (!f->hasMenu()) return;
@@ -212,15 +212,15 @@ void GraphicsEditorWindow::mouseMoveEvent(QMouseEvent* e)
 
 // ---- the commands
 
-GraphicsEditorWindow* openGraphicsEditor(platform::FrameWindow* frame, const std::vector<QString>& paths,
+GraphicsEditorWindow* openGraphicsEditor(platform::ui::FrameWindow* frame, const std::vector<QString>& paths,
                                          StatusReadout readout)
 {
     std::vector<std::string> names;
     for (const QString& p : paths) names.push_back(QFile::encodeName(p).toStdString());
     EditorLoad load = loadEditorCurves(names);
     for (const EditorFailure& f : load.failures)
-        platform::messageBox(frame, QString::fromStdString(f.error.text(platform::languageOffset())),
-                             platform::tr2("Error", "Fehler"), platform::mb::IconStop);
+        platform::ui::messageBox(frame, QString::fromStdString(f.error.text(platform::languageOffset())),
+                             platform::tr2("Error", "Fehler"), platform::ui::mb::IconStop);
     if (!load.curves) return nullptr;
     auto* w = new GraphicsEditorWindow(frame, std::move(load.curves), std::move(readout));
     frame->addChild(w);
@@ -228,14 +228,14 @@ GraphicsEditorWindow* openGraphicsEditor(platform::FrameWindow* frame, const std
     return w;
 }
 
-GraphicsEditorWindow* graphicsEditor(platform::FrameWindow* frame, StatusReadout readout)
+GraphicsEditorWindow* graphicsEditor(platform::ui::FrameWindow* frame, StatusReadout readout)
 {
     EditorFilesDialog d(frame, platform::languageOffset());
-    if (platform::execDialog(d) != platform::IDOK) return nullptr;
+    if (platform::ui::execDialog(d) != platform::IDOK) return nullptr;
     const std::vector<QString> names = d.chosen();
     if (names.empty()) return nullptr;
     return openGraphicsEditor(frame, names, std::move(readout));
 }
 
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

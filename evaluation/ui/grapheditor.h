@@ -16,11 +16,11 @@
 #include "platform/ui/dialog.h"
 #include "evaluation/core/mmdcurves.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
 // Where the editor writes its readout: the frame's status strip.
 using StatusReadout = std::function<void(const QString&)>;
@@ -34,7 +34,7 @@ std::array<QString, EditorFileCapacity>& editorFileNames();
 // (mask "*.qzm") increments it, shows the name in the field of that number
 // (101..110) and stores it in slot counter - 100 of the table.  An "Add" when
 // all ten fields are taken is refused with a message.
-class EditorFilesDialog : public platform::Dialog {
+class EditorFilesDialog : public platform::ui::Dialog {
 public:
     EditorFilesDialog(QWidget* parent, int languageOffset);
     int counter() const { return counter_; }
@@ -49,12 +49,12 @@ private:
     int counter_ = 100;
 };
 
-class GraphicsEditorWindow : public chart::DataWindow {
+class GraphicsEditorWindow : public chart::ui::DataWindow {
     Q_OBJECT
 public:
     // The handbook page of this window.
     QString helpTopic() const override { return QStringLiteral("mmd"); }
-    GraphicsEditorWindow(platform::FrameWindow* frame, std::unique_ptr<EditorCurves> curves, StatusReadout readout);
+    GraphicsEditorWindow(platform::ui::FrameWindow* frame, std::unique_ptr<EditorCurves> curves, StatusReadout readout);
     ~GraphicsEditorWindow() override;
 
     const EditorCurves& curves() const { return *curves_; }
@@ -78,8 +78,8 @@ public:
 
 protected:
     void addMainCurvePoints(chart::Diagram& d, Integer series) override;
-    void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
-    void adjustPrintRequest(chart::PrintRequest& request) override;
+    void addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen) override;
+    void adjustPrintRequest(chart::ui::PrintRequest& request) override;
     void activated() override;
     void focusInEvent(QFocusEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -98,11 +98,11 @@ private:
 // Opens the editor on the named files (1..10): files that cannot be read are
 // reported by name, one message each, and the others are shown.  Opens
 // nothing when none can be read.
-GraphicsEditorWindow* openGraphicsEditor(platform::FrameWindow* frame, const std::vector<QString>& paths,
+GraphicsEditorWindow* openGraphicsEditor(platform::ui::FrameWindow* frame, const std::vector<QString>& paths,
                                          StatusReadout readout);
 
 // "&Graphics Editor..." (11): the "Files ..." dialog, then the editor on the
 // names added.  OK with no name, and Cancel, open nothing.
-GraphicsEditorWindow* graphicsEditor(platform::FrameWindow* frame, StatusReadout readout);
+GraphicsEditorWindow* graphicsEditor(platform::ui::FrameWindow* frame, StatusReadout readout);
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

@@ -1,17 +1,17 @@
 #include "evaluation/ui/mmdcommands.h"
 
 #include "platform/ui/frame.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
-void installMmdCommands(platform::FrameWindow& frame, StatusReadout readout)
+void installMmdCommands(platform::ui::FrameWindow& frame, StatusReadout readout)
 {
-    platform::FrameWindow* f = &frame;
+    platform::ui::FrameWindow* f = &frame;
     frame.onCommand(Command::LoadMmd, [f] { loadMmd(f); });
     frame.onCommand(Command::GraphicsEditor, [f, readout] { graphicsEditor(f, readout); });
 }
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

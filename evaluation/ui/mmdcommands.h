@@ -5,14 +5,14 @@
 #include "evaluation/ui/grapheditor.h"
 #include "evaluation/ui/mmdwindow.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
 // Puts both commands into the frame's command table; the graphics editor
 // writes its readout through `readout`.
-void installMmdCommands(platform::FrameWindow& frame, StatusReadout readout);
+void installMmdCommands(platform::ui::FrameWindow& frame, StatusReadout readout);
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

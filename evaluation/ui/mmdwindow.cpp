@@ -14,11 +14,11 @@
 #include "platform/core/messages.h"
 #include "platform/ui/services.h"
 #include "libs/svxfilt/svxfilt.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
 namespace {
 
@@ -26,15 +26,15 @@ constexpr int ToolbarLayout1 = 999;
 
 }  // namespace
 
-DistributionWindow::DistributionWindow(platform::FrameWindow* frame, const QString& path,
+DistributionWindow::DistributionWindow(platform::ui::FrameWindow* frame, const QString& path,
                                        std::unique_ptr<DistributionCurve> curve)
     : DataWindow(frame, "mmd-window"), path_(path), curve_(std::move(curve))
 {
     setWindowTitle(path_);
-    chart::setCaption(settings().title, "Molar Mass Distribution");
-    chart::setCaption(settings().xTitle, "log M(v)");
+    chart::ui::setCaption(settings().title, "Molar Mass Distribution");
+    chart::ui::setCaption(settings().xTitle, "log M(v)");
     // The chart shows 1000 w; the title says so, as the extrapolation window does.
-    chart::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
+    chart::ui::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
     // The chart is made at (10, 10, 750, 550).
     resize(770, 570);
 
@@ -56,7 +56,7 @@ DistributionWindow::DistributionWindow(platform::FrameWindow* frame, const QStri
 
     averages_ = distributionAverages(curve_->X.first(), curve_->Y.first(), curve_->n);
 
-    platform::dataWindowOpened();
+    platform::ui::dataWindowOpened();
     applyMenuRules();
 }
 
@@ -160,11 +160,11 @@ void DistributionWindow::contextMenuEvent(QContextMenuEvent* e)
     if (menu.exec(e->globalPos()) == a) showCumulative(!cumulativeShown());
 }
 
-DistributionWindow::~DistributionWindow() { platform::dataWindowClosed(); }
+DistributionWindow::~DistributionWindow() { platform::ui::dataWindowClosed(); }
 
 unsigned DistributionWindow::menuOffers()
 {
-    using namespace res::need;
+    using namespace resources::need;
     // The curve and chart commands, and the window's copy, print and printer set-up.
     return Curve | CurveTools | Chart | Calculation | Copy | Print | PrinterSetup;
 }
@@ -179,7 +179,7 @@ long double DistributionWindow::fromChartX(long double chartX) const { return ch
 
 void DistributionWindow::applyMenuRules()
 {
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     if (!f) return;
     platform::postMessage(f, ToolbarLayout1);
     if (!f->hasMenu()) return;
@@ -200,7 +200,7 @@ void DistributionWindow::focusInEvent(QFocusEvent* e)
     applyMenuRules();
 }
 
-void sizeForChart(platform::MdiChild* window, QSize client)
+void sizeForChart(platform::ui::MdiChild* window, QSize client)
 {
     QMdiSubWindow* sub = window->subWindow();
     // A maximised window (the client maximises every new child while one is
@@ -208,21 +208,21 @@ void sizeForChart(platform::MdiChild* window, QSize client)
     if (!sub || sub->isMaximized()) return;
     const QSize frameExtra = sub->size() - window->size();
     QSize wanted = client + frameExtra;
-    if (platform::FrameWindow* f = window->frame(); f && f->mdiArea()) {
+    if (platform::ui::FrameWindow* f = window->frame(); f && f->mdiArea()) {
         const QSize room = f->mdiArea()->viewport()->size();
         if (room.width() > 0 && room.height() > 0) wanted = wanted.boundedTo(room);
     }
     sub->resize(wanted);
 }
 
-DistributionWindow* openDistributionWindow(platform::FrameWindow* frame, const QString& path)
+DistributionWindow* openDistributionWindow(platform::ui::FrameWindow* frame, const QString& path)
 {
     std::unique_ptr<DistributionCurve> curve;
     try {
         curve = loadDistribution(QFile::encodeName(path).toStdString());
     } catch (const MmdError& e) {
-        platform::messageBox(frame, QString::fromStdString(e.text(platform::languageOffset())),
-                             platform::tr2("Error", "Fehler"), platform::mb::IconStop);
+        platform::ui::messageBox(frame, QString::fromStdString(e.text(platform::languageOffset())),
+                             platform::tr2("Error", "Fehler"), platform::ui::mb::IconStop);
         return nullptr;
     }
     auto* w = new DistributionWindow(frame, path, std::move(curve));
@@ -231,27 +231,27 @@ DistributionWindow* openDistributionWindow(platform::FrameWindow* frame, const Q
     return w;
 }
 
-DistributionWindow* loadMmd(platform::FrameWindow* frame)
+DistributionWindow* loadMmd(platform::ui::FrameWindow* frame)
 {
-    platform::FileDialogRequest request;
-    request.mode = platform::FileDialogRequest::Open;
+    platform::ui::FileDialogRequest request;
+    request.mode = platform::ui::FileDialogRequest::Open;
     request.owner = frame;
     request.filters = {{QStringLiteral("Elvano MMD Files"), QStringLiteral("*.qzm")}};
     request.filterIndex = 1;
     request.defaultExtension = QStringLiteral("QZM");
-    const auto chosen = platform::fileDialog(request);
+    const auto chosen = platform::ui::fileDialog(request);
     if (!chosen) return nullptr;
 
     std::uint8_t bad = 1;
     CHECKFILEFORMAT(QFile::encodeName(chosen->path).constData(), MMDFile, &bad);
     if (bad != 0) {
-        platform::messageBox(frame,
+        platform::ui::messageBox(frame,
                              platform::tr2("Input File has unknown File Format !",
                                            "Eingabe Datei besitzt unbekanntes Datei Format !"),
-                             platform::tr2("Input Error", "Fehler"), platform::mb::IconExclamation);
+                             platform::tr2("Input Error", "Fehler"), platform::ui::mb::IconExclamation);
         return nullptr;
     }
     return openDistributionWindow(frame, chosen->path);
 }
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

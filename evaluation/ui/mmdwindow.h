@@ -12,19 +12,19 @@
 #include "chart/ui/datawindow.h"
 #include "evaluation/core/mmdcurves.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
-class DistributionWindow : public chart::DataWindow {
+class DistributionWindow : public chart::ui::DataWindow {
     Q_OBJECT
 public:
     // The handbook page of this window.
     QString helpTopic() const override { return QStringLiteral("mmd"); }
     // Takes a curve made by loadDistribution.
-    DistributionWindow(platform::FrameWindow* frame, const QString& path, std::unique_ptr<DistributionCurve> curve);
+    DistributionWindow(platform::ui::FrameWindow* frame, const QString& path, std::unique_ptr<DistributionCurve> curve);
     ~DistributionWindow() override;
 
     const DistributionCurve& curve() const { return *curve_; }
@@ -69,16 +69,16 @@ private:
 // Sizes the MDI frame of a window that was just added so that its client
 // area is `client` (the window's chart at 10, 10, 750, 550 needs 770 x 570),
 // but no larger than the frame's MDI client.
-void sizeForChart(platform::MdiChild* window, QSize client = QSize(770, 570));
+void sizeForChart(platform::ui::MdiChild* window, QSize client = QSize(770, 570));
 
 // Opens a distribution window on a file that passed the format check:
 // reads and normalises it; a file that cannot be shown is reported by a
 // message box and opens nothing.
-DistributionWindow* openDistributionWindow(platform::FrameWindow* frame, const QString& path);
+DistributionWindow* openDistributionWindow(platform::ui::FrameWindow* frame, const QString& path);
 
 // "&Load MMD..." (6): the open-file dialog for "*.qzm", the format check for
 // the distribution kind ("Input File has unknown File Format !" when it
 // fails), then the window.
-DistributionWindow* loadMmd(platform::FrameWindow* frame);
+DistributionWindow* loadMmd(platform::ui::FrameWindow* frame);
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

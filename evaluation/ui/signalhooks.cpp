@@ -5,12 +5,12 @@
 #include "evaluation/ui/eluogramwindow.h"
 #include "signals/ui/signalwindow.h"
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
 namespace {
 
-using svx::eval::Detector;
-using svx::eval::EvaluationInput;
+using elvano::evaluation::Detector;
+using elvano::evaluation::EvaluationInput;
 
 EvaluationInput common(Detector d, const QString& file, const Real* t, const Real* y, Integer n, Integer left,
                        Integer right, Real factor)
@@ -34,7 +34,7 @@ EvaluationInput common(Detector d, const QString& file, const Real* t, const Rea
 
 void installEluogramCommands()
 {
-    signalwin::SignalWindow::setConcentrationEvaluation([](signalwin::SignalWindow& w, const signalwin::ConcentrationRun& r) {
+    signals::ui::SignalWindow::setConcentrationEvaluation([](signals::ui::SignalWindow& w, const signals::ui::ConcentrationRun& r) {
         EvaluationInput in = common(Detector::Concentration, r.fileName, r.times, r.signal, r.n, r.leftBaseline,
                                     r.rightBaseline, r.noiseFactor);
         in.loopVolume = r.parameters.loopVolume;
@@ -44,10 +44,10 @@ void installEluogramCommands()
         in.calibrationFile = r.calibrationFile.toStdString();
         runEluogram(w.frame(), in);
     });
-    signalwin::SignalWindow::setLallsEvaluation([](signalwin::SignalWindow& w, const signalwin::LallsRun& r) {
+    signals::ui::SignalWindow::setLallsEvaluation([](signals::ui::SignalWindow& w, const signals::ui::LallsRun& r) {
         EvaluationInput in = common(Detector::LightScattering, r.fileName, r.times, r.signal, r.n, r.leftBaseline,
                                     r.rightBaseline, r.noiseFactor);
-        const signalwin::LallsParameters& p = r.parameters;
+        const signals::ui::LallsParameters& p = r.parameters;
         in.loopVolume = p.loopVolume;
         in.concentration = p.concentration;
         in.flowRate = p.flowRate;
@@ -57,4 +57,4 @@ void installEluogramCommands()
     });
 }
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

@@ -1,9 +1,9 @@
 // Start Calculation (10) of the signal windows opens the eluogram windows.
 #pragma once
 
-namespace evaluation {
+namespace elvano::evaluation::ui {
 
 // Installs the evaluation hooks of both kinds of signal window.
 void installEluogramCommands();
 
-}  // namespace evaluation
+}  // namespace elvano::evaluation::ui

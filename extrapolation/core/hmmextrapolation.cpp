@@ -17,7 +17,7 @@
 #include "libs/svxmath3/svxmath3.h"
 #include "libs/svxsigna/svxsigna.h"
 
-namespace extrapolation {
+namespace elvano::extrapolation {
 
 namespace {
 
@@ -77,7 +77,7 @@ const Averages& lastExtrapolationAverages() { return g_averages; }
 
 HmmResult runHmmExtrapolation(const std::string& sample, const std::string& calibration)
 {
-    namespace fs = svx::files;
+    namespace fs = elvano::files;
     HmmResult r;
     auto v = mess(), f = mess(), third = mess();
     auto vx = mess(), Ex = mess();
@@ -313,4 +313,4 @@ HmmResult runHmmExtrapolation(const std::string& sample, const std::string& cali
     return r;
 }
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation

@@ -11,7 +11,7 @@
 
 #include "types/svxtypes.h"
 
-namespace extrapolation {
+namespace elvano::extrapolation {
 
 // A failure of one step; the text names the step and the cause.
 class HmmError : public std::runtime_error {
@@ -62,4 +62,4 @@ struct Averages {
 };
 const Averages& lastExtrapolationAverages();
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation

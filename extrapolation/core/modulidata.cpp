@@ -6,7 +6,7 @@
 
 #include "files/core/scicolumns.h"
 
-namespace extrapolation {
+namespace elvano::extrapolation {
 
 ModuliLayout moduliLayout(const Real* f, const Real* g1, Integer n)
 {
@@ -69,7 +69,7 @@ int mergeEditedStorage(const Real* f, Real* g1, Integer n, const std::vector<Rea
 
 EditedData readEditedData(const std::string& path)
 {
-    std::vector<std::vector<Real>> cols = svx::files::readSciColumns(path, 2, MessCapacity);
+    std::vector<std::vector<Real>> cols = files::readSciColumns(path, 2, MessCapacity);
     EditedData d;
     d.abscissa = std::move(cols[0]);
     d.ordinate = std::move(cols[1]);
@@ -81,7 +81,7 @@ void writeModuliExport(const std::string& path, const Real* f, const Real* g1, c
     svx::checkCount("export lines", n);
     const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
     const std::span<const Real> columns[3] = {{f, count}, {g1, count}, {g2, count}};
-    svx::files::writeSciColumns(path, std::span<const std::span<const Real>>(columns, 3));
+    files::writeSciColumns(path, std::span<const std::span<const Real>>(columns, 3));
 }
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation

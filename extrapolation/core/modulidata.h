@@ -8,7 +8,7 @@
 
 #include "types/svxtypes.h"
 
-namespace extrapolation {
+namespace elvano::extrapolation {
 
 // Texts of the chart.  The caption buffers start with the first three; the
 // chart shows the last three until the Caption command hands it the buffers.
@@ -55,7 +55,7 @@ int mergeEditedStorage(const Real* f, Real* g1, Integer n, const std::vector<Rea
                        const std::vector<Real>& ordinate);
 
 // The lines of the "~tmp.tmp" file: abscissae and ordinates.  Throws
-// svx::files::FileError: Open when there is no file, Format for a line that
+// files::FileError: Open when there is no file, Format for a line that
 // is not two numbers, Capacity beyond 5000 lines.
 struct EditedData {
     std::vector<Real> abscissa, ordinate;
@@ -64,7 +64,7 @@ EditedData readEditedData(const std::string& path);
 
 // The export: n lines of F[i], G1[i] and G2[i], each as 23-character
 // scientific real text separated by one blank, CR LF.  The file is replaced
-// only once it is complete.  Throws svx::files::FileError.
+// only once it is complete.  Throws files::FileError.
 void writeModuliExport(const std::string& path, const Real* f, const Real* g1, const Real* g2, Integer n);
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation

@@ -7,14 +7,14 @@
 #include "files/core/family.h"
 #include "types/scitext.h"
 
-namespace extrapolation {
+namespace elvano::extrapolation {
 
 std::optional<SpreadingComparison> compareSpreading(const std::string& sample, const std::string& calibration,
                                                     long double desmearSigma)
 {
-    const std::optional<svx::eval::Spreading> s = svx::eval::readSpreading(calibration);
+    const std::optional<evaluation::Spreading> s = evaluation::readSpreading(calibration);
     if (!s) return std::nullopt;
-    namespace fs = svx::files;
+    namespace fs = elvano::files;
     const std::vector<EV> ev = fs::readEvFile(fs::existingCompanion(sample, fs::ext::ElutionVolume));
     long double s0 = 0, s1 = 0;
     for (const EV& e : ev)
@@ -51,4 +51,4 @@ std::string comparisonText(const SpreadingComparison& c, int languageOffset)
     return t;
 }
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation

@@ -11,7 +11,7 @@
 
 #include "evaluation/core/evaluation.h"
 
-namespace extrapolation {
+namespace elvano::extrapolation {
 
 struct SpreadingComparison {
     long double desmear = 0;  // sigma of the desmearing, ml
@@ -21,7 +21,7 @@ struct SpreadingComparison {
 };
 
 // Nothing when no spreading is stored beside the calibration.  Throws
-// svx::eval::EvaluationError or files::FileError when the stored spreading or
+// evaluation::EvaluationError or files::FileError when the stored spreading or
 // the sample's ".qzx" cannot be read.
 std::optional<SpreadingComparison> compareSpreading(const std::string& sample, const std::string& calibration,
                                                     long double desmearSigma);
@@ -29,4 +29,4 @@ std::optional<SpreadingComparison> compareSpreading(const std::string& sample, c
 // The text shown to the user (languageOffset 0 English, 100 German).
 std::string comparisonText(const SpreadingComparison& c, int languageOffset);
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation

@@ -20,11 +20,13 @@
 #include "libs/svxmath1/svxmath1.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace extrapolation;
+using namespace elvano::extrapolation;
+
+using namespace elvano::extrapolation::ui;
 
 namespace {
 
@@ -44,7 +46,7 @@ struct Sample {
         qzc = hmmtest::writeSample(dir.path().string(), "sample.run", trace);
         kal = dir.file("ps.kal");
         hmmtest::writeKal(kal, kD, kK, {12, 15, 18, 21});
-        namespace fs = svx::files;
+        namespace fs = elvano::files;
         std::vector<EV> ev;
         std::vector<Lalls> ls;
         std::vector<MMD> mmd;
@@ -61,7 +63,7 @@ struct Sample {
         fs::writeLallsFile(fs::companionPath(qzc, fs::ext::LallsMass), ls);
         fs::writeMmdFile(fs::companionPath(qzc, fs::ext::Distribution), mmd);
     }
-    std::string companion(std::string_view ext) const { return svx::files::companionPath(qzc, ext); }
+    std::string companion(std::string_view ext) const { return elvano::files::companionPath(qzc, ext); }
 };
 
 // Averages of the true distribution by quadrature over the column.
@@ -108,10 +110,10 @@ TEST(HmmEvaluation, CorrectsASmearedSampleAndWritesItsFiles)
     const HmmResult r = runHmmExtrapolation(s.qzc, s.kal);
     // The .qzm has 200 records: n = 199 + 10 tail points.
     EXPECT_EQ(r.n, 200 + 9);
-    const auto pkm = svx::files::readSciColumns(s.companion(".pkm"), 2);
+    const auto pkm = elvano::files::readSciColumns(s.companion(".pkm"), 2);
     ASSERT_EQ(pkm.size(), 2u);
     EXPECT_EQ(pkm[0].size(), std::size_t(r.n));
-    EXPECT_EQ(svx::files::readMmdFile(s.companion(".pex")).size(), std::size_t(r.n - 2));
+    EXPECT_EQ(elvano::files::readMmdFile(s.companion(".pex")).size(), std::size_t(r.n - 2));
     // The desmearing constants read back.
     EXPECT_NEAR_REL(r.D.value(), kD, 1e-6L);
     EXPECT_NEAR_REL(r.K.value(), kK, 1e-6L);
@@ -165,7 +167,7 @@ TEST(HmmEvaluation, MissingInputsFailWithoutWritingFiles)
 // evaluation writes them.
 void stampConcentration(const Sample& s)
 {
-    namespace f = svx::files;
+    namespace f = elvano::files;
     f::ResultSetWriter w(s.qzc, nullptr);
     for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration)) {
         const std::string p = s.companion(e);
@@ -180,14 +182,14 @@ void stampConcentration(const Sample& s)
 // whole results the constants, ".pex" and ".pkm" are written as one set.
 TEST(HmmEvaluation, RefusesMixedResultsAndWritesItsOwnFilesAsOneSet)
 {
-    namespace f = svx::files;
+    namespace f = elvano::files;
     {
         Sample s;
         stampConcentration(s);
         const bool hadPka = std::filesystem::exists(s.companion(".pka"));
-        auto mmd = svx::files::readMmdFile(s.companion(".qzm"));
+        auto mmd = elvano::files::readMmdFile(s.companion(".qzm"));
         mmd[3].y = Real(mmd[3].y.value() * 2);
-        svx::files::writeMmdFile(s.companion(".qzm"), mmd);
+        elvano::files::writeMmdFile(s.companion(".qzm"), mmd);
         try {
             runHmmExtrapolation(s.qzc, s.kal);
             ADD_FAILURE() << "mixed results were used";
@@ -202,15 +204,15 @@ TEST(HmmEvaluation, RefusesMixedResultsAndWritesItsOwnFilesAsOneSet)
     stampConcentration(s);
     const HmmResult r = runHmmExtrapolation(s.qzc, s.kal);
     EXPECT_EQ(f::checkResultSet(s.qzc, f::ResultSetKind::Extrapolation).status, f::ResultSetState::Whole);
-    EXPECT_EQ(svx::files::readPeakLine(s.companion(".pka"), 3)[2].value(), r.sigma.value());
+    EXPECT_EQ(elvano::files::readPeakLine(s.companion(".pka"), 3)[2].value(), r.sigma.value());
     for (const auto& entry : std::filesystem::directory_iterator(s.dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".~rs-"), std::string::npos) << entry.path();
 }
 
 TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
 {
-    platform::test::ScriptedServices services;
-    platform::FrameWindow frame;
+    elvano::platform::ui::test::ScriptedServices services;
+    elvano::platform::ui::FrameWindow frame;
     frame.show();
     {
         Sample s;
@@ -219,16 +221,16 @@ TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
         EXPECT_EQ(hmmExtrapolationCommand(&frame, 0), nullptr);
         ASSERT_EQ(services.messages.size(), 1u);
         EXPECT_EQ(services.lastMessage().text, QStringLiteral("Lalls Signal or Concentration Signal not calculated !"));
-        EXPECT_EQ(services.lastMessage().flags, platform::mb::IconStop);
+        EXPECT_EQ(services.lastMessage().flags, elvano::platform::ui::mb::IconStop);
         EXPECT_EQ(services.fileRequests.size(), 1u);  // no calibration was asked for
     }
     Sample s;
     services.answerFile(QString::fromStdString(s.qzc));
     services.answerFile(QString::fromStdString(s.kal));
     QString mw;
-    services.onDialog(3700, [&](platform::Dialog& d) {
+    services.onDialog(3700, [&](elvano::platform::ui::Dialog& d) {
         mw = d.text(12);
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     HmmWindow* w = hmmExtrapolationCommand(&frame, 0);
     ASSERT_NE(w, nullptr);
@@ -256,13 +258,13 @@ TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
 
 TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
 {
-    platform::test::ScriptedServices services;
-    platform::FrameWindow frame;
+    elvano::platform::ui::test::ScriptedServices services;
+    elvano::platform::ui::FrameWindow frame;
     frame.show();
     Sample s;
     services.answerFile(QString::fromStdString(s.qzc));
     services.answerFile(QString::fromStdString(s.kal));
-    services.onDialog(3700, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    services.onDialog(3700, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); });
     HmmWindow* w = hmmExtrapolationCommand(&frame, 0);
     ASSERT_NE(w, nullptr);
     const Integer n = Integer(w->result().n - 10);
@@ -273,9 +275,9 @@ TEST(HmmCommand, SmoothingWorksOnTheMeasuredDistribution)
     SMOOFT(&pf, n, Real(7));
     ASSERT_EQ(SVXMATH1_LASTERROR(), 0);
     const std::size_t before = w->diagram()->series().size();
-    services.onDialog(112, [](platform::Dialog& d) {
-        d.scroll(1020, platform::Scroll::Thumb, 7);
-        d.press(platform::IDOK);
+    services.onDialog(112, [](elvano::platform::ui::Dialog& d) {
+        d.scroll(1020, elvano::platform::ui::Scroll::Thumb, 7);
+        d.press(elvano::platform::IDOK);
     });
     w->runCommand(Command::Smoothing);
     ASSERT_TRUE(w->smoothed());
@@ -303,20 +305,20 @@ TEST(HmmCommand, SigmaOfTheDesmearingBesideTheColumnSpreading)
         int lang;
     };
     for (const Case c : {Case{0, 0}, Case{0.6L, 0}, Case{0.6L, 100}}) {
-        platform::test::ScriptedServices services;
-        platform::FrameWindow frame;
+        elvano::platform::ui::test::ScriptedServices services;
+        elvano::platform::ui::FrameWindow frame;
         frame.show();
         Sample s;
         services.answerFile(QString::fromStdString(s.qzc));
         services.answerFile(QString::fromStdString(s.kal));
-        services.onDialog(c.lang ? 3800 : 3700, [](platform::Dialog& d) { d.press(platform::IDOK); });
+        services.onDialog(c.lang ? 3800 : 3700, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); });
         HmmWindow* w = hmmExtrapolationCommand(&frame, c.lang);
         ASSERT_NE(w, nullptr);
         const long double found = w->result().sigma.value();
         ASSERT_TRUE(services.messages.empty());  // nothing stored: no message
         // The column's spreading once equal to the desmearing's, once far off.
         const long double column = c.column > 0 ? c.column : found;
-        svx::eval::writeSpreading(s.kal, svx::eval::Spreading{column, 0, 0}, "typed");
+        elvano::evaluation::writeSpreading(s.kal, elvano::evaluation::Spreading{column, 0, 0}, "typed");
         services.answerFile(QString::fromStdString(s.qzc));
         services.answerFile(QString::fromStdString(s.kal));
         ASSERT_NE(hmmExtrapolationCommand(&frame, c.lang), nullptr);
@@ -325,7 +327,7 @@ TEST(HmmCommand, SigmaOfTheDesmearingBesideTheColumnSpreading)
         const bool differs = std::fabs(found - column) > column / 3;
         EXPECT_EQ(differs, c.column > 0) << found;
         EXPECT_EQ(services.lastMessage().flags,
-                  platform::mb::Ok | (differs ? platform::mb::IconExclamation : platform::mb::IconInformation));
+                  elvano::platform::ui::mb::Ok | (differs ? elvano::platform::ui::mb::IconExclamation : elvano::platform::ui::mb::IconInformation));
         EXPECT_TRUE(text.contains(QString::fromStdString(svx::formatFixed(found, 1, 3)))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromStdString(svx::formatFixed(column, 1, 3)))) << text.toStdString();
         EXPECT_EQ(text.contains(c.lang ? QStringLiteral("Drittel") : QStringLiteral("more than a third")), differs);

@@ -9,7 +9,7 @@
 #include "types/scitext.h"
 #include "tests/support/testsupport.h"
 
-using namespace extrapolation;
+using namespace elvano::extrapolation;
 
 namespace {
 
@@ -128,10 +128,10 @@ TEST(ModuliFiles, ExportHasThreeScientificColumnsAndEditedDataReadsBack)
     EXPECT_EQ(d.ordinate[0].value(), -2.5L);
 
     svxtest::writeText(dir.file("bad.tmp"), "1 2\r\nnot numbers\r\n");
-    EXPECT_THROW(readEditedData(dir.file("bad.tmp")), svx::files::FileError);
-    EXPECT_THROW(readEditedData(dir.file("none.tmp")), svx::files::FileError);
+    EXPECT_THROW(readEditedData(dir.file("bad.tmp")), elvano::files::FileError);
+    EXPECT_THROW(readEditedData(dir.file("none.tmp")), elvano::files::FileError);
     std::string big;
     for (int i = 0; i < 5001; ++i) big += "1 2\r\n";
     svxtest::writeText(dir.file("big.tmp"), big);
-    EXPECT_THROW(readEditedData(dir.file("big.tmp")), svx::files::FileError);
+    EXPECT_THROW(readEditedData(dir.file("big.tmp")), elvano::files::FileError);
 }

@@ -23,12 +23,12 @@
 #include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using extrapolation::ModuliWindow;
-using extrapolation::ZoomRequest;
+using elvano::extrapolation::ui::ModuliWindow;
+using elvano::extrapolation::ui::ZoomRequest;
 
 namespace {
 
@@ -49,22 +49,22 @@ struct Bsw {
 void writeBlend(const std::string& path)
 {
     const std::vector<MMD> recs = {MMD{Real(std::log(400000.0L)), Real(1.0L)}, MMD{Real(std::log(80000.0L)), Real(2.0L)}};
-    svx::files::writeMmdFile(path, recs);
+    elvano::files::writeMmdFile(path, recs);
 }
 
 class ModuliWindowTest : public ::testing::Test {
 protected:
     svxtest::TempDir dir;
-    platform::test::ScriptedServices scripted;
-    std::unique_ptr<shell::SvxFrame> frame;
+    elvano::platform::ui::test::ScriptedServices scripted;
+    std::unique_ptr<elvano::shell::ui::SvxFrame> frame;
     std::string sample = dir.file("blend.qzm");
     QString oldCurrent = QDir::currentPath();
-    extrapolation::ZoomOpener oldOpener = ModuliWindow::zoomOpener();
+    elvano::extrapolation::ui::ZoomOpener oldOpener = ModuliWindow::zoomOpener();
 
     void SetUp() override
     {
         QDir::setCurrent(QString::fromStdString(dir.path().string()));
-        frame = std::make_unique<shell::SvxFrame>(QString::fromStdString(dir.path().string()));
+        frame = std::make_unique<elvano::shell::ui::SvxFrame>(QString::fromStdString(dir.path().string()));
         frame->resize(1000, 750);
         frame->show();
         writeBlend(sample);
@@ -99,8 +99,8 @@ TEST_F(ModuliWindowTest, ShearmodeAsksForADistributionFileAndPlotsBothModuli)
     ModuliWindow* w = open(sample);
     ASSERT_TRUE(w);
     ASSERT_EQ(scripted.fileRequests.size(), 1u);
-    const platform::FileDialogRequest& req = scripted.fileRequests[0];
-    EXPECT_EQ(req.mode, platform::FileDialogRequest::Open);
+    const elvano::platform::ui::FileDialogRequest& req = scripted.fileRequests[0];
+    EXPECT_EQ(req.mode, elvano::platform::ui::FileDialogRequest::Open);
     ASSERT_EQ(req.filters.size(), 2u);
     EXPECT_EQ(req.filters[0].name, "Elvano MMD Files");
     EXPECT_EQ(req.filters[0].pattern, "*.qzm");
@@ -120,9 +120,9 @@ TEST_F(ModuliWindowTest, ShearmodeAsksForADistributionFileAndPlotsBothModuli)
     EXPECT_NEAR(w->layout().ySpan.value(), ySpan, 1e-11L);
 
     // Series 1: the storage modulus in blue; series 2: the loss modulus in red.
-    const chart::Diagram* d = w->diagram();
-    const chart::DiagramSeries* s1 = d->findSeries(w->storageSeries());
-    const chart::DiagramSeries* s2 = d->findSeries(w->lossSeries());
+    const elvano::chart::Diagram* d = w->diagram();
+    const elvano::chart::DiagramSeries* s1 = d->findSeries(w->storageSeries());
+    const elvano::chart::DiagramSeries* s2 = d->findSeries(w->lossSeries());
     ASSERT_TRUE(s1 && s2);
     EXPECT_EQ(s1->pen.color(), QColor(0, 0, 255));
     EXPECT_EQ(s2->pen.color(), QColor(255, 0, 0));
@@ -154,11 +154,11 @@ TEST_F(ModuliWindowTest, ShearmodeAsksForADistributionFileAndPlotsBothModuli)
     EXPECT_EQ(d->title(), "complex Moduli");
     EXPECT_EQ(d->xTitle(), "Freq [1/s]");
     EXPECT_EQ(d->yTitle(), "log G`/G0,log G\"/G0");
-    scripted.onDialog(140, [](platform::Dialog& c) {
-        EXPECT_EQ(c.text(res::CaptionXTitle), "Freq 1/s");
-        EXPECT_EQ(c.text(res::CaptionYTitle), "log G`/G0, log G\"/G0");
-        EXPECT_EQ(c.text(res::CaptionTitle), "complex Moduli");
-        c.press(platform::IDOK);
+    scripted.onDialog(140, [](elvano::platform::ui::Dialog& c) {
+        EXPECT_EQ(c.text(elvano::resources::CaptionXTitle), "Freq 1/s");
+        EXPECT_EQ(c.text(elvano::resources::CaptionYTitle), "log G`/G0, log G\"/G0");
+        EXPECT_EQ(c.text(elvano::resources::CaptionTitle), "complex Moduli");
+        c.press(elvano::platform::IDOK);
     });
     w->setFocus();
     frame->sendCommand(Command::Caption);
@@ -166,7 +166,7 @@ TEST_F(ModuliWindowTest, ShearmodeAsksForADistributionFileAndPlotsBothModuli)
     EXPECT_EQ(d->yTitle(), "log G`/G0, log G\"/G0");
 
     // The chart-window items are enabled, the styles only for pen size 1.
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::DiagramColour, Command::Font, Command::BackgroundColour, Command::Caption, Command::PenSize1,
           Command::PenSize5, Command::Copy, Command::Print, Command::PrinterSetup, Command::ExportAscii})
         EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
@@ -182,10 +182,10 @@ TEST_F(ModuliWindowTest, ExtrapolatedFileAndChildMenuCommandsThatDoNothing)
     EXPECT_EQ(w->count(), 121);
     w->setFocus();
     const auto before = w->storage();
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::StartCalculation, Command::ShowNoiseStatistics, Command::Smoothing, Command::StatisticsCalculation,
           Command::GaussianFit, Command::CurveTool4, Command::SetMarkers}) {
-        EXPECT_EQ(frame->sendCommand(c), static_cast<platform::CommandTarget*>(w)) << c;
+        EXPECT_EQ(frame->sendCommand(c), static_cast<elvano::platform::ui::CommandTarget*>(w)) << c;
     }
     EXPECT_TRUE(scripted.dialogsRun.empty());
     EXPECT_TRUE(scripted.messages.empty());
@@ -206,7 +206,7 @@ TEST_F(ModuliWindowTest, FileWithoutAResultIsReportedAndOpensNothing)
         EXPECT_EQ(open(dir.file(c.name)), nullptr) << c.name;
         ASSERT_EQ(scripted.messages.size(), 1u) << c.name;
         EXPECT_EQ(scripted.lastMessage().caption, "Error");
-        EXPECT_EQ(scripted.lastMessage().flags, platform::mb::IconStop);
+        EXPECT_EQ(scripted.lastMessage().flags, elvano::platform::ui::mb::IconStop);
         EXPECT_TRUE(scripted.lastMessage().text.contains(QString::fromUtf8(c.name))) << scripted.lastMessage().text.toStdString();
         EXPECT_TRUE(scripted.lastMessage().text.contains("BSW: ")) << scripted.lastMessage().text.toStdString();
     }
@@ -228,8 +228,8 @@ TEST_F(ModuliWindowTest, ExportAsciiWritesFrequencyStorageAndLoss)
     w->setFocus();
     frame->sendCommand(Command::ExportAscii);
     ASSERT_EQ(scripted.fileRequests.size(), 2u);
-    const platform::FileDialogRequest& req = scripted.fileRequests[1];
-    EXPECT_EQ(req.mode, platform::FileDialogRequest::Save);
+    const elvano::platform::ui::FileDialogRequest& req = scripted.fileRequests[1];
+    EXPECT_EQ(req.mode, elvano::platform::ui::FileDialogRequest::Save);
     EXPECT_EQ(req.title, "ASCII Datei exportieren");
     ASSERT_EQ(req.filters.size(), 1u);
     EXPECT_EQ(req.filters[0].name, "Export Files");
@@ -252,7 +252,7 @@ TEST_F(ModuliWindowTest, ZoomSelectionHandsTheMarkedPairsToTheZoomWindow)
     ModuliWindow* w = open(sample);
     ASSERT_TRUE(w);
     std::vector<ZoomRequest> requests;
-    ModuliWindow::setZoomOpener([&](platform::FrameWindow* f, const ZoomRequest& r) {
+    ModuliWindow::setZoomOpener([&](elvano::platform::ui::FrameWindow* f, const ZoomRequest& r) {
         EXPECT_EQ(f, frame.get());
         requests.push_back(r);
     });
@@ -270,7 +270,7 @@ TEST_F(ModuliWindowTest, ZoomSelectionHandsTheMarkedPairsToTheZoomWindow)
         EXPECT_EQ(z.y[k].value(), w->storage()[int(21 + k)].value());
     }
     // The items of the menu that the zoom window uses.
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit, Command::ShowNoiseStatistics})
         EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
 
@@ -289,7 +289,7 @@ TEST_F(ModuliWindowTest, ZoomSelectionHandsTheMarkedPairsToTheZoomWindow)
     ASSERT_EQ(scripted.messages.size(), 1u);
     EXPECT_EQ(scripted.lastMessage().text, "Zooming with selected Data not possible !");
     EXPECT_EQ(scripted.lastMessage().caption, "Error");
-    EXPECT_EQ(scripted.lastMessage().flags, platform::mb::IconStop);
+    EXPECT_EQ(scripted.lastMessage().flags, elvano::platform::ui::mb::IconStop);
 
     // German texts.
     frame->switchLanguage(100);
@@ -305,12 +305,12 @@ TEST_F(ModuliWindowTest, AValidSelectionOpensTheZoomWindowOnThoseStoragePoints)
     const Mess& F = w->frequencies();
     w->zoomBetween(pixelOf(w, F[1].value()), pixelOf(w, F[121].value()));
     EXPECT_TRUE(scripted.messages.empty());
-    chart::ZoomWindow* zoom = nullptr;
-    for (platform::MdiChild* c : frame->childWindows())
-        if (auto* z = dynamic_cast<chart::ZoomWindow*>(c)) zoom = z;
+    elvano::chart::ui::ZoomWindow* zoom = nullptr;
+    for (elvano::platform::ui::MdiChild* c : frame->childWindows())
+        if (auto* z = dynamic_cast<elvano::chart::ui::ZoomWindow*>(c)) zoom = z;
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->notifyWindow(), w);
-    EXPECT_EQ(zoom->windowTitle(), QString::fromUtf8(chart::ZoomWindow::Caption));
+    EXPECT_EQ(zoom->windowTitle(), QString::fromUtf8(elvano::chart::ui::ZoomWindow::Caption));
     EXPECT_GE(zoom->curveCount(), 10);
     EXPECT_EQ(w->diagram()->series().size(), 2u);
 }
@@ -328,12 +328,12 @@ TEST_F(ModuliWindowTest, EditedDataMergeReplacesStorageValuesWithEqualFrequency)
         const std::vector<Real> x = {F[5], Real(F[6].value() + 0.001L), F[100]};
         const std::vector<Real> y = {Real(-1.25L), Real(7), Real(-0.5L)};
         // As this window's zoom window writes it, so the window takes it.
-        w->expectEditedData(chart::writeEditedData(tmp.toStdString(), x.data(), y.data(), Integer(x.size())));
+        w->expectEditedData(elvano::chart::writeEditedData(tmp.toStdString(), x.data(), y.data(), Integer(x.size())));
     };
 
     // No: the file goes, the data stay.
     writeTmp();
-    scripted.onDialog(116, [](platform::Dialog& d) { d.press(platform::IDNO); });
+    scripted.onDialog(116, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDNO); });
     EXPECT_TRUE(w->onMessage(ModuliWindow::EditedDataMessage, 0, 0));
     EXPECT_FALSE(QFile::exists(tmp));
     EXPECT_EQ(w->storage()[5].value(), before[5].value());
@@ -341,8 +341,8 @@ TEST_F(ModuliWindowTest, EditedDataMergeReplacesStorageValuesWithEqualFrequency)
 
     // Yes, through the posted message: equal frequencies take the new values.
     writeTmp();
-    scripted.onDialog(116, [](platform::Dialog& d) { d.press(platform::IDYES); });
-    platform::postMessage(w, ModuliWindow::EditedDataMessage);
+    scripted.onDialog(116, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDYES); });
+    elvano::platform::postMessage(w, ModuliWindow::EditedDataMessage);
     QApplication::processEvents();
     ASSERT_EQ(scripted.dialogsRun.size(), 2u);
     EXPECT_FALSE(QFile::exists(tmp));
@@ -352,7 +352,7 @@ TEST_F(ModuliWindowTest, EditedDataMergeReplacesStorageValuesWithEqualFrequency)
     for (int i = 1; i <= w->count(); ++i) EXPECT_EQ(w->loss()[i].value(), lossBefore[i].value());
     // One more curve, green, from the new storage values.
     ASSERT_EQ(w->mergedSeries().size(), 1u);
-    const chart::DiagramSeries* m = w->diagram()->findSeries(w->mergedSeries()[0]);
+    const elvano::chart::DiagramSeries* m = w->diagram()->findSeries(w->mergedSeries()[0]);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->pen.color(), QColor(0, 255, 0));
     EXPECT_EQ(m->pen.width(), 2);
@@ -364,7 +364,7 @@ TEST_F(ModuliWindowTest, EditedDataMergeReplacesStorageValuesWithEqualFrequency)
     scripted.answerFile(QString::fromStdString(dir.file("after.txt")));
     w->setFocus();
     frame->sendCommand(Command::ExportAscii);
-    const auto cols = svx::files::readSciColumns(dir.file("after.txt"), 3);
+    const auto cols = elvano::files::readSciColumns(dir.file("after.txt"), 3);
     EXPECT_EQ(cols[1][4].value(), -1.25L);
 
     // No file: no question.
@@ -378,11 +378,11 @@ TEST_F(ModuliWindowTest, UnreadableEditedDataIsReportedAndChangesNothing)
     ASSERT_TRUE(w);
     const QString tmp = QDir::current().filePath("~tmp.tmp");
     svxtest::writeText(tmp.toStdString(), "1 2\r\nnot a number\r\n");
-    w->expectEditedData(chart::inspectEditedData(tmp.toStdString()).stamp);
+    w->expectEditedData(elvano::chart::inspectEditedData(tmp.toStdString()).stamp);
     frame->switchLanguage(100);
-    scripted.onDialog(216, [](platform::Dialog& d) {
+    scripted.onDialog(216, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), "Änderungen - Optionen");
-        d.press(platform::IDYES);
+        d.press(elvano::platform::IDYES);
     });
     const Mess before = w->storage();
     w->mergeEditedData();
@@ -398,10 +398,10 @@ TEST_F(ModuliWindowTest, UnreadableEditedDataIsReportedAndChangesNothing)
 class PrintProbe : public ModuliWindow {
 public:
     using ModuliWindow::ModuliWindow;
-    std::vector<chart::DiagramSeries> printed;
+    std::vector<elvano::chart::DiagramSeries> printed;
 
 protected:
-    void addPrintCurves(chart::PrintDiagram& d, const QPen& pen) override
+    void addPrintCurves(elvano::chart::ui::PrintDiagram& d, const QPen& pen) override
     {
         ModuliWindow::addPrintCurves(d, pen);
         printed = d.series();
@@ -421,11 +421,11 @@ TEST_F(ModuliWindowTest, PrintDrawsBothCurvesWithTheBlackPrinterPen)
     w->setFocus();
     frame->sendCommand(Command::Print);
     ASSERT_EQ(w->printed.size(), 2u);
-    for (const chart::DiagramSeries& s : w->printed) {
+    for (const elvano::chart::DiagramSeries& s : w->printed) {
         EXPECT_EQ(s.pen.color(), QColor(0, 0, 0));
         EXPECT_EQ(s.points.size(), 121u);
     }
-    const chart::DiagramSeries* screen = w->diagram()->findSeries(w->lossSeries());
+    const elvano::chart::DiagramSeries* screen = w->diagram()->findSeries(w->lossSeries());
     EXPECT_EQ(w->printed[1].points.back().Y.value(), screen->points.back().Y.value());
     EXPECT_FALSE(w->lastPdf().isEmpty());
     QSettings().remove(QStringLiteral("pdfOutputFolder"));

@@ -15,25 +15,25 @@
 #include "types/scitext.h"
 #include "platform/ui/services.h"
 #include "extrapolation/core/spreadingcheck.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace extrapolation {
+namespace elvano::extrapolation::ui {
 
 namespace {
 constexpr long double Ln10 = 2.302585L;
 }
 
-HmmWindow::HmmWindow(platform::FrameWindow* frame, const QString& sample, const QString& calibration, HmmResult result,
+HmmWindow::HmmWindow(platform::ui::FrameWindow* frame, const QString& sample, const QString& calibration, HmmResult result,
                      int languageOffset)
-    : chart::DataWindow(frame, "extrapolation"), sample_(sample), calibration_(calibration), r_(std::move(result)),
+    : chart::ui::DataWindow(frame, "extrapolation"), sample_(sample), calibration_(calibration), r_(std::move(result)),
       language_(languageOffset)
 {
     setWindowTitle(QStringLiteral("HMM - Extrapolation"));
-    chart::setCaption(settings().title, "Molar Mass Distribution");
-    chart::setCaption(settings().xTitle, "log M(v)");
-    chart::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
+    chart::ui::setCaption(settings().title, "Molar Mass Distribution");
+    chart::ui::setCaption(settings().xTitle, "log M(v)");
+    chart::ui::setCaption(settings().yTitle, "w (log M(v))*10\u00b3");
     resize(780, 580);
     createDiagram(r_.xOffset, r_.xTo, std::trunc(r_.min.value() * 1000), 1000, 2.5, r_.yIncrement);
     series1_ = addMainCurve();
@@ -90,7 +90,7 @@ void HmmWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
     for (const auto& [x, y] : measuredPoints()) d.AddPoint(series, Real(x), Real(y));
 }
 
-void HmmWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen)
+void HmmWindow::addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen)
 {
     const long double mn = r_.min.value();
     const Integer s1 = d.AddSeries(chart::KindLine, 0, printerPen);
@@ -100,7 +100,7 @@ void HmmWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen)
     for (const auto& [x, y] : combinedPoints(true)) d.AddPoint(s2, Real(x), Real(y));
 }
 
-void HmmWindow::adjustPrintRequest(chart::PrintRequest& req)
+void HmmWindow::adjustPrintRequest(chart::ui::PrintRequest& req)
 {
     req.xFrom = r_.xOffset;
     req.xTo = r_.xTo;
@@ -113,17 +113,17 @@ void HmmWindow::adjustPrintRequest(chart::PrintRequest& req)
 
 void HmmWindow::activated()
 {
-    chart::DataWindow::activated();
-    if (platform::FrameWindow* f = frame()) {
+    chart::ui::DataWindow::activated();
+    if (platform::ui::FrameWindow* f = frame()) {
         platform::postMessage(f, 999);
-        using namespace res::need;
+        using namespace resources::need;
         f->offerCommands(Smoothing | Chart | Caption | Copy | Print | PrinterSetup);
     }
 }
 
 void showExtrapolationResults(QWidget* owner, const HmmResult& r, int languageOffset)
 {
-    platform::Dialog dlg(owner, res::extrapolationResults(), languageOffset);
+    platform::ui::Dialog dlg(owner, resources::extrapolationResults(), languageOffset);
     const auto number = [](long double v) { return QString::fromStdString(svx::formatFixed(v, 12, 0)).trimmed(); };
     const auto ratio = [](long double a, long double b) {
         return b != 0 ? QString::fromStdString(svx::formatFixed(a / b, 6, 3)).trimmed() : QStringLiteral("-");
@@ -133,7 +133,7 @@ void showExtrapolationResults(QWidget* owner, const HmmResult& r, int languageOf
     dlg.setText(13, number(r.Mz.value()));
     dlg.setText(14, ratio(r.Mw.value(), r.Mn.value()));
     dlg.setText(15, ratio(r.Mz.value(), r.Mw.value()));
-    platform::execDialog(dlg);
+    platform::ui::execDialog(dlg);
 }
 
 void showSpreadingComparison(QWidget* owner, const std::string& sample, const std::string& calibration,
@@ -143,47 +143,47 @@ void showSpreadingComparison(QWidget* owner, const std::string& sample, const st
     try {
         const std::optional<SpreadingComparison> c = compareSpreading(sample, calibration, desmearSigma);
         if (!c) return;
-        platform::messageBox(owner, QString::fromStdString(comparisonText(*c, lang)),
+        platform::ui::messageBox(owner, QString::fromStdString(comparisonText(*c, lang)),
                              de ? QStringLiteral("Bandverbreiterung") : QStringLiteral("Band Broadening"),
-                             platform::mb::Ok | (c->differs ? platform::mb::IconExclamation : platform::mb::IconInformation));
+                             platform::ui::mb::Ok | (c->differs ? platform::ui::mb::IconExclamation : platform::ui::mb::IconInformation));
     } catch (const std::exception& e) {
-        platform::messageBox(owner,
+        platform::ui::messageBox(owner,
                              (de ? QStringLiteral("Die Verbreiterung der Säulen kann nicht gelesen werden:\n%1")
                                  : QStringLiteral("The spreading of the column set cannot be read:\n%1"))
                                  .arg(QString::fromUtf8(e.what())),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
     }
 }
 
-HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int lang)
+HmmWindow* hmmExtrapolationCommand(platform::ui::FrameWindow* frame, int lang)
 {
     const bool de = lang == platform::German;
-    platform::FileDialogRequest req;
+    platform::ui::FileDialogRequest req;
     req.owner = frame;
     req.title = de ? QString::fromUtf8("Öffnen") : QStringLiteral("Open");
     req.filters = {{QStringLiteral("Elvano Input Files"), QStringLiteral("*.qzc")}};
     req.defaultExtension = QStringLiteral("qzc");
-    const auto sample = platform::fileDialog(req);
+    const auto sample = platform::ui::fileDialog(req);
     if (!sample) return nullptr;
     const std::string path = sample->path.toStdString();
-    namespace fs = svx::files;
+    namespace fs = elvano::files;
     const auto opens = [](const std::string& p) {
         QFile f(QString::fromStdString(p));
         return f.open(QIODevice::ReadOnly);
     };
     if (!opens(fs::existingCompanion(path, fs::ext::ElutionVolume)) || !opens(fs::existingCompanion(path, fs::ext::LallsMass))) {
-        platform::messageBox(frame,
+        platform::ui::messageBox(frame,
                              de ? QStringLiteral("Lalls Signal oder Konzentrationssignal wurde noch nicht berechnet!")
                                 : QStringLiteral("Lalls Signal or Concentration Signal not calculated !"),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return nullptr;
     }
-    platform::FileDialogRequest cal;
+    platform::ui::FileDialogRequest cal;
     cal.owner = frame;
     cal.title = de ? QStringLiteral("Kalibrierdatei") : QStringLiteral("Calibration File");
     cal.filters = {{QStringLiteral("Calibration Files"), QStringLiteral("*.kal")}};
     cal.defaultExtension = QStringLiteral("kal");
-    const auto calibration = platform::fileDialog(cal);
+    const auto calibration = platform::ui::fileDialog(cal);
     if (!calibration) return nullptr;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -192,11 +192,11 @@ HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int lang)
         result = runHmmExtrapolation(path, calibration->path.toStdString());
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        platform::messageBox(frame,
+        platform::ui::messageBox(frame,
                              (de ? QStringLiteral("Die Extrapolation ist nicht möglich:\n%1")
                                  : QStringLiteral("The extrapolation is not possible:\n%1"))
                                  .arg(QString::fromUtf8(e.what())),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return nullptr;
     }
     QApplication::restoreOverrideCursor();
@@ -208,4 +208,4 @@ HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int lang)
     return w;
 }
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation::ui

@@ -9,16 +9,16 @@
 #include "chart/ui/datawindow.h"
 #include "extrapolation/core/hmmextrapolation.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace extrapolation {
+namespace elvano::extrapolation::ui {
 
-class HmmWindow : public chart::DataWindow {
+class HmmWindow : public chart::ui::DataWindow {
     Q_OBJECT
 public:
-    HmmWindow(platform::FrameWindow* frame, const QString& sample, const QString& calibration, HmmResult result,
+    HmmWindow(platform::ui::FrameWindow* frame, const QString& sample, const QString& calibration, HmmResult result,
               int languageOffset);
 
     const HmmResult& result() const { return r_; }
@@ -37,8 +37,8 @@ protected:
     long double fromChartX(long double chartX) const override;
     long double zoomSpanFactor() const override { return 1.0L; }
     void addMainCurvePoints(chart::Diagram& d, Integer series) override;
-    void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
-    void adjustPrintRequest(chart::PrintRequest& request) override;
+    void addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen) override;
+    void adjustPrintRequest(chart::ui::PrintRequest& request) override;
     void activated() override;
 
 private:
@@ -60,6 +60,6 @@ void showSpreadingComparison(QWidget* owner, const std::string& sample, const st
 // The frame command: the raw-data file, the test for its ".qzx" and ".qzy",
 // the calibration file, then the window (or a message when the evaluation
 // fails).  Returns the window, or null.
-HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int languageOffset);
+HmmWindow* hmmExtrapolationCommand(platform::ui::FrameWindow* frame, int languageOffset);
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation::ui

@@ -19,13 +19,13 @@
 #include "chart/ui/printdiagram.h"
 #include "platform/ui/services.h"
 #include "libs/shear/shear.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using platform::tr2;
+using elvano::platform::tr2;
 
-namespace extrapolation {
+namespace elvano::extrapolation::ui {
 
 namespace {
 
@@ -33,9 +33,9 @@ namespace {
 // hands its smoothed points back through the temporary file.
 ZoomOpener& opener()
 {
-    static ZoomOpener o = [](platform::FrameWindow* frame, const ZoomRequest& req) {
-        auto* notify = dynamic_cast<chart::DataWindow*>(req.notify);
-        auto* zoom = new chart::ZoomWindow(frame, notify, req.title, req.x, req.y, req.languageOffset);
+    static ZoomOpener o = [](platform::ui::FrameWindow* frame, const ZoomRequest& req) {
+        auto* notify = dynamic_cast<chart::ui::DataWindow*>(req.notify);
+        auto* zoom = new chart::ui::ZoomWindow(frame, notify, req.title, req.x, req.y, req.languageOffset);
         if (frame) {
             frame->addChild(zoom, true);
         } else {
@@ -47,10 +47,10 @@ ZoomOpener& opener()
 }
 
 // Dialog 116: Yes (6) and No (7) end it with their number.
-class ChangesDialog : public platform::Dialog {
+class ChangesDialog : public platform::ui::Dialog {
 public:
     explicit ChangesDialog(QWidget* parent)
-        : Dialog(parent, res::changesOptionsDialog(), platform::languageOffset())
+        : Dialog(parent, resources::changesOptionsDialog(), platform::languageOffset())
     {
     }
 
@@ -72,12 +72,12 @@ struct WaitCursor {
 
 void errorBox(QWidget* owner, const QString& text)
 {
-    platform::messageBox(owner, text, tr2("Error", "Fehler"), platform::mb::IconStop);
+    platform::ui::messageBox(owner, text, tr2("Error", "Fehler"), platform::ui::mb::IconStop);
 }
 
 }  // namespace
 
-ModuliWindow::ModuliWindow(platform::FrameWindow* frame, const std::string& path)
+ModuliWindow::ModuliWindow(platform::ui::FrameWindow* frame, const std::string& path)
     : DataWindow(frame, "complex-moduli"),
       path_(path),
       f_(std::make_unique<Mess>()),
@@ -99,12 +99,12 @@ ModuliWindow::ModuliWindow(platform::FrameWindow* frame, const std::string& path
         n_ = n;
     }
 
-    chart::ChartSettings& s = settings();
+    chart::ui::ChartSettings& s = settings();
     s.penSize = 2;
     s.penStyle = 0;
-    chart::setCaption(s.title, ModuliTitle);
-    chart::setCaption(s.xTitle, ModuliXCaption);
-    chart::setCaption(s.yTitle, ModuliYCaption);
+    chart::ui::setCaption(s.title, ModuliTitle);
+    chart::ui::setCaption(s.xTitle, ModuliXCaption);
+    chart::ui::setCaption(s.yTitle, ModuliYCaption);
     layout_ = moduliLayout(f_->first(), g1_->first(), n_);
     lossPen_ = QPen(QColor(255, 0, 0), s.penSize, Qt::SolidLine);
 
@@ -117,22 +117,22 @@ ModuliWindow::ModuliWindow(platform::FrameWindow* frame, const std::string& path
     addLossPoints(*diagram(), lossSeries_);
     setScaling(0, layout_.scaleXTo, 0, layout_.scaleYTo, layout_.scaleIncrement, layout_.scaleIncrement);
 
-    onCommand(chart::CmExportAscii, [this] {
+    onCommand(chart::ui::CmExportAscii, [this] {
         if (!printing()) exportAscii();
     });
     // Commands of the child menu that mean nothing here.
-    for (platform::CommandId c :
+    for (platform::ui::CommandId c :
          {Command::StartCalculation, Command::ShowNoiseStatistics, Command::Smoothing, Command::StatisticsCalculation,
           Command::GaussianFit, Command::CurveTool4, Command::SetMarkers})
         onCommand(c, [] {});
 
     enableMenu();
-    platform::dataWindowOpened();
+    platform::ui::dataWindowOpened();
 }
 
 ModuliWindow::~ModuliWindow()
 {
-    if (n_ > 0) platform::dataWindowClosed();
+    if (n_ > 0) platform::ui::dataWindowClosed();
 }
 
 void ModuliWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
@@ -147,7 +147,7 @@ void ModuliWindow::addLossPoints(chart::Diagram& d, Integer series) const
         d.AddPoint(series, chartX(layout_, (*f_)[i]), chartY(layout_, (*g2_)[i]));
 }
 
-void ModuliWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen)
+void ModuliWindow::addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen)
 {
     addMainCurvePoints(d, d.AddSeries(chart::KindLine, 0, printerPen));
     addLossPoints(d, d.AddSeries(chart::KindLine, 0, printerPen));
@@ -155,9 +155,9 @@ void ModuliWindow::addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen
 
 void ModuliWindow::enableMenu()
 {
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     if (!f || !f->hasMenu() || n_ == 0) return;
-    using namespace res::need;
+    using namespace resources::need;
     f->offerCommands(Chart | Caption | Copy | Print | PrinterSetup | ExportAscii);
     updatePenMenu();
 }
@@ -230,10 +230,10 @@ void ModuliWindow::zoomBetween(int startX, int endX)
     }
     const ZoomOpener& open = opener();
     if (!open) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              tr2("The zoom window is not available in this program.",
                                  "Das Zoom-Fenster ist in diesem Programm nicht verfügbar."),
-                             tr2("Information", "Information"), platform::mb::IconInformation);
+                             tr2("Information", "Information"), platform::ui::mb::IconInformation);
         return;
     }
     ZoomRequest req;
@@ -244,7 +244,7 @@ void ModuliWindow::zoomBetween(int startX, int endX)
     req.languageOffset = platform::languageOffset();
     open(frame(), req);
     if (frame() && frame()->hasMenu()) {
-        using namespace res::need;
+        using namespace resources::need;
         frame()->offerCommands(Smoothing | Statistics | CurveAnalysis | CurveTools);
     }
 }
@@ -272,7 +272,7 @@ void ModuliWindow::mergeEditedData()
     // Only the file of this window's own zoom window is taken.
     if (!ownEditedDataFile()) return;
     ChangesDialog question(this);
-    if (platform::execDialog(question) != platform::IDYES) {
+    if (platform::ui::execDialog(question) != platform::IDYES) {
         QFile::remove(file);
         return;
     }
@@ -306,18 +306,18 @@ void ModuliWindow::mergeEditedData()
 void ModuliWindow::exportAscii()
 {
     std::memset(exportName_, 0, sizeof exportName_);
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Save;
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Save;
     req.owner = this;
     req.title = QString::fromUtf8(chart::ExportDialogTitle);
-    req.filters = {platform::FileFilter{QString::fromUtf8(chart::ExportFilterName),
+    req.filters = {platform::ui::FileFilter{QString::fromUtf8(chart::ExportFilterName),
                                         QString::fromUtf8(chart::ExportFilterPattern)}};
     req.filterIndex = 1;
     // A new name may be given; an existing file is replaced only after the
     // user agreed.
     req.mustExist = false;
     req.overwritePrompt = true;
-    const std::optional<platform::FileDialogResult> r = platform::fileDialog(req);
+    const std::optional<platform::ui::FileDialogResult> r = platform::ui::fileDialog(req);
     if (!r) return;
     const QByteArray name = QFile::encodeName(r->path);
     std::strncpy(exportName_, name.constData(), sizeof exportName_ - 1);
@@ -332,7 +332,7 @@ void ModuliWindow::exportAscii()
 
 // ---- opening
 
-ModuliWindow* openModuliWindow(platform::FrameWindow* frame, const QString& path)
+ModuliWindow* openModuliWindow(platform::ui::FrameWindow* frame, const QString& path)
 {
     auto* w = new ModuliWindow(frame, QFile::encodeName(path).toStdString());
     if (w->failed()) {
@@ -347,17 +347,17 @@ ModuliWindow* openModuliWindow(platform::FrameWindow* frame, const QString& path
     return w;
 }
 
-ModuliWindow* shearmode(platform::FrameWindow* frame)
+ModuliWindow* shearmode(platform::ui::FrameWindow* frame)
 {
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Open;
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Open;
     req.owner = frame;
     req.filters = {{QStringLiteral("Elvano MMD Files"), QStringLiteral("*.qzm")},
                    {QStringLiteral("Extrapolated MMD"), QStringLiteral("*.Pex")}};
     req.defaultExtension = QStringLiteral("QZM");
-    const std::optional<platform::FileDialogResult> chosen = platform::fileDialog(req);
+    const std::optional<platform::ui::FileDialogResult> chosen = platform::ui::fileDialog(req);
     if (!chosen) return nullptr;
     return openModuliWindow(frame, chosen->path);
 }
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation::ui

@@ -13,28 +13,28 @@
 #include "chart/ui/datawindow.h"
 #include "extrapolation/core/modulidata.h"
 
-namespace extrapolation {
+namespace elvano::extrapolation::ui {
 
 // What a window hands to the zoom window when the user has marked a part of
 // its curve.
 struct ZoomRequest {
-    platform::MdiChild* notify = nullptr;  // receives message 10000 when a smoothed zoom window closes
+    platform::ui::MdiChild* notify = nullptr;  // receives message 10000 when a smoothed zoom window closes
     QString title;                         // the title the window asks for
     std::vector<Real> x, y;                // the selected points
     int languageOffset = 0;
 };
 // Opens the zoom window on a request; installed by the program part that
 // provides the zoom window.
-using ZoomOpener = std::function<void(platform::FrameWindow*, const ZoomRequest&)>;
+using ZoomOpener = std::function<void(platform::ui::FrameWindow*, const ZoomRequest&)>;
 
-class ModuliWindow : public chart::DataWindow {
+class ModuliWindow : public chart::ui::DataWindow {
     Q_OBJECT
 public:
     // The handbook page of this window.
     QString helpTopic() const override { return QStringLiteral("moduli"); }
     // Calls BSW on path.  When it returns no point the window holds no chart
     // and failed() is true (openModuliWindow reports and closes it).
-    ModuliWindow(platform::FrameWindow* frame, const std::string& path);
+    ModuliWindow(platform::ui::FrameWindow* frame, const std::string& path);
     ~ModuliWindow() override;
 
     bool failed() const { return n_ == 0; }
@@ -71,7 +71,7 @@ public:
 
 protected:
     void addMainCurvePoints(chart::Diagram& d, Integer series) override;
-    void addPrintCurves(chart::PrintDiagram& d, const QPen& printerPen) override;
+    void addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen) override;
     void activated() override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -99,9 +99,9 @@ private:
 
 // Command 21: the open-file dialog for a distribution file, then the window.
 // A file that gives no result is reported by message and opens nothing.
-ModuliWindow* shearmode(platform::FrameWindow* frame);
+ModuliWindow* shearmode(platform::ui::FrameWindow* frame);
 
 // The window on path (no dialog); null after reporting a failure.
-ModuliWindow* openModuliWindow(platform::FrameWindow* frame, const QString& path);
+ModuliWindow* openModuliWindow(platform::ui::FrameWindow* frame, const QString& path);
 
-}  // namespace extrapolation
+}  // namespace elvano::extrapolation::ui

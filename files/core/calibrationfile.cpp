@@ -6,7 +6,7 @@
 #include "types/scitext.h"
 #include "files/core/textfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 std::vector<CalibrationPoint> readCalibrationFile(const std::string& path)
 {
@@ -71,4 +71,4 @@ std::vector<CalibrationPoint> calibrationPointsFromRows(std::span<const Real> vo
     return points;
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -17,7 +17,7 @@
 #include "files/core/fileerror.h"
 #include "types/svxtypes.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 constexpr std::size_t CalibrationCapacity = 5000;
 
@@ -66,4 +66,4 @@ private:
 };
 std::vector<CalibrationPoint> calibrationPointsFromRows(std::span<const Real> volumes, std::span<const Real> masses);
 
-}  // namespace svx::files
+}  // namespace elvano::files

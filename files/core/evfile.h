@@ -4,7 +4,7 @@
 
 #include "files/core/recordfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 inline std::vector<EV> readEvFile(const std::string& path, std::size_t maxRecords = MessCapacity)
 {
@@ -22,4 +22,4 @@ inline void writeEvFile(const std::string& path, const Real* v, const Real* e, l
     writePairRecords<EV>(path, v, e, n);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -2,7 +2,7 @@
 
 #include "files/core/fileio.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 std::string lowerAscii(std::string_view s)
 {
@@ -45,4 +45,4 @@ bool hasExtension(std::string_view path, std::string_view extension)
     return lowerAscii(splitPath(path).extension) == lowerAscii(extension);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace svx::files {
+namespace elvano::files {
 
 // Extensions of the family, lower case with the dot, as they are written.
 namespace ext {
@@ -62,4 +62,4 @@ bool hasExtension(std::string_view path, std::string_view extension);
 // ASCII lower case.
 std::string lowerAscii(std::string_view s);
 
-}  // namespace svx::files
+}  // namespace elvano::files

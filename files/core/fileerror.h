@@ -9,7 +9,7 @@
 
 #include "types/svxstatus.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 enum class FileErrorKind {
     Open,      // the file does not exist or cannot be opened or created
@@ -38,4 +38,4 @@ private:
 // The svxabi.h code that a failure of this kind is reported with.
 int abiCode(FileErrorKind kind) noexcept;
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -12,7 +12,7 @@
 #include "files/core/family.h"
 #include "files/core/resultset.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 FileError::FileError(FileErrorKind kind, std::string path, std::string detail)
     : svx::LibError(abiCode(kind), path + ": " + detail), kind_(kind), path_(std::move(path)), detail_(std::move(detail))
@@ -236,4 +236,4 @@ void writeFileAtomically(const std::string& path, const void* data, std::size_t 
     }
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

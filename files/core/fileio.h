@@ -15,7 +15,7 @@
 
 #include "files/core/fileerror.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 // The path under which a file to be read exists: path itself when it exists,
 // otherwise a file in the same directory whose name equals path's name apart
@@ -40,4 +40,4 @@ inline void writeFileAtomically(const std::string& path, std::string_view bytes)
     writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -5,7 +5,7 @@
 
 #include "files/core/recordfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 // The histograms hold at most this many intervals.
 constexpr std::size_t HistogramCapacity = 100;
@@ -20,4 +20,4 @@ inline void writeHistogram(const std::string& path, std::span<const BaseLineData
     writeRecords<BaseLineData>(path, records);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

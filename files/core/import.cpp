@@ -7,7 +7,7 @@
 #include "types/scitext.h"
 #include "files/core/textfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 ImportError::ImportError(Kind kind, std::string path, std::string detail, std::size_t lines)
     : std::runtime_error(path + ": " + detail), kind_(kind), path_(std::move(path)), detail_(std::move(detail)),
@@ -182,4 +182,4 @@ ImportMessage importErrorMessage(const ImportError& error, int languageOffset)
     return m;
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -20,7 +20,7 @@
 
 #include "types/svxtypes.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 enum class ImportLayout { Ascii, OldSvx };
 
@@ -91,4 +91,4 @@ struct ImportMessage {
 };
 ImportMessage importErrorMessage(const ImportError& error, int languageOffset);
 
-}  // namespace svx::files
+}  // namespace elvano::files

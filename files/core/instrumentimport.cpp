@@ -13,7 +13,7 @@
 #include "types/scitext.h"
 #include "files/core/textfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 InstrumentImportError::InstrumentImportError(Kind kind, std::string path, std::size_t line, std::string detail,
                                              std::string german)
@@ -862,4 +862,4 @@ std::string importInstrumentRun(const std::string& source, const ColumnMapping& 
     return out;
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

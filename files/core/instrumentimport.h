@@ -35,7 +35,7 @@
 
 #include "types/svxtypes.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 // The companion of the imported header fields.
 inline constexpr const char* ImportHeaderExtension = ".hdr";
@@ -205,4 +205,4 @@ bool isInstrumentSource(const std::string& path);
 std::string importInstrumentRun(const std::string& source, const ColumnMapping& mapping,
                                 const std::string& target = {});
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -7,7 +7,7 @@
 
 #include "files/core/textfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 namespace {
 
@@ -123,4 +123,4 @@ void updateKeyValues(const std::string& path, const std::map<std::string, std::o
     writeTextLines(target, lines);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

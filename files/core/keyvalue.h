@@ -29,7 +29,7 @@
 #include "files/core/family.h"
 #include "files/core/fileerror.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 namespace ext {
 inline constexpr std::string_view SampleExtras = ".setx";       // key = value text
@@ -57,4 +57,4 @@ void updateKeyValues(const std::string& path, const std::map<std::string, std::o
 // Whether key is a valid key (see above).
 bool isValidKey(const std::string& key);
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -4,7 +4,7 @@
 
 #include "files/core/recordfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 inline std::vector<Lalls> readLallsFile(const std::string& path, std::size_t maxRecords = MessCapacity)
 {
@@ -24,4 +24,4 @@ inline void writeLallsFile(const std::string& path, const Real* v, const Real* m
     writePairRecords<Lalls>(path, v, m, n);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -4,7 +4,7 @@
 
 #include "files/core/recordfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 // The first record of the file; Open or Read error when there is none.
 inline grenzen readLimits(const std::string& path)
@@ -19,4 +19,4 @@ inline void writeLimits(const std::string& path, const grenzen& limits)
     writeRecords<grenzen>(path, std::span<const grenzen>(&limits, 1));
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -5,7 +5,7 @@
 
 #include "files/core/recordfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 inline std::vector<MMD> readMmdFile(const std::string& path, std::size_t maxRecords = MessCapacity)
 {
@@ -22,4 +22,4 @@ inline void writeMmdFile(const std::string& path, const Real* x, const Real* y, 
     writePairRecords<MMD>(path, x, y, n);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -11,7 +11,7 @@
 #include "files/core/fileerror.h"
 #include "types/svxtypes.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 void writePeakLine(const std::string& path, std::span<const Real> values);
 inline void writePeakLine(const std::string& path, std::initializer_list<Real> values)
@@ -23,4 +23,4 @@ inline void writePeakLine(const std::string& path, std::initializer_list<Real> v
 // FileError: Open; Format when the line does not hold them.
 std::vector<Real> readPeakLine(const std::string& path, std::size_t count);
 
-}  // namespace svx::files
+}  // namespace elvano::files

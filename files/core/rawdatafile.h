@@ -5,7 +5,7 @@
 
 #include "files/core/recordfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 inline std::vector<SignalData> readRawData(const std::string& path, std::size_t maxRecords = MessCapacity)
 {
@@ -17,4 +17,4 @@ inline void writeRawData(const std::string& path, std::span<const SignalData> re
     writeRecords<SignalData>(path, records);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

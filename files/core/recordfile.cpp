@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace svx::files {
+namespace elvano::files {
 
 std::vector<std::uint8_t> readRecordBytes(const std::string& path, std::size_t recordSize, std::size_t maxRecords)
 {
@@ -35,4 +35,4 @@ std::vector<std::uint8_t> readLeadingRecordBytes(const std::string& path, std::s
     return bytes;
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

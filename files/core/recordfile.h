@@ -18,7 +18,7 @@
 #include "files/core/fileio.h"
 #include "types/svxtypes.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 // Records of a file, as raw bytes: size / recordSize records.  Throws
 // FileError: Open, Read (the file ends inside a record), Capacity (more than
@@ -92,4 +92,4 @@ void writePairRecords(const std::string& path, const Real* x, const Real* y, lon
     writeRecords<R>(path, recs);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -22,7 +22,7 @@
 #include "files/core/fileio.h"
 #include "files/core/keyvalue.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 namespace {
 
@@ -857,4 +857,4 @@ std::vector<std::pair<std::string, std::string>> ResultSetBatch::commit(unsigned
     return failures;
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

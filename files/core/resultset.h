@@ -40,7 +40,7 @@
 
 #include "files/core/fileerror.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 enum class ResultSetKind { Concentration, LightScattering, Extrapolation };
 
@@ -225,4 +225,4 @@ std::uint64_t uniqueToken();
 // The FNV-1a 64-bit hash (the manifest's check of a member).
 std::uint64_t fnv1a64(const void* data, std::size_t size, std::uint64_t h = 14695981039346656037ull);
 
-}  // namespace svx::files
+}  // namespace elvano::files

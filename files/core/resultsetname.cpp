@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace svx::files {
+namespace elvano::files {
 
 namespace resultset_detail {
 bool isHex(std::string_view s)
@@ -105,4 +105,4 @@ bool isResultSetTemporary(std::string_view path)
     return rest.size() > GenerationDigits && isHex(rest.substr(0, GenerationDigits)) && rest[GenerationDigits] == '.';
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

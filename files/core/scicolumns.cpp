@@ -6,7 +6,7 @@
 #include "types/scitext.h"
 #include "files/core/textfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 std::string sciLine(std::span<const Real> values)
 {
@@ -84,4 +84,4 @@ std::vector<Real> readPeakLine(const std::string& path, std::size_t count)
     return r;
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

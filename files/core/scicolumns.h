@@ -12,7 +12,7 @@
 #include "files/core/fileerror.h"
 #include "types/svxtypes.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 // Writes line i = the i-th value of every column, for i below the length of
 // the shortest column.  Throws FileError (Write).
@@ -29,4 +29,4 @@ std::string sciLine(std::span<const Real> values);
 std::vector<std::vector<Real>> readSciColumns(const std::string& path, std::size_t columns,
                                               std::size_t maxLines = MessCapacity);
 
-}  // namespace svx::files
+}  // namespace elvano::files

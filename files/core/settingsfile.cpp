@@ -2,7 +2,7 @@
 
 #include "files/core/textfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 namespace {
 
@@ -89,4 +89,4 @@ RunSettings readRunSettings(const std::string& path)
     return s;
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -18,7 +18,7 @@
 #include "files/core/fileerror.h"
 #include "types/svxtypes.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 // What the concentration signal needs: the first numbers of lines 6 to 8 and
 // the second number of line 9 (a file of at least nine lines).
@@ -54,4 +54,4 @@ ConcentrationSettings readConcentrationSettings(const std::string& path);
 DetectorSettings readDetectorSettings(const std::string& path);
 RunSettings readRunSettings(const std::string& path);
 
-}  // namespace svx::files
+}  // namespace elvano::files

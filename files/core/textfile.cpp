@@ -2,7 +2,7 @@
 
 #include "types/scitext.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 std::vector<std::string> splitTextLines(std::string_view text)
 {
@@ -79,4 +79,4 @@ bool readLeadingNumber(std::string_view line, long double& value)
     return numberAt(line, pos, value);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -12,7 +12,7 @@
 
 #include "files/core/fileio.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 // Bytes that a text member may hold at most: more is refused (FileError
 // Capacity) before anything is used.  Text members are small; the largest
@@ -42,4 +42,4 @@ bool readNumbersOneCharApart(std::string_view line, std::size_t count, long doub
 // The first number of a line (leading blanks skipped).
 bool readLeadingNumber(std::string_view line, long double& value);
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -4,7 +4,7 @@
 
 #include "files/core/recordfile.h"
 
-namespace svx::files {
+namespace elvano::files {
 
 inline std::vector<SignalData> readDesmearTrace(const std::string& path, std::size_t maxRecords = MessCapacity)
 {
@@ -15,4 +15,4 @@ inline void writeDesmearTrace(const std::string& path, std::span<const SignalDat
     writeRecords<SignalData>(path, records);
 }
 
-}  // namespace svx::files
+}  // namespace elvano::files

@@ -8,7 +8,7 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
-using namespace svx::files;
+using namespace elvano::files;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(Family, FindsAMemberWhateverTheCaseOfItsExtensionOnDisk)
     EXPECT_EQ(existingCompanion(dir.file("sample_with_a_long_name.qzc"), ext::ElutionVolume),
               dir.file("sample_with_a_long_name.qzx"));
     // Reading through the lower-case name reaches the upper-case file.
-    EXPECT_EQ(svx::files::readRecords<EV>(companionPath(raw, ext::ElutionVolume)).size(), 1u);
+    EXPECT_EQ(elvano::files::readRecords<EV>(companionPath(raw, ext::ElutionVolume)).size(), 1u);
     // A lower-case spelling, once written, is preferred.
     svxtest::writeBytes(dir.file("Sample_With_A_Long_Name.qzx"), std::vector<std::uint8_t>(24, 0x81));
     EXPECT_EQ(existingCompanion(raw, ext::ElutionVolume), dir.file("Sample_With_A_Long_Name.qzx"));

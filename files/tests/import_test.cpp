@@ -10,7 +10,7 @@
 #include "files/core/textfile.h"
 
 namespace fs = std::filesystem;
-using namespace svx::files;
+using namespace elvano::files;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
-using namespace svx::files;
+using namespace elvano::files;
 
 namespace {
 

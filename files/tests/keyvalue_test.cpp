@@ -5,7 +5,7 @@
 #include "files/core/keyvalue.h"
 #include "tests/support/testsupport.h"
 
-using namespace svx::files;
+using namespace elvano::files;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "files/core/tracefile.h"
 
 namespace fs = std::filesystem;
-using namespace svx::files;
+using namespace elvano::files;
 
 namespace {
 

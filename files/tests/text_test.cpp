@@ -10,7 +10,7 @@
 #include "tests/support/testsupport.h"
 #include "files/core/textfile.h"
 
-using namespace svx::files;
+using namespace elvano::files;
 
 namespace {
 

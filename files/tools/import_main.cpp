@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace svx::files;
+using namespace elvano::files;
 
 const char* const Usage =
     "usage: elvano-import [options] SOURCE|FOLDER...\n"

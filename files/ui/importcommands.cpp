@@ -8,9 +8,11 @@
 #include "files/ui/programfiledialog.h"
 #include "platform/ui/services.h"
 
-namespace svx::files::ui {
+namespace elvano::files::ui {
 
-using namespace platform;
+using namespace elvano::platform;
+
+using namespace elvano::platform::ui;
 
 QString importFile(QWidget* owner, const QString& source, ImportLayout layout)
 {
@@ -23,14 +25,14 @@ QString importFile(QWidget* owner, const QString& source, ImportLayout layout)
         messageBox(owner, QString::fromStdString(m.text), QString::fromStdString(m.caption), mb::IconStop);
         return QString();
     }
-    Dialog done(owner, res::importDoneDialog(), lang);
+    Dialog done(owner, resources::importDoneDialog(), lang);
     execDialog(done);
     return QString::fromStdString(written);
 }
 
 void runImportCommand(QWidget* owner, ImportLayout layout)
 {
-    const std::optional<QString> source = chooseProgramFile(owner, res::conversionDialog(), QStringLiteral("*."));
+    const std::optional<QString> source = chooseProgramFile(owner, resources::conversionDialog(), QStringLiteral("*."));
     if (!source) return;
     importFile(owner, *source, layout);
 }
@@ -45,4 +47,4 @@ void installImportCommands(FrameWindow& frame)
     frame.onCommand(CmdMergeDetectorRuns, [f] { runMergeDetectorRunsCommand(f); });
 }
 
-}  // namespace svx::files::ui
+}  // namespace elvano::files::ui

@@ -8,18 +8,18 @@
 
 #include <QString>
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "platform/ui/dialog.h"
 #include "files/core/import.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace svx::files::ui {
+namespace elvano::files::ui {
 
-constexpr int CmdImportOld = res::number(res::Command::ImportOld);
-constexpr int CmdImportAscii = res::number(res::Command::ImportAscii);
+constexpr int CmdImportOld = resources::number(resources::Command::ImportOld);
+constexpr int CmdImportAscii = resources::number(resources::Command::ImportAscii);
 
 // Converts one named source (no file dialog), then shows the Done dialog or
 // the message of the failure.  Returns the path written, or empty.  The
@@ -31,6 +31,6 @@ void runImportCommand(QWidget* owner, ImportLayout layout);
 
 // Puts both commands, and those of the instrument import
 // (instrumentimportdialog.h), into the frame's command table.
-void installImportCommands(platform::FrameWindow& frame);
+void installImportCommands(platform::ui::FrameWindow& frame);
 
-}  // namespace svx::files::ui
+}  // namespace elvano::files::ui

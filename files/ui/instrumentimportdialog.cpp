@@ -16,9 +16,11 @@
 #include "types/scitext.h"
 #include "platform/ui/services.h"
 
-namespace svx::files::ui {
+namespace elvano::files::ui {
 
-using namespace platform;
+using namespace elvano::platform;
+
+using namespace elvano::platform::ui;
 
 namespace {
 
@@ -85,7 +87,7 @@ void TracePlot::paintEvent(QPaintEvent*)
 
 InstrumentImportDialog::InstrumentImportDialog(QWidget* owner, InstrumentTable table, std::vector<std::string> lines,
                                                const ColumnMapping& initial, const QString& targetText, int lang)
-    : Dialog(owner, res::instrumentImportDialog(), lang), table_(std::move(table)), firstLines_(std::move(lines)),
+    : Dialog(owner, resources::instrumentImportDialog(), lang), table_(std::move(table)), firstLines_(std::move(lines)),
       initial_(initial), targetText_(targetText), plot_(new TracePlot(this))
 {
     if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertWidget(1, plot_);
@@ -96,8 +98,8 @@ void InstrumentImportDialog::setupWindow()
     const bool de = language() == 100;
     QString shown;
     for (const std::string& l : firstLines_) shown += QString::fromUtf8(l.data(), static_cast<int>(l.size())) + "\n";
-    setText(res::ImpLines, shown);
-    if (auto* e = qobject_cast<QPlainTextEdit*>(control(res::ImpLines))) {
+    setText(resources::ImpLines, shown);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(control(resources::ImpLines))) {
         e->setReadOnly(true);
         e->setLineWrapMode(QPlainTextEdit::NoWrap);
     }
@@ -109,54 +111,54 @@ void InstrumentImportDialog::setupWindow()
                                                   : (de ? "Leerzeichen" : "blanks");
     const QString dec = table_.decimalComma ? (de ? "Dezimalkomma" : "decimal comma") : (de ? "Dezimalpunkt" : "decimal point");
     const qulonglong rows = table_.rows(), from = table_.rowLines.empty() ? 0 : table_.rowLines.front();
-    setText(res::ImpSummary,
+    setText(resources::ImpSummary,
             de ? QStringLiteral("%1: %2 Zeilen ab Zeile %3, %4 Spalten, getrennt durch %5, %6")
                      .arg(layoutName).arg(rows).arg(from).arg(table_.columns.size()).arg(sep, dec)
                : QStringLiteral("%1: %2 rows from line %3, %4 columns separated by %5, %6")
                      .arg(layoutName).arg(rows).arg(from).arg(table_.columns.size()).arg(sep, dec));
-    clearItems(res::ImpColumns);
-    for (int id : {res::ImpTime, res::ImpConc, res::ImpLalls}) clearItems(id);
-    addItem(res::ImpLalls, de ? QStringLiteral("keiner") : QStringLiteral("none"));
+    clearItems(resources::ImpColumns);
+    for (int id : {resources::ImpTime, resources::ImpConc, resources::ImpLalls}) clearItems(id);
+    addItem(resources::ImpLalls, de ? QStringLiteral("keiner") : QStringLiteral("none"));
     for (std::size_t c = 0; c < table_.columns.size(); ++c) {
         const QString name = QStringLiteral("%1: %2").arg(c + 1).arg(q(table_.columnNames[c]));
         const QString first = table_.columns[c].empty() ? QString() : QString::number(static_cast<double>(table_.columns[c].front()), 'g', 10);
-        addItem(res::ImpColumns, name + (de ? QStringLiteral("  (erster Wert ") : QStringLiteral("  (first value ")) + first + ")");
-        for (int id : {res::ImpTime, res::ImpConc, res::ImpLalls}) addItem(id, name);
+        addItem(resources::ImpColumns, name + (de ? QStringLiteral("  (erster Wert ") : QStringLiteral("  (first value ")) + first + ")");
+        for (int id : {resources::ImpTime, resources::ImpConc, resources::ImpLalls}) addItem(id, name);
     }
-    clearItems(res::ImpTimeUnit);
-    addItem(res::ImpTimeUnit, QStringLiteral("min"));
-    addItem(res::ImpTimeUnit, QStringLiteral("s"));
-    for (int id : {res::ImpConcUnit, res::ImpLallsUnit}) {
+    clearItems(resources::ImpTimeUnit);
+    addItem(resources::ImpTimeUnit, QStringLiteral("min"));
+    addItem(resources::ImpTimeUnit, QStringLiteral("s"));
+    for (int id : {resources::ImpConcUnit, resources::ImpLallsUnit}) {
         clearItems(id);
         for (SignalUnit u : SignalUnits)
             addItem(id, u == SignalUnit::DetectorUnits ? (de ? QStringLiteral("Detektoreinheiten") : QStringLiteral("detector units"))
                                                        : QString::fromUtf8(unitName(u)));
     }
-    setCurrentIndex(res::ImpTime, initial_.time);
-    setCurrentIndex(res::ImpTimeUnit, initial_.timeUnit == TimeUnit::Seconds ? 1 : 0);
-    setCurrentIndex(res::ImpConc, initial_.conc);
-    setCurrentIndex(res::ImpConcUnit, indexOf(initial_.concUnit));
-    setCurrentIndex(res::ImpLalls, initial_.lalls + 1);
-    setCurrentIndex(res::ImpLallsUnit, indexOf(initial_.lallsUnit));
-    setText(res::ImpTarget, targetText_);
+    setCurrentIndex(resources::ImpTime, initial_.time);
+    setCurrentIndex(resources::ImpTimeUnit, initial_.timeUnit == TimeUnit::Seconds ? 1 : 0);
+    setCurrentIndex(resources::ImpConc, initial_.conc);
+    setCurrentIndex(resources::ImpConcUnit, indexOf(initial_.concUnit));
+    setCurrentIndex(resources::ImpLalls, initial_.lalls + 1);
+    setCurrentIndex(resources::ImpLallsUnit, indexOf(initial_.lallsUnit));
+    setText(resources::ImpTarget, targetText_);
     updatePlot();
 }
 
 ColumnMapping InstrumentImportDialog::mapping() const
 {
     ColumnMapping m;
-    m.time = currentIndex(res::ImpTime);
-    m.conc = currentIndex(res::ImpConc);
-    m.lalls = currentIndex(res::ImpLalls) - 1;
-    m.timeUnit = TimeUnits[std::clamp(currentIndex(res::ImpTimeUnit), 0, 1)];
-    m.concUnit = SignalUnits[std::clamp(currentIndex(res::ImpConcUnit), 0, 3)];
-    m.lallsUnit = SignalUnits[std::clamp(currentIndex(res::ImpLallsUnit), 0, 3)];
+    m.time = currentIndex(resources::ImpTime);
+    m.conc = currentIndex(resources::ImpConc);
+    m.lalls = currentIndex(resources::ImpLalls) - 1;
+    m.timeUnit = TimeUnits[std::clamp(currentIndex(resources::ImpTimeUnit), 0, 1)];
+    m.concUnit = SignalUnits[std::clamp(currentIndex(resources::ImpConcUnit), 0, 3)];
+    m.lallsUnit = SignalUnits[std::clamp(currentIndex(resources::ImpLallsUnit), 0, 3)];
     return m;
 }
 
 void InstrumentImportDialog::onNotify(int id, Notify code)
 {
-    if (code == Notify::Selected && (id == res::ImpTime || id == res::ImpConc || id == res::ImpLalls)) updatePlot();
+    if (code == Notify::Selected && (id == resources::ImpTime || id == resources::ImpConc || id == resources::ImpLalls)) updatePlot();
 }
 
 void InstrumentImportDialog::updatePlot()
@@ -197,7 +199,7 @@ bool InstrumentImportDialog::canClose()
 
 MergeRunsDialog::MergeRunsDialog(QWidget* owner, InstrumentTable conc, InstrumentTable lalls, const QString& target,
                                  int lang)
-    : Dialog(owner, res::mergeRunsDialog(), lang), conc_(std::move(conc)), lalls_(std::move(lalls)), target_(target),
+    : Dialog(owner, resources::mergeRunsDialog(), lang), conc_(std::move(conc)), lalls_(std::move(lalls)), target_(target),
       plot_(new TracePlot(this))
 {
     if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertWidget(1, plot_);
@@ -206,10 +208,10 @@ MergeRunsDialog::MergeRunsDialog(QWidget* owner, InstrumentTable conc, Instrumen
 void MergeRunsDialog::setupWindow()
 {
     const bool de = language() == 100;
-    setText(res::MrgConcFile, q(conc_.path));
-    setText(res::MrgLallsFile, q(lalls_.path));
-    for (const auto& [id, unitId, table] : {std::tuple{res::MrgConc, res::MrgConcUnit, &conc_},
-                                            std::tuple{res::MrgLalls, res::MrgLallsUnit, &lalls_}}) {
+    setText(resources::MrgConcFile, q(conc_.path));
+    setText(resources::MrgLallsFile, q(lalls_.path));
+    for (const auto& [id, unitId, table] : {std::tuple{resources::MrgConc, resources::MrgConcUnit, &conc_},
+                                            std::tuple{resources::MrgLalls, resources::MrgLallsUnit, &lalls_}}) {
         clearItems(id);
         for (std::size_t c = 0; c < table->columns.size(); ++c)
             addItem(id, QStringLiteral("%1: %2").arg(c + 1).arg(q(table->columnNames[c])));
@@ -221,15 +223,15 @@ void MergeRunsDialog::setupWindow()
         setCurrentIndex(id, m.conc);
         setCurrentIndex(unitId, indexOf(m.concUnit));
     }
-    setText(res::MrgOffset, QStringLiteral("0"));
+    setText(resources::MrgOffset, QStringLiteral("0"));
     merge();
 }
 
 ColumnMapping MergeRunsDialog::concMapping() const
 {
     ColumnMapping m = suggestedMapping(conc_);
-    m.conc = currentIndex(res::MrgConc);
-    m.concUnit = SignalUnits[std::clamp(currentIndex(res::MrgConcUnit), 0, 3)];
+    m.conc = currentIndex(resources::MrgConc);
+    m.concUnit = SignalUnits[std::clamp(currentIndex(resources::MrgConcUnit), 0, 3)];
     m.lalls = -1;
     return m;
 }
@@ -237,15 +239,15 @@ ColumnMapping MergeRunsDialog::concMapping() const
 ColumnMapping MergeRunsDialog::lallsMapping() const
 {
     ColumnMapping m = suggestedMapping(lalls_);
-    m.conc = currentIndex(res::MrgLalls);
-    m.concUnit = SignalUnits[std::clamp(currentIndex(res::MrgLallsUnit), 0, 3)];
+    m.conc = currentIndex(resources::MrgLalls);
+    m.concUnit = SignalUnits[std::clamp(currentIndex(resources::MrgLallsUnit), 0, 3)];
     m.lalls = -1;
     return m;
 }
 
 std::optional<long double> MergeRunsDialog::offset() const
 {
-    QString t = text(res::MrgOffset).trimmed();
+    QString t = text(resources::MrgOffset).trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     long double v = 0;
     if (!svx::parseNumber(t.toStdString(), v)) return std::nullopt;
@@ -263,7 +265,7 @@ bool MergeRunsDialog::merge()
         return false;
     }
     try {
-        merged_ = svx::files::mergeDetectorRuns(conc_, concMapping(), lalls_, lallsMapping(), *off);
+        merged_ = files::mergeDetectorRuns(conc_, concMapping(), lalls_, lallsMapping(), *off);
     } catch (const InstrumentImportError& e) {
         showRefusal(this, e, language());
         return false;
@@ -278,7 +280,7 @@ bool MergeRunsDialog::merge()
         l.y.push_back(static_cast<double>(r.z.value()));
     }
     plot_->setTraces({std::move(c), std::move(l)});
-    setText(res::MrgSummary, (de ? QStringLiteral("%1 gemeinsame Messpunkte; wird geschrieben: %2")
+    setText(resources::MrgSummary, (de ? QStringLiteral("%1 gemeinsame Messpunkte; wird geschrieben: %2")
                                  : QStringLiteral("%1 common sampling points; will be written: %2"))
                                  .arg(merged_.size())
                                  .arg(target_));
@@ -287,7 +289,7 @@ bool MergeRunsDialog::merge()
 
 void MergeRunsDialog::onCommand(int id)
 {
-    if (id == res::MrgPreview) {
+    if (id == resources::MrgPreview) {
         merge();
         return;
     }
@@ -511,4 +513,4 @@ void runMergeDetectorRunsCommand(QWidget* owner)
     mergeDetectorRuns(owner, *conc, *lalls);
 }
 
-}  // namespace svx::files::ui
+}  // namespace elvano::files::ui

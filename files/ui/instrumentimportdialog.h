@@ -16,11 +16,11 @@
 #include "platform/ui/dialog.h"
 #include "files/core/instrumentimport.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace svx::files::ui {
+namespace elvano::files::ui {
 
 constexpr int CmdImportInstrument = 10011;
 constexpr int CmdImportInstrumentFolder = 10012;
@@ -45,7 +45,7 @@ private:
     std::vector<Trace> traces_;
 };
 
-class InstrumentImportDialog : public platform::Dialog {
+class InstrumentImportDialog : public platform::ui::Dialog {
 public:
     // initial: the mapping to start from (the remembered one where it fits
     // the table, else the table's suggestion).
@@ -57,7 +57,7 @@ public:
 
 protected:
     void setupWindow() override;
-    void onNotify(int id, platform::Notify code) override;
+    void onNotify(int id, platform::ui::Notify code) override;
     bool canClose() override;
 
 private:
@@ -73,7 +73,7 @@ private:
 // Two single-detector runs of one injection (dialog 162/262): the detector
 // column and unit of each, the detector offset, and a plot of both traces
 // on the concentration run's grid after the merge.
-class MergeRunsDialog : public platform::Dialog {
+class MergeRunsDialog : public platform::ui::Dialog {
 public:
     MergeRunsDialog(QWidget* owner, InstrumentTable conc, InstrumentTable lalls, const QString& target,
                     int languageOffset);
@@ -129,4 +129,4 @@ QStringList importInstrumentFolder(QWidget* owner, const QString& anyFile);
 void runInstrumentImportCommand(QWidget* owner);
 void runInstrumentFolderCommand(QWidget* owner);
 
-}  // namespace svx::files::ui
+}  // namespace elvano::files::ui

@@ -7,9 +7,11 @@
 #include "platform/core/language.h"
 #include "platform/ui/services.h"
 
-namespace svx::files::ui {
+namespace elvano::files::ui {
 
-using namespace platform;
+using namespace elvano::platform;
+
+using namespace elvano::platform::ui;
 
 namespace {
 
@@ -164,4 +166,4 @@ std::optional<QString> chooseProgramFile(QWidget* owner, const DialogTemplate& t
     return d.path();
 }
 
-}  // namespace svx::files::ui
+}  // namespace elvano::files::ui

@@ -18,13 +18,13 @@
 #include "platform/ui/dialog.h"
 #include "resources/core/files_dialogs.h"
 
-namespace svx::files::ui {
+namespace elvano::files::ui {
 
-// The templates are res::filesDialog() and res::conversionDialog().
-constexpr int IdFileName = res::FileDlgName;
-constexpr int IdDirectory = res::FileDlgPath;
-constexpr int IdFileList = res::FileDlgFiles;
-constexpr int IdDirectoryList = res::FileDlgDirectories;
+// The templates are resources::filesDialog() and resources::conversionDialog().
+constexpr int IdFileName = resources::FileDlgName;
+constexpr int IdDirectory = resources::FileDlgPath;
+constexpr int IdFileList = resources::FileDlgFiles;
+constexpr int IdDirectoryList = resources::FileDlgDirectories;
 
 // Whether a file name matches a mask in the manner of the program's masks:
 // "*" and "?" as wildcards; a mask with a dot matches name and extension
@@ -32,7 +32,7 @@ constexpr int IdDirectoryList = res::FileDlgDirectories;
 // every name.  Letter case is ignored.
 bool matchesMask(const QString& fileName, const QString& mask);
 
-class ProgramFileDialog : public platform::Dialog {
+class ProgramFileDialog : public platform::ui::Dialog {
 public:
     // directory empty: where the last dialog picked a file, else the current
     // directory of the program.
@@ -52,7 +52,7 @@ protected:
     void setupWindow() override;
     bool canClose() override;
     void onCommand(int id) override;
-    void onNotify(int id, platform::Notify code) override;
+    void onNotify(int id, platform::ui::Notify code) override;
 
 private:
     void fillLists();
@@ -67,4 +67,4 @@ private:
 // Runs the dialog modally; the chosen path, or nothing on Cancel.
 std::optional<QString> chooseProgramFile(QWidget* owner, const platform::DialogTemplate& tmpl, const QString& mask);
 
-}  // namespace svx::files::ui
+}  // namespace elvano::files::ui

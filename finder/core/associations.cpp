@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-namespace finder {
+namespace elvano::finder {
 
 namespace {
 
@@ -141,4 +141,4 @@ bool hasDesktopAssociation(const QString& file)
     return !desktopOpener().isEmpty() && !desktopEntryFor(mimeTypesOf(file), systemAssociationPlaces()).isEmpty();
 }
 
-}  // namespace finder
+}  // namespace elvano::finder

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace finder {
+namespace elvano::finder {
 
 struct AssociationPlaces {
     QStringList mimeAppsLists;    // "mimeapps.list" files, most important first
@@ -32,4 +32,4 @@ QString desktopOpener();
 // is installed and a program is associated with the file's type.
 bool hasDesktopAssociation(const QString& file);
 
-}  // namespace finder
+}  // namespace elvano::finder

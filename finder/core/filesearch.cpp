@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace finder {
+namespace elvano::finder {
 
 namespace fs = std::filesystem;
 
@@ -254,4 +254,4 @@ StartKind startKindOf(const fs::path& file)
     return StartKind::Association;
 }
 
-}  // namespace finder
+}  // namespace elvano::finder

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace finder {
+namespace elvano::finder {
 
 // The attributes the list shows.  This file system knows no system, volume
 // label or archive bits: hidden means a name that starts with a dot, and
@@ -86,4 +86,4 @@ enum class StartKind {
 };
 StartKind startKindOf(const std::filesystem::path& file);
 
-}  // namespace finder
+}  // namespace elvano::finder

@@ -5,7 +5,7 @@
 #include "finder/core/associations.h"
 #include "tests/support/testsupport.h"
 
-using namespace finder;
+using namespace elvano::finder;
 
 namespace {
 

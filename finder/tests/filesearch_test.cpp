@@ -11,7 +11,7 @@
 #include "finder/core/filesearch.h"
 #include "tests/support/testsupport.h"
 
-using namespace finder;
+using namespace elvano::finder;
 namespace fs = std::filesystem;
 
 namespace {

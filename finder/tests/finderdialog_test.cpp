@@ -15,8 +15,10 @@
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
 
-using namespace finder;
-namespace ids = res::finder;
+using namespace elvano::finder;
+
+using namespace elvano::finder::ui;
+namespace ids = elvano::resources::finder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,7 +29,7 @@ using svxtest::EditorSetting;
 
 // A working directory with a few files, searched through "Windows Directory".
 struct Fixture {
-    platform::test::ScriptedServices scripted;
+    elvano::platform::ui::test::ScriptedServices scripted;
     svxtest::TempDir work;
     Fixture()
     {
@@ -41,7 +43,7 @@ struct Fixture {
     ~Fixture() { FileFinderDialog::setOpener({}); }
     QString workDir() const { return q(work.path().string()); }
     // Searches the working directory for mask from an open dialog.
-    static void searchWork(platform::Dialog& d, const QString& mask)
+    static void searchWork(elvano::platform::ui::Dialog& d, const QString& mask)
     {
         d.setCheck(ids::WorkDirectory, 1);
         d.setText(ids::Mask, mask);
@@ -52,7 +54,7 @@ struct Fixture {
 TEST(FinderDialog, OpensWithWholeDriveBothBoxesAndAllFiles)
 {
     Fixture f;
-    FileFinderDialog d(nullptr, f.workDir(), platform::English);
+    FileFinderDialog d(nullptr, f.workDir(), elvano::platform::English);
     d.prepare();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Find File"));
     EXPECT_EQ(d.resourceId(), 132);
@@ -70,7 +72,7 @@ TEST(FinderDialog, OpensWithWholeDriveBothBoxesAndAllFiles)
     d.setCheck(ids::CurrentPath, 1);
     EXPECT_EQ(d.startPath(), QDir::currentPath() + "/");
 
-    FileFinderDialog de(nullptr, f.workDir(), platform::German);
+    FileFinderDialog de(nullptr, f.workDir(), elvano::platform::German);
     EXPECT_EQ(de.windowTitle(), QStringLiteral("Suchen..."));
     EXPECT_EQ(de.resourceId(), 232);
     EXPECT_EQ(de.text(ids::End), QStringLiteral("Ende"));
@@ -79,7 +81,7 @@ TEST(FinderDialog, OpensWithWholeDriveBothBoxesAndAllFiles)
 TEST(FinderDialog, SearchListsFilesAndReportsTheCount)
 {
     Fixture f;
-    FileFinderDialog d(nullptr, f.workDir(), platform::English);
+    FileFinderDialog d(nullptr, f.workDir(), elvano::platform::English);
     d.prepare();
     Fixture::searchWork(d, QStringLiteral("*.qzc"));
     const QStringList lines = d.items(ids::Results);
@@ -91,7 +93,7 @@ TEST(FinderDialog, SearchListsFilesAndReportsTheCount)
     ASSERT_EQ(f.scripted.messages.size(), 1u);
     EXPECT_EQ(f.scripted.messages[0].text, QStringLiteral("Ready. 2 *.qzc files found"));
     EXPECT_EQ(f.scripted.messages[0].caption, QStringLiteral("Search Successful"));
-    EXPECT_EQ(f.scripted.messages[0].flags, platform::mb::IconInformation);
+    EXPECT_EQ(f.scripted.messages[0].flags, elvano::platform::ui::mb::IconInformation);
     EXPECT_TRUE(d.isControlEnabled(ids::Start));
     EXPECT_FALSE(d.ended());
 }
@@ -99,20 +101,20 @@ TEST(FinderDialog, SearchListsFilesAndReportsTheCount)
 TEST(FinderDialog, NoFilesOfTheMask)
 {
     Fixture f;
-    FileFinderDialog d(nullptr, f.workDir(), platform::English);
+    FileFinderDialog d(nullptr, f.workDir(), elvano::platform::English);
     d.prepare();
     Fixture::searchWork(d, QStringLiteral("*.xyz"));
     EXPECT_TRUE(d.items(ids::Results).isEmpty());
     ASSERT_EQ(f.scripted.messages.size(), 1u);
     EXPECT_EQ(f.scripted.messages[0].text, QStringLiteral("No Files of Type *.xyz found"));
     EXPECT_EQ(f.scripted.messages[0].caption, QStringLiteral("Result"));
-    EXPECT_EQ(f.scripted.messages[0].flags, platform::mb::IconInformation);
+    EXPECT_EQ(f.scripted.messages[0].flags, elvano::platform::ui::mb::IconInformation);
 }
 
 TEST(FinderDialog, SecondStartClearsTheListAndCountsAnew)
 {
     Fixture f;
-    FileFinderDialog d(nullptr, f.workDir(), platform::English);
+    FileFinderDialog d(nullptr, f.workDir(), elvano::platform::English);
     d.prepare();
     Fixture::searchWork(d, QStringLiteral("*.qzc"));
     // Without file infos the lines are the paths.
@@ -129,7 +131,7 @@ TEST(FinderDialog, DoubleClickCopiesThePathAndStartsTheFile)
 {
     Fixture f;
     EditorSetting editor;
-    FileFinderDialog d(nullptr, f.workDir(), platform::English);
+    FileFinderDialog d(nullptr, f.workDir(), elvano::platform::English);
     d.prepare();
     Fixture::searchWork(d, QStringLiteral("*"));
     const auto indexOf = [&](const std::string& name) {
@@ -156,14 +158,14 @@ TEST(FinderDialog, DoubleClickCopiesThePathAndStartsTheFile)
     EXPECT_TRUE(f.scripted.messages.empty());
 
     // No program for the type: the text editor is offered.
-    f.scripted.messageAnswers = {platform::IDNO, platform::IDYES};
+    f.scripted.messageAnswers = {elvano::platform::IDNO, elvano::platform::IDYES};
     d.doubleClickItem(ids::Results, indexOf("run1.qzc"));
     EXPECT_EQ(f.scripted.launches.size(), 2u);
     d.doubleClickItem(ids::Results, indexOf("run1.qzc"));
     ASSERT_EQ(f.scripted.messages.size(), 2u);
     EXPECT_EQ(f.scripted.messages[0].text, QStringLiteral("No corresponding Program found.\n\rStart Notepad for Editing ?"));
     EXPECT_EQ(f.scripted.messages[0].caption, QStringLiteral("Execution Error"));
-    EXPECT_EQ(f.scripted.messages[0].flags, platform::mb::IconQuestion | platform::mb::YesNo);
+    EXPECT_EQ(f.scripted.messages[0].flags, elvano::platform::ui::mb::IconQuestion | elvano::platform::ui::mb::YesNo);
     ASSERT_EQ(f.scripted.launches.size(), 3u);
     EXPECT_EQ(f.scripted.launches[2].program, QStringLiteral("/bin/true"));
     EXPECT_EQ(f.scripted.launches[2].arguments, QStringList{q(f.work.file("run1.qzc"))});
@@ -173,23 +175,23 @@ TEST(FinderDialog, DoubleClickCopiesThePathAndStartsTheFile)
 TEST(FinderDialog, EndAsksAndCopiesTheSelection)
 {
     Fixture f;
-    FileFinderDialog d(nullptr, f.workDir(), platform::English);
+    FileFinderDialog d(nullptr, f.workDir(), elvano::platform::English);
     d.prepare();
     Fixture::searchWork(d, QStringLiteral("*.txt"));
     d.setCurrentIndex(ids::Results, 0);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    f.scripted.messageAnswers = {platform::IDNO};
+    f.scripted.messageAnswers = {elvano::platform::IDNO};
     EXPECT_FALSE(d.press(ids::End));
     EXPECT_EQ(f.scripted.lastMessage().text, QStringLiteral("\n\r Exit File Finder ?"));
     EXPECT_EQ(f.scripted.lastMessage().caption, QStringLiteral("Exit File Finder"));
-    EXPECT_EQ(f.scripted.lastMessage().flags, platform::mb::IconQuestion | platform::mb::YesNo);
+    EXPECT_EQ(f.scripted.lastMessage().flags, elvano::platform::ui::mb::IconQuestion | elvano::platform::ui::mb::YesNo);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), q(f.work.file("notes.txt")));
     EXPECT_TRUE(d.press(ids::End));  // the default answer is Yes
 }
 
 TEST(FinderDialog, ASearchShowsWhereItIsAndStopKeepsWhatWasFound)
 {
-    for (int lang : {platform::English, platform::German}) {
+    for (int lang : {elvano::platform::English, elvano::platform::German}) {
         Fixture f;
         FileFinderDialog d(nullptr, f.workDir(), lang);
         d.prepare();
@@ -205,11 +207,11 @@ TEST(FinderDialog, ASearchShowsWhereItIsAndStopKeepsWhatWasFound)
         });
         Fixture::searchWork(d, QStringLiteral("*.*"));
         EXPECT_TRUE(searching);
-        EXPECT_EQ(label, lang == platform::English ? QStringLiteral("Stop") : QStringLiteral("Anhalten"));
+        EXPECT_EQ(label, lang == elvano::platform::English ? QStringLiteral("Stop") : QStringLiteral("Anhalten"));
         EXPECT_TRUE(status.contains(QDir::toNativeSeparators(f.workDir()))) << status.toStdString();
         ASSERT_EQ(f.scripted.messages.size(), 1u);
         EXPECT_EQ(f.scripted.messages[0].caption,
-                  lang == platform::English ? QStringLiteral("Search stopped") : QStringLiteral("Suche angehalten"));
+                  lang == elvano::platform::English ? QStringLiteral("Search stopped") : QStringLiteral("Suche angehalten"));
         // Stopped before the subfolder: not all four files are listed, and
         // the dialog stays open for another search.
         EXPECT_LT(d.items(ids::Results).size(), 4);
@@ -223,7 +225,7 @@ TEST(FinderDialog, ClosingDuringASearchStopsIt)
 {
     Fixture f;
     bool searchingWhenClosed = false;
-    f.scripted.onDialog(132, [&](platform::Dialog& dlg) {
+    f.scripted.onDialog(132, [&](elvano::platform::ui::Dialog& dlg) {
         auto& d = static_cast<FileFinderDialog&>(dlg);
         d.setCheck(ids::QuickSearch, 0);  // the search lets input through
         // The user ends the dialog as soon as the search looks at input.
@@ -233,7 +235,7 @@ TEST(FinderDialog, ClosingDuringASearchStopsIt)
         });
         Fixture::searchWork(d, QStringLiteral("*.*"));
     });
-    finder::runFileFinder(nullptr, f.workDir(), platform::English);
+    elvano::finder::ui::runFileFinder(nullptr, f.workDir(), elvano::platform::English);
     EXPECT_TRUE(searchingWhenClosed);
     EXPECT_TRUE(f.scripted.unfinishedDialogs.empty());
     // Only the question was shown: no result of the stopped search.

@@ -12,9 +12,9 @@
 #include "resources/core/finder_dialogs.h"
 #include "platform/ui/services.h"
 
-namespace finder {
+namespace elvano::finder::ui {
 
-namespace ids = res::finder;
+namespace ids = resources::finder;
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr qint64 DispatchIntervalMs = 20;
 }  // namespace
 
 FileFinderDialog::FileFinderDialog(QWidget* parent, QString workDir, int languageOffset)
-    : platform::Dialog(parent, res::fileFinderDialog(), languageOffset), workDir_(std::move(workDir))
+    : platform::ui::Dialog(parent, resources::fileFinderDialog(), languageOffset), workDir_(std::move(workDir))
 {
 }
 
@@ -77,9 +77,9 @@ void FileFinderDialog::onCommand(int id)
     }
 }
 
-void FileFinderDialog::onNotify(int id, platform::Notify code)
+void FileFinderDialog::onNotify(int id, platform::ui::Notify code)
 {
-    if (id != ids::Results || code != platform::Notify::DoubleClicked) return;
+    if (id != ids::Results || code != platform::ui::Notify::DoubleClicked) return;
     const int index = currentIndex(ids::Results);
     if (index < 0 || index >= static_cast<int>(paths_.size())) return;
     copyToClipboard(index);
@@ -95,8 +95,8 @@ void FileFinderDialog::copyToClipboard(int index) const
 void FileFinderDialog::askToEnd()
 {
     copyToClipboard(currentIndex(ids::Results));
-    if (platform::messageBox(this, QStringLiteral("\n\r Exit File Finder ?"), QStringLiteral("Exit File Finder"),
-                             platform::mb::IconQuestion | platform::mb::YesNo) != platform::IDYES)
+    if (platform::ui::messageBox(this, QStringLiteral("\n\r Exit File Finder ?"), QStringLiteral("Exit File Finder"),
+                             platform::ui::mb::IconQuestion | platform::ui::mb::YesNo) != platform::IDYES)
         return;
     // A search still running ends at its next entry.
     stop_ = true;
@@ -163,13 +163,13 @@ void FileFinderDialog::search()
     setText(ids::Start, startLabel);
     if (end == SearchEnd::Stopped) {
         // Stopped by the user: the files found so far stay listed.
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              (de ? QStringLiteral("Suche angehalten. Bis dahin %1 %2-Dateien gefunden.")
                                  : QStringLiteral("Search stopped. %1 %2 files found so far."))
                                  .arg(found_)
                                  .arg(mask),
                              de ? QStringLiteral("Suche angehalten") : QStringLiteral("Search stopped"),
-                             platform::mb::IconInformation);
+                             platform::ui::mb::IconInformation);
         found_ = 0;
         unsetCursor();
         setText(ids::Status, QString());
@@ -178,12 +178,12 @@ void FileFinderDialog::search()
     }
 
     if (found_ > 0) {
-        platform::messageBox(this, QStringLiteral("Ready. %1 %2 files found").arg(found_).arg(mask),
-                             QStringLiteral("Search Successful"), platform::mb::IconInformation);
+        platform::ui::messageBox(this, QStringLiteral("Ready. %1 %2 files found").arg(found_).arg(mask),
+                             QStringLiteral("Search Successful"), platform::ui::mb::IconInformation);
         found_ = 0;
     } else {
-        platform::messageBox(this, QStringLiteral("No Files of Type %1 found").arg(mask), QStringLiteral("Result"),
-                             platform::mb::IconInformation);
+        platform::ui::messageBox(this, QStringLiteral("No Files of Type %1 found").arg(mask), QStringLiteral("Result"),
+                             platform::ui::mb::IconInformation);
     }
     unsetCursor();
     setText(ids::Status, QString());
@@ -192,7 +192,7 @@ void FileFinderDialog::search()
 
 void FileFinderDialog::startFile(const QString& path)
 {
-    platform::LauncherService& launcher = *platform::services().launcher;
+    platform::ui::LauncherService& launcher = *platform::ui::services().launcher;
     // Programs are started with an argument list, never through a shell; a
     // failed start shows nothing.
     if (startKindOf(QFile::encodeName(path).toStdString()) == StartKind::Program) {
@@ -205,16 +205,16 @@ void FileFinderDialog::startFile(const QString& path)
         launcher.start(program, command << path);
         return;
     }
-    if (platform::messageBox(this, QStringLiteral("No corresponding Program found.\n\rStart Notepad for Editing ?"),
+    if (platform::ui::messageBox(this, QStringLiteral("No corresponding Program found.\n\rStart Notepad for Editing ?"),
                              QStringLiteral("Execution Error"),
-                             platform::mb::IconQuestion | platform::mb::YesNo) == platform::IDYES)
-        platform::startTextEditor(this, path);
+                             platform::ui::mb::IconQuestion | platform::ui::mb::YesNo) == platform::IDYES)
+        platform::ui::startTextEditor(this, path);
 }
 
 void runFileFinder(QWidget* owner, const QString& workDir, int languageOffset)
 {
     FileFinderDialog dlg(owner, workDir, languageOffset);
-    platform::execDialog(dlg);
+    platform::ui::execDialog(dlg);
 }
 
-}  // namespace finder
+}  // namespace elvano::finder::ui

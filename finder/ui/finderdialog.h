@@ -11,9 +11,9 @@
 
 #include "platform/ui/dialog.h"
 
-namespace finder {
+namespace elvano::finder::ui {
 
-class FileFinderDialog : public platform::Dialog {
+class FileFinderDialog : public platform::ui::Dialog {
     Q_OBJECT
 public:
     // workDir is the program's working directory ("Windows Directory").
@@ -36,7 +36,7 @@ public:
 protected:
     void setupWindow() override;
     void onCommand(int id) override;
-    void onNotify(int id, platform::Notify code) override;
+    void onNotify(int id, platform::ui::Notify code) override;
 
 private:
     void search();
@@ -57,4 +57,4 @@ private:
 // Runs the file finder modally (the frame's Find command).
 void runFileFinder(QWidget* owner, const QString& workDir, int languageOffset);
 
-}  // namespace finder
+}  // namespace elvano::finder::ui

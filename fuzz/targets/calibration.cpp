@@ -4,7 +4,7 @@
 #include "files/core/calibrationfile.h"
 #include "fuzz/fuzzcommon.h"
 
-using namespace svx::files;
+using namespace elvano::files;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

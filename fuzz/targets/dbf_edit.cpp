@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = elvano::fuzz::scratchPath("table.qzd");
     elvano::fuzz::writeBytes(path, table);
     {
-        elvano::db::DbfTable t;
-        t.SetClock([] { return elvano::db::CalendarDate{2026, 12, 24}; });
+        elvano::database::DbfTable t;
+        t.SetClock([] { return elvano::database::CalendarDate{2026, 12, 24}; });
         if (!t.Open(path)) return 0;
         for (std::size_t i = 0; i + 1 < script.size(); i += 2) {
             const int arg = script[i + 1];
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         t.Close();
     }
-    elvano::db::DbfTable again;
+    elvano::database::DbfTable again;
     if (!again.Open(path)) elvano::fuzz::finding("the edited table no longer opens: " + again.ErrorText());
     return 0;
 }

@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string path = elvano::fuzz::scratchPath("table.qzd");
     elvano::fuzz::writeBytes(path, data, size);
-    elvano::db::DbfTable t;
+    elvano::database::DbfTable t;
     if (!t.Open(path)) return 0;
     for (std::uint32_t r = 1; r <= t.RecordCount() && r <= 2000; ++r) {
         t.GoTo(r);

@@ -8,7 +8,7 @@
 
 namespace {
 
-shell::SvxFrame* frame()
+elvano::shell::ui::SvxFrame* frame()
 {
     static int argc = 1;
     static char name[] = "fuzz_desktop";
@@ -18,9 +18,9 @@ shell::SvxFrame* frame()
         return new QApplication(argc, argv);
     }();
     (void)app;
-    static platform::test::ScriptedServices* services = new platform::test::ScriptedServices;
+    static elvano::platform::ui::test::ScriptedServices* services = new elvano::platform::ui::test::ScriptedServices;
     (void)services;
-    static shell::SvxFrame* f = new shell::SvxFrame(QString::fromStdString(elvano::fuzz::scratchDir()));
+    static elvano::shell::ui::SvxFrame* f = new elvano::shell::ui::SvxFrame(QString::fromStdString(elvano::fuzz::scratchDir()));
     return f;
 }
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string path = elvano::fuzz::scratchPath("ELVANO.DSK");
     elvano::fuzz::writeBytes(path, data, size);
-    shell::restoreDesktop(*frame(), QString::fromStdString(path));
+    elvano::shell::ui::restoreDesktop(*frame(), QString::fromStdString(path));
     QApplication::processEvents();
     return 0;
 }

@@ -37,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     elvano::fuzz::writeBytes(set, take(p, end));
     elvano::fuzz::writeBytes(kal, take(p, end));
     const unsigned options = p < end ? *p++ : 0;
-    svx::eval::BatchOptions o;
+    elvano::evaluation::BatchOptions o;
     o.calibrationFile = kal;
     o.lalls = options & 1;
     o.leftModel = 1 + int((options >> 1) % 5);
     o.rightModel = 1 + int((options >> 4) % 5);
     o.threads = 1;
     elvano::fuzz::writeBytes(sample, p, std::size_t(end - p));
-    const svx::eval::SampleOutcome out = svx::eval::evaluateSample(sample, o);
+    const elvano::evaluation::SampleOutcome out = elvano::evaluation::evaluateSample(sample, o);
     if (out.csvLines.empty() && out.errors.empty()) elvano::fuzz::finding("an evaluation gave neither a result nor an error");
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "files/core/fileerror.h"
 #include "files/core/import.h"
 
-using namespace svx::files;
+using namespace elvano::files;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

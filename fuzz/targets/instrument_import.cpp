@@ -6,7 +6,7 @@
 #include "files/core/instrumentimport.h"
 #include "files/core/keyvalue.h"
 
-using namespace svx::files;
+using namespace elvano::files;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,7 +8,7 @@
 #include "files/core/mmdfile.h"
 #include "files/core/rawdatafile.h"
 
-using namespace svx::files;
+using namespace elvano::files;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -2,7 +2,7 @@
 #include "fuzz/fuzzcommon.h"
 #include "files/core/settingsfile.h"
 
-using namespace svx::files;
+using namespace elvano::files;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,7 +6,7 @@
 #include "files/core/peakfile.h"
 #include "files/core/scicolumns.h"
 
-using namespace svx::files;
+using namespace elvano::files;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (c.size() != read[0].size()) elvano::fuzz::finding("scientific columns of different lengths");
             break;
         }
-        case 2: chart::readEditedData(path); break;
-        case 3: extrapolation::readEditedData(path); break;
+        case 2: elvano::chart::readEditedData(path); break;
+        case 3: elvano::extrapolation::readEditedData(path); break;
         }
     } catch (const FileError&) {
     }

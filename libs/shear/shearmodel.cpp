@@ -253,17 +253,17 @@ Material parseMaterial(const std::vector<std::string>& lines, const std::string&
 
 Material readMaterial(const std::string& distributionPath)
 {
-    const std::string path = files::existingCompanion(distributionPath, MaterialExtension);
+    const std::string path = elvano::files::existingCompanion(distributionPath, MaterialExtension);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return Material{};
-    return parseMaterial(files::readTextLines(path), path);
+    return parseMaterial(elvano::files::readTextLines(path), path);
 }
 
 std::vector<Point> moduliOfFile(const std::string& path)
 {
-    if (!files::hasExtension(path, files::ext::Distribution) && !files::hasExtension(path, files::ext::ExtrapolatedMmd))
+    if (!elvano::files::hasExtension(path, elvano::files::ext::Distribution) && !elvano::files::hasExtension(path, elvano::files::ext::ExtrapolatedMmd))
         throw LibError(SVX_ERR_ARGUMENT, path + ": not a distribution file (\".qzm\" or \".pex\")");
-    const std::vector<MMD> records = files::readMmdFile(path);
+    const std::vector<MMD> records = elvano::files::readMmdFile(path);
     std::vector<Component> components;
     try {
         components = componentsFromRecords(records);

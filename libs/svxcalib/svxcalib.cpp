@@ -87,7 +87,7 @@ SVX_API SvxCalibModel* SVXCALIB_FIT_FILE(const char* calibrationFile, int16_t mo
     svx::guarded(SVXCALIB_status(), "SVXCALIB_FIT_FILE", [&] {
         const std::string path = need(calibrationFile, "calibrationFile");
         // A file failure is a LibError with its own code and the path.
-        const std::vector<svx::files::CalibrationPoint> points = svx::files::readCalibrationFile(path);
+        const std::vector<elvano::files::CalibrationPoint> points = elvano::files::readCalibrationFile(path);
         std::vector<long double> v, y;
         for (const auto& p : points) {
             v.push_back(p.volume.value());

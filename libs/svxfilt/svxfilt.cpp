@@ -33,27 +33,27 @@ bool readable(const std::string& path, const KindInfo& k)
 {
     try {
         if (k.recordSize != 0) {
-            svx::files::readLeadingRecordBytes(path, k.recordSize, RecordsRead);
+            elvano::files::readLeadingRecordBytes(path, k.recordSize, RecordsRead);
             return true;
         }
         // A calibration file is text: the first lines are enough, so only
         // the start of the file is read (at most 4 lines of 48 characters
         // plus their line ends are expected; a longer start still holds them).
-        const std::vector<std::uint8_t> start = svx::files::readFileStart(path, 64 * 1024);
-        std::vector<std::string> lines = svx::files::splitTextLines(
+        const std::vector<std::uint8_t> start = elvano::files::readFileStart(path, 64 * 1024);
+        std::vector<std::string> lines = elvano::files::splitTextLines(
             std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
         std::size_t checked = 0;
         for (const std::string& line : lines) {
             if (checked == CalibrationLinesRead) break;
-            if (svx::files::isBlankLine(line)) continue;
+            if (elvano::files::isBlankLine(line)) continue;
             long double a = 0, b = 0;
-            if (!svx::files::readNumberCharNumber(line, a, b)) return false;
+            if (!elvano::files::readNumberCharNumber(line, a, b)) return false;
             Real ra, rb;
             if (!Real::tryFrom(a, &ra) || !Real::tryFrom(b, &rb)) return false;
             ++checked;
         }
         return true;
-    } catch (const svx::files::FileError&) {
+    } catch (const elvano::files::FileError&) {
         return false;
     }
 }
@@ -70,6 +70,6 @@ SVX_API void CHECKFILEFORMAT(const char* FileName, int16_t Kind, uint8_t* Bad)
         // Bad until the check has run to its end, so that no failure of the
         // check itself can pass a file.
         *Bad = 1;
-        if (readable(path, *k)) *Bad = svx::files::hasExtension(path, k->extension) ? 0 : 1;
+        if (readable(path, *k)) *Bad = elvano::files::hasExtension(path, k->extension) ? 0 : 1;
     });
 }

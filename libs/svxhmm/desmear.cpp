@@ -57,7 +57,7 @@ long double objectiveLog(long double x)
 
 std::vector<SignalData> readQzz(const std::string& path)
 {
-    const std::vector<SignalData> data = files::readRecords<SignalData>(path, std::size_t(kMaxQzzRecords));
+    const std::vector<SignalData> data = elvano::files::readRecords<SignalData>(path, std::size_t(kMaxQzzRecords));
     if (data.size() < std::size_t(kMinQzzRecords))
         fail(SVX_ERR_FILE_READ, quoted(path) + ": the combined trace file holds " + std::to_string(data.size()) +
                                     " records; desmearing needs at least " + std::to_string(kMinQzzRecords));
@@ -66,15 +66,15 @@ std::vector<SignalData> readQzz(const std::string& path)
 
 void checkQzw(const std::string& path)
 {
-    const std::vector<std::string> lines = files::readTextLines(path);
+    const std::vector<std::string> lines = elvano::files::readTextLines(path);
     long double a = 0, b = 0;
-    if (lines.size() < 3 || !files::readNumberCharNumber(lines[2], a, b))
+    if (lines.size() < 3 || !elvano::files::readNumberCharNumber(lines[2], a, b))
         fail(SVX_ERR_FILE_READ, quoted(path) + ": the concentration result file has no third line with two numbers");
 }
 
 Calibration ps_standard_calibration(const std::string& kalFile)
 {
-    const std::vector<files::CalibrationPoint> points = files::readCalibrationFile(kalFile);
+    const std::vector<elvano::files::CalibrationPoint> points = elvano::files::readCalibrationFile(kalFile);
     if (points.size() < 2)
         fail(SVX_ERR_FILE_READ, quoted(kalFile) + ": the calibration file holds " + std::to_string(points.size()) +
                                     " points; the calibration line needs at least 2");
@@ -338,9 +338,9 @@ Result desmear_sample(const std::string& inFile, const std::string& kalFile, PMe
     if (!v1 || !ev || !grev) fail(SVX_ERR_ARGUMENT, "an array argument is missing");
 
     // Names of the sibling files.
-    const std::string qzzName = files::existingCompanion(inFile, files::ext::DesmearTrace);
-    const std::string qzwName = files::existingCompanion(inFile, files::ext::ConcResults);
-    const std::string pkaName = files::companionPath(inFile, files::ext::PeakLine);
+    const std::string qzzName = elvano::files::existingCompanion(inFile, elvano::files::ext::DesmearTrace);
+    const std::string qzwName = elvano::files::existingCompanion(inFile, elvano::files::ext::ConcResults);
+    const std::string pkaName = elvano::files::companionPath(inFile, elvano::files::ext::PeakLine);
 
     // All input is read and checked before the caller's arrays are touched.
     const std::vector<SignalData> data = readQzz(qzzName);
@@ -411,7 +411,7 @@ Result desmear_sample(const std::string& inFile, const std::string& kalFile, PMe
     // The correction factors replace the eluogram.
     extrapolate_sample(s, sigma.value(), E);
 
-    files::writeTextLines(pkaName, {pkaLine(cal.D, cal.K, sigma)});
+    elvano::files::writeTextLines(pkaName, {pkaLine(cal.D, cal.K, sigma)});
     return r;
 }
 

@@ -25,7 +25,7 @@ void requireStagedRecords(const std::string& path, std::size_t count)
 
 std::string sibling(const std::string& path, const char* extension)
 {
-    return files::companionPath(path, extension);
+    return elvano::files::companionPath(path, extension);
 }
 
 std::string fileArgument(const char* name, const char* role)
@@ -38,44 +38,44 @@ std::string fileArgument(const char* name, const char* role)
 
 std::vector<EV> readEvFile(const std::string& path)
 {
-    return files::readEvFile(path, static_cast<std::size_t>(kRecordBuffer));
+    return elvano::files::readEvFile(path, static_cast<std::size_t>(kRecordBuffer));
 }
 
 std::vector<Lalls> readLallsFile(const std::string& path)
 {
-    return files::readLallsFile(path, static_cast<std::size_t>(kRecordBuffer));
+    return elvano::files::readLallsFile(path, static_cast<std::size_t>(kRecordBuffer));
 }
 
 void writeEvFile(const std::string& path, const std::vector<EV>& records)
 {
     requireStagedRecords(path, records.size());
-    files::writeEvFile(path, std::span<const EV>(records));
+    elvano::files::writeEvFile(path, std::span<const EV>(records));
 }
 
 void writeLallsFile(const std::string& path, const std::vector<Lalls>& records)
 {
     requireStagedRecords(path, records.size());
-    files::writeLallsFile(path, std::span<const Lalls>(records));
+    elvano::files::writeLallsFile(path, std::span<const Lalls>(records));
 }
 
 void writeSignalFile(const std::string& path, const std::vector<SignalData>& records)
 {
     requireStagedRecords(path, records.size());
-    files::writeDesmearTrace(path, std::span<const SignalData>(records));
+    elvano::files::writeDesmearTrace(path, std::span<const SignalData>(records));
 }
 
 void writeLineFile(const std::string& path, Real slope, Real intercept)
 {
-    files::writePeakLine(path, {slope, intercept});
+    elvano::files::writePeakLine(path, {slope, intercept});
 }
 
 CalibrationPoints readCalibration(const std::string& path)
 {
-    const std::vector<files::CalibrationPoint> points = files::readCalibrationFile(path);
+    const std::vector<elvano::files::CalibrationPoint> points = elvano::files::readCalibrationFile(path);
     CalibrationPoints out;
     out.volume.reserve(points.size());
     out.lgMass.reserve(points.size());
-    for (const files::CalibrationPoint& p : points) {
+    for (const elvano::files::CalibrationPoint& p : points) {
         out.volume.push_back(p.volume);
         out.lgMass.push_back(p.lgMp);
     }
@@ -84,18 +84,18 @@ CalibrationPoints readCalibration(const std::string& path)
 
 DetectorSettings readDetectorSettings(const std::string& path)
 {
-    const std::string actual = files::resolveExisting(path);
-    const std::vector<std::string> lines = files::readTextLines(actual);
+    const std::string actual = elvano::files::resolveExisting(path);
+    const std::vector<std::string> lines = elvano::files::readTextLines(actual);
     // The second number of each line that carries a setting.
     auto second = [&](std::size_t line) -> Real {
         if (lines.size() < line) {
-            throw files::FileError(files::FileErrorKind::Format, path,
+            throw elvano::files::FileError(elvano::files::FileErrorKind::Format, path,
                                    "the settings file has " + std::to_string(lines.size()) +
                                        " lines; line " + std::to_string(line) + " is missing");
         }
         long double first = 0, value = 0;
-        if (!files::readNumberCharNumber(lines[line - 1], first, value)) {
-            throw files::FileError(files::FileErrorKind::Format, path,
+        if (!elvano::files::readNumberCharNumber(lines[line - 1], first, value)) {
+            throw elvano::files::FileError(elvano::files::FileErrorKind::Format, path,
                                    "line " + std::to_string(line) + " does not hold two numbers");
         }
         return value;

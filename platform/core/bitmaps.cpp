@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace platform {
+namespace elvano::platform {
 
 QIcon programIcon()
 {
@@ -66,4 +66,4 @@ QPixmap bitmap(int number)
     return QPixmap();
 }
 
-}  // namespace platform
+}  // namespace elvano::platform

@@ -4,7 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace platform {
+namespace elvano::platform {
 
 namespace {
 int g_offset = English;
@@ -40,4 +40,4 @@ void setLanguageOffset(int offset)
     followWithQtDialogs(g_offset);
 }
 
-}  // namespace platform
+}  // namespace elvano::platform

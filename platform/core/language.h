@@ -4,7 +4,7 @@
 
 #include "platform/core/resources.h"
 
-namespace platform {
+namespace elvano::platform {
 
 int languageOffset();
 void setLanguageOffset(int offset);
@@ -12,4 +12,4 @@ void setLanguageOffset(int offset);
 inline const QString& tr2(const Tr& t) { return t.get(languageOffset()); }
 inline QString tr2(const char* en, const char* de) { return QString::fromUtf8(languageOffset() == 100 ? de : en); }
 
-}  // namespace platform
+}  // namespace elvano::platform

@@ -1,6 +1,6 @@
 #include "platform/core/messages.h"
 
-namespace platform {
+namespace elvano::platform {
 
 QEvent::Type MessageEvent::eventType()
 {
@@ -21,4 +21,4 @@ bool dispatchMessageEvent(MessageTarget* target, QEvent* e)
     return true;
 }
 
-}  // namespace platform
+}  // namespace elvano::platform

@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <cstdint>
 
-namespace platform {
+namespace elvano::platform {
 
 constexpr int UserMessageBase = 0x0400;  // the window-message base for user messages
 
@@ -36,4 +36,4 @@ void postMessage(QObject* target, int message, std::intptr_t wParam = 0, std::in
 // Delivers a MessageEvent to a MessageTarget; call from QObject::event.
 bool dispatchMessageEvent(MessageTarget* target, QEvent* e);
 
-}  // namespace platform
+}  // namespace elvano::platform

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace elvano::platform {
 
 // A text in both languages.
 struct Tr {
@@ -27,6 +27,9 @@ constexpr int English = 0;
 constexpr int German = 100;
 
 // ---- menus ---------------------------------------------------------------
+
+// The Window menu's commands, which the frame handles itself.
+enum MdiCommand : int { CmArrangeIcons = 24335, CmTile = 24336, CmCascade = 24337, CmCloseAll = 24338 };
 
 struct MenuItem {
     enum Kind { Command, Separator, Popup };
@@ -157,4 +160,4 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 constexpr int IDHELP = 998;
 
-}  // namespace platform
+}  // namespace elvano::platform

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace platform::test {
+namespace elvano::platform::ui::test {
 
 ScriptedServices::ScriptedServices() : saved_(services())
 {
@@ -101,4 +101,4 @@ void ScriptedServices::showHandbook(QWidget*, const QString& topic) { helpTopics
 void ScriptedServices::showUsingHelp(QWidget*) { helpTopics.push_back(QStringLiteral("usinghelp")); }
 void ScriptedServices::beep() { ++beeps; }
 
-}  // namespace platform::test
+}  // namespace elvano::platform::ui::test

@@ -13,7 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/services.h"
 
-namespace platform::test {
+namespace elvano::platform::ui::test {
 
 class ScriptedServices : public MessageBoxService,
                          public FileDialogService,
@@ -91,4 +91,4 @@ private:
     Services saved_;
 };
 
-}  // namespace platform::test
+}  // namespace elvano::platform::ui::test

@@ -17,7 +17,9 @@
 #include "platform/ui/mdichild.h"
 #include "platform/testing/scripted.h"
 
-using namespace platform;
+using namespace elvano::platform;
+
+using namespace elvano::platform::ui;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace elvano::platform::ui {
 
 bool CommandTarget::runCommand(CommandId id)
 {
@@ -31,4 +31,4 @@ CommandTarget* targetOf(QWidget* w)
     return nullptr;
 }
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

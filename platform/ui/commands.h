@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace elvano::platform::ui {
 
 // A command given by its number or by a named enumerator of the program's
 // command register (an enum whose values are the numbers).
@@ -54,4 +54,4 @@ private:
 // that is a CommandTarget, or null.
 CommandTarget* targetOf(QWidget* w);
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

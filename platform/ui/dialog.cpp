@@ -22,7 +22,7 @@
 
 #include "platform/core/bitmaps.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 
 namespace {
 [[noreturn]] void noControl(const Dialog* d, int id)
@@ -424,4 +424,4 @@ void Dialog::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
 }
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

@@ -13,7 +13,7 @@
 
 class QAbstractButton;
 
-namespace platform {
+namespace elvano::platform::ui {
 
 // Notification codes of controls.
 enum class Notify {
@@ -107,4 +107,4 @@ private:
     bool filling_ = false;
 };
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

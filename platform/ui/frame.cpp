@@ -13,7 +13,7 @@
 
 #include "platform/ui/mdichild.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 
 namespace {
 QPointer<FrameWindow> g_frame;
@@ -134,9 +134,9 @@ void FrameWindow::setMenuTemplate(const MenuTemplate& menu, int languageOffset)
         // The status strip follows the menu cursor.
         const std::function<void(QMenu*)> watch = [this, &watch](QMenu* menu) {
             connect(menu, &QMenu::hovered, this, [this](QAction* a) {
-                if (!a->menu() && a->data().isValid()) emit menuHighlighted(a->data().toInt(), false);
+                if (!a->menu() && a->data().isValid()) Q_EMIT menuHighlighted(a->data().toInt(), false);
             });
-            connect(menu, &QMenu::aboutToHide, this, [this] { emit menuHighlighted(0, false); });
+            connect(menu, &QMenu::aboutToHide, this, [this] { Q_EMIT menuHighlighted(0, false); });
             for (QAction* a : menu->actions())
                 if (a->menu()) watch(a->menu());
         };
@@ -148,7 +148,7 @@ void FrameWindow::setMenuTemplate(const MenuTemplate& menu, int languageOffset)
                 first = it.command;
                 break;
             }
-        connect(m, &QMenu::aboutToShow, this, [this, first] { emit menuHighlighted(first, true); });
+        connect(m, &QMenu::aboutToShow, this, [this, first] { Q_EMIT menuHighlighted(first, true); });
         if (i == 0) connect(m, &QMenu::aboutToShow, this, [this, m] { updateWindowList(m); });
     }
 }
@@ -180,7 +180,7 @@ void FrameWindow::updateWindowList(QMenu* fileMenu)
 void FrameWindow::enableCommand(CommandId command, bool enabled)
 {
     for (QAction* a : actions_.values(command.number)) a->setEnabled(enabled);
-    emit commandEnabled(command.number, enabled);
+    Q_EMIT commandEnabled(command.number, enabled);
 }
 
 void FrameWindow::enableCommands(std::initializer_list<CommandId> commands, bool enabled)
@@ -430,4 +430,4 @@ void dataWindowClosed()
     if (g_dataWindows == 0 && g_frame) postMessage(g_frame, DataWindowsClosedMessage);
 }
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

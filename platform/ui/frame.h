@@ -22,7 +22,7 @@ class QMdiSubWindow;
 class QMenu;
 class QShortcut;
 
-namespace platform {
+namespace elvano::platform::ui {
 
 class MdiChild;
 
@@ -35,8 +35,6 @@ public:
     virtual void layoutBand(QRect& remaining) = 0;
 };
 
-// The Window menu's commands, which the frame handles itself.
-enum MdiCommand : int { CmArrangeIcons = 24335, CmTile = 24336, CmCascade = 24337, CmCloseAll = 24338 };
 
 struct Accelerator {
     QKeySequence key;
@@ -111,7 +109,7 @@ public:
 
     bool onMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
 
-signals:
+Q_SIGNALS:
     // The menu cursor moved onto an item (command number) or a popup (its
     // first item's number), or left the menu (0).
     void menuHighlighted(int command, bool isPopup);
@@ -162,4 +160,4 @@ void dataWindowOpened();
 void dataWindowClosed();
 constexpr int DataWindowsClosedMessage = 0x7F00;
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

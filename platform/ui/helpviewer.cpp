@@ -10,7 +10,7 @@
 #include "platform/core/bitmaps.h"
 #include "platform/core/language.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 
 namespace {
 std::vector<std::pair<QString, QString>>& pages()
@@ -86,4 +86,4 @@ void HelpViewer::showTopic(const QString& topic)
 
 QString HelpViewer::pageText() const { return browser_->toPlainText(); }
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

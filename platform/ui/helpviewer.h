@@ -9,7 +9,7 @@
 
 class QTextBrowser;
 
-namespace platform {
+namespace elvano::platform::ui {
 
 class HelpViewer : public QWidget {
     Q_OBJECT
@@ -33,4 +33,4 @@ HelpService& builtinHelp();
 // The open viewer window, or null.
 HelpViewer* helpViewer();
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

@@ -5,7 +5,7 @@
 
 #include "platform/ui/frame.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 
 MdiChild::MdiChild(FrameWindow* frame) : QWidget(nullptr), frame_(frame)
 {
@@ -45,4 +45,4 @@ void MdiChild::closeEvent(QCloseEvent* e)
     else e->ignore();
 }
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

@@ -9,7 +9,7 @@
 
 class QMdiSubWindow;
 
-namespace platform {
+namespace elvano::platform::ui {
 
 class FrameWindow;
 
@@ -57,4 +57,4 @@ private:
     QSize openingSize_;
 };
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

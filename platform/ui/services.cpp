@@ -20,7 +20,7 @@
 #include "platform/core/language.h"
 #include "platform/core/resources.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 
 namespace {
 
@@ -254,4 +254,4 @@ bool startTextEditor(QWidget* owner, const QString& file)
     return started;
 }
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

@@ -13,7 +13,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace elvano::platform::ui {
 
 class Dialog;
 
@@ -146,4 +146,4 @@ bool startTextEditor(QWidget* owner, const QString& file = QString());
 // The editor command: program followed by arguments.
 QStringList textEditorCommand();
 
-}  // namespace platform
+}  // namespace elvano::platform::ui

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <tuple>
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 namespace {
 
@@ -175,4 +175,4 @@ const DialogTemplate& noiseTestResults(int englishId)
     }
 }
 
-}  // namespace res
+}  // namespace elvano::resources

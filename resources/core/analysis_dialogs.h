@@ -6,7 +6,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 const platform::DialogTemplate& statisticsOptions();       // 119 / 219
 // The significance level edit of the options (in percent) and the text
@@ -28,4 +28,4 @@ int rightModelRadio(int model);
 int leftChiText(int model);
 int rightChiText(int model);
 
-}  // namespace res
+}  // namespace elvano::resources

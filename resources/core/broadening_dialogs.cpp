@@ -2,9 +2,9 @@
 
 #include "resources/core/evaluation_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 namespace {
 
@@ -101,4 +101,4 @@ const DialogTemplate& columnSpreadingDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -6,7 +6,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 constexpr int BroadeningResultsDialogId = 3750;
 constexpr int CorrectedMn = 21;
@@ -36,4 +36,4 @@ const platform::DialogTemplate& columnSpreadingDialog();
 // The command of the calibration window that opens it.
 constexpr int CmColumnSpreading = 2510;  // = number(Command::ColumnSpreading), checked in the register
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -1,8 +1,8 @@
 #include "resources/core/calibration_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& transformationDialog()
 {
@@ -54,4 +54,4 @@ const DialogTemplate& polynomialDegreeDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

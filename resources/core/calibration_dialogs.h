@@ -3,7 +3,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 // Controls of the transformation dialog: the Staudinger-Mark-Houwink
 // constants of the standard and of the sample.
@@ -18,4 +18,4 @@ const platform::DialogTemplate& transformationDialog();  // 502 / 602 "Transform
 constexpr int PolynomialDegree = 101;
 const platform::DialogTemplate& polynomialDegreeDialog();  // 503 / 603
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -1,6 +1,6 @@
 #include "resources/core/calibration_models.h"
 
-namespace res {
+namespace elvano::resources {
 
 const std::vector<CalibrationModelName>& calibrationModelNames()
 {
@@ -24,4 +24,4 @@ QString calibrationModelText(const std::string& key, int languageOffset)
     return QString::fromStdString(key);
 }
 
-}  // namespace res
+}  // namespace elvano::resources

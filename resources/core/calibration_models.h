@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace res {
+namespace elvano::resources {
 
 struct CalibrationModelName {
     const char* key;  // "linear", "poly2", ...
@@ -22,4 +22,4 @@ const std::vector<CalibrationModelName>& calibrationModelNames();
 // for an unknown one.
 QString calibrationModelText(const std::string& key, int languageOffset);
 
-}  // namespace res
+}  // namespace elvano::resources

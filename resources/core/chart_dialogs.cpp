@@ -1,8 +1,8 @@
 #include "resources/core/chart_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& captionDialog()
 {
@@ -82,4 +82,4 @@ const DialogTemplate& printingDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

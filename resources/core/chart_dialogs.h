@@ -5,7 +5,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 // Controls of the caption dialog.
 constexpr int CaptionTitle = 101;
@@ -23,4 +23,4 @@ const platform::DialogTemplate& printerSetupDialog();   // 107 / 207 "Printer Se
 const platform::DialogTemplate& printProgressDialog();  // 509 / 609, the print progress with Cancel (2)
 const platform::DialogTemplate& printingDialog();       // 503 / 603 "Printing..."
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -1,8 +1,8 @@
 #include "resources/core/database_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& structureDialog()
 {
@@ -61,4 +61,4 @@ const DialogTemplate& inputDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

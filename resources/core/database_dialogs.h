@@ -4,7 +4,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 const platform::DialogTemplate& structureDialog();  // 500 / 600
 const platform::DialogTemplate& findDialog();       // 501 / 601
@@ -16,4 +16,4 @@ constexpr int InputPromptId = 4091;
 constexpr int InputEditId = 4090;
 const platform::DialogTemplate& inputDialog();
 
-}  // namespace res
+}  // namespace elvano::resources

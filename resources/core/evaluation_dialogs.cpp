@@ -1,8 +1,8 @@
 #include "resources/core/evaluation_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 namespace {
 
@@ -99,4 +99,4 @@ const DialogTemplate& peakLimitsDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

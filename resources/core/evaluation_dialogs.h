@@ -5,7 +5,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 constexpr int ResultInputFile = 1000;
 constexpr int ResultCalibrationFile = 1001;
@@ -31,4 +31,4 @@ const platform::DialogTemplate& calibrationResultsDialog();  // 133 / 233
 const platform::DialogTemplate& lallsResultsDialog();        // 134 / 234
 const platform::DialogTemplate& peakLimitsDialog();          // 136 / 236
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -1,8 +1,8 @@
 #include "resources/core/extrapolation_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& extrapolationResults()
 {
@@ -23,4 +23,4 @@ const DialogTemplate& extrapolationResults()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

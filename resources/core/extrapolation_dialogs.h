@@ -3,8 +3,8 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 const platform::DialogTemplate& extrapolationResults();  // 3700 / 3800
 
-}  // namespace res
+}  // namespace elvano::resources

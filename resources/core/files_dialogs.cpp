@@ -1,8 +1,8 @@
 #include "resources/core/files_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 namespace {
 
@@ -60,4 +60,4 @@ const DialogTemplate& importDoneDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -4,7 +4,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 // Controls of the program's file dialog.
 constexpr int FileDlgName = 100;       // file name or mask
@@ -16,4 +16,4 @@ const platform::DialogTemplate& filesDialog();       // 100 / 200 "Files"
 const platform::DialogTemplate& conversionDialog();  // 101 / 201 "Select File for Conversion"
 const platform::DialogTemplate& importDoneDialog();  // 110 / 210 "Done"
 
-}  // namespace res
+}  // namespace elvano::resources

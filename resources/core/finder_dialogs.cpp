@@ -1,8 +1,8 @@
 #include "resources/core/finder_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& fileFinderDialog()
 {
@@ -40,4 +40,4 @@ const DialogTemplate& fileFinderDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -3,7 +3,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 // Control ids of the file finder.
 namespace finder {
@@ -22,4 +22,4 @@ constexpr int Directory = 50;
 
 const platform::DialogTemplate& fileFinderDialog();  // 132 / 232
 
-}  // namespace res
+}  // namespace elvano::resources

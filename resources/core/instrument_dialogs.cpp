@@ -1,8 +1,8 @@
 #include "resources/core/instrument_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& instrumentImportDialog()
 {
@@ -107,4 +107,4 @@ const DialogTemplate& mergeRunsDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

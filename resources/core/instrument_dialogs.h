@@ -4,7 +4,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 // The preview of an instrument export (160 / 260).
 constexpr int ImpLines = 1601;       // the first lines as read
@@ -46,4 +46,4 @@ constexpr int MrgPreview = 1638;      // button: merge again with the fields
 constexpr int MrgSummary = 1639;      // points merged, target
 const platform::DialogTemplate& mergeRunsDialog();
 
-}  // namespace res
+}  // namespace elvano::resources

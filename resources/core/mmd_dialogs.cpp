@@ -1,8 +1,8 @@
 #include "resources/core/mmd_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& editorFilesDialog()
 {
@@ -25,4 +25,4 @@ const DialogTemplate& editorFilesDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -4,7 +4,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 // Controls of the "Files ..." dialog: ten read-only name fields and the
 // "Add" button, which asks for one more file.
@@ -14,4 +14,4 @@ constexpr int EditorAdd = 327;
 
 const platform::DialogTemplate& editorFilesDialog();  // 191 / 291 "Files ..."
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -1,8 +1,8 @@
 #include "resources/core/shell_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& infoBox()
 {
@@ -74,4 +74,4 @@ const DialogTemplate& calibrationValues()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -4,10 +4,10 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 const platform::DialogTemplate& infoBox();            // 1
 const platform::DialogTemplate& aboutBox();           // 104 / 204
 const platform::DialogTemplate& calibrationValues();  // 1001 / 1101
 
-}  // namespace res
+}  // namespace elvano::resources

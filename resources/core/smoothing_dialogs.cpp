@@ -1,8 +1,8 @@
 #include "resources/core/smoothing_dialogs.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources {
 
 const DialogTemplate& fftSmoothingDialog()
 {
@@ -68,4 +68,4 @@ const DialogTemplate& changesOptionsDialog()
     return t;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

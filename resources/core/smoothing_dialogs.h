@@ -5,7 +5,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 // Controls of the smoothing dialog.
 constexpr int SmoothGradeScroll = 1020;  // scroll bar, range 0..100
@@ -20,4 +20,4 @@ const platform::DialogTemplate& fftSmoothingDialog();   // 112 / 212 "Smoothing 
 const platform::DialogTemplate& gaussResultsDialog();   // 114 / 214 "Results..." (Yes 6, No 7)
 const platform::DialogTemplate& changesOptionsDialog(); // 116 / 216 "Changes - Options" (Yes 6, No 7)
 
-}  // namespace res
+}  // namespace elvano::resources

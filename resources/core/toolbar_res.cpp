@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace res {
+namespace elvano::resources {
 
 namespace {
 
@@ -162,4 +162,4 @@ QImage grayingBitmap()
     return img;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-namespace res {
+namespace elvano::resources {
 
 // The binary "ToolBarData" resource of that name (found without regard to
 // case): one unused 16-bit word, then 30 entries of bitmap number and command
@@ -19,4 +19,4 @@ QImage toolbarBitmap(int number);
 // The 8 x 8 pattern through which disabled buttons are drawn.
 QImage grayingBitmap();
 
-}  // namespace res
+}  // namespace elvano::resources

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "resources/ui/helptexts.h"
+#include "resources/core/helptexts.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ TEST(Handbook, EveryWindowTopicHasAPageInBothLanguages)
 {
     for (int lang : {0, 100}) {
         std::set<QString> topics;
-        for (const auto& [name, html] : res::handbookPages(lang)) {
+        for (const auto& [name, html] : elvano::resources::handbookPages(lang)) {
             EXPECT_FALSE(html.isEmpty()) << name.toStdString();
             topics.insert(name);
         }
@@ -19,7 +19,7 @@ TEST(Handbook, EveryWindowTopicHasAPageInBothLanguages)
             EXPECT_TRUE(topics.count(QString::fromLatin1(t))) << t << " " << lang;
     }
     // The two languages differ in their text.
-    EXPECT_NE(res::handbookPages(0)[2].second, res::handbookPages(100)[2].second);
+    EXPECT_NE(elvano::resources::handbookPages(0)[2].second, elvano::resources::handbookPages(100)[2].second);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "resources/ui/menus.h"
 
-using platform::MenuItem;
-using platform::MenuTemplate;
+using elvano::platform::MenuItem;
+using elvano::platform::MenuTemplate;
 
-namespace res {
+namespace elvano::resources::ui {
 
 namespace {
 
@@ -162,12 +162,12 @@ MenuTemplate frameMenu(int languageOffset)
     return m;
 }
 
-std::vector<platform::Accelerator> accelerators()
+std::vector<platform::ui::Accelerator> accelerators()
 {
-    std::vector<platform::Accelerator> table;
+    std::vector<platform::ui::Accelerator> table;
     for (const CommandInfo& c : commandRegister())
         for (const QKeySequence& key : c.keys) table.push_back({key, number(c.command)});
     return table;
 }
 
-}  // namespace res
+}  // namespace elvano::resources::ui

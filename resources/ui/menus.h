@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "platform/ui/frame.h"
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources::ui {
 
 // Menu 100 + languageOffset; any other offset gives the English menu.
 platform::MenuTemplate frameMenu(int languageOffset);
-std::vector<platform::Accelerator> accelerators();
+std::vector<platform::ui::Accelerator> accelerators();
 
-}  // namespace res
+}  // namespace elvano::resources::ui

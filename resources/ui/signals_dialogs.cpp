@@ -4,9 +4,9 @@
 
 #include "resources/ui/menus.h"
 
-using namespace platform;
+using namespace elvano::platform;
 
-namespace res {
+namespace elvano::resources::ui {
 
 namespace {
 
@@ -200,4 +200,4 @@ MenuTemplate childMenu(int languageOffset)
     return m;
 }
 
-}  // namespace res
+}  // namespace elvano::resources::ui

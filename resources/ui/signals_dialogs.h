@@ -7,7 +7,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources::ui {
 
 // Open Options.
 constexpr int OpenConcentration = 1013;  // check box "Load Concentration Signal Data"
@@ -55,4 +55,4 @@ const platform::DialogTemplate& limitsDialog();             // 117 / 217 "Set Li
 // data window handles, in the order and with the texts of the frame menu.
 platform::MenuTemplate childMenu(int languageOffset);
 
-}  // namespace res
+}  // namespace elvano::resources::ui

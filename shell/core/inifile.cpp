@@ -6,7 +6,7 @@
 
 #include "files/core/fileio.h"
 
-namespace shell {
+namespace elvano::shell {
 
 QString iniPath(const QString& dir)
 {
@@ -33,11 +33,11 @@ bool writeLanguageOffset(const QString& dir, int offset)
 {
     const std::string text = "[Language]\r\n" + std::to_string(offset == 100 ? 100 : 0) + "\r\n";
     try {
-        svx::files::writeFileAtomically(QFile::encodeName(iniPath(dir)).toStdString(), text);
+        files::writeFileAtomically(QFile::encodeName(iniPath(dir)).toStdString(), text);
         return true;
-    } catch (const svx::files::FileError&) {
+    } catch (const files::FileError&) {
         return false;
     }
 }
 
-}  // namespace shell
+}  // namespace elvano::shell

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace elvano::shell {
 
 // The initialisation file in dir: an existing file of that name in any
 // letter case, else dir/ELVANO.INI.
@@ -19,4 +19,4 @@ int readLanguageOffset(const QString& dir);
 // false on failure.
 bool writeLanguageOffset(const QString& dir, int offset);
 
-}  // namespace shell
+}  // namespace elvano::shell

@@ -11,7 +11,7 @@
 #include "types/scitext.h"
 #include "files/core/textfile.h"
 
-namespace shell::report {
+namespace elvano::shell::report {
 
 namespace {
 
@@ -202,8 +202,8 @@ std::optional<LallsSummary> parseLallsSummary(const std::vector<std::string>& li
 std::optional<ConcentrationSummary> readConcentrationSummary(const std::string& path)
 {
     try {
-        return parseConcentrationSummary(svx::files::readTextLines(path));
-    } catch (const svx::files::FileError&) {
+        return parseConcentrationSummary(files::readTextLines(path));
+    } catch (const files::FileError&) {
         return std::nullopt;
     }
 }
@@ -211,8 +211,8 @@ std::optional<ConcentrationSummary> readConcentrationSummary(const std::string& 
 std::optional<LallsSummary> readLallsSummary(const std::string& path)
 {
     try {
-        return parseLallsSummary(svx::files::readTextLines(path));
-    } catch (const svx::files::FileError&) {
+        return parseLallsSummary(files::readTextLines(path));
+    } catch (const files::FileError&) {
         return std::nullopt;
     }
 }
@@ -313,7 +313,7 @@ std::vector<std::string> lallsPart(const LallsSummary& l)
 
 ReportOutcome writeAnalysisReport(const std::string& samplePath)
 {
-    namespace f = svx::files;
+    namespace f = elvano::files;
     const auto conc = readConcentrationSummary(f::existingCompanion(samplePath, f::ext::ConcResults));
     if (!conc) return {};
     ReportOutcome out;
@@ -346,4 +346,4 @@ ReportOutcome writeAnalysisReport(const std::string& samplePath)
     return out;
 }
 
-}  // namespace shell::report
+}  // namespace elvano::shell::report

@@ -12,7 +12,7 @@
 
 #include "types/svxreal.h"
 
-namespace shell::report {
+namespace elvano::shell::report {
 
 // The concentration result summary ".qzw", as far as the report uses it.
 struct ConcentrationSummary {
@@ -77,7 +77,7 @@ struct ReportOutcome {
 
 // Writes the report of the sample whose raw-data file is samplePath beside
 // it.  The report replaces an older one only once it is complete.  Throws
-// svx::files::FileError when the report cannot be written.
+// files::FileError when the report cannot be written.
 ReportOutcome writeAnalysisReport(const std::string& samplePath);
 
-}  // namespace shell::report
+}  // namespace elvano::shell::report

@@ -11,31 +11,31 @@
 #include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
 namespace {
 
 TEST(CalibrationMenu, ShowCalibrationFunctionOpensTheWindowThatTakesOver101)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     const std::string path = dir.file("ps.kal");
-    const std::vector<svx::files::CalibrationPoint> standards = {
+    const std::vector<elvano::files::CalibrationPoint> standards = {
         {Real(14.0L), Real(3.5L)}, {Real(12.5L), Real(4.6L)}, {Real(11.0L), Real(6.1L)}};
-    svx::files::writeCalibrationFile(path, standards, svx::files::CalibrationLayout::Dialog);
-    shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+    elvano::files::writeCalibrationFile(path, standards, elvano::files::CalibrationLayout::Dialog);
+    elvano::shell::ui::SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.show();
     EXPECT_FALSE(frame.isCommandEnabled(Command::PolynomialFit));
 
     s.answerFile(QString::fromStdString(path));
     frame.sendCommand(Command::ShowCalibrationFunction);
     ASSERT_EQ(frame.childWindows().size(), 1u);
-    auto* w = dynamic_cast<calibration::CalibrationWindow*>(frame.childWindows()[0]);
+    auto* w = dynamic_cast<elvano::calibration::ui::CalibrationWindow*>(frame.childWindows()[0]);
     ASSERT_NE(w, nullptr);
     w->setFocus();
-    for (platform::CommandId c : {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save,
+    for (elvano::platform::ui::CommandId c : {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save,
                                   Command::SaveAs, Command::Smoothing, Command::DiagramColour, Command::Print})
         EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
     // A layout with the window open keeps its chart commands.
@@ -56,7 +56,7 @@ TEST(CalibrationMenu, ShowCalibrationFunctionOpensTheWindowThatTakesOver101)
     // Save shows its progress in the status strip.
     frame.sendCommand(Command::Save);
     EXPECT_EQ(frame.statusStrip()->text(), QStringLiteral("Saving Calibration Data     18"));
-    EXPECT_EQ(svx::files::readCalibrationFile(path).size(), 18u);
+    EXPECT_EQ(elvano::files::readCalibrationFile(path).size(), 18u);
 
     EXPECT_TRUE(w->closeWindow());
     QApplication::processEvents();

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "database/ui/databasewindow.h"
 #include "platform/ui/frame.h"
 #include "platform/core/language.h"
@@ -18,15 +18,15 @@
 
 #include <QApplication>
 
-using res::Command;
+using elvano::resources::Command;
 
 namespace {
 
 // A window that offers what it is given.
-class OfferingChild : public platform::MdiChild {
+class OfferingChild : public elvano::platform::ui::MdiChild {
 public:
-    OfferingChild(platform::FrameWindow* f, unsigned offers, unsigned standing)
-        : platform::MdiChild(f), offers_(offers), standing_(standing)
+    OfferingChild(elvano::platform::ui::FrameWindow* f, unsigned offers, unsigned standing)
+        : elvano::platform::ui::MdiChild(f), offers_(offers), standing_(standing)
     {
     }
     unsigned commandOffers() const override { return offers_; }
@@ -206,28 +206,28 @@ struct Case {
 
 TEST(CommandState, EachWindowStateEnablesExactlyItsCommands)
 {
-    platform::test::ScriptedServices scripted;
-    platform::setLanguageOffset(platform::English);
-    const unsigned db = database::DatabaseWindow::tableOffers(false) & res::need::DatabaseOpen;
+    elvano::platform::ui::test::ScriptedServices scripted;
+    elvano::platform::setLanguageOffset(elvano::platform::English);
+    const unsigned db = elvano::database::ui::DatabaseWindow::tableOffers(false) & elvano::resources::need::DatabaseOpen;
     const std::vector<Case> cases = {
         {"no data window", 0, 0, true, {}, join({kDataCommands, kCalibrationFits})},
-        {"signal window, pen 2 wide", signalwin::signalWindowOffers(false), 0, false, kSignalEnabled,
+        {"signal window, pen 2 wide", elvano::signals::ui::signalWindowOffers(false), 0, false, kSignalEnabled,
          join({kSignalGreyed, kPenStyles, kCalibrationFits})},
-        {"signal window, pen 1 wide", signalwin::signalWindowOffers(true), 0, false, join({kSignalEnabled, kPenStyles}),
+        {"signal window, pen 1 wide", elvano::signals::ui::signalWindowOffers(true), 0, false, join({kSignalEnabled, kPenStyles}),
          join({kSignalGreyed, kCalibrationFits})},
-        {"signal window, a database open", signalwin::signalWindowOffers(false), db, false,
+        {"signal window, a database open", elvano::signals::ui::signalWindowOffers(false), db, false,
          join({kSignalEnabled, {Command::CloseDatabase}}), join({kSignalGreyed, kPenStyles, kCalibrationFits})},
-        {"signal window, a calibration window open", signalwin::signalWindowOffers(false), res::need::CalibrationFits,
+        {"signal window, a calibration window open", elvano::signals::ui::signalWindowOffers(false), elvano::resources::need::CalibrationFits,
          false, join({kSignalEnabled, kCalibrationFits}), join({kSignalGreyed, kPenStyles, {Command::CloseDatabase}})},
-        {"database window", database::DatabaseWindow::tableOffers(false), 0, false,
+        {"database window", elvano::database::ui::DatabaseWindow::tableOffers(false), 0, false,
          join({kRecordEditing, kRecordMoving}), join({kDatabaseGreyed, kCalibrationFits})},
-        {"read-only database window", database::DatabaseWindow::tableOffers(true), 0, false, kRecordMoving,
+        {"read-only database window", elvano::database::ui::DatabaseWindow::tableOffers(true), 0, false, kRecordMoving,
          join({kRecordEditing, kDatabaseGreyed, kCalibrationFits})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::FrameWindow frame;
-        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        elvano::platform::ui::FrameWindow frame;
+        frame.setMenuTemplate(elvano::resources::ui::frameMenu(elvano::platform::English), elvano::platform::English);
         // Whatever another window left: every item the other way round.
         for (Command k : c.enabled) frame.enableCommand(k, false);
         for (Command k : c.greyed) frame.enableCommand(k, true);
@@ -235,10 +235,10 @@ TEST(CommandState, EachWindowStateEnablesExactlyItsCommands)
         frame.addChild(active);
         if (c.standingOffers != 0) frame.addChild(new OfferingChild(&frame, 0, c.standingOffers));
         frame.updateCommands(c.noActiveWindow ? nullptr : active);
-        for (Command k : c.enabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << res::number(k);
-        for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << res::number(k);
-        for (Command k : kUntouchedEnabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << res::number(k);
-        for (Command k : kUntouchedGreyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << res::number(k);
+        for (Command k : c.enabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << elvano::resources::number(k);
+        for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << elvano::resources::number(k);
+        for (Command k : kUntouchedEnabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << elvano::resources::number(k);
+        for (Command k : kUntouchedGreyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << elvano::resources::number(k);
     }
 }
 
@@ -246,7 +246,7 @@ TEST(CommandState, EachWindowStateEnablesExactlyItsCommands)
 // no data window is open, take the active window's state again.
 TEST(CommandState, LanguageSwitchAndRelayoutKeepTheActiveWindowsCommands)
 {
-    platform::test::ScriptedServices scripted;
+    elvano::platform::ui::test::ScriptedServices scripted;
     struct Case {
         const char* name;
         unsigned offers;
@@ -254,25 +254,25 @@ TEST(CommandState, LanguageSwitchAndRelayoutKeepTheActiveWindowsCommands)
         List greyed;
     };
     const std::vector<Case> cases = {
-        {"signal window", signalwin::signalWindowOffers(false), kSignalEnabled, join({kSignalGreyed, kPenStyles})},
-        {"database window", database::DatabaseWindow::tableOffers(false), join({kRecordEditing, kRecordMoving}),
+        {"signal window", elvano::signals::ui::signalWindowOffers(false), kSignalEnabled, join({kSignalGreyed, kPenStyles})},
+        {"database window", elvano::database::ui::DatabaseWindow::tableOffers(false), join({kRecordEditing, kRecordMoving}),
          kDatabaseGreyed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         svxtest::TempDir dir;
-        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        elvano::shell::ui::SvxFrame frame(QString::fromStdString(dir.path().string()));
         frame.resize(800, 600);
         frame.show();
         auto* w = new OfferingChild(&frame, c.offers, 0);
         frame.addChild(w);
         QApplication::processEvents();
-        for (int offset : {platform::German, platform::English}) {
+        for (int offset : {elvano::platform::German, elvano::platform::English}) {
             frame.switchLanguage(offset);
             frame.resize(820 + offset, 620);
             QApplication::processEvents();
-            for (Command k : c.enabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << offset << " " << res::number(k);
-            for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << offset << " " << res::number(k);
+            for (Command k : c.enabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << offset << " " << elvano::resources::number(k);
+            for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << offset << " " << elvano::resources::number(k);
         }
     }
 }

@@ -5,23 +5,23 @@
 #include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
 namespace {
 
 TEST(FrameCommands, FindRunsTheFileFinderOnTheWorkingDirectory)
 {
-    platform::test::ScriptedServices scripted;
+    elvano::platform::ui::test::ScriptedServices scripted;
     svxtest::TempDir work;
-    shell::SvxFrame frame(QString::fromStdString(work.path().string()));
-    frame.switchLanguage(platform::German);
+    elvano::shell::ui::SvxFrame frame(QString::fromStdString(work.path().string()));
+    frame.switchLanguage(elvano::platform::German);
     QString startPath;
-    scripted.onDialog(232, [&](platform::Dialog& d) {
-        d.setCheck(res::finder::WorkDirectory, 1);
-        startPath = static_cast<finder::FileFinderDialog&>(d).startPath();
-        d.press(res::finder::End);
+    scripted.onDialog(232, [&](elvano::platform::ui::Dialog& d) {
+        d.setCheck(elvano::resources::finder::WorkDirectory, 1);
+        startPath = static_cast<elvano::finder::ui::FileFinderDialog&>(d).startPath();
+        d.press(elvano::resources::finder::End);
     });
     frame.sendCommand(Command::Find);
     EXPECT_EQ(scripted.dialogsRun, std::vector<int>{232});

@@ -15,15 +15,17 @@
 #include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace shell;
+using namespace elvano::shell;
+
+using namespace elvano::shell::ui;
 
 namespace {
 
-QStringList popupTitles(const platform::FrameWindow& f)
+QStringList popupTitles(const elvano::platform::ui::FrameWindow& f)
 {
     QStringList r;
     for (QMenu* m : f.popupMenus()) r << m->title();
@@ -43,26 +45,26 @@ TEST(FrameMenu, PopupOrderOfBothLanguages)
 }
 
 // Every item of a menu template: number -> (grey, ticked), in order.
-void collect(const std::vector<platform::MenuItem>& items, std::vector<std::tuple<int, bool, bool>>& out)
+void collect(const std::vector<elvano::platform::MenuItem>& items, std::vector<std::tuple<int, bool, bool>>& out)
 {
     for (const auto& i : items) {
-        if (i.kind == platform::MenuItem::Command) out.emplace_back(i.command, i.grey, i.checked);
-        if (i.kind == platform::MenuItem::Popup) collect(i.items, out);
+        if (i.kind == elvano::platform::MenuItem::Command) out.emplace_back(i.command, i.grey, i.checked);
+        if (i.kind == elvano::platform::MenuItem::Popup) collect(i.items, out);
     }
 }
 
 TEST(FrameMenu, BothLanguagesHoldTheSameItemsWithTheSameStates)
 {
-    auto en = res::frameMenu(0), de = res::frameMenu(100);
+    auto en = elvano::resources::ui::frameMenu(0), de = elvano::resources::ui::frameMenu(100);
     std::vector<std::tuple<int, bool, bool>> a, b;
     collect(en.popups, a);
     collect(de.popups, b);
     std::multiset<std::tuple<int, bool, bool>> sa(a.begin(), a.end()), sb(b.begin(), b.end());
     // The language ticks are the only difference.
-    sa.erase(std::make_tuple(res::number(Command::EnglishMenus), false, true));
-    sa.erase(std::make_tuple(res::number(Command::GermanMenus), false, false));
-    sb.erase(std::make_tuple(res::number(Command::EnglishMenus), false, false));
-    sb.erase(std::make_tuple(res::number(Command::GermanMenus), false, true));
+    sa.erase(std::make_tuple(elvano::resources::number(Command::EnglishMenus), false, true));
+    sa.erase(std::make_tuple(elvano::resources::number(Command::GermanMenus), false, false));
+    sb.erase(std::make_tuple(elvano::resources::number(Command::EnglishMenus), false, false));
+    sb.erase(std::make_tuple(elvano::resources::number(Command::GermanMenus), false, true));
     EXPECT_EQ(sa, sb);
     // The rows of the menu table (1001..1005 counted singly), the
     // least-squares polynomial of the calibration fits (111), the four
@@ -70,7 +72,7 @@ TEST(FrameMenu, BothLanguagesHoldTheSameItemsWithTheSameStates)
     // of the results (10014) and the column spreading (2510).
     EXPECT_EQ(a.size(), 91u);
     EXPECT_EQ(std::count_if(a.begin(), a.end(),
-                            [](auto& t) { return std::get<0>(t) == res::number(Command::NewCalibrationFile); }),
+                            [](auto& t) { return std::get<0>(t) == elvano::resources::number(Command::NewCalibrationFile); }),
               2);
 }
 
@@ -93,9 +95,9 @@ TEST(FrameMenu, SelectedItemsCarryTheirTextsAndInitialStates)
                  {Command::About, "&About ELVANO 4 Windows...", false}};
     for (const auto& c : cases) {
         const auto acts = frame.commandActions(c.command);
-        ASSERT_FALSE(acts.isEmpty()) << res::number(c.command);
-        EXPECT_EQ(acts.first()->text(), QString::fromUtf8(c.text)) << res::number(c.command);
-        EXPECT_EQ(frame.isCommandChecked(c.command), c.checked) << res::number(c.command);
+        ASSERT_FALSE(acts.isEmpty()) << elvano::resources::number(c.command);
+        EXPECT_EQ(acts.first()->text(), QString::fromUtf8(c.text)) << elvano::resources::number(c.command);
+        EXPECT_EQ(frame.isCommandChecked(c.command), c.checked) << elvano::resources::number(c.command);
     }
     // The calibration popup's first 101 is the frame's new file, the second
     // the (greyed) linear fit.
@@ -110,13 +112,13 @@ TEST(FrameMenu, DataCommandsAreGreyWhileNoDataWindowIsOpen)
     frame.resize(800, 600);
     frame.show();
     QApplication::processEvents();
-    ASSERT_EQ(platform::dataWindowCount(), 0);
-    for (platform::CommandId c :
+    ASSERT_EQ(elvano::platform::ui::dataWindowCount(), 0);
+    for (elvano::platform::ui::CommandId c :
          {Command::ImportOld, Command::SetMarkers, Command::Smoothing, Command::ExportAscii, Command::Save,
           Command::Print, Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::Copy, Command::Append,
           Command::FindRecord, Command::CloseDatabase, Command::TTest, Command::DriftTest})
         EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::New, Command::Open, Command::ImportAscii, Command::Find, Command::GenerateReport, Command::Exit,
           Command::NewCalibrationFile, Command::ShowCalibrationFunction, Command::LoadMmd, Command::GraphicsEditor,
           Command::HmmExtrapolation, Command::Shearmode, Command::LoadDatabase, Command::UsingHelp, Command::Handbook,
@@ -134,7 +136,7 @@ TEST(FrameMenu, LanguageSwitchRewritesTheIniAndKeepsTheResourceTicks)
     frame.checkCommand(Command::RightToolbar, true);
     frame.sendCommand(Command::GermanMenus);
     EXPECT_EQ(frame.languageOffset(), 100);
-    EXPECT_EQ(platform::languageOffset(), 100);
+    EXPECT_EQ(elvano::platform::languageOffset(), 100);
     EXPECT_TRUE(frame.isCommandChecked(Command::GermanMenus));
     EXPECT_TRUE(frame.isCommandChecked(Command::HorizontalToolbar));
     EXPECT_FALSE(frame.isCommandChecked(Command::RightToolbar));
@@ -143,7 +145,7 @@ TEST(FrameMenu, LanguageSwitchRewritesTheIniAndKeepsTheResourceTicks)
     EXPECT_EQ(svxtest::readText(dir.file("ELVANO.INI")), "[Language]\r\n100\r\n");
     frame.sendCommand(Command::EnglishMenus);
     EXPECT_EQ(svxtest::readText(dir.file("ELVANO.INI")), "[Language]\r\n0\r\n");
-    EXPECT_EQ(platform::languageOffset(), 0);
+    EXPECT_EQ(elvano::platform::languageOffset(), 0);
 }
 
 TEST(IniFile, RoundTripMissingFileAndOddOffsets)
@@ -174,9 +176,9 @@ TEST(IniFile, RoundTripMissingFileAndOddOffsets)
     EXPECT_FALSE(std::filesystem::exists(dir.file("ELVANO.INI")));
 }
 
-class LinearFitChild : public platform::MdiChild {
+class LinearFitChild : public elvano::platform::ui::MdiChild {
 public:
-    explicit LinearFitChild(platform::FrameWindow* f) : MdiChild(f)
+    explicit LinearFitChild(elvano::platform::ui::FrameWindow* f) : MdiChild(f)
     {
         onCommand(Command::NewCalibrationFile, [this] { ++fits; });
     }
@@ -185,7 +187,7 @@ public:
 
 TEST(FrameCommands, AChildHandling101OverridesTheNewCalibrationFile)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.show();
@@ -206,13 +208,13 @@ TEST(FrameCommands, AChildHandling101OverridesTheNewCalibrationFile)
 
 TEST(FrameCommands, NewHelpAboutAndExit)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.show();
-    s.onDialog(104, [](platform::Dialog& d) {
+    s.onDialog(104, [](elvano::platform::ui::Dialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("About ELVANO 4 Windows"));
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     frame.sendCommand(Command::About);
     frame.sendCommand(Command::UsingHelp);
@@ -231,14 +233,14 @@ TEST(StatusStrip, ShowsTheHelpTextOfTheHighlightedItem)
 {
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
-    emit frame.menuHighlighted(24340, false);
+    Q_EMIT frame.menuHighlighted(24340, false);
     QApplication::processEvents();
     EXPECT_EQ(frame.statusStrip()->text(), QStringLiteral("Ends ELVANO 4 Windows"));
     // An item without a text leaves the strip as it is.
-    emit frame.menuHighlighted(4, false);
+    Q_EMIT frame.menuHighlighted(4, false);
     QApplication::processEvents();
     EXPECT_EQ(frame.statusStrip()->text(), QStringLiteral("Ends ELVANO 4 Windows"));
-    emit frame.menuHighlighted(100, true);  // the File popup
+    Q_EMIT frame.menuHighlighted(100, true);  // the File popup
     QApplication::processEvents();
     EXPECT_FALSE(frame.statusStrip()->text().isEmpty());
     EXPECT_NE(frame.statusStrip()->text(), QStringLiteral("Ends ELVANO 4 Windows"));
@@ -251,7 +253,7 @@ TEST(StatusStrip, ShowsTheHelpTextOfTheHighlightedItem)
 
 namespace {
 
-class TopicChild : public platform::MdiChild {
+class TopicChild : public elvano::platform::ui::MdiChild {
 public:
     using MdiChild::MdiChild;
     QString helpTopic() const override { return QStringLiteral("signals"); }
@@ -259,7 +261,7 @@ public:
 
 TEST(FrameCommands, TheQuestionMarkButtonOpensTheActiveWindowsHandbookPage)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.show();

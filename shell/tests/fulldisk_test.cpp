@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace files = svx::files;
+namespace files = elvano::files;
 
 // A concentration summary that the report can read.
 const char* const kQzw =
@@ -45,7 +45,7 @@ bool throwsFileError(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const files::FileError&) {
+    } catch (const elvano::files::FileError&) {
         return true;
     }
     return false;
@@ -56,36 +56,36 @@ std::vector<Writer> writers()
     return {
         {"ELVANO.INI", "ELVANO.INI", "[Language]\r\n0\r\n",
          [](svxtest::ScratchMount& m, const std::string&) {
-             return !shell::writeLanguageOffset(QString::fromStdString(m.path().string()), 100);
+             return !elvano::shell::writeLanguageOffset(QString::fromStdString(m.path().string()), 100);
          }},
         {"desktop", "ELVANO.DSK", "an old desktop\r\n",
          [](svxtest::ScratchMount& m, const std::string& t) {
-             platform::test::ScriptedServices scripted;
-             shell::SvxFrame frame(QString::fromStdString(m.path().string()));
-             return shell::saveDesktop(frame, QString::fromStdString(t)) == shell::DesktopResult::WriteFailed;
+             elvano::platform::ui::test::ScriptedServices scripted;
+             elvano::shell::ui::SvxFrame frame(QString::fromStdString(m.path().string()));
+             return elvano::shell::ui::saveDesktop(frame, QString::fromStdString(t)) == elvano::shell::ui::DesktopResult::WriteFailed;
          }},
         {"ASCII export", "curve.asc", "an old export\r\n",
          [](svxtest::ScratchMount&, const std::string& t) {
              const Real x[3] = {Real(1), Real(2), Real(3)}, y[3] = {Real(4), Real(5), Real(6)};
              try {
-                 chart::writeAsciiExport(t, x, y, 3);
-             } catch (const chart::ExportError&) {
+                 elvano::chart::writeAsciiExport(t, x, y, 3);
+             } catch (const elvano::chart::ExportError&) {
                  return true;
              }
              return false;
          }},
         {"calibration", "ps.kal", "12.0 5.0\r\n",
          [](svxtest::ScratchMount&, const std::string& t) {
-             const files::CalibrationPoint pts[2] = {{Real(12), Real(5)}, {Real(14), Real(4)}};
-             return throwsFileError([&] { files::writeCalibrationFile(t, pts, files::CalibrationLayout::Dialog); });
+             const elvano::files::CalibrationPoint pts[2] = {{Real(12), Real(5)}, {Real(14), Real(4)}};
+             return throwsFileError([&] { elvano::files::writeCalibrationFile(t, pts, elvano::files::CalibrationLayout::Dialog); });
          }},
         {"evaluation settings", "run.setx", "# old settings\r\nmark-houwink.a = 0.7\r\n",
          [](svxtest::ScratchMount&, const std::string& t) {
-             return throwsFileError([&] { files::updateKeyValues(t, {{"calibration.model", "poly3"}}); });
+             return throwsFileError([&] { elvano::files::updateKeyValues(t, {{"calibration.model", "poly3"}}); });
          }},
         {"report", "run.rpt", "an old report\r\n",
          [](svxtest::ScratchMount& m, const std::string&) {
-             return throwsFileError([&] { shell::report::writeAnalysisReport(m.file("run.qzc")); });
+             return throwsFileError([&] { elvano::shell::report::writeAnalysisReport(m.file("run.qzc")); });
          }},
     };
 }
@@ -133,7 +133,7 @@ TEST(FullDisk, PackOfATableKeepsTheTable)
     const std::string path = disk.file("proben.qzd");
     svxtest::writeBytes(path, dbftest::tableBytes(def));
     const auto bytes = svxtest::readBytes(path);
-    elvano::db::DbfTable t;
+    elvano::database::DbfTable t;
     ASSERT_TRUE(t.Open(path)) << t.ErrorText();
     disk.fill();
     t.Pack();
@@ -156,11 +156,11 @@ TEST(ReadOnlyFileSystem, ATableIsShownButNotChanged)
     const auto bytes = svxtest::readBytes(path);
     ASSERT_TRUE(disk.remountReadOnly());
 
-    elvano::db::DbfTable t;
+    elvano::database::DbfTable t;
     ASSERT_TRUE(t.Open(path)) << t.ErrorText();
     EXPECT_TRUE(t.IsReadOnly());
     t.First();
-    EXPECT_EQ(elvano::db::TrimRight(t.GetField(1)), "PS-1");
+    EXPECT_EQ(elvano::database::TrimRight(t.GetField(1)), "PS-1");
     const std::function<void()> edits[] = {
         [&] { t.PutField(1, "X"); }, [&] { t.Append(); }, [&] { t.Insert(); },
         [&] { t.Delete(); },         [&] { t.Pack(); },

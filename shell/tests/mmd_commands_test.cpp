@@ -16,11 +16,13 @@
 #include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace shell;
+using namespace elvano::shell;
+
+using namespace elvano::shell::ui;
 
 namespace {
 
@@ -33,14 +35,14 @@ void writeBell(const std::string& path)
         const long double w = std::exp(-(u - 5) * (u - 5) / 0.5L) + 0.05L;
         rec.push_back(MMD{Real(u * 2.302585L), Real(w / 2.302585L)});
     }
-    svx::files::writeMmdFile(path, std::span<const MMD>(rec));
+    elvano::files::writeMmdFile(path, std::span<const MMD>(rec));
 }
 
 }  // namespace
 
 TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCloses)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.resize(1000, 800);
@@ -53,10 +55,10 @@ TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCl
     frame.sendCommand(Command::LoadMmd);
     QApplication::processEvents();
     ASSERT_EQ(frame.childWindows().size(), 1u);
-    auto* w = dynamic_cast<evaluation::DistributionWindow*>(frame.childWindows()[0]);
+    auto* w = dynamic_cast<elvano::evaluation::ui::DistributionWindow*>(frame.childWindows()[0]);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->curve().n, 58);
-    for (platform::CommandId c : {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour,
+    for (elvano::platform::ui::CommandId c : {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour,
                                   Command::Font, Command::BackgroundColour, Command::Smoothing, Command::GaussianFit})
         EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
 
@@ -70,35 +72,35 @@ TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCl
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(frame.childWindows().empty());
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour, Command::Smoothing})
         EXPECT_FALSE(frame.isCommandEnabled(c)) << c;
 }
 
 TEST(MmdCommands, GraphicsEditorReadoutGoesToTheStatusStrip)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.resize(1000, 800);
     frame.show();
     writeBell(dir.file("bell.qzm"));
-    s.onDialog(191, [](platform::Dialog& d) {
+    s.onDialog(191, [](elvano::platform::ui::Dialog& d) {
         d.press(327);
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
-    s.onDialog(100, [&](platform::Dialog& d) {
+    s.onDialog(100, [&](elvano::platform::ui::Dialog& d) {
         d.setText(100, QString::fromStdString(dir.file("bell.qzm")));
-        d.press(platform::IDOK);
+        d.press(elvano::platform::IDOK);
     });
     frame.sendCommand(Command::GraphicsEditor);
     QApplication::processEvents();
     ASSERT_EQ(frame.childWindows().size(), 1u);
-    auto* e = dynamic_cast<evaluation::GraphicsEditorWindow*>(frame.childWindows()[0]);
+    auto* e = dynamic_cast<elvano::evaluation::ui::GraphicsEditorWindow*>(frame.childWindows()[0]);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->subWindow()->windowTitle(), QStringLiteral("Graphics Editor"));
 
-    const chart::Diagram& d = *e->diagram();
+    const elvano::chart::Diagram& d = *e->diagram();
     const QPoint at(d.originX() + 100, d.originY() - 80);
     QMouseEvent move(QEvent::MouseMove, QPointF(at), e->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);

@@ -17,11 +17,11 @@
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
 #include "files/core/textfile.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace shell::report;
+using namespace elvano::shell::report;
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,7 +137,7 @@ TEST(Report, CompleteReportFromBothSummaries)
     const ReportOutcome out = writeAnalysisReport(s.raw);
     EXPECT_EQ(out.kind, ReportKind::Complete);
     EXPECT_EQ(out.reportPath, s.rpt);
-    EXPECT_EQ(svx::files::readTextLines(s.rpt), expectedReport(s.raw));
+    EXPECT_EQ(elvano::files::readTextLines(s.rpt), expectedReport(s.raw));
     // Every line ends in CR LF, the last one too.
     const std::string text = svxtest::readText(s.rpt);
     EXPECT_EQ(text.substr(text.size() - 16), "      Comment:\r\n");
@@ -153,7 +153,7 @@ TEST(Report, WithoutLallsSummaryOnlyTheConcentrationPart)
     const ReportOutcome out = writeAnalysisReport(s.raw);
     EXPECT_EQ(out.kind, ReportKind::ConcentrationOnly);
     const auto all = expectedReport(s.raw);
-    EXPECT_EQ(svx::files::readTextLines(s.rpt), std::vector<std::string>(all.begin(), all.begin() + 29));
+    EXPECT_EQ(elvano::files::readTextLines(s.rpt), std::vector<std::string>(all.begin(), all.begin() + 29));
 }
 
 TEST(Report, NoReportWithoutAReadableConcentrationSummary)
@@ -203,7 +203,7 @@ TEST(Report, BaselineKindDecidesTheModelLines)
         SCOPED_TRACE(std::to_string(c.left) + "/" + std::to_string(c.right));
         const std::string text = "C:\\PS.KAL\r\n0.002 1 0.05 100\r\n2 12 15 " + std::to_string(c.left) + " " +
                                  std::to_string(c.right) + "\r\n" + c.models + "20000 40000 60000 2.00 1.50\r\n";
-        const auto summary = parseConcentrationSummary(svx::files::splitTextLines(text));
+        const auto summary = parseConcentrationSummary(elvano::files::splitTextLines(text));
         ASSERT_EQ(summary.has_value(), c.valid);
         if (!c.valid) continue;
         EXPECT_EQ(summary->leftKind, c.left);
@@ -218,7 +218,7 @@ TEST(Report, MalformedLallsSummaryEndsTheReportAfterTheConcentrationPart)
     Sample s;
     svxtest::writeText(s.dir.file("run7.qzr"), "0.002 1.000 0.050 100.000\r\n250 1.5 1.333 0.142 0.0001 7\r\n");
     EXPECT_EQ(writeAnalysisReport(s.raw).kind, ReportKind::ConcentrationOnly);
-    EXPECT_EQ(svx::files::readTextLines(s.rpt).size(), 29u);
+    EXPECT_EQ(elvano::files::readTextLines(s.rpt).size(), 29u);
 }
 
 TEST(Report, SummariesUnderUpperCaseExtensionsAreFound)
@@ -230,7 +230,7 @@ TEST(Report, SummariesUnderUpperCaseExtensionsAreFound)
     const ReportOutcome out = writeAnalysisReport(s.raw);
     EXPECT_EQ(out.kind, ReportKind::Complete);
     EXPECT_EQ(out.reportPath, s.dir.file("run7.RPT"));
-    EXPECT_EQ(svx::files::readTextLines(out.reportPath), expectedReport(s.raw));
+    EXPECT_EQ(elvano::files::readTextLines(out.reportPath), expectedReport(s.raw));
     EXPECT_FALSE(fs::exists(s.rpt));
 }
 
@@ -239,7 +239,7 @@ TEST(Report, LongCalibrationNameIsCutAt128Characters)
     std::string name = "D:\\";
     for (int i = 0; i < 137; ++i) name += "ä";  // two bytes each
     const std::string text = name + "\r\n0.002 1 0.05 100\r\n2 12 15 0 0\r\n1 2 3 4 5\r\n";
-    const auto summary = parseConcentrationSummary(svx::files::splitTextLines(text));
+    const auto summary = parseConcentrationSummary(elvano::files::splitTextLines(text));
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->calibrationFile, "D:\\" + std::string(name.begin() + 3, name.begin() + 3 + 2 * 125));
 }
@@ -249,7 +249,7 @@ TEST(Report, ZeroDivisorsGiveNoNumber)
     Sample s(false, false);
     svxtest::writeText(s.dir.file("run7.qzw"), "C:\\PS.KAL\r\n0.002 1 0.05 0\r\n2 12 15 0 0\r\n0 0 500 0 0\r\n");
     ASSERT_EQ(writeAnalysisReport(s.raw).kind, ReportKind::ConcentrationOnly);
-    const auto lines = svx::files::readTextLines(s.rpt);
+    const auto lines = elvano::files::readTextLines(s.rpt);
     EXPECT_EQ(lines[14], "      Signal - Noise Ratio :2.00           Sample Conc.   / mg/ml : n/a");
     EXPECT_EQ(lines[22], "                      Polydispersity Mw/Mn : n/a");
     EXPECT_EQ(lines[23], "                      Polydispersity Mz/Mw : n/a");
@@ -257,9 +257,9 @@ TEST(Report, ZeroDivisorsGiveNoNumber)
 
 // The concentration members as temporaries of the writer: the eluogram
 // given, the summary kQzw, something for the others.
-void writeConcentrationMembers(svx::files::ResultSetWriter& w, const std::string& qzx)
+void writeConcentrationMembers(elvano::files::ResultSetWriter& w, const std::string& qzx)
 {
-    namespace f = svx::files;
+    namespace f = elvano::files;
     const std::map<std::string_view, std::string> contents = {
         {f::ext::ElutionVolume, qzx}, {f::ext::Eluogram, ""}, {f::ext::Distribution, "distribution"},
         {f::ext::ConcResults, kQzw}};
@@ -270,7 +270,7 @@ void writeConcentrationMembers(svx::files::ResultSetWriter& w, const std::string
 // Both result sets of the sample written as the evaluation writes them.
 void writeSets(const Sample& s, const std::string& qzx = "eluogram")
 {
-    namespace f = svx::files;
+    namespace f = elvano::files;
     {
         f::ResultSetWriter w(s.raw, nullptr);
         writeConcentrationMembers(w, qzx);
@@ -310,7 +310,7 @@ TEST(Report, SaysSoWhenResultsDoNotComeFromOneEvaluation)
          ReportKind::Complete, nullptr},
         {"light-scattering results of an earlier concentration run",
          [](const Sample& s) {
-             namespace f = svx::files;
+             namespace f = elvano::files;
              f::ResultSetWriter w(s.raw, nullptr);
              writeConcentrationMembers(w, "new eluogram");
              w.addSet(f::ResultSetKind::Concentration);
@@ -336,7 +336,7 @@ TEST(Report, SaysSoWhenResultsDoNotComeFromOneEvaluation)
         if (c.kind == ReportKind::NotWhole)
             EXPECT_EQ(svxtest::readText(s.rpt), "old report\r\n");
         else
-            EXPECT_EQ(svx::files::readTextLines(s.rpt),
+            EXPECT_EQ(elvano::files::readTextLines(s.rpt),
                       c.kind == ReportKind::Complete ? all : std::vector<std::string>(all.begin(), all.begin() + 29));
     }
 }
@@ -347,16 +347,16 @@ using svxtest::EditorSetting;
 
 TEST(ReportCommand, AsksForTheSampleWritesAndOpensTheReport)
 {
-    platform::test::ScriptedServices scripted;
+    elvano::platform::ui::test::ScriptedServices scripted;
     EditorSetting editor;
     Sample s;
     svxtest::TempDir work;
-    shell::SvxFrame frame(QString::fromStdString(work.path().string()));
+    elvano::shell::ui::SvxFrame frame(QString::fromStdString(work.path().string()));
     scripted.answerFile(QString::fromStdString(s.raw));
     frame.sendCommand(Command::GenerateReport);
     ASSERT_EQ(scripted.fileRequests.size(), 1u);
     const auto& req = scripted.fileRequests[0];
-    EXPECT_EQ(req.mode, platform::FileDialogRequest::Open);
+    EXPECT_EQ(req.mode, elvano::platform::ui::FileDialogRequest::Open);
     ASSERT_EQ(req.filters.size(), 1u);
     EXPECT_EQ(req.filters[0].name, QStringLiteral("Elvano Input Files"));
     EXPECT_EQ(req.filters[0].pattern, QStringLiteral("*.qzc"));
@@ -364,52 +364,52 @@ TEST(ReportCommand, AsksForTheSampleWritesAndOpensTheReport)
     EXPECT_EQ(scripted.launches[0].program, QStringLiteral("/bin/true"));
     EXPECT_EQ(scripted.launches[0].arguments, QStringList{QString::fromStdString(s.rpt)});
     EXPECT_TRUE(scripted.messages.empty());
-    EXPECT_EQ(svx::files::readTextLines(s.rpt), expectedReport(s.raw));
+    EXPECT_EQ(elvano::files::readTextLines(s.rpt), expectedReport(s.raw));
 }
 
 TEST(ReportCommand, GermanProgramWritesTheSameEnglishReport)
 {
-    platform::test::ScriptedServices scripted;
+    elvano::platform::ui::test::ScriptedServices scripted;
     EditorSetting editor;
     Sample s;
     scripted.answerFile(QString::fromStdString(s.raw));
-    shell::generateReport(nullptr, platform::German);
-    EXPECT_EQ(svx::files::readTextLines(s.rpt), expectedReport(s.raw));
+    elvano::shell::ui::generateReport(nullptr, elvano::platform::German);
+    EXPECT_EQ(elvano::files::readTextLines(s.rpt), expectedReport(s.raw));
     EXPECT_EQ(scripted.launches.size(), 1u);
 }
 
 TEST(ReportCommand, IncompleteOrMissingResultsOpenNoEditor)
 {
-    platform::test::ScriptedServices scripted;
+    elvano::platform::ui::test::ScriptedServices scripted;
     EditorSetting editor;
     Sample onlyConc(true, false);
     scripted.answerFile(QString::fromStdString(onlyConc.raw));
-    shell::generateReport(nullptr, platform::English);
+    elvano::shell::ui::generateReport(nullptr, elvano::platform::English);
     EXPECT_TRUE(fs::exists(onlyConc.rpt));
     Sample none(false, true);
     scripted.answerFile(QString::fromStdString(none.raw));
-    shell::generateReport(nullptr, platform::English);
+    elvano::shell::ui::generateReport(nullptr, elvano::platform::English);
     EXPECT_FALSE(fs::exists(none.rpt));
     scripted.cancelFile();
-    shell::generateReport(nullptr, platform::English);
+    elvano::shell::ui::generateReport(nullptr, elvano::platform::English);
     EXPECT_EQ(scripted.fileRequests.size(), 3u);
     EXPECT_TRUE(scripted.launches.empty());
     // The user is told why no report opened; a cancelled dialog says nothing.
     ASSERT_EQ(scripted.messages.size(), 2u);
     EXPECT_TRUE(scripted.messages[0].text.contains(QStringLiteral("(.qzr)")));
     EXPECT_TRUE(scripted.messages[1].text.contains(QStringLiteral("(.qzw)")));
-    EXPECT_EQ(scripted.messages[1].flags, platform::mb::IconInformation);
+    EXPECT_EQ(scripted.messages[1].flags, elvano::platform::ui::mb::IconInformation);
 }
 
 TEST(ReportCommand, FailedWriteIsReportedAndOpensNothing)
 {
-    platform::test::ScriptedServices scripted;
+    elvano::platform::ui::test::ScriptedServices scripted;
     EditorSetting editor;
     Sample s;
     // A folder where the report should go cannot be replaced by a file.
     fs::create_directory(s.rpt);
     scripted.answerFile(QString::fromStdString(s.raw));
-    shell::generateReport(nullptr, platform::English);
+    elvano::shell::ui::generateReport(nullptr, elvano::platform::English);
     ASSERT_EQ(scripted.messages.size(), 1u);
     EXPECT_EQ(scripted.messages[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(scripted.messages[0].text.startsWith(QStringLiteral("The report ") + QString::fromStdString(s.rpt)));

@@ -22,11 +22,13 @@
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
 #include "shell/ui/toolbar.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace shell;
+using namespace elvano::shell;
+
+using namespace elvano::shell::ui;
 
 namespace {
 
@@ -37,11 +39,11 @@ TEST(Toolbar, LayoutsHoldTheirButtonsAndGapsInOrder)
     Toolbar bar(nullptr, QStringLiteral("Toolbar_1"), Toolbar::Horizontal);
     ASSERT_FALSE(bar.failed());
     ASSERT_EQ(bar.tools().size(), 30u);
-    EXPECT_EQ(bar.tools()[0].command, res::number(Command::Help));
+    EXPECT_EQ(bar.tools()[0].command, elvano::resources::number(Command::Help));
     EXPECT_TRUE(bar.tools()[1].gap);
     EXPECT_EQ(bar.tools()[1].size, 8);
-    EXPECT_EQ(bar.tools()[4].command, res::number(Command::EvaluateSignal));
-    EXPECT_EQ(bar.tools()[18].command, res::number(Command::GaussianFit));
+    EXPECT_EQ(bar.tools()[4].command, elvano::resources::number(Command::EvaluateSignal));
+    EXPECT_EQ(bar.tools()[18].command, elvano::resources::number(Command::GaussianFit));
     // Buttons are 24 pixels wide, from x = 2 with the gaps between them.
     EXPECT_EQ(bar.tools()[0].rect, QRect(2, 2, 24, 24));
     EXPECT_EQ(bar.tools()[2].rect.left(), 2 + 24 + 8);
@@ -52,9 +54,9 @@ TEST(Toolbar, LayoutsHoldTheirButtonsAndGapsInOrder)
     // Switching layouts keeps the orientation.
     ASSERT_TRUE(bar.loadLayout(QStringLiteral("ToolBar_2")));
     EXPECT_EQ(bar.orientation(), Toolbar::Left);
-    EXPECT_EQ(bar.tools()[14].command, res::number(Command::FTest));
+    EXPECT_EQ(bar.tools()[14].command, elvano::resources::number(Command::FTest));
     EXPECT_FALSE(bar.loadLayout(QStringLiteral("ToolBar_9")));
-    EXPECT_EQ(bar.tools()[14].command, res::number(Command::FTest));
+    EXPECT_EQ(bar.tools()[14].command, elvano::resources::number(Command::FTest));
 }
 
 TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
@@ -133,7 +135,7 @@ TEST(Toolbar, DocksAtTheChosenEdgeAndTicksTheMenu)
     EXPECT_EQ(bar->geometry().left(), 0);
     EXPECT_GT(frame.mdiArea()->geometry().left(), bar->geometry().right());
     // Messages 989 and 999 switch layouts and keep the orientation.
-    platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
+    elvano::platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
     QApplication::processEvents();
     EXPECT_EQ(bar->layoutName(), QStringLiteral("ToolBar_2"));
     EXPECT_EQ(bar->orientation(), Toolbar::Left);
@@ -141,7 +143,7 @@ TEST(Toolbar, DocksAtTheChosenEdgeAndTicksTheMenu)
 
 TEST(Desktop, ToolbarOrientationSurvivesASaveAndRestore)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     SvxFrame frame(dirOf(dir));
     frame.show();
@@ -161,14 +163,14 @@ TEST(Desktop, ToolbarOrientationSurvivesASaveAndRestore)
     EXPECT_FALSE(frame.isCommandChecked(Command::HorizontalToolbar));
 }
 
-class DataChild : public platform::MdiChild {
+class DataChild : public elvano::platform::ui::MdiChild {
 public:
     using MdiChild::MdiChild;
 };
 
 TEST(Desktop, ResultWindowsAreNamedAsNotStoredAndBadFilesAreRefused)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     SvxFrame frame(dirOf(dir));
     frame.show();
@@ -234,7 +236,7 @@ TEST(Toolbar, ButtonsFollowTheirMenuItems)
     SvxFrame frame(dirOf(dir));
     const auto enabled = [&](Command command) {
         for (const auto& t : frame.toolbar()->tools())
-            if (!t.gap && t.command == res::number(command)) return t.enabled;
+            if (!t.gap && t.command == elvano::resources::number(command)) return t.enabled;
         return false;
     };
     EXPECT_FALSE(enabled(Command::Save));  // Save is grey while no data window is open
@@ -242,7 +244,7 @@ TEST(Toolbar, ButtonsFollowTheirMenuItems)
     EXPECT_TRUE(enabled(Command::Help));  // no menu item: always available
     frame.enableCommand(Command::Save, true);
     EXPECT_TRUE(enabled(Command::Save));
-    platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
+    elvano::platform::postMessage(&frame, SvxFrame::ToolbarLayout2);
     QApplication::processEvents();
     EXPECT_FALSE(enabled(Command::FTest));  // the F test is grey in the menu
 }
@@ -259,27 +261,27 @@ void writeSample(const std::string& qzc, const std::string& kal)
         const long double t = i * 0.05L;
         recs.push_back(SignalData{Real(t), Real(0.01L + 0.2L * std::exp(-(t - 15) * (t - 15) / 2)), Real(0.05L)});
     }
-    svx::files::writeRawData(qzc, recs);
-    std::vector<svx::files::CalibrationPoint> pts;
+    elvano::files::writeRawData(qzc, recs);
+    std::vector<elvano::files::CalibrationPoint> pts;
     for (int i = 0; i < 5; ++i) pts.push_back({Real(10.0L + i), Real(7.0L - 0.5L * i)});
-    svx::files::writeCalibrationFile(kal, pts, svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(kal, pts, elvano::files::CalibrationLayout::Dialog);
 }
 
 }  // namespace
 
 TEST(Desktop, DataWindowsAreStoredBesideTheDesktopAndReopenedAtTheirPlaces)
 {
-    platform::test::ScriptedServices s;
+    elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     const std::string qzc = dir.file("Run 1.qzc"), kal = dir.file("ps.kal");
     writeSample(qzc, kal);
     SvxFrame frame(dirOf(dir));
     frame.resize(1200, 900);
     frame.show();
-    ASSERT_EQ(signalwin::openMeasurement(&frame, QString::fromStdString(qzc), true, false).size(), 1u);
-    ASSERT_NE(calibration::openCalibrationWindow(&frame, QString::fromStdString(kal)), nullptr);
+    ASSERT_EQ(elvano::signals::ui::openMeasurement(&frame, QString::fromStdString(qzc), true, false).size(), 1u);
+    ASSERT_NE(elvano::calibration::ui::openCalibrationWindow(&frame, QString::fromStdString(kal)), nullptr);
     ASSERT_EQ(frame.childWindows().size(), 2u);
-    for (platform::MdiChild* c : frame.childWindows()) c->subWindow()->showNormal();
+    for (elvano::platform::ui::MdiChild* c : frame.childWindows()) c->subWindow()->showNormal();
     const QRect place(20, 30, 500, 350);
     frame.childWindows()[0]->subWindow()->setGeometry(place);
     QApplication::processEvents();
@@ -312,10 +314,10 @@ TEST(Desktop, DataWindowsAreStoredBesideTheDesktopAndReopenedAtTheirPlaces)
     frame.sendCommand(Command::RestoreDesktop);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(frame.childWindows().size(), 1u);
-    auto* w = qobject_cast<signalwin::SignalWindow*>(frame.childWindows()[0]);
+    auto* w = qobject_cast<elvano::signals::ui::SignalWindow*>(frame.childWindows()[0]);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->fileName(), QString::fromStdString(qzc));
-    EXPECT_EQ(w->kind(), signalwin::SignalKind::Concentration);
+    EXPECT_EQ(w->kind(), elvano::signals::SignalKind::Concentration);
     EXPECT_EQ(w->subWindow()->geometry(), place);
     ASSERT_EQ(s.messages.size(), 1u);
     EXPECT_TRUE(s.lastMessage().text.contains(QString::fromStdString(kal))) << s.lastMessage().text.toStdString();

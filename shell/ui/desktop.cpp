@@ -14,7 +14,7 @@
 #include "shell/ui/svxframe.h"
 #include "shell/ui/toolbar.h"
 
-namespace shell {
+namespace elvano::shell::ui {
 
 namespace {
 
@@ -54,8 +54,8 @@ DesktopResult saveDesktop(SvxFrame& frame, const QString& path, QStringList* not
     out << quint16(0);            // reserved
     if (out.status() != QDataStream::Ok) return DesktopResult::WriteFailed;
     try {
-        svx::files::writeFileAtomically(QFile::encodeName(path).toStdString(), data.constData(), std::size_t(data.size()));
-    } catch (const svx::files::FileError&) {
+        files::writeFileAtomically(QFile::encodeName(path).toStdString(), data.constData(), std::size_t(data.size()));
+    } catch (const files::FileError&) {
         return DesktopResult::WriteFailed;
     }
     const QString companion = desktopWindowsPath(path);
@@ -78,7 +78,7 @@ DesktopResult restoreDesktop(SvxFrame& frame, const QString& path)
         return DesktopResult::BadSignature;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (platform::MdiChild* c : frame.childWindows()) c->closeWindow();
+    for (platform::ui::MdiChild* c : frame.childWindows()) c->closeWindow();
     QApplication::processEvents();
 
     QDataStream in(&f);
@@ -114,10 +114,10 @@ DesktopResult restoreDesktop(SvxFrame& frame, const QString& path)
         return DesktopResult::ReadFailed;
     }
     if (newBar) {
-        platform::lockWindowUpdate(&frame);
+        platform::ui::lockWindowUpdate(&frame);
         frame.setToolbar(newBar);
         frame.relayout();
-        platform::lockWindowUpdate(nullptr);
+        platform::ui::lockWindowUpdate(nullptr);
     }
     QApplication::restoreOverrideCursor();
     return DesktopResult::Ok;
@@ -149,4 +149,4 @@ QString desktopMessage(DesktopResult r, int languageOffset)
     return QString();
 }
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace shell {
+namespace elvano::shell::ui {
 
 class SvxFrame;
 
@@ -25,4 +25,4 @@ DesktopResult restoreDesktop(SvxFrame& frame, const QString& path);
 // The message of a failed save or restore, in the given language.
 QString desktopMessage(DesktopResult r, int languageOffset);
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

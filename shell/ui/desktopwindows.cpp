@@ -17,7 +17,7 @@
 #include "signals/ui/opencommand.h"
 #include "signals/ui/signalwindow.h"
 
-namespace shell {
+namespace elvano::shell::ui {
 
 QString desktopWindowsPath(const QString& desktopPath)
 {
@@ -27,19 +27,19 @@ QString desktopWindowsPath(const QString& desktopPath)
 
 namespace {
 
-std::optional<DesktopWindow> describe(platform::MdiChild* c)
+std::optional<DesktopWindow> describe(platform::ui::MdiChild* c)
 {
     DesktopWindow d;
-    if (auto* s = qobject_cast<signalwin::SignalWindow*>(c)) {
-        d.kind = s->kind() == signalwin::SignalKind::Concentration ? QStringLiteral("conc") : QStringLiteral("lalls");
+    if (auto* s = qobject_cast<signals::ui::SignalWindow*>(c)) {
+        d.kind = s->kind() == signals::SignalKind::Concentration ? QStringLiteral("conc") : QStringLiteral("lalls");
         d.path = s->fileName();
-    } else if (auto* k = qobject_cast<calibration::CalibrationWindow*>(c)) {
+    } else if (auto* k = qobject_cast<calibration::ui::CalibrationWindow*>(c)) {
         d.kind = QStringLiteral("calibration");
         d.path = k->fileName();
-    } else if (auto* m = qobject_cast<evaluation::DistributionWindow*>(c)) {
+    } else if (auto* m = qobject_cast<evaluation::ui::DistributionWindow*>(c)) {
         d.kind = QStringLiteral("distribution");
         d.path = m->path();
-    } else if (auto* b = qobject_cast<database::DatabaseWindow*>(c)) {
+    } else if (auto* b = qobject_cast<database::ui::DatabaseWindow*>(c)) {
         d.kind = QStringLiteral("database");
         d.path = QString::fromStdString(b->session().table().Path());
     } else {
@@ -57,10 +57,10 @@ std::optional<DesktopWindow> describe(platform::MdiChild* c)
 
 }  // namespace
 
-std::vector<DesktopWindow> storableWindows(platform::FrameWindow& frame, QStringList* notStored)
+std::vector<DesktopWindow> storableWindows(platform::ui::FrameWindow& frame, QStringList* notStored)
 {
     std::vector<DesktopWindow> out;
-    for (platform::MdiChild* c : frame.childWindows()) {
+    for (platform::ui::MdiChild* c : frame.childWindows()) {
         if (const auto d = describe(c)) out.push_back(*d);
         else if (notStored) *notStored << c->windowTitle();
     }
@@ -77,8 +77,8 @@ bool writeDesktopWindows(const QString& path, const std::vector<DesktopWindow>& 
                 QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
     try {
-        svx::files::writeFileAtomically(QFile::encodeName(path).toStdString(), bytes.constData(), std::size_t(bytes.size()));
-    } catch (const svx::files::FileError&) {
+        files::writeFileAtomically(QFile::encodeName(path).toStdString(), bytes.constData(), std::size_t(bytes.size()));
+    } catch (const files::FileError&) {
         return false;
     }
     return true;
@@ -107,19 +107,19 @@ std::optional<std::vector<DesktopWindow>> readDesktopWindows(const QString& path
 
 namespace {
 
-platform::MdiChild* open(platform::FrameWindow& frame, const DesktopWindow& w, int languageOffset)
+platform::ui::MdiChild* open(platform::ui::FrameWindow& frame, const DesktopWindow& w, int languageOffset)
 {
     if (w.kind == QStringLiteral("conc") || w.kind == QStringLiteral("lalls")) {
         const bool conc = w.kind == QStringLiteral("conc");
-        const auto made = signalwin::openMeasurement(&frame, w.path, conc, !conc);
+        const auto made = signals::ui::openMeasurement(&frame, w.path, conc, !conc);
         return made.empty() ? nullptr : made.front();
     }
-    if (w.kind == QStringLiteral("calibration")) return calibration::openCalibrationWindow(&frame, w.path);
-    if (w.kind == QStringLiteral("distribution")) return evaluation::openDistributionWindow(&frame, w.path);
+    if (w.kind == QStringLiteral("calibration")) return calibration::ui::openCalibrationWindow(&frame, w.path);
+    if (w.kind == QStringLiteral("distribution")) return evaluation::ui::openDistributionWindow(&frame, w.path);
     if (w.kind == QStringLiteral("database")) {
-        auto table = std::make_unique<elvano::db::DbfTable>();
+        auto table = std::make_unique<database::DbfTable>();
         if (!table->Open(QFile::encodeName(w.path).toStdString())) return nullptr;
-        auto* d = new database::DatabaseWindow(&frame, std::move(table), languageOffset);
+        auto* d = new database::ui::DatabaseWindow(&frame, std::move(table), languageOffset);
         frame.addChild(d);
         return d;
     }
@@ -128,7 +128,7 @@ platform::MdiChild* open(platform::FrameWindow& frame, const DesktopWindow& w, i
 
 }  // namespace
 
-QStringList reopenDesktopWindows(platform::FrameWindow& frame, const std::vector<DesktopWindow>& windows, int languageOffset)
+QStringList reopenDesktopWindows(platform::ui::FrameWindow& frame, const std::vector<DesktopWindow>& windows, int languageOffset)
 {
     QStringList failed;
     for (const DesktopWindow& w : windows) {
@@ -136,7 +136,7 @@ QStringList reopenDesktopWindows(platform::FrameWindow& frame, const std::vector
             failed << w.path;
             continue;
         }
-        platform::MdiChild* c = open(frame, w, languageOffset);
+        platform::ui::MdiChild* c = open(frame, w, languageOffset);
         if (!c) {
             failed << w.path;
             continue;
@@ -151,4 +151,4 @@ QStringList reopenDesktopWindows(platform::FrameWindow& frame, const std::vector
     return failed;
 }
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

@@ -15,12 +15,12 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 class MdiChild;
 }
 
-namespace shell {
+namespace elvano::shell::ui {
 
 struct DesktopWindow {
     QString kind;
@@ -34,7 +34,7 @@ QString desktopWindowsPath(const QString& desktopPath);
 
 // The windows of the frame that can be stored, and the titles of those that
 // cannot (result windows, which are made by a calculation).
-std::vector<DesktopWindow> storableWindows(platform::FrameWindow& frame, QStringList* notStored = nullptr);
+std::vector<DesktopWindow> storableWindows(platform::ui::FrameWindow& frame, QStringList* notStored = nullptr);
 
 // Writes the lines whole (the old file stays on failure); false on failure.
 bool writeDesktopWindows(const QString& path, const std::vector<DesktopWindow>& windows);
@@ -43,6 +43,6 @@ std::optional<std::vector<DesktopWindow>> readDesktopWindows(const QString& path
 
 // Opens the windows again at their places.  Returns the files that are gone
 // or could not be opened; the other windows open.
-QStringList reopenDesktopWindows(platform::FrameWindow& frame, const std::vector<DesktopWindow>& windows, int languageOffset);
+QStringList reopenDesktopWindows(platform::ui::FrameWindow& frame, const std::vector<DesktopWindow>& windows, int languageOffset);
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

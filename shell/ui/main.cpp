@@ -52,11 +52,11 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("ELVANO"));
 
     // Start Calculation of the signal windows opens the eluogram windows.
-    evaluation::installEluogramCommands();
-    shell::SvxFrame frame(QDir::currentPath());
+    elvano::evaluation::ui::installEluogramCommands();
+    elvano::shell::ui::SvxFrame frame(QDir::currentPath());
     // The information box comes first; the frame shows once it is closed.
-    platform::Dialog info(nullptr, res::infoBox(), frame.languageOffset());
-    platform::execDialog(info);
+    elvano::platform::ui::Dialog info(nullptr, elvano::resources::infoBox(), frame.languageOffset());
+    elvano::platform::ui::execDialog(info);
     // Maximised: the geometry covers the screen also where no window manager
     // carries out the maximise request.
     if (QScreen* screen = QGuiApplication::primaryScreen()) frame.setGeometry(screen->availableGeometry());

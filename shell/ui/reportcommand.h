@@ -5,8 +5,8 @@
 
 class QWidget;
 
-namespace shell {
+namespace elvano::shell::ui {
 
 void generateReport(QWidget* owner, int languageOffset);
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

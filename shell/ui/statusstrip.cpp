@@ -5,7 +5,7 @@
 
 #include "platform/core/bitmaps.h"
 
-namespace shell {
+namespace elvano::shell::ui {
 
 StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent)
 {
@@ -64,4 +64,4 @@ void StatusStrip::paintEvent(QPaintEvent*)
     draw(210, text_);
 }
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

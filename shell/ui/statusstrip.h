@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace shell {
+namespace elvano::shell::ui {
 
 class StatusStrip : public QWidget {
     Q_OBJECT
@@ -32,4 +32,4 @@ private:
     QString readout_;
 };
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

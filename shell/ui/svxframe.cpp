@@ -13,12 +13,12 @@
 #include "shell/core/inifile.h"
 #include "platform/ui/helpviewer.h"
 #include "platform/core/language.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "resources/ui/menus.h"
 #include "platform/ui/services.h"
 #include "resources/core/shell_dialogs.h"
 #include "shell/ui/statusstrip.h"
-#include "resources/ui/helptexts.h"
+#include "resources/core/helptexts.h"
 #include "extrapolation/ui/hmmwindow.h"
 #include "files/ui/importcommands.h"
 #include "evaluation/ui/mmdcommands.h"
@@ -34,9 +34,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace shell {
+namespace elvano::shell::ui {
 
 namespace {
 std::function<void(SvxFrame*, const QString&)>& opener()
@@ -53,18 +53,18 @@ SvxFrame::SvxFrame(const QString& workDir) : workDir_(workDir)
     setObjectName(QStringLiteral("SVXWindow"));
     const int offset = readLanguageOffset(workDir_);
     platform::setLanguageOffset(offset);
-    platform::setHandbook(res::handbookPages(offset));
-    setMenuTemplate(res::frameMenu(offset), offset);
-    setAccelerators(res::accelerators());
+    platform::ui::setHandbook(resources::handbookPages(offset));
+    setMenuTemplate(resources::ui::frameMenu(offset), offset);
+    setAccelerators(resources::ui::accelerators());
     status_ = new StatusStrip;
     setStatusStrip(status_);
-    connect(this, &platform::FrameWindow::menuHighlighted, this, [this](int command, bool popup) {
+    connect(this, &platform::ui::FrameWindow::menuHighlighted, this, [this](int command, bool popup) {
         highlighted_ = command;
         highlightedPopup_ = popup;
         platform::postMessage(this, StatusUpdateMessage);
     });
     setToolbar(new Toolbar(this, QStringLiteral("Toolbar_1"), Toolbar::Horizontal));
-    connect(this, &platform::FrameWindow::commandEnabled, this, [this](int command, bool enabled) {
+    connect(this, &platform::ui::FrameWindow::commandEnabled, this, [this](int command, bool enabled) {
         if (toolbar_) toolbar_->enableTool(command, enabled);
     });
     installCommands();
@@ -97,12 +97,12 @@ void SvxFrame::syncToolbar()
 void SvxFrame::setToolbarOrientation(int orientation)
 {
     if (!toolbar_ || toolbar_->orientation() == orientation) return;
-    platform::lockWindowUpdate(this);
+    platform::ui::lockWindowUpdate(this);
     toolbar_->hide();
     toolbar_->setOrientation(orientation);
     relayout();
     toolbar_->show();
-    platform::lockWindowUpdate(nullptr);
+    platform::ui::lockWindowUpdate(nullptr);
     checkCommand(Command::HorizontalToolbar, orientation == Toolbar::Horizontal);
     checkCommand(Command::LeftToolbar, orientation == Toolbar::Left);
     checkCommand(Command::RightToolbar, orientation == Toolbar::Right);
@@ -112,7 +112,7 @@ SvxFrame::~SvxFrame()
 {
     // The children go first, while the frame is whole: data windows tell it
     // from their destructors that they closed.
-    for (platform::MdiChild* c : childWindows()) delete c->subWindow();
+    for (platform::ui::MdiChild* c : childWindows()) delete c->subWindow();
 }
 
 int SvxFrame::languageOffset() const
@@ -123,14 +123,14 @@ int SvxFrame::languageOffset() const
 void SvxFrame::switchLanguage(int offset)
 {
     offset = offset == platform::German ? platform::German : platform::English;
-    setMenuTemplate(res::frameMenu(offset), offset);
+    setMenuTemplate(resources::ui::frameMenu(offset), offset);
     platform::setLanguageOffset(offset);
-    platform::setHandbook(res::handbookPages(offset));
+    platform::ui::setHandbook(resources::handbookPages(offset));
     writeLanguageOffset(workDir_, offset);
     syncToolbar();
     // The new menu takes the state of the active window, which says again
     // what it offers.
-    if (platform::MdiChild* active = activeChild())
+    if (platform::ui::MdiChild* active = activeChild())
         active->activated();
     else
         greyDataCommands();
@@ -149,25 +149,25 @@ bool SvxFrame::openMeasurement(const QString& path)
 
 void SvxFrame::installCommands()
 {
-    onCommand(Command::New, [this] { platform::startTextEditor(this); });
-    onCommand(Command::HmmExtrapolation, [this] { extrapolation::hmmExtrapolationCommand(this, languageOffset()); });
+    onCommand(Command::New, [this] { platform::ui::startTextEditor(this); });
+    onCommand(Command::HmmExtrapolation, [this] { extrapolation::ui::hmmExtrapolationCommand(this, languageOffset()); });
     onCommand(Command::Exit, [this] { close(); });
-    onCommand(Command::UsingHelp, [this] { platform::services().help->showUsingHelp(this); });
-    onCommand(Command::Handbook, [this] { platform::services().help->showHandbook(this, QString()); });
+    onCommand(Command::UsingHelp, [this] { platform::ui::services().help->showUsingHelp(this); });
+    onCommand(Command::Handbook, [this] { platform::ui::services().help->showHandbook(this, QString()); });
     onCommand(Command::About, [this] {
-        platform::Dialog about(this, res::aboutBox(), languageOffset());
-        platform::execDialog(about);
+        platform::ui::Dialog about(this, resources::aboutBox(), languageOffset());
+        platform::ui::execDialog(about);
     });
-    onCommand(Command::Find, [this] { finder::runFileFinder(this, workDir_, languageOffset()); });
+    onCommand(Command::Find, [this] { finder::ui::runFileFinder(this, workDir_, languageOffset()); });
     onCommand(Command::GenerateReport, [this] { generateReport(this, languageOffset()); });
-    onCommand(Command::NewCalibrationFile, [this] { calibration::newCalibrationFile(this, languageOffset()); });
+    onCommand(Command::NewCalibrationFile, [this] { calibration::ui::newCalibrationFile(this, languageOffset()); });
     onCommand(Command::ShowCalibrationFunction, [this] {
-        calibration::showCalibrationFunction(this, [this](const QString& text) {
+        calibration::ui::showCalibrationFunction(this, [this](const QString& text) {
             if (status_) status_->setText(text);
         });
     });
-    onCommand(Command::LoadDatabase, [this] { database::loadDatabase(this, languageOffset()); });
-    onCommand(Command::Shearmode, [this] { extrapolation::shearmode(this); });
+    onCommand(Command::LoadDatabase, [this] { database::ui::loadDatabase(this, languageOffset()); });
+    onCommand(Command::Shearmode, [this] { extrapolation::ui::shearmode(this); });
     onCommand(Command::EnglishMenus, [this] { switchLanguage(platform::English); });
     onCommand(Command::HorizontalToolbar, [this] { setToolbarOrientation(Toolbar::Horizontal); });
     onCommand(Command::LeftToolbar, [this] { setToolbarOrientation(Toolbar::Left); });
@@ -175,8 +175,8 @@ void SvxFrame::installCommands()
     // The toolbar's question mark opens the handbook at the active window's
     // topic; its "M" button starts the evaluation of the active signal window.
     onCommand(Command::Help, [this] {
-        platform::MdiChild* c = activeChild();
-        platform::services().help->showHandbook(this, c ? c->helpTopic() : QString());
+        platform::ui::MdiChild* c = activeChild();
+        platform::ui::services().help->showHandbook(this, c ? c->helpTopic() : QString());
     });
     onCommand(Command::EvaluateSignal, [this] { sendCommand(Command::StartCalculation); });
     const auto desktop = [this](bool save) {
@@ -185,8 +185,8 @@ void SvxFrame::installCommands()
         QStringList notStored;
         const DesktopResult r = save ? saveDesktop(*this, path, &notStored) : restoreDesktop(*this, path);
         if (r != DesktopResult::Ok) {
-            platform::messageBox(this, desktopMessage(r, languageOffset()),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Disk error"), platform::mb::IconExclamation);
+            platform::ui::messageBox(this, desktopMessage(r, languageOffset()),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Disk error"), platform::ui::mb::IconExclamation);
             return;
         }
         QString told;
@@ -207,26 +207,26 @@ void SvxFrame::installCommands()
                        gone.join(QLatin1Char('\n'));
         }
         if (!told.isEmpty())
-            platform::messageBox(this, told, de ? QStringLiteral("Arbeitsoberfläche") : QStringLiteral("Desktop"),
-                                 platform::mb::IconInformation);
+            platform::ui::messageBox(this, told, de ? QStringLiteral("Arbeitsoberfläche") : QStringLiteral("Desktop"),
+                                 platform::ui::mb::IconInformation);
     };
     onCommand(Command::SaveDesktop, [desktop] { desktop(true); });
     onCommand(Command::RestoreDesktop, [desktop] { desktop(false); });
     onCommand(Command::GermanMenus, [this] { switchLanguage(platform::German); });
-    svx::files::ui::installImportCommands(*this);
-    calibration::installStandardCalibrationCommand(*this);
-    evaluation::installMmdCommands(*this, [strip = QPointer<StatusStrip>(status_)](const QString& text) {
+    files::ui::installImportCommands(*this);
+    calibration::ui::installStandardCalibrationCommand(*this);
+    evaluation::ui::installMmdCommands(*this, [strip = QPointer<StatusStrip>(status_)](const QString& text) {
         if (strip) strip->setReadout(text);
     });
     // File, Open and the command line open signal windows; their progress
     // lines go to the status strip.
     QPointer<StatusStrip> strip(status_);
-    signalwin::installOpenCommand(*this, [strip](const QString& text) {
+    signals::ui::installOpenCommand(*this, [strip](const QString& text) {
         if (!strip) return;
         strip->setText(text);
         strip->repaint();
     });
-    setMeasurementOpener([](SvxFrame* f, const QString& path) { signalwin::openMeasurement(f, path, true, true); });
+    setMeasurementOpener([](SvxFrame* f, const QString& path) { signals::ui::openMeasurement(f, path, true, true); });
 }
 
 void SvxFrame::afterFrameCommand(int)
@@ -243,14 +243,14 @@ void SvxFrame::showHighlightText()
         status_->setText(QString());
         return;
     }
-    const int number = res::helpTextNumber(highlighted_, highlightedPopup_);
+    const int number = resources::helpTextNumber(highlighted_, highlightedPopup_);
     if (number == 0) return;  // items without a text leave the strip as it is
-    status_->setText(res::helpText(number, languageOffset()));
+    status_->setText(resources::helpText(number, languageOffset()));
 }
 
 void SvxFrame::layoutDone()
 {
-    if (platform::dataWindowCount() == 0) {
+    if (platform::ui::dataWindowCount() == 0) {
         platform::postMessage(this, ToolbarLayout1);
         greyDataCommands();
     }
@@ -258,14 +258,14 @@ void SvxFrame::layoutDone()
 
 void SvxFrame::changeEvent(QEvent* e)
 {
-    platform::FrameWindow::changeEvent(e);
+    platform::ui::FrameWindow::changeEvent(e);
 }
 
 bool SvxFrame::onMessage(int message, std::intptr_t, std::intptr_t)
 {
     switch (message) {
     case StatusUpdateMessage: showHighlightText(); return true;
-    case platform::DataWindowsClosedMessage: greyDataCommands(); return true;
+    case platform::ui::DataWindowsClosedMessage: greyDataCommands(); return true;
     case ToolbarLayout1:
     case ToolbarLayout2:
         if (toolbar_) {
@@ -284,4 +284,4 @@ bool SvxFrame::onMessage(int message, std::intptr_t, std::intptr_t)
     }
 }
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

@@ -9,12 +9,12 @@
 
 #include "platform/ui/frame.h"
 
-namespace shell {
+namespace elvano::shell::ui {
 
 class StatusStrip;
 class Toolbar;
 
-class SvxFrame : public platform::FrameWindow {
+class SvxFrame : public platform::ui::FrameWindow {
     Q_OBJECT
 public:
     // workDir holds ELVANO.INI (the program's working directory).
@@ -67,4 +67,4 @@ private:
     bool highlightedPopup_ = false;
 };
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

@@ -8,9 +8,9 @@
 
 #include "resources/core/toolbar_res.h"
 
-namespace shell {
+namespace elvano::shell::ui {
 
-Toolbar::Toolbar(platform::FrameWindow* frame, const QString& layoutName, int orientation)
+Toolbar::Toolbar(platform::ui::FrameWindow* frame, const QString& layoutName, int orientation)
     : QWidget(nullptr), frame_(frame), orientation_(orientation)
 {
     setObjectName(QStringLiteral("OWLToolbar"));
@@ -23,7 +23,7 @@ Toolbar::Toolbar(platform::FrameWindow* frame, const QString& layoutName, int or
 
 bool Toolbar::loadLayout(const QString& name)
 {
-    const QByteArray data = res::toolbarData(name);
+    const QByteArray data = resources::toolbarData(name);
     if (data.size() < 2 + 30 * 4) return false;
     layout_ = name;
     tools_.clear();
@@ -57,7 +57,7 @@ void Toolbar::placeTools()
             tw = horizontal ? t.size : 0;
             th = horizontal ? 0 : t.size;
         } else {
-            const QImage img = res::toolbarBitmap(t.bitmap);
+            const QImage img = resources::toolbarBitmap(t.bitmap);
             tw = img.width() + 4;
             th = img.height() + 4;
             t.rect = QRect(x, y, tw, th);
@@ -82,7 +82,7 @@ void Toolbar::setOrientation(int orientation)
     placeTools();
 }
 
-void Toolbar::enableTool(platform::CommandId command, bool enabled)
+void Toolbar::enableTool(platform::ui::CommandId command, bool enabled)
 {
     for (std::size_t i = 0; i < tools_.size(); ++i) {
         Tool& t = tools_[i];
@@ -124,7 +124,7 @@ QImage Toolbar::greyed(const QImage& bitmap)
 {
     // Raster operation 0x00A803A9, D & (P | S): where the image is dark the
     // grey pattern shows through, where it is light the button face stays.
-    const QImage pattern = res::grayingBitmap();
+    const QImage pattern = resources::grayingBitmap();
     QImage out(bitmap.size(), QImage::Format_RGB32);
     const QRgb face = qRgb(0xC0, 0xC0, 0xC0);
     for (int y = 0; y < bitmap.height(); ++y)
@@ -156,7 +156,7 @@ void Toolbar::paintEvent(QPaintEvent*)
         p.setPen(bottomRight);
         p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
         p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
-        const QImage img = res::toolbarBitmap(t.bitmap);
+        const QImage img = resources::toolbarBitmap(t.bitmap);
         const int offset = down ? 3 : 2;
         p.drawImage(r.left() + offset, r.top() + offset, t.enabled ? img : greyed(img));
     }
@@ -195,7 +195,7 @@ void Toolbar::mouseReleaseEvent(QMouseEvent* e)
     captured_ = -1;
     if (inside && enabled && frame_) {
         // Posted, as a menu command is: the frame routes it from the focus.
-        QPointer<platform::FrameWindow> f(frame_);
+        QPointer<platform::ui::FrameWindow> f(frame_);
         QTimer::singleShot(0, f, [f, command] {
             if (f) f->sendCommand(command);
         });
@@ -249,4 +249,4 @@ bool Toolbar::load(QDataStream& in)
     return true;
 }
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

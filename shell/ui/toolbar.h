@@ -12,9 +12,9 @@
 
 #include "platform/ui/frame.h"
 
-namespace shell {
+namespace elvano::shell::ui {
 
-class Toolbar : public QWidget, public platform::BandWindow {
+class Toolbar : public QWidget, public platform::ui::BandWindow {
     Q_OBJECT
 public:
     enum Orientation { Horizontal = 1, Left = 2, Right = 4 };
@@ -29,7 +29,7 @@ public:
         bool enabled = true;
     };
 
-    Toolbar(platform::FrameWindow* frame, const QString& layoutName, int orientation);
+    Toolbar(platform::ui::FrameWindow* frame, const QString& layoutName, int orientation);
 
     // Replaces all tools by those of the named layout; false (tools kept)
     // when there is no such layout.
@@ -43,7 +43,7 @@ public:
 
     const std::vector<Tool>& tools() const { return tools_; }
     // Sets the enabled flag of the buttons with this command.
-    void enableTool(platform::CommandId command, bool enabled);
+    void enableTool(platform::ui::CommandId command, bool enabled);
 
     void layoutBand(QRect& remaining) override;
 
@@ -62,7 +62,7 @@ private:
     int toolAt(const QPoint& p) const;
     static QImage greyed(const QImage& bitmap);
 
-    platform::FrameWindow* frame_;
+    platform::ui::FrameWindow* frame_;
     QString layout_;
     std::vector<Tool> tools_;
     int orientation_ = Horizontal;
@@ -71,4 +71,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace shell
+}  // namespace elvano::shell::ui

@@ -9,7 +9,7 @@
 #include "files/core/rawdatafile.h"
 #include "libs/svxmath3/svxmath3.h"
 
-namespace signalwin {
+namespace elvano::signals {
 
 namespace {
 
@@ -89,11 +89,11 @@ std::vector<SignalData> readUsedRecords(const std::string& path)
 {
     std::vector<SignalData> records;
     try {
-        records = svx::files::readRawData(path, MaxRawRecords);
-    } catch (const svx::files::FileError& e) {
-        if (e.kind() != svx::files::FileErrorKind::Capacity) throw;
+        records = files::readRawData(path, MaxRawRecords);
+    } catch (const files::FileError& e) {
+        if (e.kind() != files::FileErrorKind::Capacity) throw;
         std::error_code ec;
-        const auto size = std::filesystem::file_size(svx::files::resolveExisting(path), ec);
+        const auto size = std::filesystem::file_size(files::resolveExisting(path), ec);
         const long count = ec ? 0 : static_cast<long>(size / sizeof(SignalData));
         throw TraceError(TraceError::TooManyRecords, count,
                          "the file holds " + std::to_string(count) + " records; at most " +
@@ -217,7 +217,7 @@ long saveTrace(const std::string& source, const std::string& target, const Real*
         out.push_back(r);
         if (progress) progress(static_cast<int>(out.size()));
     }
-    svx::files::writeRawData(target, out);
+    files::writeRawData(target, out);
     return static_cast<long>(out.size());
 }
 
@@ -234,9 +234,9 @@ Region regionPoints(const Real* times, const Real* values, int n, Real from, Rea
     return r;
 }
 
-}  // namespace signalwin
+}  // namespace elvano::signals
 
-namespace signalwin {
+namespace elvano::signals {
 
 std::string keptOriginalPath(const std::string& rawPath)
 {
@@ -251,9 +251,9 @@ bool keepOriginal(const std::string& rawPath)
     if (std::filesystem::exists(kept, ec) || !std::filesystem::exists(rawPath, ec)) return false;
     // A measurement is at most a few megabytes; the limit only guards
     // against reading a device or a wrong file whole.
-    const std::vector<std::uint8_t> bytes = svx::files::readWholeFile(rawPath, std::size_t(1) << 30);
-    svx::files::writeFileAtomically(kept, bytes.data(), bytes.size());
+    const std::vector<std::uint8_t> bytes = files::readWholeFile(rawPath, std::size_t(1) << 30);
+    files::writeFileAtomically(kept, bytes.data(), bytes.size());
     return true;
 }
 
-}  // namespace signalwin
+}  // namespace elvano::signals

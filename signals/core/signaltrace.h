@@ -13,7 +13,7 @@
 
 #include "types/svxtypes.h"
 
-namespace signalwin {
+namespace elvano::signals {
 
 enum class SignalKind { Concentration, Lalls };
 
@@ -61,7 +61,7 @@ struct Trace {
 };
 
 // The records of a raw-data file that a signal window uses: all but the
-// last.  Throws svx::files::FileError (Open, Read) and TraceError
+// last.  Throws files::FileError (Open, Read) and TraceError
 // (TooManyRecords).
 std::vector<SignalData> readUsedRecords(const std::string& path);
 
@@ -128,4 +128,4 @@ struct Region {
 };
 Region regionPoints(const Real* times, const Real* values, int n, Real from, Real to);
 
-}  // namespace signalwin
+}  // namespace elvano::signals

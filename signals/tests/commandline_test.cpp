@@ -12,27 +12,27 @@
 #include "shell/ui/statusstrip.h"
 #include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
 namespace {
 
 TEST(CommandLine, OpensBothSignalWindowsInTheProgramFrame)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     svxtest::TempDir dir;
     const QString path = sigtest::write(dir, "run.qzc", sigtest::sample());
     {
-        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        elvano::shell::ui::SvxFrame frame(QString::fromStdString(dir.path().string()));
         ASSERT_FALSE(frame.isCommandEnabled(Command::SetMarkers));
         ASSERT_TRUE(frame.openMeasurement(path));
         const auto children = frame.childWindows();
         ASSERT_EQ(children.size(), 2u);
-        std::vector<signalwin::SignalKind> kinds;
-        for (auto* c : children) kinds.push_back(qobject_cast<signalwin::SignalWindow*>(c)->kind());
-        EXPECT_EQ(kinds, (std::vector<signalwin::SignalKind>{signalwin::SignalKind::Concentration,
-                                                              signalwin::SignalKind::Lalls}));
+        std::vector<elvano::signals::SignalKind> kinds;
+        for (auto* c : children) kinds.push_back(qobject_cast<elvano::signals::ui::SignalWindow*>(c)->kind());
+        EXPECT_EQ(kinds, (std::vector<elvano::signals::SignalKind>{elvano::signals::SignalKind::Concentration,
+                                                              elvano::signals::SignalKind::Lalls}));
         EXPECT_TRUE(frame.isCommandEnabled(Command::SetMarkers));
         EXPECT_TRUE(frame.isCommandEnabled(Command::StartCalculation));
         EXPECT_TRUE(services.messages.empty());
@@ -41,7 +41,7 @@ TEST(CommandLine, OpensBothSignalWindowsInTheProgramFrame)
         for (auto* c : children) c->closeWindow();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        EXPECT_EQ(platform::dataWindowCount(), 0);
+        EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 0);
         EXPECT_FALSE(frame.isCommandEnabled(Command::SetMarkers));
         EXPECT_FALSE(frame.isCommandEnabled(Command::Save));  // the whole data list
         // A file that is no measurement.
@@ -50,21 +50,21 @@ TEST(CommandLine, OpensBothSignalWindowsInTheProgramFrame)
         EXPECT_TRUE(frame.childWindows().empty());
         EXPECT_EQ(services.lastMessage().text, "Input File has unknown File Format !");
     }
-    EXPECT_EQ(platform::dataWindowCount(), 0);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 0);
 }
 
 TEST(CommandLine, WindowsDestroyedWithTheFrameLeaveTheCountAtZero)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     svxtest::TempDir dir;
     const QString path = sigtest::write(dir, "run.qzc", sigtest::sample());
     {
-        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        elvano::shell::ui::SvxFrame frame(QString::fromStdString(dir.path().string()));
         frame.openMeasurement(path);
-        EXPECT_EQ(platform::dataWindowCount(), 2);
+        EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 2);
     }
-    EXPECT_EQ(platform::dataWindowCount(), 0);
-    EXPECT_TRUE(signalwin::SignalWindow::openWindows().empty());
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 0);
+    EXPECT_TRUE(elvano::signals::ui::SignalWindow::openWindows().empty());
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "resources/ui/signals_dialogs.h"
 #include "platform/testing/scripted.h"
 
-using namespace signalwin;
-using platform::test::ScriptedServices;
+using namespace elvano::signals;
+
+using namespace elvano::signals::ui;
+using elvano::platform::ui::test::ScriptedServices;
 
 namespace {
 
@@ -44,15 +46,15 @@ TEST(ConcParameters, PrefilledFromTheSettingsFileWithSixDecimals)
     Sample s;
     s.writeSettings(settings(12, {{6, "0.5 1.33"}, {7, "100 0.185"}, {8, "2.25 0.0004"}, {9, "0 35.125"}}));
     CalibrationChoice cal;
-    ConcParameterDialog d(nullptr, platform::English, s.raw, cal);
+    ConcParameterDialog d(nullptr, elvano::platform::English, s.raw, cal);
     d.prepare();
-    EXPECT_EQ(d.text(res::ConcFlowRate), "0.500000");
-    EXPECT_EQ(d.text(res::ConcLoopVolume), "100.000000");
-    EXPECT_EQ(d.text(res::ConcConcentration), "2.250000");
-    EXPECT_EQ(d.text(res::ConcDetectorLag), "35.125000");
-    EXPECT_EQ(d.checkState(res::ConcSigma15), 1);
-    EXPECT_EQ(d.checkState(res::ConcSigma2), 0);
-    EXPECT_EQ(d.checkState(res::ConcSigma3), 0);
+    EXPECT_EQ(d.text(elvano::resources::ui::ConcFlowRate), "0.500000");
+    EXPECT_EQ(d.text(elvano::resources::ui::ConcLoopVolume), "100.000000");
+    EXPECT_EQ(d.text(elvano::resources::ui::ConcConcentration), "2.250000");
+    EXPECT_EQ(d.text(elvano::resources::ui::ConcDetectorLag), "35.125000");
+    EXPECT_EQ(d.checkState(elvano::resources::ui::ConcSigma15), 1);
+    EXPECT_EQ(d.checkState(elvano::resources::ui::ConcSigma2), 0);
+    EXPECT_EQ(d.checkState(elvano::resources::ui::ConcSigma3), 0);
 }
 
 TEST(ConcParameters, MissingOrShortSettingsLeaveEveryFieldEmpty)
@@ -61,9 +63,9 @@ TEST(ConcParameters, MissingOrShortSettingsLeaveEveryFieldEmpty)
     for (int lines : {0, 8}) {
         if (lines) s.writeSettings(settings(lines));
         CalibrationChoice cal;
-        ConcParameterDialog d(nullptr, platform::English, s.raw, cal);
+        ConcParameterDialog d(nullptr, elvano::platform::English, s.raw, cal);
         d.prepare();
-        for (int id : {res::ConcLoopVolume, res::ConcConcentration, res::ConcFlowRate, res::ConcDetectorLag})
+        for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration, elvano::resources::ui::ConcFlowRate, elvano::resources::ui::ConcDetectorLag})
             EXPECT_TRUE(d.text(id).isEmpty()) << lines << " lines, field " << id;
     }
 }
@@ -76,34 +78,34 @@ TEST(ConcParameters, OkNeedsNumbersAndACalibrationFile)
     CalibrationChoice cal;
     cal.chosen = true;  // from an earlier evaluation of the window
     cal.path = "/old/cal.kal";
-    ConcParameterDialog d(nullptr, platform::English, s.raw, cal);
+    ConcParameterDialog d(nullptr, elvano::platform::English, s.raw, cal);
     d.prepare();
     EXPECT_FALSE(cal.chosen);
     // Without a calibration file chosen in this dialog.
-    EXPECT_FALSE(d.press(platform::IDOK));
+    EXPECT_FALSE(d.press(elvano::platform::IDOK));
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.lastMessage().text, "You must select a Calibration File!");
     EXPECT_EQ(services.lastMessage().caption, "Error");
-    EXPECT_EQ(services.lastMessage().flags, platform::mb::IconStop);
+    EXPECT_EQ(services.lastMessage().flags, elvano::platform::ui::mb::IconStop);
     // A field that is not a number.
-    d.setText(res::ConcFlowRate, "1,0");
-    EXPECT_FALSE(d.press(platform::IDOK));
+    d.setText(elvano::resources::ui::ConcFlowRate, "1,0");
+    EXPECT_FALSE(d.press(elvano::platform::IDOK));
     EXPECT_EQ(services.lastMessage().text, "No regular Input Values !");
-    d.setText(res::ConcFlowRate, "1e99");  // beyond the range of a Real
-    EXPECT_FALSE(d.press(platform::IDOK));
+    d.setText(elvano::resources::ui::ConcFlowRate, "1e99");  // beyond the range of a Real
+    EXPECT_FALSE(d.press(elvano::platform::IDOK));
     EXPECT_EQ(services.lastMessage().text, "No regular Input Values !");
-    d.setText(res::ConcFlowRate, " 0.75 ");
+    d.setText(elvano::resources::ui::ConcFlowRate, " 0.75 ");
     // The calibration file, from the folder of the sample.
     services.answerFile(QString::fromStdString(s.dir.file("std.kal")));
-    d.press(res::ConcCalibrationButton);
+    d.press(elvano::resources::ui::ConcCalibrationButton);
     ASSERT_EQ(services.fileRequests.size(), 1u);
     EXPECT_EQ(services.fileRequests[0].filters.at(0).name, "Elvano Calibration File");
     EXPECT_EQ(services.fileRequests[0].filters.at(0).pattern, "*.kal");
     EXPECT_EQ(services.fileRequests[0].directory, QString::fromStdString(s.dir.path().string()));
-    EXPECT_EQ(d.text(res::ConcCalibrationTitle), "std.kal");
-    d.setCheck(res::ConcSigma15, 0);
-    d.setCheck(res::ConcSigma3, 1);
-    EXPECT_TRUE(d.press(platform::IDOK));
+    EXPECT_EQ(d.text(elvano::resources::ui::ConcCalibrationTitle), "std.kal");
+    d.setCheck(elvano::resources::ui::ConcSigma15, 0);
+    d.setCheck(elvano::resources::ui::ConcSigma3, 1);
+    EXPECT_TRUE(d.press(elvano::platform::IDOK));
     EXPECT_EQ(services.messages.size(), 3u);
     EXPECT_TRUE(cal.chosen);
     EXPECT_EQ(cal.path, QString::fromStdString(s.dir.file("std.kal")));
@@ -120,13 +122,13 @@ TEST(ConcParameters, CancelledFileChoiceCountsAsNoneAndTheFolderSettingIsUsed)
     ScriptedServices services;
     QSettings().setValue("calibrationFolder", QString::fromStdString(s.dir.path().parent_path().string()));
     CalibrationChoice cal;
-    ConcParameterDialog d(nullptr, platform::English, s.raw, cal);
+    ConcParameterDialog d(nullptr, elvano::platform::English, s.raw, cal);
     d.prepare();
     services.answerFile(QString::fromStdString(s.dir.file("a.kal")));
-    d.press(res::ConcCalibrationButton);
+    d.press(elvano::resources::ui::ConcCalibrationButton);
     EXPECT_TRUE(cal.chosen);
     services.cancelFile();
-    d.press(res::ConcCalibrationButton);
+    d.press(elvano::resources::ui::ConcCalibrationButton);
     EXPECT_FALSE(cal.chosen);
     EXPECT_EQ(services.fileRequests.at(0).directory, QString::fromStdString(s.dir.path().parent_path().string()));
     QSettings().remove("calibrationFolder");
@@ -151,27 +153,27 @@ TEST(LallsParameters, TwoPassesShareLinesSixToEight)
                                   {9, "0 35"},
                                   {11, "0 90"},
                                   {12, "0 0.25"}}));
-    LallsParameterDialog d(nullptr, platform::English, s.raw);
+    LallsParameterDialog d(nullptr, elvano::platform::English, s.raw);
     d.prepare();
     // First numbers of lines 6 to 8 in the first pass ...
-    EXPECT_EQ(d.text(res::LallsFlowRate), "0.500000");
-    EXPECT_EQ(d.text(res::LallsLoopVolume), "100.000000");
-    EXPECT_EQ(d.text(res::LallsConcentration), "2.250000");
-    EXPECT_EQ(d.text(res::LallsDetectorLag), "35.000000");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsFlowRate), "0.500000");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsLoopVolume), "100.000000");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsConcentration), "2.250000");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsDetectorLag), "35.000000");
     // ... second numbers of the same lines in the second.
-    EXPECT_EQ(d.text(res::LallsRefractiveIndex), "1.330000");
-    EXPECT_EQ(d.text(res::LallsDndc), "0.185000");
-    EXPECT_EQ(d.text(res::LallsA2), "0.000400");
-    EXPECT_EQ(d.text(res::LallsG0), "125.500000");
-    EXPECT_EQ(d.text(res::LallsAttenuation), "0.000000123456");
-    EXPECT_EQ(d.text(res::LallsAngle), "90.000000");
-    EXPECT_EQ(d.text(res::LallsSigmaL), "0.250000");
-    EXPECT_EQ(d.checkState(res::LallsSigma15), 1);
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsRefractiveIndex), "1.330000");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsDndc), "0.185000");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsA2), "0.000400");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsG0), "125.500000");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsAttenuation), "0.000000123456");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsAngle), "90.000000");
+    EXPECT_EQ(d.text(elvano::resources::ui::LallsSigmaL), "0.250000");
+    EXPECT_EQ(d.checkState(elvano::resources::ui::LallsSigma15), 1);
 
     ScriptedServices services;
-    d.setCheck(res::LallsSigma15, 0);
-    d.setCheck(res::LallsSigma2, 1);
-    EXPECT_TRUE(d.press(platform::IDOK));
+    d.setCheck(elvano::resources::ui::LallsSigma15, 0);
+    d.setCheck(elvano::resources::ui::LallsSigma2, 1);
+    EXPECT_TRUE(d.press(elvano::platform::IDOK));
     EXPECT_TRUE(services.messages.empty());
     EXPECT_NEAR(d.values().refractiveIndex.value(), 1.33L, 1e-12L);
     EXPECT_NEAR(d.values().attenuation.value(), 1.23456e-7L, 1e-18L);
@@ -183,10 +185,10 @@ TEST(LallsParameters, NineLinesLeaveEveryFieldEmptyAndOkRefusesThem)
     Sample s;
     s.writeSettings(settings(9));
     ScriptedServices services;
-    LallsParameterDialog d(nullptr, platform::German, s.raw);
+    LallsParameterDialog d(nullptr, elvano::platform::German, s.raw);
     d.prepare();
     for (int id = 108; id <= 118; ++id) EXPECT_TRUE(d.text(id).isEmpty()) << id;
-    EXPECT_FALSE(d.press(platform::IDOK));
+    EXPECT_FALSE(d.press(elvano::platform::IDOK));
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.lastMessage().text, "Ungültige Eingabedaten !");
     EXPECT_EQ(services.lastMessage().caption, "Fehler");
@@ -204,12 +206,12 @@ TEST(LimitsDialog, StartPositionsAreShownAndTaken)
 {
     RecordingHost host;
     grenzen g{};
-    LimitsDialog d(nullptr, platform::English, host, g);
+    LimitsDialog d(nullptr, elvano::platform::English, host, g);
     d.prepare();
     const char* labels[] = {"0.00", "16.00", "21.00", "25.00"};
     for (int bar = 0; bar < 4; ++bar) {
-        EXPECT_EQ(d.text(res::LimitLabel1 + bar), labels[bar]);
-        EXPECT_EQ(d.scrollPos(res::LimitBar1 + bar), LimitStartPositions[std::size_t(bar)]);
+        EXPECT_EQ(d.text(elvano::resources::ui::LimitLabel1 + bar), labels[bar]);
+        EXPECT_EQ(d.scrollPos(elvano::resources::ui::LimitBar1 + bar), LimitStartPositions[std::size_t(bar)]);
         EXPECT_NEAR(limitField(g, bar).value(), LimitStartPositions[std::size_t(bar)] / 100.0L, 1e-10L);
     }
     EXPECT_EQ(host.moves.size(), 4u);
@@ -270,9 +272,9 @@ TEST(LimitsDialog, ScrollRules)
 {
     RecordingHost host;
     grenzen g{};
-    LimitsDialog d(nullptr, platform::English, host, g);
+    LimitsDialog d(nullptr, elvano::platform::English, host, g);
     d.prepare();
-    using platform::Scroll;
+    using elvano::platform::ui::Scroll;
     const struct {
         int bar;
         Scroll move;
@@ -290,10 +292,10 @@ TEST(LimitsDialog, ScrollRules)
         {3, Scroll::LineLeft, 0, "49.99"},
     };
     for (const auto& s : steps) {
-        d.scroll(res::LimitBar1 + s.bar, s.move, s.thumb);
-        EXPECT_EQ(d.text(res::LimitLabel1 + s.bar), s.label) << s.bar;
+        d.scroll(elvano::resources::ui::LimitBar1 + s.bar, s.move, s.thumb);
+        EXPECT_EQ(d.text(elvano::resources::ui::LimitLabel1 + s.bar), s.label) << s.bar;
         EXPECT_EQ(limitText(limitField(g, s.bar)), s.label);
-        EXPECT_EQ(d.scrollPos(res::LimitBar1 + s.bar), d.position(s.bar));
+        EXPECT_EQ(d.scrollPos(elvano::resources::ui::LimitBar1 + s.bar), d.position(s.bar));
         ASSERT_FALSE(host.moves.empty());
         EXPECT_EQ(host.moves.back().first, s.bar);
     }
@@ -305,26 +307,26 @@ TEST(LimitsDialog, GermanTemplate)
 {
     RecordingHost host;
     grenzen g{};
-    LimitsDialog d(nullptr, platform::German, host, g);
+    LimitsDialog d(nullptr, elvano::platform::German, host, g);
     EXPECT_EQ(d.resourceId(), 217);
     for (int id = 105; id <= 108; ++id) EXPECT_TRUE(d.hasControl(id));
     for (int id = 7001; id <= 7004; ++id) EXPECT_TRUE(d.hasControl(id));
-    EXPECT_TRUE(d.hasControl(platform::IDHELP));
+    EXPECT_TRUE(d.hasControl(elvano::platform::IDHELP));
 }
 
 // ---- open options ------------------------------------------------------------------------
 
 TEST(OpenOptions, BothBoxesTickedAndOkStoresThem)
 {
-    OpenOptionsDialog d(nullptr, platform::English);
+    OpenOptionsDialog d(nullptr, elvano::platform::English);
     d.prepare();
-    EXPECT_EQ(d.checkState(res::OpenConcentration), 1);
-    EXPECT_EQ(d.checkState(res::OpenLalls), 1);
-    d.setCheck(res::OpenConcentration, 0);
-    EXPECT_TRUE(d.press(platform::IDOK));
+    EXPECT_EQ(d.checkState(elvano::resources::ui::OpenConcentration), 1);
+    EXPECT_EQ(d.checkState(elvano::resources::ui::OpenLalls), 1);
+    d.setCheck(elvano::resources::ui::OpenConcentration, 0);
+    EXPECT_TRUE(d.press(elvano::platform::IDOK));
     EXPECT_FALSE(d.concentration());
     EXPECT_TRUE(d.lalls());
-    OpenOptionsDialog g(nullptr, platform::German);
+    OpenOptionsDialog g(nullptr, elvano::platform::German);
     EXPECT_EQ(g.resourceId(), 215);
     EXPECT_EQ(g.windowTitle(), "Optionen Öffnen");
 }

@@ -36,7 +36,7 @@ inline std::vector<SignalData> sample() { return records(1801, 0.0L, 1.0L / 60, 
 inline QString write(const svxtest::TempDir& dir, const std::string& name, const std::vector<SignalData>& recs)
 {
     const std::string path = dir.file(name);
-    svx::files::writeRawData(path, recs);
+    elvano::files::writeRawData(path, recs);
     return QString::fromStdString(path);
 }
 

@@ -10,7 +10,7 @@
 #include "signals/core/signaltrace.h"
 #include "tests/support/testsupport.h"
 
-using namespace signalwin;
+using namespace elvano::signals;
 using sigtest::records;
 
 namespace {
@@ -177,7 +177,7 @@ TEST(Trace, SaveKeepsTheOtherColumnAndTheFileGrid)
         for (int i = 1; i <= t.n; ++i) (*t.signal)[i] = Real(2 * line((*t.times)[i].value()));
         const std::string target = dir.file(kind == SignalKind::Concentration ? "c.qzc" : "l.qzc");
         const long written = saveTrace(path.toStdString(), target, t.times->first(), t.signal->first(), t.n, kind);
-        const auto out = svx::files::readRawData(target);
+        const auto out = elvano::files::readRawData(target);
         ASSERT_EQ(long(out.size()), written);
         // The used records' grid and one record after it (which the next
         // load leaves out).

@@ -29,24 +29,26 @@
 #include "resources/core/smoothing_dialogs.h"
 #include "chart/ui/zoomwindow.h"
 #include "platform/testing/scripted.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace signalwin;
-using platform::test::ScriptedServices;
+using namespace elvano::signals;
+
+using namespace elvano::signals::ui;
+using elvano::platform::ui::test::ScriptedServices;
 
 namespace {
 
 struct Fixture {
     ScriptedServices s;
-    platform::FrameWindow frame;
+    elvano::platform::ui::FrameWindow frame;
     svxtest::TempDir dir;
     std::vector<QString> status;
     Fixture()
     {
-        platform::setLanguageOffset(platform::English);
-        frame.setMenuTemplate(res::frameMenu(platform::English), platform::English);
+        elvano::platform::setLanguageOffset(elvano::platform::English);
+        frame.setMenuTemplate(elvano::resources::ui::frameMenu(elvano::platform::English), elvano::platform::English);
         frame.updateCommands(nullptr);  // the frame's state without data windows
         frame.resize(1000, 800);
         frame.show();
@@ -54,7 +56,7 @@ struct Fixture {
     }
     ~Fixture()
     {
-        for (platform::MdiChild* c : frame.childWindows()) delete c->subWindow();
+        for (elvano::platform::ui::MdiChild* c : frame.childWindows()) delete c->subWindow();
         SignalWindow::setStatusLine({});
     }
     QString sample(const std::string& name = "run.qzc") { return sigtest::write(dir, name, sigtest::sample()); }
@@ -62,10 +64,10 @@ struct Fixture {
     std::vector<SignalWindow*> open(const QString& path, bool conc = true, bool lalls = true)
     {
         s.answerFile(path, 1);
-        s.onDialog(115 + platform::languageOffset(), [conc, lalls](platform::Dialog& d) {
-            d.setCheck(res::OpenConcentration, conc ? 1 : 0);
-            d.setCheck(res::OpenLalls, lalls ? 1 : 0);
-            d.press(platform::IDOK);
+        s.onDialog(115 + elvano::platform::languageOffset(), [conc, lalls](elvano::platform::ui::Dialog& d) {
+            d.setCheck(elvano::resources::ui::OpenConcentration, conc ? 1 : 0);
+            d.setCheck(elvano::resources::ui::OpenLalls, lalls ? 1 : 0);
+            d.press(elvano::platform::IDOK);
         });
         frame.sendCommand(CmdOpen);
         // Let the maximised windows take their size.
@@ -75,7 +77,7 @@ struct Fixture {
     std::vector<SignalWindow*> windows() const
     {
         std::vector<SignalWindow*> r;
-        for (platform::MdiChild* c : frame.childWindows())
+        for (elvano::platform::ui::MdiChild* c : frame.childWindows())
             if (auto* w = qobject_cast<SignalWindow*>(c)) r.push_back(w);
         return r;
     }
@@ -97,7 +99,7 @@ TEST(OpenCommand, BothSignalsConcentrationFirst)
     EXPECT_EQ(w[1]->kind(), SignalKind::Lalls);
     EXPECT_EQ(w[0]->windowTitle(), path + " Conc.-Signal");
     EXPECT_EQ(w[1]->windowTitle(), path + " Lalls-Signal");
-    EXPECT_EQ(platform::dataWindowCount(), 2);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 2);
     EXPECT_TRUE(w[0]->subWindow()->isMaximized() || w[1]->subWindow()->isMaximized());
     ASSERT_EQ(f.s.fileRequests.size(), 1u);
     const auto& req = f.s.fileRequests[0];
@@ -117,7 +119,7 @@ TEST(OpenCommand, OnlyTheLightScatteringBox)
     const auto w = f.open(f.sample(), false, true);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0]->kind(), SignalKind::Lalls);
-    EXPECT_EQ(platform::dataWindowCount(), 1);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 1);
 }
 
 TEST(OpenCommand, TextFilterOpensTheEditorWithoutOptions)
@@ -140,10 +142,10 @@ TEST(OpenCommand, CancelInEitherDialogOpensNothing)
     f.s.cancelFile();
     f.frame.sendCommand(CmdOpen);
     f.s.answerFile(f.sample(), 1);
-    f.s.onDialog(115, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.s.onDialog(115, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDCANCEL); });
     f.frame.sendCommand(CmdOpen);
     EXPECT_TRUE(f.windows().empty());
-    EXPECT_EQ(platform::dataWindowCount(), 0);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 0);
 }
 
 TEST(OpenCommand, AWrongFileIsRefusedWithTheMessageAndNoWindow)
@@ -158,19 +160,19 @@ TEST(OpenCommand, AWrongFileIsRefusedWithTheMessageAndNoWindow)
         ASSERT_EQ(f.s.messages.size(), 1u) << path.toStdString();
         EXPECT_EQ(f.s.lastMessage().text, "Input File has unknown File Format !");
         EXPECT_EQ(f.s.lastMessage().caption, "Input Error");
-        EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconExclamation);
+        EXPECT_EQ(f.s.lastMessage().flags, elvano::platform::ui::mb::IconExclamation);
     }
-    EXPECT_EQ(platform::dataWindowCount(), 0);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 0);
 }
 
 TEST(OpenCommand, GermanMessage)
 {
     Fixture f;
-    platform::setLanguageOffset(platform::German);
+    elvano::platform::setLanguageOffset(elvano::platform::German);
     EXPECT_TRUE(openMeasurement(&f.frame, QString::fromStdString(f.dir.file("missing.qzc")), true, true).empty());
     EXPECT_EQ(f.s.lastMessage().text, "Eingabe Datei besitzt unbekanntes Datei Format !");
     EXPECT_EQ(f.s.lastMessage().caption, "Fehler");
-    platform::setLanguageOffset(platform::English);
+    elvano::platform::setLanguageOffset(elvano::platform::English);
 }
 
 TEST(OpenCommand, TooLongATraceIsRefusedBeforeAnyWindow)
@@ -180,7 +182,7 @@ TEST(OpenCommand, TooLongATraceIsRefusedBeforeAnyWindow)
     EXPECT_TRUE(f.open(path).empty());
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(f.s.lastMessage().text.contains("5000 points"));
-    EXPECT_EQ(platform::dataWindowCount(), 0);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 0);
 }
 
 TEST(SignalWindow, ProgressLineWhileLoading)
@@ -210,7 +212,7 @@ TEST(SignalWindow, ChartSetUp)
     // Baseline 12.3 mV -> 10 mV; peak 212.3 mV.
     EXPECT_EQ(sc.base, 10);
     EXPECT_EQ(sc.span, 202);
-    chart::Diagram* d = c.diagram();
+    elvano::chart::Diagram* d = c.diagram();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->flags(), 29);
     EXPECT_EQ(d->axisKind(), 0);
@@ -225,7 +227,7 @@ TEST(SignalWindow, ChartSetUp)
     EXPECT_EQ(d->font().family(), "Times New Roman");
     EXPECT_TRUE(d->font().bold());
     ASSERT_EQ(d->series().size(), 1u);
-    const chart::DiagramSeries& s = d->series()[0];
+    const elvano::chart::DiagramSeries& s = d->series()[0];
     EXPECT_EQ(s.kind, 2);
     EXPECT_EQ(s.pen.color(), QColor(0, 0, 255));
     EXPECT_EQ(s.pen.width(), 2);
@@ -262,7 +264,7 @@ TEST(SignalWindow, FocusMenuStates)
     Fixture f;
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
-    for (platform::CommandId c : {Command::Paste, Command::ChiSquareTest, Command::FTest})
+    for (elvano::platform::ui::CommandId c : {Command::Paste, Command::ChiSquareTest, Command::FTest})
         f.frame.enableCommand(c, true);  // as another window left them
     f.activate(w[0]);
     for (Command c : {Command::SetMarkers,
@@ -287,20 +289,20 @@ TEST(SignalWindow, FocusMenuStates)
                       Command::ExportAscii,
                       Command::Print,
                       Command::Caption})
-        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << res::number(c);
+        EXPECT_TRUE(f.frame.isCommandEnabled(c)) << elvano::resources::number(c);
     for (Command c :
          {Command::Paste,     Command::Undo,       Command::Clear,         Command::Delete,   Command::Cut,
           Command::Append,    Command::Insert,     Command::DeleteRecord,  Command::Pack,     Command::SaveDatabase,
           Command::Structure, Command::GoTo,       Command::GotoPrior,     Command::GotoNext, Command::GotoFirst,
           Command::GotoLast,  Command::FindRecord, Command::ChiSquareTest, Command::KsTest,   Command::FTest,
           Command::TTest,     Command::DriftTest})
-        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << res::number(c);
+        EXPECT_FALSE(f.frame.isCommandEnabled(c)) << elvano::resources::number(c);
     // Pen width 2: the styles are greyed; width 1 enables them.
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize2));
     f.frame.sendCommand(Command::PenSize1);
-    for (int c = res::number(Command::PenStyleSolid); c <= res::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
@@ -312,15 +314,15 @@ TEST(SignalWindow, ClosingTheLastDataWindowGreysTheSignalCommands)
     f.activate(w[0]);
     ASSERT_TRUE(f.frame.isCommandEnabled(Command::SetMarkers));
     w[0]->closeWindow();
-    EXPECT_EQ(platform::dataWindowCount(), 1);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 1);
     EXPECT_TRUE(f.frame.isCommandEnabled(Command::SetMarkers));
     // The second close comes before the first window is destroyed.
     w[1]->closeWindow();
-    EXPECT_EQ(platform::dataWindowCount(), 0);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(platform::dataWindowCount(), 0);
+    EXPECT_EQ(elvano::platform::ui::dataWindowCount(), 0);
     EXPECT_TRUE(f.windows().empty());
-    for (platform::CommandId c :
+    for (elvano::platform::ui::CommandId c :
          {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit,
           Command::ShowNoiseStatistics, Command::DiagramColour, Command::Font, Command::PenSize1, Command::PenSize5,
           Command::PenStyleSolid, Command::PenStyleDashDotDot, Command::BackgroundColour})
@@ -337,12 +339,12 @@ TEST(SignalWindow, SaveAsOntoAnotherExtensionWritesQzc)
     w[0]->route(Command::SaveAs);
     ASSERT_EQ(f.s.fileRequests.size(), 2u);
     const auto& req = f.s.fileRequests[1];
-    EXPECT_EQ(req.mode, platform::FileDialogRequest::Save);
+    EXPECT_EQ(req.mode, elvano::platform::ui::FileDialogRequest::Save);
     EXPECT_EQ(req.filters.at(0).name, "Elvano 4 Windows Files");
     EXPECT_EQ(req.filters.at(0).pattern, "*.qzc");
     EXPECT_TRUE(req.overwritePrompt);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("copy.txt"))));
-    const auto out = svx::files::readRawData(f.dir.file("copy.qzc"));
+    const auto out = elvano::files::readRawData(f.dir.file("copy.qzc"));
     EXPECT_GE(out.size(), 1800u);
     EXPECT_LE(out.size(), 1801u);
     EXPECT_TRUE(f.s.messages.empty());
@@ -363,17 +365,17 @@ TEST(SignalWindow, SaveAsAsksBeforeReplacingAnotherRawDataFile)
     const std::vector<SignalData> other = sigtest::records(10, 0, 0.1L, sigtest::concPeak, sigtest::concPeak);
     sigtest::write(f.dir, "other.qzc", other);
     f.s.answerFile(QString::fromStdString(f.dir.file("other.txt")));
-    f.s.messageAnswers.push_back(platform::IDNO);
+    f.s.messageAnswers.push_back(elvano::platform::IDNO);
     w.at(0)->route(Command::SaveAs);
     EXPECT_EQ(f.s.messages.size(), 1u);
-    EXPECT_EQ(svx::files::readRawData(f.dir.file("other.qzc")).size(), other.size());
+    EXPECT_EQ(elvano::files::readRawData(f.dir.file("other.qzc")).size(), other.size());
 }
 
 TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
 {
     Fixture f;
     const QString path = f.sample();
-    const auto before = svx::files::readRawData(path.toStdString());
+    const auto before = elvano::files::readRawData(path.toStdString());
     const auto w = f.open(path);
     ASSERT_EQ(w.size(), 2u);
     // The light-scattering window's curve is lifted by 0.1 V and saved; the
@@ -386,7 +388,7 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
     EXPECT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(std::any_of(f.status.begin(), f.status.end(),
                             [](const QString& t) { return t.startsWith("Saving Lalls Signal Data   "); }));
-    const auto after = svx::files::readRawData(path.toStdString());
+    const auto after = elvano::files::readRawData(path.toStdString());
     ASSERT_GE(after.size(), 1800u);
     for (std::size_t i = 0; i < 1790; i += 7) {
         ASSERT_NEAR(after[i].x.value(), before[i].x.value(), 1e-7L);
@@ -398,9 +400,9 @@ TEST(SignalWindow, SaveKeepsTheOtherColumnFromDisk)
 // Smooths the window's curve through command 45 (grade 5).
 void smooth(Fixture& f, SignalWindow& w)
 {
-    f.s.onDialog(112, [](platform::Dialog& d) {
-        d.setText(res::SmoothGradeText, "5");
-        d.press(platform::IDOK);
+    f.s.onDialog(112, [](elvano::platform::ui::Dialog& d) {
+        d.setText(elvano::resources::SmoothGradeText, "5");
+        d.press(elvano::platform::IDOK);
     });
     w.route(Command::Smoothing);
     ASSERT_TRUE(w.smoothed());
@@ -422,23 +424,23 @@ TEST(SignalWindow, ClosingWithChangedDataAsksSaveDiscardOrCancel)
         bool closes;
         bool fileChanged;
     };
-    for (const Case c : {Case{platform::IDCANCEL, false, false}, Case{platform::IDNO, true, false},
-                         Case{platform::IDYES, true, true}}) {
+    for (const Case c : {Case{elvano::platform::IDCANCEL, false, false}, Case{elvano::platform::IDNO, true, false},
+                         Case{elvano::platform::IDYES, true, true}}) {
         SCOPED_TRACE(c.answer);
         Fixture f;
         const QString path = f.sample();
-        const auto before = svx::files::readRawData(path.toStdString());
+        const auto before = elvano::files::readRawData(path.toStdString());
         const auto w = f.open(path, true, false);
         ASSERT_EQ(w.size(), 1u);
         smooth(f, *w[0]);
-        f.s.messageAnswers = {c.answer, platform::IDYES};
+        f.s.messageAnswers = {c.answer, elvano::platform::IDYES};
         const std::size_t shown = f.s.messages.size();
         EXPECT_EQ(w[0]->closeWindow(), c.closes);
         ASSERT_GT(f.s.messages.size(), shown);
         const auto& question = f.s.messages[shown];
         EXPECT_TRUE(question.text.contains(path)) << question.text.toStdString();
-        EXPECT_EQ(question.flags & 0xF, platform::mb::YesNoCancel);
-        EXPECT_EQ(sameRecords(svx::files::readRawData(path.toStdString()), before), !c.fileChanged);
+        EXPECT_EQ(question.flags & 0xF, elvano::platform::ui::mb::YesNoCancel);
+        EXPECT_EQ(sameRecords(elvano::files::readRawData(path.toStdString()), before), !c.fileChanged);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(f.windows().size(), c.closes ? 0u : 1u);
     }
@@ -464,39 +466,39 @@ TEST(SignalWindow, ExitAsksAboutChangedDataAndCancelKeepsTheProgram)
     const auto w = f.open(f.sample(), true, false);
     ASSERT_EQ(w.size(), 1u);
     smooth(f, *w[0]);
-    f.s.messageAnswers = {platform::IDCANCEL};
+    f.s.messageAnswers = {elvano::platform::IDCANCEL};
     EXPECT_FALSE(f.frame.close());
     EXPECT_EQ(f.windows().size(), 1u);
-    EXPECT_EQ(f.s.lastMessage().flags & 0xF, platform::mb::YesNoCancel);
+    EXPECT_EQ(f.s.lastMessage().flags & 0xF, elvano::platform::ui::mb::YesNoCancel);
 }
 
 TEST(SignalWindow, TheFirstSaveOverTheMeasurementKeepsTheOriginal)
 {
     Fixture f;
     const QString path = f.sample();
-    const auto original = svx::files::readRawData(path.toStdString());
+    const auto original = elvano::files::readRawData(path.toStdString());
     const std::string kept = f.dir.file("run.orig.qzc");
     const auto w = f.open(path, true, false);
     ASSERT_EQ(w.size(), 1u);
     smooth(f, *w[0]);
     // No: nothing is written and no copy made.
-    f.s.messageAnswers = {platform::IDNO};
+    f.s.messageAnswers = {elvano::platform::IDNO};
     w[0]->route(Command::Save);
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(f.s.messages[0].text.contains(QString::fromStdString(kept))) << f.s.messages[0].text.toStdString();
-    EXPECT_TRUE(sameRecords(svx::files::readRawData(path.toStdString()), original));
+    EXPECT_TRUE(sameRecords(elvano::files::readRawData(path.toStdString()), original));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
     // Yes: the original is kept beside the new raw data.
-    f.s.messageAnswers = {platform::IDYES};
+    f.s.messageAnswers = {elvano::platform::IDYES};
     w[0]->route(Command::Save);
     EXPECT_EQ(f.s.messages.size(), 2u);
-    EXPECT_FALSE(sameRecords(svx::files::readRawData(path.toStdString()), original));
-    EXPECT_TRUE(sameRecords(svx::files::readRawData(kept), original));
+    EXPECT_FALSE(sameRecords(elvano::files::readRawData(path.toStdString()), original));
+    EXPECT_TRUE(sameRecords(elvano::files::readRawData(kept), original));
     // Later saves neither ask again nor touch the kept original.
     smooth(f, *w[0]);
     w[0]->route(Command::Save);
     EXPECT_EQ(f.s.messages.size(), 2u);
-    EXPECT_TRUE(sameRecords(svx::files::readRawData(kept), original));
+    EXPECT_TRUE(sameRecords(elvano::files::readRawData(kept), original));
 }
 
 TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
@@ -506,9 +508,9 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
     ASSERT_EQ(w.size(), 2u);
     // The bars start on the quiet stretches before and after the peak at
     // 15 min of the run from 0 to 30 min.
-    f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    f.s.onDialog(117, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); });
     w[0]->route(Command::SetMarkers);
-    const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
+    const grenzen g = elvano::files::readLimits(f.dir.file("run.qze"));
     EXPECT_GE(g.gr1.value(), 0);
     EXPECT_LT(g.gr1.value(), g.gr2.value());
     EXPECT_LT(g.gr2.value(), 15);
@@ -521,25 +523,25 @@ TEST(SignalWindow, SetMarkersStoresTheLimitsTheDialogShows)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(f.dir.file("run.qzl"))));
     // The light-scattering window writes its own file; a moved bar counts.
     long started = 0;
-    f.s.onDialog(117, [&started](platform::Dialog& d) {
-        started = d.scrollPos(res::LimitBar1 + 1);
-        d.scroll(res::LimitBar1 + 1, platform::Scroll::PageRight);
-        d.press(platform::IDOK);
+    f.s.onDialog(117, [&started](elvano::platform::ui::Dialog& d) {
+        started = d.scrollPos(elvano::resources::ui::LimitBar1 + 1);
+        d.scroll(elvano::resources::ui::LimitBar1 + 1, elvano::platform::ui::Scroll::PageRight);
+        d.press(elvano::platform::IDOK);
     });
     w[1]->route(Command::SetMarkers);
-    const grenzen l = svx::files::readLimits(f.dir.file("run.qzl"));
+    const grenzen l = elvano::files::readLimits(f.dir.file("run.qzl"));
     EXPECT_NEAR(l.gr2.value(), (started + 10) / 100.0L, 1e-10L);
     // Cancel writes nothing but keeps what the bars gave; the bars start at
     // the stored limits.
     long reopened = -1;
-    f.s.onDialog(117, [&reopened](platform::Dialog& d) {
-        reopened = d.scrollPos(res::LimitBar1 + 1);
-        d.scroll(res::LimitBar1, platform::Scroll::Thumb, 250);
-        d.press(platform::IDCANCEL);
+    f.s.onDialog(117, [&reopened](elvano::platform::ui::Dialog& d) {
+        reopened = d.scrollPos(elvano::resources::ui::LimitBar1 + 1);
+        d.scroll(elvano::resources::ui::LimitBar1, elvano::platform::ui::Scroll::Thumb, 250);
+        d.press(elvano::platform::IDCANCEL);
     });
     w[0]->route(Command::SetMarkers);
     EXPECT_EQ(reopened, std::lround(g.gr2.value() * 100));
-    EXPECT_EQ(svx::files::readLimits(f.dir.file("run.qze")).gr1.value(), g.gr1.value());
+    EXPECT_EQ(elvano::files::readLimits(f.dir.file("run.qze")).gr1.value(), g.gr1.value());
     EXPECT_NEAR(w[0]->limits().gr1.value(), 2.5L, 1e-10L);
 }
 
@@ -550,16 +552,16 @@ TEST(SignalWindow, TypedLimitsAreTakenAndMarkersStayAfterOk)
     ASSERT_EQ(w.size(), 1u);
     SignalWindow& c = *w[0];
     // A limit that is no time keeps the dialog open with a message.
-    f.s.onDialog(117, [](platform::Dialog& d) {
-        d.setText(res::LimitLabel1 + 2, "later");
-        EXPECT_FALSE(d.press(platform::IDOK));
-        d.setText(res::LimitLabel1 + 2, "22,5");
-        d.setText(res::LimitLabel1 + 3, "27.25");
-        EXPECT_TRUE(d.press(platform::IDOK));
+    f.s.onDialog(117, [](elvano::platform::ui::Dialog& d) {
+        d.setText(elvano::resources::ui::LimitLabel1 + 2, "later");
+        EXPECT_FALSE(d.press(elvano::platform::IDOK));
+        d.setText(elvano::resources::ui::LimitLabel1 + 2, "22,5");
+        d.setText(elvano::resources::ui::LimitLabel1 + 3, "27.25");
+        EXPECT_TRUE(d.press(elvano::platform::IDOK));
     });
     c.route(Command::SetMarkers);
     EXPECT_EQ(f.s.messages.size(), 1u);
-    const grenzen g = svx::files::readLimits(f.dir.file("run.qze"));
+    const grenzen g = elvano::files::readLimits(f.dir.file("run.qze"));
     EXPECT_NEAR(g.gr3.value(), 22.5L, 1e-10L);
     EXPECT_NEAR(g.gr4.value(), 27.25L, 1e-10L);
     for (int bar = 0; bar < 4; ++bar) {
@@ -567,7 +569,7 @@ TEST(SignalWindow, TypedLimitsAreTakenAndMarkersStayAfterOk)
         EXPECT_EQ(*c.markerColumn(bar), c.diagram()->XToPixel(c.chartX(limitField(g, bar))));
     }
     // Cancel takes the markers away.
-    f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.s.onDialog(117, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDCANCEL); });
     c.route(Command::SetMarkers);
     for (int bar = 0; bar < 4; ++bar) EXPECT_FALSE(c.markerColumn(bar).has_value());
 }
@@ -582,11 +584,11 @@ TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
     const auto blackAt = [](const QImage& img, int x, int y) { return img.pixelColor(x, y) == QColor(0, 0, 0); };
     std::vector<int> columns;
     bool sawLine = false, oldGone = false;
-    f.s.onDialog(117, [&](platform::Dialog& d) {
+    f.s.onDialog(117, [&](elvano::platform::ui::Dialog& d) {
         const int row = c.markerRow();
         columns.push_back(*c.markerColumn(1));
-        expected.push_back(c.diagram()->XToPixel(Real(d.scrollPos(res::LimitBar1 + 1) / 100.0L)));
-        d.scroll(res::LimitBar1 + 1, platform::Scroll::Thumb, 500);  // to 5 min
+        expected.push_back(c.diagram()->XToPixel(Real(d.scrollPos(elvano::resources::ui::LimitBar1 + 1) / 100.0L)));
+        d.scroll(elvano::resources::ui::LimitBar1 + 1, elvano::platform::ui::Scroll::Thumb, 500);  // to 5 min
         columns.push_back(*c.markerColumn(1));
         expected.push_back(c.diagram()->XToPixel(Real(5)));
         const QImage img = c.grab().toImage();
@@ -594,7 +596,7 @@ TEST(SignalWindow, MarkerLinesFollowTheBarsAndLeaveNothingBehind)
         // line is drawn over its whole length, the old one is gone.
         sawLine = blackAt(img, columns[1], row - 39) && blackAt(img, columns[1], row + 39);
         oldGone = !blackAt(img, columns[0], row - 39);
-        d.press(platform::IDCANCEL);
+        d.press(elvano::platform::IDCANCEL);
     });
     c.route(Command::SetMarkers);
     ASSERT_EQ(columns.size(), 2u);
@@ -612,8 +614,8 @@ TEST(SignalWindow, ReadingLimitsThatWereNeverSet)
     EXPECT_FALSE(w.at(0)->readStoredLimits().has_value());
     EXPECT_EQ(f.s.lastMessage().text, "You have not set Markers for this Sample yet!");
     EXPECT_EQ(f.s.lastMessage().caption, "Error");
-    EXPECT_EQ(f.s.lastMessage().flags, platform::mb::IconStop);
-    svx::files::writeLimits(f.dir.file("run.qze"), grenzen{Real(1), Real(2), Real(20), Real(25)});
+    EXPECT_EQ(f.s.lastMessage().flags, elvano::platform::ui::mb::IconStop);
+    elvano::files::writeLimits(f.dir.file("run.qze"), grenzen{Real(1), Real(2), Real(20), Real(25)});
     const auto g = w.at(0)->readStoredLimits();
     ASSERT_TRUE(g.has_value());
     EXPECT_EQ(g->gr3.value(), 20);
@@ -636,19 +638,19 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
     SignalWindow::setConcentrationEvaluation([&](SignalWindow&, const ConcentrationRun& r) { runs.push_back(r); });
     const QString cal = QString::fromStdString(f.dir.file("std.kal"));
     // Cancel: nothing.
-    f.s.onDialog(130, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.s.onDialog(130, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDCANCEL); });
     w[0]->route(Command::StartCalculation);
     EXPECT_TRUE(runs.empty());
-    f.s.onDialog(130, [&](platform::Dialog& d) {
-        d.setText(res::ConcLoopVolume, "100");
-        d.setText(res::ConcConcentration, "2");
-        d.setText(res::ConcFlowRate, "1");
-        d.setText(res::ConcDetectorLag, "35");
-        d.setCheck(res::ConcSigma15, 0);
-        d.setCheck(res::ConcSigma2, 1);
+    f.s.onDialog(130, [&](elvano::platform::ui::Dialog& d) {
+        d.setText(elvano::resources::ui::ConcLoopVolume, "100");
+        d.setText(elvano::resources::ui::ConcConcentration, "2");
+        d.setText(elvano::resources::ui::ConcFlowRate, "1");
+        d.setText(elvano::resources::ui::ConcDetectorLag, "35");
+        d.setCheck(elvano::resources::ui::ConcSigma15, 0);
+        d.setCheck(elvano::resources::ui::ConcSigma2, 1);
         f.s.answerFile(cal);
-        d.press(res::ConcCalibrationButton);
-        d.press(platform::IDOK);
+        d.press(elvano::resources::ui::ConcCalibrationButton);
+        d.press(elvano::platform::IDOK);
     });
     w[0]->route(Command::StartCalculation);
     ASSERT_EQ(runs.size(), 1u);
@@ -662,12 +664,12 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
     EXPECT_EQ(w[0]->concParameters.flowRate.value(), 1);
     SignalWindow::setConcentrationEvaluation({});
     // Without an evaluation the values stay in the window and nothing opens.
-    f.s.onDialog(130, [&](platform::Dialog& d) {
-        for (int id : {res::ConcLoopVolume, res::ConcConcentration, res::ConcDetectorLag}) d.setText(id, "1");
-        d.setText(res::ConcFlowRate, "0.5");
+    f.s.onDialog(130, [&](elvano::platform::ui::Dialog& d) {
+        for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration, elvano::resources::ui::ConcDetectorLag}) d.setText(id, "1");
+        d.setText(elvano::resources::ui::ConcFlowRate, "0.5");
         f.s.answerFile(cal);
-        d.press(res::ConcCalibrationButton);
-        d.press(platform::IDOK);
+        d.press(elvano::resources::ui::ConcCalibrationButton);
+        d.press(elvano::platform::IDOK);
     });
     w[0]->route(Command::StartCalculation);
     EXPECT_EQ(w[0]->concParameters.flowRate.value(), 0.5L);
@@ -685,33 +687,33 @@ TEST(SignalWindow, CalibrationModelChoiceIsKeptBesideTheSample)
     ASSERT_EQ(w.size(), 2u);
     SignalWindow::setConcentrationEvaluation([](SignalWindow&, const ConcentrationRun&) {});
     const QString cal = QString::fromStdString(f.dir.file("std.kal"));
-    const std::string setx = svx::files::companionPath(w[0]->fileName().toStdString(), ".setx");
+    const std::string setx = elvano::files::companionPath(w[0]->fileName().toStdString(), ".setx");
     svxtest::writeText(setx, "mark-houwink.a = 0.7\r\n");
     auto run = [&](int choose, int* shown) {
-        f.s.onDialog(130, [&, choose, shown](platform::Dialog& d) {
-            for (int id : {res::ConcLoopVolume, res::ConcConcentration, res::ConcFlowRate, res::ConcDetectorLag})
+        f.s.onDialog(130, [&, choose, shown](elvano::platform::ui::Dialog& d) {
+            for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration, elvano::resources::ui::ConcFlowRate, elvano::resources::ui::ConcDetectorLag})
                 d.setText(id, "1");
-            if (shown) *shown = d.currentIndex(res::ConcCalibrationModel);
-            EXPECT_EQ(d.items(res::ConcCalibrationModel).size(), 9);
-            d.setCurrentIndex(res::ConcCalibrationModel, choose);
+            if (shown) *shown = d.currentIndex(elvano::resources::ui::ConcCalibrationModel);
+            EXPECT_EQ(d.items(elvano::resources::ui::ConcCalibrationModel).size(), 9);
+            d.setCurrentIndex(elvano::resources::ui::ConcCalibrationModel, choose);
             f.s.answerFile(cal);
-            d.press(res::ConcCalibrationButton);
-            d.press(platform::IDOK);
+            d.press(elvano::resources::ui::ConcCalibrationButton);
+            d.press(elvano::platform::IDOK);
         });
         w[0]->route(Command::StartCalculation);
     };
     int shown = -1;
     run(3, &shown);  // the polynomial of degree 3
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(svx::files::readKeyValue(setx, "calibration.model"), std::optional<std::string>("poly3"));
-    EXPECT_EQ(svx::files::readKeyValue(setx, "mark-houwink.a"), std::optional<std::string>("0.7"));
+    EXPECT_EQ(elvano::files::readKeyValue(setx, "calibration.model"), std::optional<std::string>("poly3"));
+    EXPECT_EQ(elvano::files::readKeyValue(setx, "mark-houwink.a"), std::optional<std::string>("0.7"));
     run(8, &shown);  // natural spline
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(svx::files::readKeyValue(setx, "calibration.model"), std::optional<std::string>("spline"));
+    EXPECT_EQ(elvano::files::readKeyValue(setx, "calibration.model"), std::optional<std::string>("spline"));
     run(0, &shown);
     EXPECT_EQ(shown, 8);
-    EXPECT_FALSE(svx::files::readKeyValue(setx, "calibration.model"));
-    EXPECT_EQ(svx::files::readKeyValue(setx, "mark-houwink.a"), std::optional<std::string>("0.7"));
+    EXPECT_FALSE(elvano::files::readKeyValue(setx, "calibration.model"));
+    EXPECT_EQ(elvano::files::readKeyValue(setx, "mark-houwink.a"), std::optional<std::string>("0.7"));
     SignalWindow::setConcentrationEvaluation({});
 
     // The choices in both languages.
@@ -719,7 +721,7 @@ TEST(SignalWindow, CalibrationModelChoiceIsKeptBesideTheSample)
     for (int lang : {0, 100}) {
         ConcParameterDialog d(nullptr, lang, w[0]->fileName(), choice);
         d.prepare();
-        const QStringList items = d.items(res::ConcCalibrationModel);
+        const QStringList items = d.items(elvano::resources::ui::ConcCalibrationModel);
         ASSERT_EQ(items.size(), 9) << lang;
         EXPECT_EQ(items[1], lang ? QStringLiteral("Gerade") : QStringLiteral("Straight line"));
         EXPECT_EQ(items[3], lang ? QStringLiteral("Polynom 3. Grades") : QStringLiteral("Polynomial of degree 3"));
@@ -738,7 +740,7 @@ TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
         EXPECT_EQ(r.parameters.G0.value(), 3);
         EXPECT_EQ(r.parameters.sigmaL.value(), 12);
     });
-    const auto ok = [](platform::Dialog& d) { d.press(platform::IDOK); };
+    const auto ok = [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); };
     f.s.onDialog(135, ok);
     w[1]->route(Command::StartCalculation);
     EXPECT_EQ(runs, 0);
@@ -747,7 +749,7 @@ TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
     EXPECT_EQ(w[1]->lallsParameters.angle.value(), 11);  // the dialog's values are kept
     // With the elution volumes of the concentration evaluation.
     const Real v[] = {Real(10), Real(11)}, e[] = {Real(0), Real(1)};
-    svx::files::writeEvFile(f.dir.file("run.qzx"), v, e, 2);
+    elvano::files::writeEvFile(f.dir.file("run.qzx"), v, e, 2);
     f.s.onDialog(135, ok);
     w[1]->route(Command::StartCalculation);
     EXPECT_EQ(runs, 1);
@@ -800,21 +802,21 @@ TEST(SignalWindow, ContextMenuHoldsTheChildMenu)
     EXPECT_FALSE(findAction(main, 1011)->isEnabled());
     EXPECT_TRUE(findAction(main, 1002)->isChecked());
     EXPECT_EQ(findAction(main, 4), nullptr);  // frame commands are not in it
-    f.s.onDialog(117, [](platform::Dialog& d) { d.press(platform::IDCANCEL); });
+    f.s.onDialog(117, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDCANCEL); });
     findAction(main, 717)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{115, 117}));
     EXPECT_TRUE(f.s.unexpectedDialogs.empty());
     // German.
-    platform::setLanguageOffset(platform::German);
+    elvano::platform::setLanguageOffset(elvano::platform::German);
     const QString german = f.sample("g.qzc");
     f.open(german, true, false);
-    platform::setLanguageOffset(platform::English);
+    elvano::platform::setLanguageOffset(elvano::platform::English);
     SignalWindow* gw = nullptr;
     for (SignalWindow* x : f.windows())
         if (x->fileName() == german) gw = x;
     ASSERT_NE(gw, nullptr);
-    EXPECT_EQ(gw->languageOffset(), platform::German);
+    EXPECT_EQ(gw->languageOffset(), elvano::platform::German);
     const std::unique_ptr<QMenu> gm = gw->buildContextMenu();
     EXPECT_EQ(gm->actions()[0]->menu()->title(), "Hauptmenü");
 }
@@ -845,14 +847,14 @@ TEST(SignalWindow, SmoothingAndZoomUseTheChartCoordinates)
     SignalWindow& c = *w[0];
     ASSERT_EQ(c.scale().timeOrigin, 3);
     const long double before = c.signal()[100].value();
-    f.s.onDialog(112, [](platform::Dialog& d) {
-        d.setText(res::SmoothGradeText, "5");
-        d.press(platform::IDOK);
+    f.s.onDialog(112, [](elvano::platform::ui::Dialog& d) {
+        d.setText(elvano::resources::SmoothGradeText, "5");
+        d.press(elvano::platform::IDOK);
     });
     c.route(Command::Smoothing);
     EXPECT_TRUE(c.smoothed());
     EXPECT_NE(c.signal()[100].value(), before);
-    const chart::DiagramSeries* smoothed = c.diagram()->findSeries(c.lastEditedSeries());
+    const elvano::chart::DiagramSeries* smoothed = c.diagram()->findSeries(c.lastEditedSeries());
     ASSERT_NE(smoothed, nullptr);
     ASSERT_EQ(int(smoothed->points.size()), c.count());
     EXPECT_NEAR(smoothed->points[99].X.value(), c.times()[100].value() - 3, 1e-9L);
@@ -868,9 +870,9 @@ TEST(SignalWindow, SmoothingAndZoomUseTheChartCoordinates)
     QMouseEvent release(QEvent::MouseButtonRelease, p2, c.mapToGlobal(p2), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(&c, &release);
-    chart::ZoomWindow* zoom = nullptr;
-    for (platform::MdiChild* child : f.frame.childWindows())
-        if (auto* z = dynamic_cast<chart::ZoomWindow*>(child)) zoom = z;
+    elvano::chart::ui::ZoomWindow* zoom = nullptr;
+    for (elvano::platform::ui::MdiChild* child : f.frame.childWindows())
+        if (auto* z = dynamic_cast<elvano::chart::ui::ZoomWindow*>(child)) zoom = z;
     ASSERT_NE(zoom, nullptr);
     ASSERT_GT(zoom->editableCount(), 100);
     EXPECT_NEAR(zoom->editableX()[0].value(), 12, 0.1L);
@@ -882,7 +884,7 @@ TEST(SignalWindow, StatisticsCalculationStartsWithItsOptions)
     Fixture f;
     const auto w = f.open(f.sample(), true, false);
     ASSERT_EQ(w.size(), 1u);
-    f.s.onDialog(119, [](platform::Dialog& d) { d.press(platform::IDOK); });
+    f.s.onDialog(119, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); });
     w[0]->route(Command::StatisticsCalculation);
     ASSERT_FALSE(f.s.dialogsRun.empty());
     EXPECT_EQ(f.s.dialogsRun.back(), 119);

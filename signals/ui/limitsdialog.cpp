@@ -7,11 +7,11 @@
 #include "platform/ui/services.h"
 #include "resources/ui/signals_dialogs.h"
 
-namespace signalwin {
+namespace elvano::signals::ui {
 
-long nextLimitPosition(long position, platform::Scroll move, int thumb)
+long nextLimitPosition(long position, platform::ui::Scroll move, int thumb)
 {
-    using platform::Scroll;
+    using platform::ui::Scroll;
     switch (move) {
     case Scroll::LineLeft: position -= 1; break;
     case Scroll::LineRight: position += 1; break;
@@ -89,7 +89,7 @@ std::optional<long> typedLimitPosition(const QString& text)
 
 LimitsDialog::LimitsDialog(QWidget* parent, int languageOffset, MarkerHost& host, grenzen& limits,
                            std::array<long, 4> start)
-    : platform::Dialog(parent, res::limitsDialog(), languageOffset), host_(host), limits_(limits), start_(start)
+    : platform::ui::Dialog(parent, resources::ui::limitsDialog(), languageOffset), host_(host), limits_(limits), start_(start)
 {
 }
 
@@ -98,7 +98,7 @@ void LimitsDialog::setupWindow()
     // The limits start at the positions the bars show, so that OK without a
     // move stores what the user sees.
     for (int bar = 0; bar < 4; ++bar) {
-        setScrollRange(res::LimitBar1 + bar, 0, int(LimitMaxPosition));
+        setScrollRange(resources::ui::LimitBar1 + bar, 0, int(LimitMaxPosition));
         place(bar, start_[std::size_t(bar)]);
     }
 }
@@ -106,34 +106,34 @@ void LimitsDialog::setupWindow()
 void LimitsDialog::place(int bar, long position, bool showText)
 {
     pos_[std::size_t(bar)] = position;
-    setScrollPos(res::LimitBar1 + bar, int(position));
+    setScrollPos(resources::ui::LimitBar1 + bar, int(position));
     const Real limit = limitOfPosition(position);
     limitField(limits_, bar) = limit;
-    if (showText) setText(res::LimitLabel1 + bar, limitText(limit));
+    if (showText) setText(resources::ui::LimitLabel1 + bar, limitText(limit));
     host_.showMarker(bar, limit);
 }
 
-void LimitsDialog::onNotify(int id, platform::Notify code)
+void LimitsDialog::onNotify(int id, platform::ui::Notify code)
 {
-    const int bar = id - res::LimitLabel1;
-    if (code != platform::Notify::Changed || bar < 0 || bar > 3) return;
+    const int bar = id - resources::ui::LimitLabel1;
+    if (code != platform::ui::Notify::Changed || bar < 0 || bar > 3) return;
     if (const auto p = typedLimitPosition(text(id))) place(bar, *p, false);
 }
 
 bool LimitsDialog::canClose()
 {
     for (int bar = 0; bar < 4; ++bar) {
-        const auto p = typedLimitPosition(text(res::LimitLabel1 + bar));
+        const auto p = typedLimitPosition(text(resources::ui::LimitLabel1 + bar));
         if (!p) {
             const bool de = language() == platform::German;
-            platform::messageBox(this,
+            platform::ui::messageBox(this,
                                  (de ? QStringLiteral("Grenze %1: Geben Sie eine Zeit in Minuten von 0 bis %2 ein.")
                                      : QStringLiteral("Limit %1: type a time in minutes from 0 to %2."))
                                      .arg(bar + 1)
                                      .arg(LimitMaxPosition / 100),
                                  de ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
-                                 platform::mb::IconExclamation);
-            focusControl(res::LimitLabel1 + bar);
+                                 platform::ui::mb::IconExclamation);
+            focusControl(resources::ui::LimitLabel1 + bar);
             return false;
         }
         if (*p != pos_[std::size_t(bar)]) place(bar, *p);
@@ -141,9 +141,9 @@ bool LimitsDialog::canClose()
     return true;
 }
 
-void LimitsDialog::onScroll(int id, platform::Scroll move, int pos)
+void LimitsDialog::onScroll(int id, platform::ui::Scroll move, int pos)
 {
-    const int bar = id - res::LimitBar1;
+    const int bar = id - resources::ui::LimitBar1;
     if (bar < 0 || bar > 3) return;
     place(bar, nextLimitPosition(pos_[std::size_t(bar)], move, pos));
 }
@@ -151,10 +151,10 @@ void LimitsDialog::onScroll(int id, platform::Scroll move, int pos)
 void LimitsDialog::onCommand(int id)
 {
     if (id == platform::IDHELP) {
-        platform::services().help->showHandbook(this, QString());
+        platform::ui::services().help->showHandbook(this, QString());
         return;
     }
-    platform::Dialog::onCommand(id);
+    platform::ui::Dialog::onCommand(id);
 }
 
-}  // namespace signalwin
+}  // namespace elvano::signals::ui

@@ -10,7 +10,7 @@
 #include "platform/ui/dialog.h"
 #include "types/svxtypes.h"
 
-namespace signalwin {
+namespace elvano::signals::ui {
 
 // What the dialog draws on: the chart window.
 class MarkerHost {
@@ -41,7 +41,7 @@ std::optional<long> typedLimitPosition(const QString& text);
 // The position after a move: line -1 / +1, page -10 / +10, the thumb's
 // position when dragged; other moves keep it.  The result stays within the
 // bar's range, so the limit always matches the thumb the user sees.
-long nextLimitPosition(long position, platform::Scroll move, int thumb);
+long nextLimitPosition(long position, platform::ui::Scroll move, int thumb);
 // The limit of a position: position / 100 min, never below 0.
 Real limitOfPosition(long position);
 // A limit as the labels show it: two decimals.
@@ -51,7 +51,7 @@ QString limitText(Real limit);
 Real& limitField(grenzen& g, int bar);
 Real limitField(const grenzen& g, int bar);
 
-class LimitsDialog : public platform::Dialog {
+class LimitsDialog : public platform::ui::Dialog {
 public:
     // The dialog writes `limits` as the bars move; the caller stores them on
     // OK (and keeps what the bars last gave on Cancel).
@@ -64,9 +64,9 @@ public:
 
 protected:
     void setupWindow() override;
-    void onScroll(int id, platform::Scroll move, int pos) override;
+    void onScroll(int id, platform::ui::Scroll move, int pos) override;
     void onCommand(int id) override;
-    void onNotify(int id, platform::Notify code) override;
+    void onNotify(int id, platform::ui::Notify code) override;
     bool canClose() override;
 
 private:
@@ -80,4 +80,4 @@ private:
     std::array<long, 4> start_ = LimitStartPositions;
 };
 
-}  // namespace signalwin
+}  // namespace elvano::signals::ui

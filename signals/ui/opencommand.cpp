@@ -8,7 +8,7 @@
 #include "resources/ui/signals_dialogs.h"
 #include "libs/svxfilt/svxfilt.h"
 
-namespace signalwin {
+namespace elvano::signals::ui {
 
 namespace {
 
@@ -30,24 +30,24 @@ bool isRawDataFile(const QString& path)
 }  // namespace
 
 OpenOptionsDialog::OpenOptionsDialog(QWidget* parent, int languageOffset)
-    : platform::Dialog(parent, res::openOptionsDialog(), languageOffset)
+    : platform::ui::Dialog(parent, resources::ui::openOptionsDialog(), languageOffset)
 {
 }
 
 void OpenOptionsDialog::setupWindow()
 {
-    setCheck(res::OpenConcentration, 1);
-    setCheck(res::OpenLalls, 1);
+    setCheck(resources::ui::OpenConcentration, 1);
+    setCheck(resources::ui::OpenLalls, 1);
 }
 
 bool OpenOptionsDialog::canClose()
 {
-    concentration_ = checkState(res::OpenConcentration) == 1;
-    lalls_ = checkState(res::OpenLalls) == 1;
+    concentration_ = checkState(resources::ui::OpenConcentration) == 1;
+    lalls_ = checkState(resources::ui::OpenLalls) == 1;
     return true;
 }
 
-std::vector<SignalWindow*> openMeasurement(platform::FrameWindow* frame, const QString& path, bool concentration,
+std::vector<SignalWindow*> openMeasurement(platform::ui::FrameWindow* frame, const QString& path, bool concentration,
                                            bool lalls)
 {
     std::vector<SignalWindow*> made;
@@ -58,11 +58,11 @@ std::vector<SignalWindow*> openMeasurement(platform::FrameWindow* frame, const Q
     for (const SignalKind kind : {SignalKind::Concentration, SignalKind::Lalls}) {
         if (!(kind == SignalKind::Concentration ? concentration : lalls)) continue;
         if (!isRawDataFile(path)) {
-            platform::messageBox(frame,
+            platform::ui::messageBox(frame,
                                  de ? QStringLiteral("Eingabe Datei besitzt unbekanntes Datei Format !")
                                     : QStringLiteral("Input File has unknown File Format !"),
                                  de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
-                                 platform::mb::IconExclamation);
+                                 platform::ui::mb::IconExclamation);
             return made;
         }
         std::unique_ptr<SignalWindow> w;
@@ -70,8 +70,8 @@ std::vector<SignalWindow*> openMeasurement(platform::FrameWindow* frame, const Q
             w = SignalWindow::load(frame, path, kind, offset);
         } catch (const std::exception& e) {
             SignalWindow::showStatus(QString());
-            platform::messageBox(frame, describeTraceFailure(e, offset, path),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
+            platform::ui::messageBox(frame, describeTraceFailure(e, offset, path),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
             return made;
         }
         SignalWindow* window = w.release();
@@ -82,31 +82,31 @@ std::vector<SignalWindow*> openMeasurement(platform::FrameWindow* frame, const Q
     return made;
 }
 
-void runOpenCommand(platform::FrameWindow* frame)
+void runOpenCommand(platform::ui::FrameWindow* frame)
 {
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Open;
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Open;
     req.owner = frame;
     req.filters = {{QStringLiteral("Elvano Input Files"), QStringLiteral("*.qzc")},
                    {QStringLiteral("Text Files"), QStringLiteral("*.*")}};
     req.filterIndex = 1;
     req.defaultExtension = QStringLiteral("QZC");
     req.mustExist = true;
-    const auto chosen = platform::fileDialog(req);
+    const auto chosen = platform::ui::fileDialog(req);
     if (!chosen) return;
     if (chosen->filterIndex == 2) {
-        platform::startTextEditor(frame, chosen->path);
+        platform::ui::startTextEditor(frame, chosen->path);
         return;
     }
     OpenOptionsDialog options(frame, platform::languageOffset());
-    if (platform::execDialog(options) != platform::IDOK) return;
+    if (platform::ui::execDialog(options) != platform::IDOK) return;
     openMeasurement(frame, chosen->path, options.concentration(), options.lalls());
 }
 
-void installOpenCommand(platform::FrameWindow& frame, StatusLine statusLine)
+void installOpenCommand(platform::ui::FrameWindow& frame, StatusLine statusLine)
 {
     SignalWindow::setStatusLine(std::move(statusLine));
     frame.onCommand(CmdOpen, [f = &frame] { runOpenCommand(f); });
 }
 
-}  // namespace signalwin
+}  // namespace elvano::signals::ui

@@ -8,19 +8,19 @@
 #include <QString>
 #include <vector>
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 #include "platform/ui/dialog.h"
 #include "signals/ui/signalwindow.h"
 
-namespace platform {
+namespace elvano::platform::ui {
 class FrameWindow;
 }
 
-namespace signalwin {
+namespace elvano::signals::ui {
 
-constexpr int CmdOpen = res::number(res::Command::Open);
+constexpr int CmdOpen = resources::number(resources::Command::Open);
 
-class OpenOptionsDialog : public platform::Dialog {
+class OpenOptionsDialog : public platform::ui::Dialog {
 public:
     OpenOptionsDialog(QWidget* parent, int languageOffset);
     // The ticks as OK stored them (a box counts only when its state is 1).
@@ -41,14 +41,14 @@ private:
 // unknown File Format !" and ends the whole call, a file that cannot be
 // loaded is reported and ends it too.  Returns the windows made, children
 // of the frame (none without a frame).
-std::vector<SignalWindow*> openMeasurement(platform::FrameWindow* frame, const QString& path, bool concentration,
+std::vector<SignalWindow*> openMeasurement(platform::ui::FrameWindow* frame, const QString& path, bool concentration,
                                            bool lalls);
 
 // The whole command.
-void runOpenCommand(platform::FrameWindow* frame);
+void runOpenCommand(platform::ui::FrameWindow* frame);
 
 // Puts command 4 into the frame's table; the progress lines of the signal
 // windows go to statusLine.
-void installOpenCommand(platform::FrameWindow& frame, StatusLine statusLine);
+void installOpenCommand(platform::ui::FrameWindow& frame, StatusLine statusLine);
 
-}  // namespace signalwin
+}  // namespace elvano::signals::ui

@@ -12,7 +12,7 @@
 #include "files/core/settingsfile.h"
 #include "resources/ui/signals_dialogs.h"
 
-namespace signalwin {
+namespace elvano::signals::ui {
 
 namespace {
 
@@ -25,19 +25,19 @@ QString sixDecimals(Real v) { return QString::fromStdString(svx::formatFixed(v.v
 
 std::string settingsPath(const QString& rawFile)
 {
-    return svx::files::existingCompanion(rawFile.toStdString(), svx::files::ext::Settings);
+    return files::existingCompanion(rawFile.toStdString(), files::ext::Settings);
 }
 
-void showBadInput(platform::Dialog* d)
+void showBadInput(platform::ui::Dialog* d)
 {
     const int o = d->language();
-    platform::messageBox(d, pick(o, "No regular Input Values !", "Ungültige Eingabedaten !"), pick(o, "Error", "Fehler"),
-                         platform::mb::IconStop);
+    platform::ui::messageBox(d, pick(o, "No regular Input Values !", "Ungültige Eingabedaten !"), pick(o, "Error", "Fehler"),
+                         platform::ui::mb::IconStop);
 }
 
 // Reads the fields into the values; the first field that is not a number is
 // focused and false returned.
-bool readFields(platform::Dialog* d, std::initializer_list<std::pair<int, Real*>> fields)
+bool readFields(platform::ui::Dialog* d, std::initializer_list<std::pair<int, Real*>> fields)
 {
     bool ok = true;
     int firstBad = 0;
@@ -84,7 +84,7 @@ bool fieldValue(const QString& text, Real& out)
 
 ConcParameterDialog::ConcParameterDialog(QWidget* parent, int languageOffset, QString rawFile,
                                          CalibrationChoice& calibration)
-    : platform::Dialog(parent, res::concParameterDialog(), languageOffset), rawFile_(std::move(rawFile)),
+    : platform::ui::Dialog(parent, resources::ui::concParameterDialog(), languageOffset), rawFile_(std::move(rawFile)),
       calibration_(calibration)
 {
 }
@@ -92,85 +92,85 @@ ConcParameterDialog::ConcParameterDialog(QWidget* parent, int languageOffset, QS
 void ConcParameterDialog::setupWindow()
 {
     try {
-        const svx::files::ConcentrationSettings s = svx::files::readConcentrationSettings(settingsPath(rawFile_));
-        setText(res::ConcLoopVolume, sixDecimals(s.loopVolume));
-        setText(res::ConcConcentration, sixDecimals(s.concentration));
-        setText(res::ConcFlowRate, sixDecimals(s.flowRate));
-        setText(res::ConcDetectorLag, sixDecimals(s.detectorLag));
+        const files::ConcentrationSettings s = files::readConcentrationSettings(settingsPath(rawFile_));
+        setText(resources::ui::ConcLoopVolume, sixDecimals(s.loopVolume));
+        setText(resources::ui::ConcConcentration, sixDecimals(s.concentration));
+        setText(resources::ui::ConcFlowRate, sixDecimals(s.flowRate));
+        setText(resources::ui::ConcDetectorLag, sixDecimals(s.detectorLag));
     } catch (const std::exception&) {
         // A missing or short settings file leaves the fields empty; the user
         // types the values.
     }
-    setCheck(res::ConcSigma15, 1);
-    setCheck(res::ConcSigma2, 0);
-    setCheck(res::ConcSigma3, 0);
+    setCheck(resources::ui::ConcSigma15, 1);
+    setCheck(resources::ui::ConcSigma2, 0);
+    setCheck(resources::ui::ConcSigma3, 0);
     calibration_.chosen = false;
     // The calibration model: the sample's own choice, else the one saved
     // with the calibration file (first item).
     const int o = language();
-    clearItems(res::ConcCalibrationModel);
-    addItem(res::ConcCalibrationModel, pick(o, "As saved with the calibration", "Wie mit der Kalibrierung gespeichert"));
-    for (const res::CalibrationModelName& m : res::calibrationModelNames())
-        addItem(res::ConcCalibrationModel, res::calibrationModelText(m.key, o));
-    setCurrentIndex(res::ConcCalibrationModel, calibrationModelIndex(sampleCalibrationModel(rawFile_)));
+    clearItems(resources::ui::ConcCalibrationModel);
+    addItem(resources::ui::ConcCalibrationModel, pick(o, "As saved with the calibration", "Wie mit der Kalibrierung gespeichert"));
+    for (const resources::CalibrationModelName& m : resources::calibrationModelNames())
+        addItem(resources::ui::ConcCalibrationModel, resources::calibrationModelText(m.key, o));
+    setCurrentIndex(resources::ui::ConcCalibrationModel, calibrationModelIndex(sampleCalibrationModel(rawFile_)));
 }
 
 void ConcParameterDialog::chooseCalibrationFile()
 {
     calibration_.chosen = false;
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Open;
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Open;
     req.owner = this;
     req.filters = {{QStringLiteral("Elvano Calibration File"), QStringLiteral("*.kal")}};
     req.defaultExtension = QStringLiteral("kal");
     req.directory = calibrationFolder(rawFile_);
     req.mustExist = true;
-    const auto r = platform::fileDialog(req);
+    const auto r = platform::ui::fileDialog(req);
     if (!r) return;
     calibration_.chosen = true;
     calibration_.path = r->path;
     calibration_.title = QFileInfo(r->path).fileName();
-    setText(res::ConcCalibrationTitle, calibration_.title);
+    setText(resources::ui::ConcCalibrationTitle, calibration_.title);
 }
 
 void ConcParameterDialog::onCommand(int id)
 {
-    if (id == res::ConcCalibrationButton) {
+    if (id == resources::ui::ConcCalibrationButton) {
         chooseCalibrationFile();
         return;
     }
     if (id == platform::IDHELP) {
-        platform::services().help->showHandbook(this, QString());
+        platform::ui::services().help->showHandbook(this, QString());
         return;
     }
-    platform::Dialog::onCommand(id);
+    platform::ui::Dialog::onCommand(id);
 }
 
 bool ConcParameterDialog::canClose()
 {
     ConcentrationParameters v;
-    if (!readFields(this, {{res::ConcLoopVolume, &v.loopVolume},
-                           {res::ConcConcentration, &v.concentration},
-                           {res::ConcFlowRate, &v.flowRate},
-                           {res::ConcDetectorLag, &v.detectorLag}}))
+    if (!readFields(this, {{resources::ui::ConcLoopVolume, &v.loopVolume},
+                           {resources::ui::ConcConcentration, &v.concentration},
+                           {resources::ui::ConcFlowRate, &v.flowRate},
+                           {resources::ui::ConcDetectorLag, &v.detectorLag}}))
         return false;
-    const Real factor = noiseFactorOf(checkState(res::ConcSigma15), checkState(res::ConcSigma2));
+    const Real factor = noiseFactorOf(checkState(resources::ui::ConcSigma15), checkState(resources::ui::ConcSigma2));
     if (!calibration_.chosen) {
         const int o = language();
-        platform::messageBox(this, pick(o, "You must select a Calibration File!", "Es ist keine Kalibrierdatei gewählt worden !"),
-                             pick(o, "Error", "Fehler"), platform::mb::IconStop);
+        platform::ui::messageBox(this, pick(o, "You must select a Calibration File!", "Es ist keine Kalibrierdatei gewählt worden !"),
+                             pick(o, "Error", "Fehler"), platform::ui::mb::IconStop);
         return false;
     }
-    const std::string model = calibrationModelOfIndex(currentIndex(res::ConcCalibrationModel));
+    const std::string model = calibrationModelOfIndex(currentIndex(resources::ui::ConcCalibrationModel));
     try {
         saveSampleCalibrationModel(rawFile_, model);
     } catch (const std::exception& e) {
         const int o = language();
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              pick(o, "The calibration model cannot be kept beside the sample:\n",
                                   "Das Kalibriermodell kann nicht neben dem Sample gespeichert werden:\n") +
                                  QString::fromUtf8(e.what()),
-                             pick(o, "Error", "Fehler"), platform::mb::IconStop);
+                             pick(o, "Error", "Fehler"), platform::ui::mb::IconStop);
         return false;
     }
     values_ = v;
@@ -181,8 +181,8 @@ bool ConcParameterDialog::canClose()
 std::string sampleCalibrationModel(const QString& rawFile)
 {
     try {
-        const auto v = svx::files::readKeyValue(
-            svx::files::companionPath(rawFile.toStdString(), svx::files::ext::SampleExtras), "calibration.model");
+        const auto v = files::readKeyValue(
+            files::companionPath(rawFile.toStdString(), files::ext::SampleExtras), "calibration.model");
         if (v) return *v;
     } catch (const std::exception&) {
         // An unreadable companion leaves the choice to the calibration; the
@@ -193,7 +193,7 @@ std::string sampleCalibrationModel(const QString& rawFile)
 
 int calibrationModelIndex(const std::string& model)
 {
-    const auto& names = res::calibrationModelNames();
+    const auto& names = resources::calibrationModelNames();
     for (std::size_t i = 0; i < names.size(); ++i)
         if (model == names[i].key) return static_cast<int>(i) + 1;
     return 0;
@@ -201,25 +201,25 @@ int calibrationModelIndex(const std::string& model)
 
 std::string calibrationModelOfIndex(int index)
 {
-    const auto& names = res::calibrationModelNames();
+    const auto& names = resources::calibrationModelNames();
     if (index < 1 || index > static_cast<int>(names.size())) return {};
     return names[static_cast<std::size_t>(index - 1)].key;
 }
 
 void saveSampleCalibrationModel(const QString& rawFile, const std::string& model)
 {
-    const std::string path = svx::files::companionPath(rawFile.toStdString(), svx::files::ext::SampleExtras);
+    const std::string path = files::companionPath(rawFile.toStdString(), files::ext::SampleExtras);
     std::optional<std::string> value;
     if (!model.empty()) value = model;
     // Nothing to write when the sample keeps no choice and has no companion.
-    if (!value && !svx::files::readKeyValue(path, "calibration.model")) return;
-    svx::files::updateKeyValues(path, {{"calibration.model", value}});
+    if (!value && !files::readKeyValue(path, "calibration.model")) return;
+    files::updateKeyValues(path, {{"calibration.model", value}});
 }
 
 // ---- 135 ----------------------------------------------------------------------
 
 LallsParameterDialog::LallsParameterDialog(QWidget* parent, int languageOffset, QString rawFile)
-    : platform::Dialog(parent, res::lallsParameterDialog(), languageOffset), rawFile_(std::move(rawFile))
+    : platform::ui::Dialog(parent, resources::ui::lallsParameterDialog(), languageOffset), rawFile_(std::move(rawFile))
 {
 }
 
@@ -229,52 +229,52 @@ void LallsParameterDialog::setupWindow()
     // concentration signal, then the detector settings; any failure leaves
     // every field empty.
     try {
-        const svx::files::RunSettings s = svx::files::readRunSettings(settingsPath(rawFile_));
-        setText(res::LallsFlowRate, sixDecimals(s.conc.flowRate));
-        setText(res::LallsLoopVolume, sixDecimals(s.conc.loopVolume));
-        setText(res::LallsConcentration, sixDecimals(s.conc.concentration));
-        setText(res::LallsDetectorLag, sixDecimals(s.conc.detectorLag));
-        setText(res::LallsG0, sixDecimals(s.detector.G0));
-        setText(res::LallsAttenuation, QString::fromStdString(svx::formatFixed(s.detector.attenuation.value(), 1, 12)));
-        setText(res::LallsRefractiveIndex, sixDecimals(s.detector.refractiveIndex));
-        setText(res::LallsDndc, sixDecimals(s.detector.dndc));
-        setText(res::LallsA2, sixDecimals(s.detector.A2));
-        setText(res::LallsAngle, sixDecimals(s.detector.angle));
-        setText(res::LallsSigmaL, sixDecimals(s.detector.sigmaL));
+        const files::RunSettings s = files::readRunSettings(settingsPath(rawFile_));
+        setText(resources::ui::LallsFlowRate, sixDecimals(s.conc.flowRate));
+        setText(resources::ui::LallsLoopVolume, sixDecimals(s.conc.loopVolume));
+        setText(resources::ui::LallsConcentration, sixDecimals(s.conc.concentration));
+        setText(resources::ui::LallsDetectorLag, sixDecimals(s.conc.detectorLag));
+        setText(resources::ui::LallsG0, sixDecimals(s.detector.G0));
+        setText(resources::ui::LallsAttenuation, QString::fromStdString(svx::formatFixed(s.detector.attenuation.value(), 1, 12)));
+        setText(resources::ui::LallsRefractiveIndex, sixDecimals(s.detector.refractiveIndex));
+        setText(resources::ui::LallsDndc, sixDecimals(s.detector.dndc));
+        setText(resources::ui::LallsA2, sixDecimals(s.detector.A2));
+        setText(resources::ui::LallsAngle, sixDecimals(s.detector.angle));
+        setText(resources::ui::LallsSigmaL, sixDecimals(s.detector.sigmaL));
     } catch (const std::exception&) {
     }
-    setCheck(res::LallsSigma15, 1);
-    setCheck(res::LallsSigma2, 0);
-    setCheck(res::LallsSigma3, 0);
+    setCheck(resources::ui::LallsSigma15, 1);
+    setCheck(resources::ui::LallsSigma2, 0);
+    setCheck(resources::ui::LallsSigma3, 0);
 }
 
 void LallsParameterDialog::onCommand(int id)
 {
     if (id == platform::IDHELP) {
-        platform::services().help->showHandbook(this, QString());
+        platform::ui::services().help->showHandbook(this, QString());
         return;
     }
-    platform::Dialog::onCommand(id);
+    platform::ui::Dialog::onCommand(id);
 }
 
 bool LallsParameterDialog::canClose()
 {
     LallsParameters v;
-    if (!readFields(this, {{res::LallsLoopVolume, &v.loopVolume},
-                           {res::LallsConcentration, &v.concentration},
-                           {res::LallsFlowRate, &v.flowRate},
-                           {res::LallsDetectorLag, &v.detectorLag},
-                           {res::LallsG0, &v.G0},
-                           {res::LallsAttenuation, &v.attenuation},
-                           {res::LallsRefractiveIndex, &v.refractiveIndex},
-                           {res::LallsDndc, &v.dndc},
-                           {res::LallsA2, &v.A2},
-                           {res::LallsAngle, &v.angle},
-                           {res::LallsSigmaL, &v.sigmaL}}))
+    if (!readFields(this, {{resources::ui::LallsLoopVolume, &v.loopVolume},
+                           {resources::ui::LallsConcentration, &v.concentration},
+                           {resources::ui::LallsFlowRate, &v.flowRate},
+                           {resources::ui::LallsDetectorLag, &v.detectorLag},
+                           {resources::ui::LallsG0, &v.G0},
+                           {resources::ui::LallsAttenuation, &v.attenuation},
+                           {resources::ui::LallsRefractiveIndex, &v.refractiveIndex},
+                           {resources::ui::LallsDndc, &v.dndc},
+                           {resources::ui::LallsA2, &v.A2},
+                           {resources::ui::LallsAngle, &v.angle},
+                           {resources::ui::LallsSigmaL, &v.sigmaL}}))
         return false;
     values_ = v;
-    factor_ = noiseFactorOf(checkState(res::LallsSigma15), checkState(res::LallsSigma2));
+    factor_ = noiseFactorOf(checkState(resources::ui::LallsSigma15), checkState(resources::ui::LallsSigma2));
     return true;
 }
 
-}  // namespace signalwin
+}  // namespace elvano::signals::ui

@@ -14,7 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "types/svxtypes.h"
 
-namespace signalwin {
+namespace elvano::signals::ui {
 
 struct ConcentrationParameters {
     Real loopVolume = 0;     // ul
@@ -62,14 +62,14 @@ bool fieldValue(const QString& text, Real& out);
 // ".setx" ("" when it keeps none, so the calibration's own choice applies).
 std::string sampleCalibrationModel(const QString& rawFile);
 // Sets (a model name) or removes ("") that choice; throws
-// svx::files::FileError.
+// files::FileError.
 void saveSampleCalibrationModel(const QString& rawFile, const std::string& model);
 // Index of the model choice of dialog 130: 0 for "" (as saved with the
-// calibration), 1.. for the models in the order of res::calibrationModelNames.
+// calibration), 1.. for the models in the order of resources::calibrationModelNames.
 int calibrationModelIndex(const std::string& model);
 std::string calibrationModelOfIndex(int index);
 
-class ConcParameterDialog : public platform::Dialog {
+class ConcParameterDialog : public platform::ui::Dialog {
 public:
     ConcParameterDialog(QWidget* parent, int languageOffset, QString rawFile, CalibrationChoice& calibration);
 
@@ -91,7 +91,7 @@ private:
     Real factor_ = 1.5;
 };
 
-class LallsParameterDialog : public platform::Dialog {
+class LallsParameterDialog : public platform::ui::Dialog {
 public:
     LallsParameterDialog(QWidget* parent, int languageOffset, QString rawFile);
 
@@ -109,4 +109,4 @@ private:
     Real factor_ = 1.5;
 };
 
-}  // namespace signalwin
+}  // namespace elvano::signals::ui

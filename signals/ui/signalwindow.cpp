@@ -23,11 +23,11 @@
 #include "platform/ui/services.h"
 #include "resources/ui/signals_dialogs.h"
 #include "analysis/ui/statisticscommand.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-namespace signalwin {
+namespace elvano::signals::ui {
 
 namespace {
 
@@ -101,7 +101,7 @@ const KindTraits kConcentration{
     platform::Tr("Loading Concentrations Signal Data", "Lade Konzentrations-Signal Daten"),
     platform::Tr("Saving Concentrations Signal Data", "Speichere Konzentrations-Signal Daten"),
     platform::Tr("Saving Concentrations Signal Data", "Speichere Konzentrations-Signal Daten"),
-    svx::files::ext::ConcLimits};
+    files::ext::ConcLimits};
 
 const KindTraits kLalls{"LallsSignal",
                         " Lalls-Signal",
@@ -110,7 +110,7 @@ const KindTraits kLalls{"LallsSignal",
                         platform::Tr("Loading Lalls Signal Data", "Lade Lalls Signal-Daten"),
                         platform::Tr("Saving Lalls Signal Data", "Speichere LAlls-Signal Daten"),
                         platform::Tr("Saving LAlls Signal Data", "Speichere LAlls-Signal Daten"),
-                        svx::files::ext::LallsLimits};
+                        files::ext::LallsLimits};
 
 }  // namespace
 
@@ -118,7 +118,7 @@ const KindTraits& traits(SignalKind kind) { return kind == SignalKind::Concentra
 
 // ---- creation ---------------------------------------------------------------
 
-std::unique_ptr<SignalWindow> SignalWindow::load(platform::FrameWindow* frame, const QString& fileName,
+std::unique_ptr<SignalWindow> SignalWindow::load(platform::ui::FrameWindow* frame, const QString& fileName,
                                                  SignalKind kind, int languageOffset)
 {
     showStatus(QString(33, QLatin1Char(' ')));
@@ -128,24 +128,24 @@ std::unique_ptr<SignalWindow> SignalWindow::load(platform::FrameWindow* frame, c
     return std::make_unique<SignalWindow>(frame, fileName, kind, languageOffset, std::move(t));
 }
 
-SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
+SignalWindow::SignalWindow(platform::ui::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
                            Trace trace)
-    : chart::DataWindow(frame, traits(kind).windowType), fileName_(fileName), kind_(kind), offset_(languageOffset),
+    : chart::ui::DataWindow(frame, traits(kind).windowType), fileName_(fileName), kind_(kind), offset_(languageOffset),
       trace_(std::move(trace)), frameWidget_(frame)
 {
     const KindTraits& k = traits(kind_);
     setWindowTitle(fileName_ + QString::fromUtf8(k.captionSuffix));
     scale_ = scaleFor(trace_.times->first(), trace_.signal->first(), trace_.n, k.wideStepThreshold);
-    chart::setCaption(settings().title, k.chartTitle);
-    chart::setCaption(settings().xTitle, "t / min");
-    chart::setCaption(settings().yTitle, "S / mV");
+    chart::ui::setCaption(settings().title, k.chartTitle);
+    chart::ui::setCaption(settings().xTitle, "t / min");
+    chart::ui::setCaption(settings().yTitle, "S / mV");
     setEditableCurve(trace_.times->first(), trace_.signal->first(), trace_.n);
     enableCurveEditing(AllCurveEditing);
     createDiagram(Real(scale_.timeOrigin), Real(scale_.timeExtent), Real(scale_.yOrigin), Real(scale_.span),
                   scale_.xStep, scale_.yStep);
     addMainCurve();
 
-    const auto own = [this](platform::CommandId command, void (SignalWindow::*handler)()) {
+    const auto own = [this](platform::ui::CommandId command, void (SignalWindow::*handler)()) {
         onCommand(command, [this, handler] {
             if (!printing()) (this->*handler)();
         });
@@ -154,10 +154,10 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
     own(Command::SaveAs, &SignalWindow::saveAs);
     own(Command::SetMarkers, &SignalWindow::setMarkers);
     own(Command::StartCalculation, &SignalWindow::startCalculation);
-    analysis::installStatisticsCommands(
+    analysis::ui::installStatisticsCommands(
         *this,
         [this] {
-            return analysis::SignalWindowData{fileName_,
+            return analysis::ui::SignalWindowData{fileName_,
                                               kind_ == SignalKind::Concentration ? analysis::SignalKind::Concentration
                                                                                  : analysis::SignalKind::LightScattering,
                                               trace_.times->first(), trace_.signal->first(), trace_.n};
@@ -166,16 +166,16 @@ SignalWindow::SignalWindow(platform::FrameWindow* frame, const QString& fileName
     for (const auto& [command, hook] : hooks()) installHook(command, hook);
 
     live().insert(this);
-    platform::dataWindowOpened();
+    platform::ui::dataWindowOpened();
     if (frame && frame->hasMenu()) frame->updateCommands(this);
 }
 
 unsigned signalWindowOffers(bool penStyles)
 {
-    using namespace res::need;
+    using namespace resources::need;
     unsigned offers =
         Curve | Calculation | Chart | Copy | Save | Print | PrinterSetup | ImportOld | ExportAscii | Caption;
-    if (penStyles) offers |= res::need::ThinPen;
+    if (penStyles) offers |= resources::need::ThinPen;
     return offers;
 }
 
@@ -189,8 +189,8 @@ SignalWindow::~SignalWindow()
     live().erase(this);
     // While the frame itself is being destroyed (it deletes its children
     // last) it must not be told anything.
-    const bool frameWhole = !frameWidget_ || qobject_cast<platform::FrameWindow*>(frameWidget_.data()) != nullptr;
-    if (counted_ && frameWhole) platform::dataWindowClosed();
+    const bool frameWhole = !frameWidget_ || qobject_cast<platform::ui::FrameWindow*>(frameWidget_.data()) != nullptr;
+    if (counted_ && frameWhole) platform::ui::dataWindowClosed();
 }
 
 void SignalWindow::installHook(int command, const CommandHook& hook)
@@ -237,8 +237,8 @@ Integer SignalWindow::addCurve(const QPen& pen, const Real* x, const Real* y, in
 
 void SignalWindow::activated()
 {
-    chart::DataWindow::activated();
-    platform::FrameWindow* f = frame();
+    chart::ui::DataWindow::activated();
+    platform::ui::FrameWindow* f = frame();
     if (!f || !f->hasMenu()) return;
     platform::postMessage(f, 999);
     f->updateCommands(this);
@@ -248,16 +248,16 @@ void SignalWindow::activated()
 
 bool SignalWindow::canClose()
 {
-    if (!chart::DataWindow::canClose()) return false;
+    if (!chart::ui::DataWindow::canClose()) return false;
     if (!changed_) return true;
-    const int answer = platform::messageBox(
+    const int answer = platform::ui::messageBox(
         this,
         text("The data of %1 have been changed (smoothed, fitted or merged).\n\n"
              "Yes: save the changes into the file\nNo: close without saving\nCancel: keep the window open",
              "Die Daten von %1 wurden geändert (geglättet, angepasst oder übernommen).\n\n"
              "Ja: Änderungen in die Datei speichern\nNein: ohne Speichern schließen\nAbbrechen: Fenster offen lassen")
             .arg(fileName_),
-        windowTitle(), platform::mb::YesNoCancel | platform::mb::IconQuestion);
+        windowTitle(), platform::ui::mb::YesNoCancel | platform::ui::mb::IconQuestion);
     if (answer == platform::IDNO) return true;
     if (answer != platform::IDYES) return false;
     save();
@@ -266,14 +266,14 @@ bool SignalWindow::canClose()
 
 void SignalWindow::closeEvent(QCloseEvent* e)
 {
-    platform::MdiChild::closeEvent(e);
+    platform::ui::MdiChild::closeEvent(e);
     if (!e->isAccepted() || !counted_) return;
     // A closed window no longer counts, though it is destroyed a little
     // later; the last data window takes the data commands with it.
     counted_ = false;
-    platform::dataWindowClosed();
-    platform::FrameWindow* f = frame();
-    if (platform::dataWindowCount() == 0 && f && f->hasMenu()) f->updateCommands(nullptr);
+    platform::ui::dataWindowClosed();
+    platform::ui::FrameWindow* f = frame();
+    if (platform::ui::dataWindowCount() == 0 && f && f->hasMenu()) f->updateCommands(nullptr);
 }
 
 std::unique_ptr<QMenu> SignalWindow::buildContextMenu()
@@ -288,12 +288,12 @@ std::unique_ptr<QMenu> SignalWindow::buildContextMenu()
         });
     };
     QMultiHash<int, QAction*> actions;
-    const platform::MenuTemplate menu = res::childMenu(offset_);
+    const platform::MenuTemplate menu = resources::ui::childMenu(offset_);
     for (const platform::MenuItem& popup : menu.popups) {
         QMenu* sub = main->addMenu(popup.text.get(offset_));
-        platform::fillMenu(sub, popup.items, offset_, run, &actions);
+        platform::ui::fillMenu(sub, popup.items, offset_, run, &actions);
     }
-    platform::FrameWindow* f = frame();
+    platform::ui::FrameWindow* f = frame();
     const bool frameStates = f && f->hasMenu();
     for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
         QAction* a = it.value();
@@ -313,7 +313,7 @@ void SignalWindow::contextMenuEvent(QContextMenuEvent* e)
 
 void SignalWindow::changeEvent(QEvent* e)
 {
-    chart::DataWindow::changeEvent(e);
+    chart::ui::DataWindow::changeEvent(e);
     // New system colours: the chart is drawn again with them.
     if (e->type() == QEvent::PaletteChange) repaintChart();
 }
@@ -352,7 +352,7 @@ void SignalWindow::clearMarkers()
 
 void SignalWindow::paintEvent(QPaintEvent* e)
 {
-    chart::DataWindow::paintEvent(e);
+    chart::ui::DataWindow::paintEvent(e);
     // The marker lines of the limits dialog, one pixel, black, from 40
     // pixels below to 40 pixels above the first signal point.
     QPainter p(this);
@@ -366,7 +366,7 @@ void SignalWindow::paintEvent(QPaintEvent* e)
 
 std::string SignalWindow::limitsPath() const
 {
-    return svx::files::existingCompanion(fileName_.toStdString(), traits(kind_).limitsExtension);
+    return files::existingCompanion(fileName_.toStdString(), traits(kind_).limitsExtension);
 }
 
 void SignalWindow::setMarkers()
@@ -375,27 +375,27 @@ void SignalWindow::setMarkers()
     // proposed from the run.
     std::array<long, 4> start = proposedLimitPositions(times().first(), signal().first(), trace_.n);
     try {
-        const grenzen stored = svx::files::readLimits(limitsPath());
+        const grenzen stored = files::readLimits(limitsPath());
         for (int bar = 0; bar < 4; ++bar)
             start[std::size_t(bar)] = std::clamp(std::lround(limitField(stored, bar).value() * 100), 0L, LimitMaxPosition);
     } catch (const std::exception&) {
         // No limits stored yet.
     }
     LimitsDialog d(this, offset_, *this, limits_, start);
-    const int r = platform::execDialog(d);
+    const int r = platform::ui::execDialog(d);
     clearMarkers();
     if (r != platform::IDOK) return;
     // The markers of the limits taken stay drawn.
     for (int bar = 0; bar < 4; ++bar) showMarker(bar, limitField(limits_, bar));
     try {
-        svx::files::writeLimits(limitsPath(), limits_);
+        files::writeLimits(limitsPath(), limits_);
         limitsSet_ = true;
     } catch (const std::exception& e) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              text("The limits could not be stored in %1:\n%2",
                                   "Die Grenzen konnten nicht in %1 gespeichert werden:\n%2")
                                  .arg(QString::fromStdString(limitsPath()), QString::fromUtf8(e.what())),
-                             text("Error", "Fehler"), platform::mb::IconStop);
+                             text("Error", "Fehler"), platform::ui::mb::IconStop);
     }
 }
 
@@ -408,12 +408,12 @@ std::pair<Region, Region> SignalWindow::baselineRegions(const grenzen& g) const
 std::optional<grenzen> SignalWindow::readStoredLimits()
 {
     try {
-        return svx::files::readLimits(limitsPath());
+        return files::readLimits(limitsPath());
     } catch (const std::exception&) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              text("You have not set Markers for this Sample yet!",
                                   "Sie haben für dieses Sample noch keine Grenzen gesetzt !"),
-                             text("Error", "Fehler"), platform::mb::IconStop);
+                             text("Error", "Fehler"), platform::ui::mb::IconStop);
         return std::nullopt;
     }
 }
@@ -480,24 +480,24 @@ bool SignalWindow::keepOriginalBefore(const QString& target, bool ask)
     const QString kept = QString::fromStdString(keptOriginalPath(target.toStdString()));
     if (!QFileInfo::exists(target) || QFileInfo::exists(kept)) return true;
     if (ask) {
-        const int answer = platform::messageBox(
+        const int answer = platform::ui::messageBox(
             this,
             text("Saving replaces the raw data in %1.\nThe original measurement is kept as %2.\n\nReplace the raw data?",
                  "Speichern ersetzt die Rohdaten in %1.\nDie ursprüngliche Messung bleibt als %2 erhalten.\n\n"
                  "Rohdaten ersetzen?")
                 .arg(target, kept),
-            text("Save", "Speichern"), platform::mb::YesNo | platform::mb::IconQuestion);
+            text("Save", "Speichern"), platform::ui::mb::YesNo | platform::ui::mb::IconQuestion);
         if (answer != platform::IDYES) return false;
     }
     try {
         keepOriginal(target.toStdString());
     } catch (const std::exception& e) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              text("The original measurement could not be kept as %1; nothing was saved.\n%2",
                                   "Die ursprüngliche Messung konnte nicht als %1 erhalten werden; nichts wurde "
                                   "gespeichert.\n%2")
                                  .arg(kept, QString::fromUtf8(e.what())),
-                             text("Error", "Fehler"), platform::mb::IconStop);
+                             text("Error", "Fehler"), platform::ui::mb::IconStop);
         return false;
     }
     return true;
@@ -505,23 +505,23 @@ bool SignalWindow::keepOriginalBefore(const QString& target, bool ask)
 
 void SignalWindow::saveAs()
 {
-    platform::FileDialogRequest req;
-    req.mode = platform::FileDialogRequest::Save;
+    platform::ui::FileDialogRequest req;
+    req.mode = platform::ui::FileDialogRequest::Save;
     req.owner = this;
     req.filters = {{QStringLiteral("Elvano 4 Windows Files"), QStringLiteral("*.qzc")}};
     req.overwritePrompt = true;
     req.mustExist = false;
-    const auto r = platform::fileDialog(req);
+    const auto r = platform::ui::fileDialog(req);
     if (!r) return;
-    const QString target = QString::fromStdString(svx::files::companionPath(r->path.toStdString(), svx::files::ext::RawData));
+    const QString target = QString::fromStdString(files::companionPath(r->path.toStdString(), files::ext::RawData));
     // The dialog asked about the name typed; a different raw-data file that
     // the new extension lands on is not replaced without asking.
     if (target != r->path && QFileInfo::exists(target)) {
-        const int answer = platform::messageBox(
+        const int answer = platform::ui::messageBox(
             this,
             text("%1 already exists.\nDo you want to replace it?", "%1 existiert bereits.\nMöchten Sie die Datei ersetzen?")
                 .arg(target),
-            text("Save as", "Speichern unter"), platform::mb::YesNo | platform::mb::IconExclamation);
+            text("Save as", "Speichern unter"), platform::ui::mb::YesNo | platform::ui::mb::IconExclamation);
         if (answer != platform::IDYES) return;
     }
     // The replacement was confirmed in the file dialog; an existing raw
@@ -541,8 +541,8 @@ bool SignalWindow::saveTo(const QString& target, const platform::Tr& progressTex
         return true;
     } catch (const std::exception& e) {
         showStatus(QString());
-        platform::messageBox(this, describeTraceFailure(e, offset_, target), text("Error", "Fehler"),
-                             platform::mb::IconStop);
+        platform::ui::messageBox(this, describeTraceFailure(e, offset_, target), text("Error", "Fehler"),
+                             platform::ui::mb::IconStop);
         return false;
     }
 }
@@ -553,7 +553,7 @@ void SignalWindow::startCalculation()
 {
     if (kind_ == SignalKind::Concentration) {
         ConcParameterDialog d(this, offset_, fileName_, calibration);
-        if (platform::execDialog(d) != platform::IDOK) return;
+        if (platform::ui::execDialog(d) != platform::IDOK) return;
         concParameters = d.values();
         noiseFactor = d.noiseFactor();
         if (!concEvaluation()) return;
@@ -563,24 +563,24 @@ void SignalWindow::startCalculation()
         return;
     }
     LallsParameterDialog d(this, offset_, fileName_);
-    if (platform::execDialog(d) != platform::IDOK) return;
+    if (platform::ui::execDialog(d) != platform::IDOK) return;
     lallsParameters = d.values();
     noiseFactor = d.noiseFactor();
     // The light-scattering evaluation needs the elution volumes of the
     // concentration evaluation of the same sample.
     bool evaluated = false;
     try {
-        evaluated = !svx::files::readLeadingRecords<EV>(
-                         svx::files::existingCompanion(fileName_.toStdString(), svx::files::ext::ElutionVolume), 1)
+        evaluated = !files::readLeadingRecords<EV>(
+                         files::existingCompanion(fileName_.toStdString(), files::ext::ElutionVolume), 1)
                          .empty();
     } catch (const std::exception&) {
         evaluated = false;
     }
     if (!evaluated) {
-        platform::messageBox(this,
+        platform::ui::messageBox(this,
                              text("You must calculate the Concentration Signa first!",
                                   "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet !"),
-                             text("Error", "Fehler"), platform::mb::IconStop);
+                             text("Error", "Fehler"), platform::ui::mb::IconStop);
         return;
     }
     if (!lallsEvaluation()) return;
@@ -591,7 +591,7 @@ void SignalWindow::startCalculation()
 
 // ---- hooks ---------------------------------------------------------------------------------
 
-void SignalWindow::setCommandHook(platform::CommandId id, CommandHook hook)
+void SignalWindow::setCommandHook(platform::ui::CommandId id, CommandHook hook)
 {
     const int command = id.number;
     if (hook) hooks()[command] = hook;
@@ -610,4 +610,4 @@ void SignalWindow::showStatus(const QString& text)
 
 const std::set<SignalWindow*>& SignalWindow::openWindows() { return live(); }
 
-}  // namespace signalwin
+}  // namespace elvano::signals::ui

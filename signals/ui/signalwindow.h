@@ -28,7 +28,7 @@
 
 class QMenu;
 
-namespace signalwin {
+namespace elvano::signals::ui {
 
 class SignalWindow;
 
@@ -75,17 +75,17 @@ struct KindTraits {
 };
 const KindTraits& traits(SignalKind kind);
 
-class SignalWindow : public chart::DataWindow, public MarkerHost {
+class SignalWindow : public chart::ui::DataWindow, public MarkerHost {
     Q_OBJECT
 public:
     // The handbook page of this window.
     QString helpTopic() const override { return QStringLiteral("signals"); }
     // Loads the kind's signal of a raw-data file (with the progress line)
     // and makes the window; it is not yet a child of the frame.  Throws
-    // TraceError and svx::files::FileError: then nothing is made.
-    static std::unique_ptr<SignalWindow> load(platform::FrameWindow* frame, const QString& fileName, SignalKind kind,
+    // TraceError and files::FileError: then nothing is made.
+    static std::unique_ptr<SignalWindow> load(platform::ui::FrameWindow* frame, const QString& fileName, SignalKind kind,
                                               int languageOffset);
-    SignalWindow(platform::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
+    SignalWindow(platform::ui::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
                  Trace trace);
     ~SignalWindow() override;
 
@@ -105,8 +105,8 @@ public:
     const SignalScale& scale() const { return scale_; }
     // Chart coordinates of a trace point (what every curve of the window is
     // drawn in).
-    Real chartX(Real t) const { return signalwin::chartX(scale_, t); }
-    Real chartY(Real value) const { return signalwin::chartY(scale_, value); }
+    Real chartX(Real t) const { return signals::chartX(scale_, t); }
+    Real chartY(Real value) const { return signals::chartY(scale_, value); }
     // Adds a further curve of trace points (x, y from element 0) with a
     // pen and shows it; returns its series.
     Integer addCurve(const QPen& pen, const Real* x, const Real* y, int n);
@@ -132,8 +132,8 @@ public:
     // ---- state for the evaluation and the statistics
     // The baseline models chosen for each side (with their surveys) and the
     // statistics settings, kept by the Statistics Calculation command.
-    analysis::BaselineChoice baselineChoice;
-    analysis::StatisticsSettings statisticsSettings;
+    analysis::ui::BaselineChoice baselineChoice;
+    analysis::ui::StatisticsSettings statisticsSettings;
     ConcentrationParameters concParameters;
     LallsParameters lallsParameters;
     Real noiseFactor = 1.5;
@@ -158,7 +158,7 @@ public:
     // opened later; it takes the place of a handler the window has for that
     // number.  An empty hook removes the handler (the command then goes on
     // to the frame).
-    static void setCommandHook(platform::CommandId command, CommandHook hook);
+    static void setCommandHook(platform::ui::CommandId command, CommandHook hook);
     static void setConcentrationEvaluation(ConcentrationEvaluation e);
     static void setLallsEvaluation(LallsEvaluation e);
     // Where the progress line goes (the frame's status strip).
@@ -210,4 +210,4 @@ unsigned signalWindowOffers(bool penStyles);
 // error) in the language of the offset.
 QString describeTraceFailure(const std::exception& e, int languageOffset, const QString& file);
 
-}  // namespace signalwin
+}  // namespace elvano::signals::ui

@@ -11,21 +11,23 @@
 #include "analysis/ui/statisticswindow.h"
 #include "platform/testing/scripted.h"
 #include "analysis/ui/tests/testwindows.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace analysis;
+using namespace elvano::analysis;
+
+using namespace elvano::analysis::ui;
 using namespace analysistest;
-using platform::Dialog;
-using platform::IDCANCEL;
-using platform::IDOK;
+using elvano::platform::ui::Dialog;
+using elvano::platform::IDCANCEL;
+using elvano::platform::IDOK;
 
 namespace {
 
 struct Fixture {
     svxtest::TempDir dir;
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     std::unique_ptr<RecordingFrame> frame;
     TestSignalWindow* window = nullptr;
     std::string sample;
@@ -94,7 +96,7 @@ TEST(StatisticsCommand, FullRunWritesBothHistogramsAndOpensTheStatisticsWindow)
         SCOPED_TRACE(path);
         const std::vector<std::uint8_t> bytes = svxtest::readBytes(path);
         ASSERT_EQ(bytes.size(), 1000u);
-        const std::vector<BaseLineData> recs = svx::files::readHistogram(path);
+        const std::vector<BaseLineData> recs = elvano::files::readHistogram(path);
         long total = 0;
         for (std::size_t i = 0; i < recs.size(); ++i) {
             EXPECT_EQ(recs[i].Nr, Integer(i + 1));
@@ -114,7 +116,7 @@ TEST(StatisticsCommand, FullRunWritesBothHistogramsAndOpensTheStatisticsWindow)
     EXPECT_EQ(sw->windowTitle(), QStringLiteral("Statistics Window"));
     EXPECT_EQ(sw->statistics().classes, 100);
     EXPECT_EQ(sw->sampleFile().toStdString(), f.sample);
-    for (platform::CommandId cmd : {Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest})
+    for (elvano::platform::ui::CommandId cmd : {Command::KsTest, Command::FTest, Command::TTest, Command::DriftTest})
         EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
     // The signal window's own data are not changed by the cleaning.
     for (long i = 1; i <= s.n; ++i) ASSERT_TRUE(f.window->sample.y[i].identical(s.y[i]));
@@ -150,7 +152,7 @@ TEST(StatisticsCommand, MissingLimitsAreReportedAndNothingIsWritten)
         EXPECT_EQ(m.text, lang == 0 ? QStringLiteral("You have not set Markers for this Sample yet!")
                                     : QStringLiteral("Sie haben f\u00FCr dieses Sample noch keine Grenzen gesetzt !"));
         EXPECT_EQ(m.caption, lang == 0 ? QStringLiteral("Error") : QStringLiteral("Fehler"));
-        EXPECT_EQ(m.flags, platform::mb::IconStop);
+        EXPECT_EQ(m.flags, elvano::platform::ui::mb::IconStop);
         EXPECT_EQ(f.services.dialogsRun, (std::vector<int>{119 + lang}));
         EXPECT_FALSE(f.exists(f.files.leftHistogram));
         EXPECT_TRUE(statisticsWindows(*f.frame).empty());
@@ -196,7 +198,7 @@ TEST(StatisticsCommand, UnfittableSegmentIsReportedWithSideAndModel)
     EXPECT_EQ(f.services.messages[0].text,
               QStringLiteral("The right baseline segment cannot be fitted with the model \"y = ax + b\": it holds no "
                              "points."));
-    EXPECT_EQ(f.services.messages[0].flags, platform::mb::IconStop);
+    EXPECT_EQ(f.services.messages[0].flags, elvano::platform::ui::mb::IconStop);
     EXPECT_EQ(svxtest::readBytes(f.files.leftHistogram), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_FALSE(f.exists(f.files.rightHistogram));
     EXPECT_TRUE(statisticsWindows(*f.frame).empty());
@@ -274,8 +276,8 @@ TEST(ShowNoiseStatistics, MissingOrUnreadableFilesAreReportedAndNoWindowIsMade)
              zahlarray m{};
              intervall one{};
              for (int i = 1; i <= 25; ++i) one[i] = 1;
-             svx::files::writeHistogram(f.files.leftHistogram, histogramRecords(z, m, 25));
-             svx::files::writeHistogram(f.files.rightHistogram, histogramRecords(one, m, 25));
+             elvano::files::writeHistogram(f.files.leftHistogram, histogramRecords(z, m, 25));
+             elvano::files::writeHistogram(f.files.rightHistogram, histogramRecords(one, m, 25));
          },
          QStringLiteral("The Noise Statistics of the left side of this Sample hold no counted points!")},
     };
@@ -291,14 +293,14 @@ TEST(ShowNoiseStatistics, MissingOrUnreadableFilesAreReportedAndNoWindowIsMade)
                                      : c.text;
         EXPECT_EQ(f.services.messages[0].text, expected);
         EXPECT_EQ(f.services.messages[0].caption, QStringLiteral("Error"));
-        EXPECT_EQ(f.services.messages[0].flags, platform::mb::IconStop);
+        EXPECT_EQ(f.services.messages[0].flags, elvano::platform::ui::mb::IconStop);
         EXPECT_TRUE(statisticsWindows(*f.frame).empty());
     }
 }
 
 TEST(BuildBaseline, SurveyDialogAndTheChosenModels)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     const Sample s = generatedSample();
     grenzen g;
     g.gr1 = 1;

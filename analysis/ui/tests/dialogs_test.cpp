@@ -11,10 +11,12 @@
 #include "analysis/core/statisticsmodel.h"
 #include "platform/testing/scripted.h"
 
-using namespace analysis;
-using platform::Dialog;
-using platform::IDCANCEL;
-using platform::IDOK;
+using namespace elvano::analysis;
+
+using namespace elvano::analysis::ui;
+using elvano::platform::ui::Dialog;
+using elvano::platform::IDCANCEL;
+using elvano::platform::IDOK;
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST(StatisticsOptions, OpensWithThreeSigmaAndFiftyAndStoresTheChoice)
     const std::vector<Case> cases = {{5555, 5562, 2, 25}, {5556, 5563, 3, 50}, {5557, 5564, 4, 100},
                                      {5555, 5564, 2, 100}};
     for (const Case& c : cases) {
-        platform::test::ScriptedServices services;
+        elvano::platform::ui::test::ScriptedServices services;
         StatisticsSettings settings;
         settings.sigmaFactor = 2;  // an earlier choice is not shown again
         settings.classes = 100;
@@ -54,7 +56,7 @@ TEST(StatisticsOptions, OpensWithThreeSigmaAndFiftyAndStoresTheChoice)
             d.press(IDOK);
         });
         StatisticsOptionsDialog dialog(nullptr, 0, settings);
-        EXPECT_EQ(platform::execDialog(dialog), IDOK);
+        EXPECT_EQ(elvano::platform::ui::execDialog(dialog), IDOK);
         EXPECT_TRUE(preset);
         EXPECT_EQ(settings.sigmaFactor, c.factor);
         EXPECT_EQ(settings.classes, c.classes);
@@ -63,16 +65,16 @@ TEST(StatisticsOptions, OpensWithThreeSigmaAndFiftyAndStoresTheChoice)
 
 TEST(StatisticsOptions, TheSignificanceLevelIsASettingOf5PercentByDefault)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     StatisticsSettings settings;
     const auto run = [&](const QString& typed, QString* shown) {
         services.onDialog(119, [&, typed, shown](Dialog& d) {
-            if (shown) *shown = d.text(res::SignificanceLevelEdit);
-            d.setText(res::SignificanceLevelEdit, typed);
+            if (shown) *shown = d.text(elvano::resources::SignificanceLevelEdit);
+            d.setText(elvano::resources::SignificanceLevelEdit, typed);
             d.press(IDOK);
         });
         StatisticsOptionsDialog dialog(nullptr, 0, settings);
-        return platform::execDialog(dialog);
+        return elvano::platform::ui::execDialog(dialog);
     };
     QString shown;
     EXPECT_EQ(significanceLevel(), 0.05L);
@@ -96,7 +98,7 @@ TEST(StatisticsOptions, TheSignificanceLevelIsASettingOf5PercentByDefault)
 
 TEST(StatisticsOptions, GermanCaptionAndCancel)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     StatisticsSettings settings;
     QString caption;
     services.onDialog(219, [&](Dialog& d) {
@@ -105,14 +107,14 @@ TEST(StatisticsOptions, GermanCaptionAndCancel)
         d.press(IDCANCEL);
     });
     StatisticsOptionsDialog dialog(nullptr, 100, settings);
-    EXPECT_EQ(platform::execDialog(dialog), IDCANCEL);
+    EXPECT_EQ(elvano::platform::ui::execDialog(dialog), IDCANCEL);
     EXPECT_EQ(caption, QStringLiteral("Statistik Optionen"));
     EXPECT_EQ(settings.sigmaFactor, 3);
 }
 
 TEST(ModelChoice, AlwaysPreselectsTheStraightLineAndShowsTheSurvey)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     BaselineChoice choice;
     choice.left = survey({1.5, 2.25, 3.125, 4.0625, 0.000123456});
     choice.right = survey({10, 20, 30, 40, 50});
@@ -127,7 +129,7 @@ TEST(ModelChoice, AlwaysPreselectsTheStraightLineAndShowsTheSurvey)
         d.press(IDOK);
     });
     BaselineTypeDialog dialog(nullptr, 0, BaselineTypeDialog::BaselineType, choice);
-    EXPECT_EQ(platform::execDialog(dialog), IDOK);
+    EXPECT_EQ(elvano::platform::ui::execDialog(dialog), IDOK);
     EXPECT_TRUE(straight);
     // 108 model 5, 109 model 1, 110 model 2, 111 model 4, 112 model 3.
     EXPECT_EQ(texts[108], "0.000123");
@@ -148,7 +150,7 @@ TEST(ModelChoice, ButtonsMapToTheirModels)
     const std::vector<std::tuple<int, int, int, int>> cases = {
         {103, 123, 1, 1}, {104, 124, 2, 2}, {105, 125, 4, 4}, {106, 130, 3, 3}, {102, 130, 5, 3}};
     for (auto [lb, rb, lm, rm] : cases) {
-        platform::test::ScriptedServices services;
+        elvano::platform::ui::test::ScriptedServices services;
         BaselineChoice choice;
         choice.left = survey({1, 2, 3, 4, 5});
         choice.right = survey({1, 2, 3, 4, 5});
@@ -158,7 +160,7 @@ TEST(ModelChoice, ButtonsMapToTheirModels)
             d.press(IDOK);
         });
         BaselineTypeDialog dialog(nullptr, 0, BaselineTypeDialog::StatisticalMethods, choice);
-        EXPECT_EQ(platform::execDialog(dialog), IDOK);
+        EXPECT_EQ(elvano::platform::ui::execDialog(dialog), IDOK);
         EXPECT_EQ(choice.leftModel, lm);
         EXPECT_EQ(choice.rightModel, rm);
     }
@@ -166,7 +168,7 @@ TEST(ModelChoice, ButtonsMapToTheirModels)
 
 TEST(ModelChoice, CancelOfTheStatisticalMethodsKeepsTheModels)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     BaselineChoice choice;
     choice.left = survey({1, 2, 3, 4, 5});
     choice.right = survey({1, 2, 3, 4, 5});
@@ -179,7 +181,7 @@ TEST(ModelChoice, CancelOfTheStatisticalMethodsKeepsTheModels)
         d.press(IDCANCEL);
     });
     BaselineTypeDialog dialog(nullptr, 100, BaselineTypeDialog::StatisticalMethods, choice);
-    EXPECT_EQ(platform::execDialog(dialog), IDCANCEL);
+    EXPECT_EQ(elvano::platform::ui::execDialog(dialog), IDCANCEL);
     EXPECT_EQ(caption, QStringLiteral("Statistik Methoden"));
     EXPECT_EQ(choice.leftModel, 2);
     EXPECT_EQ(choice.rightModel, 1);
@@ -187,7 +189,7 @@ TEST(ModelChoice, CancelOfTheStatisticalMethodsKeepsTheModels)
 
 TEST(ModelChoice, UnavailableModelsAreShownSoAndCannotBeChosen)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     BaselineChoice choice;
     choice.left = survey({1, 2, 3, 4, 5});
     choice.right = survey({1, 2, 3, 4, 5});
@@ -209,9 +211,9 @@ TEST(ModelChoice, UnavailableModelsAreShownSoAndCannotBeChosen)
         d.press(IDOK);
     });
     BaselineTypeDialog en(nullptr, 0, BaselineTypeDialog::BaselineType, choice);
-    platform::execDialog(en);
+    elvano::platform::ui::execDialog(en);
     BaselineTypeDialog de(nullptr, 100, BaselineTypeDialog::BaselineType, choice);
-    platform::execDialog(de);
+    elvano::platform::ui::execDialog(de);
     EXPECT_EQ(t109, "not available");
     EXPECT_EQ(t131, "not available");
     EXPECT_EQ(t231, QStringLiteral("nicht verf\u00FCgbar"));
@@ -223,21 +225,21 @@ TEST(ModelChoice, UnavailableModelsAreShownSoAndCannotBeChosen)
 TEST(DialogTemplates, CaptionsAndControlsOfBothLanguages)
 {
     struct Case {
-        const platform::DialogTemplate& t;
+        const elvano::platform::DialogTemplate& t;
         int id;
         const char* en;
         const char* de;
     };
     const std::vector<Case> cases = {
-        {res::statisticsOptions(), 119, "Statistics Options", "Statistik Optionen"},
-        {res::workingDialog(), 120, "Working...", "Berechnung l\xC3\xA4uft"},
-        {res::selectStatisticalMethods(), 121, "Select Statistical Methods", "Statistik Methoden"},
-        {res::selectBaselineType(), 131, "Select Baseline Type", "Grundlinien Type w\xC3\xA4hlen"},
-        {res::noiseTestResults(122), 122, "Results Chisquare Test", "Ergebnisse Chiquadrat Test"},
-        {res::noiseTestResults(123), 123, "Results T - Test", "Ergebnisse T Test"},
-        {res::noiseTestResults(124), 124, "Results  F - Test", "Ergebnisse F Test"},
-        {res::noiseTestResults(125), 125, "Results  KS - Test", "Ergebnisse KS Test"},
-        {res::noiseTestResults(126), 126, "Results  Drift of Baseline", "Ergebnisse Grundliniendrift"},
+        {elvano::resources::statisticsOptions(), 119, "Statistics Options", "Statistik Optionen"},
+        {elvano::resources::workingDialog(), 120, "Working...", "Berechnung l\xC3\xA4uft"},
+        {elvano::resources::selectStatisticalMethods(), 121, "Select Statistical Methods", "Statistik Methoden"},
+        {elvano::resources::selectBaselineType(), 131, "Select Baseline Type", "Grundlinien Type w\xC3\xA4hlen"},
+        {elvano::resources::noiseTestResults(122), 122, "Results Chisquare Test", "Ergebnisse Chiquadrat Test"},
+        {elvano::resources::noiseTestResults(123), 123, "Results T - Test", "Ergebnisse T Test"},
+        {elvano::resources::noiseTestResults(124), 124, "Results  F - Test", "Ergebnisse F Test"},
+        {elvano::resources::noiseTestResults(125), 125, "Results  KS - Test", "Ergebnisse KS Test"},
+        {elvano::resources::noiseTestResults(126), 126, "Results  Drift of Baseline", "Ergebnisse Grundliniendrift"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.t.id, c.id);
@@ -245,14 +247,14 @@ TEST(DialogTemplates, CaptionsAndControlsOfBothLanguages)
         EXPECT_EQ(c.t.caption.en, QString::fromUtf8(c.en));
         EXPECT_EQ(c.t.caption.de, QString::fromUtf8(c.de));
     }
-    platform::Dialog working(nullptr, res::workingDialog(), 0);
+    elvano::platform::ui::Dialog working(nullptr, elvano::resources::workingDialog(), 0);
     working.prepare();
     bool found = false;
     for (QWidget* w : working.findChildren<QWidget*>())
         if (auto* l = qobject_cast<QLabel*>(w)) found = found || l->text() == QStringLiteral("Checking Data ... ");
     EXPECT_TRUE(found);
     // The radio buttons of the model choice carry the formulas.
-    platform::Dialog choice(nullptr, res::selectBaselineType(), 0);
+    elvano::platform::ui::Dialog choice(nullptr, elvano::resources::selectBaselineType(), 0);
     choice.prepare();
     const std::vector<std::pair<int, const char*>> formulas = {
         {102, "y = ax + b"}, {103, "lg y = a + bx"}, {104, "y = a + b lgx"}, {105, "y = a + bx + cx \xC2\xB2"},

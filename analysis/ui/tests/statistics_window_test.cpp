@@ -23,14 +23,16 @@
 #include "analysis/ui/statisticswindow.h"
 #include "platform/testing/scripted.h"
 #include "analysis/ui/tests/testwindows.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace analysis;
+using namespace elvano::analysis;
+
+using namespace elvano::analysis::ui;
 using namespace analysistest;
-using platform::Dialog;
-using platform::IDOK;
+using elvano::platform::ui::Dialog;
+using elvano::platform::IDOK;
 
 namespace {
 
@@ -50,7 +52,7 @@ std::vector<BaseLineData> recordsOf(const std::vector<int>& counts)
 
 struct Fixture {
     svxtest::TempDir dir;
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     std::unique_ptr<RecordingFrame> frame;
     StatisticsWindow* window = nullptr;
 
@@ -61,8 +63,8 @@ struct Fixture {
         frame->show();
         const std::string sample = dir.file("s.qzc");
         const SampleFiles files = sampleFiles(sample, SignalKind::Concentration);
-        svx::files::writeHistogram(files.leftHistogram, recordsOf(leftCounts));
-        svx::files::writeHistogram(files.rightHistogram, recordsOf(rightCounts));
+        elvano::files::writeHistogram(files.leftHistogram, recordsOf(leftCounts));
+        elvano::files::writeHistogram(files.rightHistogram, recordsOf(rightCounts));
         window = openNoiseStatistics(frame.get(), QString::fromStdString(sample), SignalKind::Concentration);
     }
 };
@@ -94,7 +96,7 @@ TEST(StatisticsWindow, FourChartsWithTheirRangesTitlesAndCurves)
     EXPECT_GE(f.window->height(), 570);
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
-        const chart::Diagram& d = f.window->diagram(c);
+        const elvano::chart::Diagram& d = f.window->diagram(c);
         EXPECT_EQ(d.left(), e[c].left);
         EXPECT_EQ(d.top(), e[c].top);
         EXPECT_EQ(d.width(), 380);
@@ -109,14 +111,14 @@ TEST(StatisticsWindow, FourChartsWithTheirRangesTitlesAndCurves)
         EXPECT_EQ(double(d.yIncrement()), e[c].yStep);
         EXPECT_EQ(d.flags(), 29);
 
-        const chart::DiagramSeries* measured = d.findSeries(f.window->measuredSeries(c));
-        const chart::DiagramSeries* fitted = d.findSeries(f.window->fittedSeries(c));
+        const elvano::chart::DiagramSeries* measured = d.findSeries(f.window->measuredSeries(c));
+        const elvano::chart::DiagramSeries* fitted = d.findSeries(f.window->fittedSeries(c));
         ASSERT_TRUE(measured && fitted);
-        EXPECT_EQ(measured->kind, c < 2 ? chart::KindBars : chart::KindLine);
+        EXPECT_EQ(measured->kind, c < 2 ? elvano::chart::KindBars : elvano::chart::KindLine);
         if (c < 2) {
             EXPECT_EQ(measured->size, 50);
         }
-        EXPECT_EQ(fitted->kind, chart::KindLine);
+        EXPECT_EQ(fitted->kind, elvano::chart::KindLine);
         ASSERT_EQ(measured->points.size(), 25u);
         ASSERT_EQ(fitted->points.size(), 25u);
         const SideNoise& s = c % 2 == 0 ? st.left : st.right;
@@ -214,16 +216,16 @@ TEST(StatisticsWindow, TestsDecideAtTheLevelOfTheStatisticsOptions)
     };
     for (const Case c : {Case{p * 1.001L, "H0: denied"}, Case{p * 0.999L, "H0: accepted"}}) {
         f.services.onDialog(119, [&c](Dialog& d) {
-            d.setText(res::SignificanceLevelEdit, QString::number(double(c.level * 100), 'g', 12));
+            d.setText(elvano::resources::SignificanceLevelEdit, QString::number(double(c.level * 100), 'g', 12));
             d.press(IDOK);
         });
         StatisticsSettings settings;
         StatisticsOptionsDialog options(nullptr, 0, settings);
-        ASSERT_EQ(platform::execDialog(options), IDOK);
+        ASSERT_EQ(elvano::platform::ui::execDialog(options), IDOK);
         QString decision, level;
         f.services.onDialog(pick->dialog, [&](Dialog& d) {
             decision = d.text(pick->column == 0 ? 110 : 111);
-            level = d.text(res::SignificanceLevelText);
+            level = d.text(elvano::resources::SignificanceLevelText);
             d.press(IDOK);
         });
         f.window->route(pick->command);
@@ -235,7 +237,7 @@ TEST(StatisticsWindow, TestsDecideAtTheLevelOfTheStatisticsOptions)
 
 TEST(StatisticsWindow, PrintWritesTheFourChartsAsEveryChartWindowDoes)
 {
-    if (chart::Printer().hasPrinter()) GTEST_SKIP() << "a printer is installed here";
+    if (elvano::chart::ui::Printer().hasPrinter()) GTEST_SKIP() << "a printer is installed here";
     svxtest::TempDir dir;
     QSettings().setValue(QStringLiteral("pdfOutputFolder"), QString::fromStdString(dir.path().string()));
     Fixture f;
@@ -278,7 +280,7 @@ TEST(StatisticsWindow, ProbabilityFieldIsSharedAcrossTests)
 
 TEST(NoiseTestDialog, DecisionAtOneHalfAndTextsCut)
 {
-    platform::test::ScriptedServices services;
+    elvano::platform::ui::test::ScriptedServices services;
     struct Case {
         long double p;
         bool valid;
@@ -302,10 +304,10 @@ TEST(NoiseTestDialog, DecisionAtOneHalfAndTextsCut)
         std::map<int, QString> texts;
         services.onDialog(125, [&](Dialog& d) {
             for (int id : {101, 102, 110, 111, 112}) texts[id] = d.text(id);
-            d.press(platform::IDCANCEL);  // Cancel only closes too
+            d.press(elvano::platform::IDCANCEL);  // Cancel only closes too
         });
         NoiseTestDialog dialog(nullptr, 0, o);
-        platform::execDialog(dialog);
+        elvano::platform::ui::execDialog(dialog);
         EXPECT_EQ(str(texts[101]), "1234.5");
         EXPECT_EQ(str(texts[102]), c.prob);
         EXPECT_EQ(str(texts[110]), c.decision);
@@ -319,7 +321,7 @@ TEST(StatisticsWindow, MouseMoveWritesThePositionOfTheFirstChart)
 {
     Fixture f;
     ASSERT_NE(f.window, nullptr);
-    const chart::Diagram& d = f.window->diagram(0);
+    const elvano::chart::Diagram& d = f.window->diagram(0);
     // x scale 310 / 25 = 12.4 and y scale 205 / 10 = 20.5 device units per unit.
     ASSERT_NEAR(double(d.xScale()), 12.4, 1e-9);
     ASSERT_NEAR(double(d.yScale()), 20.5, 1e-9);
@@ -345,23 +347,23 @@ TEST(StatisticsWindow, FocusSetsTheMenuAndTheToolbarLayout)
     f.window->activated();
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame->messages.begin(), f.frame->messages.end(), 989), f.frame->messages.end());
-    for (platform::CommandId cmd :
+    for (elvano::platform::ui::CommandId cmd :
          {Command::ChiSquareTest, Command::TTest, Command::FTest, Command::KsTest, Command::DriftTest, Command::Copy,
           Command::DiagramColour, Command::Font, Command::BackgroundColour, Command::PenSize1, Command::PenSize2,
           Command::PenSize3, Command::PenSize4, Command::PenSize5, Command::Print})
         EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
-    for (platform::CommandId cmd :
+    for (elvano::platform::ui::CommandId cmd :
          {Command::SetMarkers, Command::Smoothing, Command::StatisticsCalculation, Command::GaussianFit,
           Command::ShowNoiseStatistics, Command::StartCalculation, Command::Save, Command::SaveAs,
           Command::PrinterSetup, Command::ExportAscii, Command::Append, Command::FindRecord, Command::Cut,
           Command::Paste, Command::Undo})
         EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
     // Styled pens only at size 1.
-    for (int cmd = res::number(Command::PenStyleSolid); cmd <= res::number(Command::PenStyleDashDotDot); ++cmd)
+    for (int cmd = elvano::resources::number(Command::PenStyleSolid); cmd <= elvano::resources::number(Command::PenStyleDashDotDot); ++cmd)
         EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
     EXPECT_TRUE(f.frame->isCommandChecked(Command::PenSize2));
     f.window->route(Command::PenSize1);
-    for (int cmd = res::number(Command::PenStyleSolid); cmd <= res::number(Command::PenStyleDashDotDot); ++cmd)
+    for (int cmd = elvano::resources::number(Command::PenStyleSolid); cmd <= elvano::resources::number(Command::PenStyleDashDotDot); ++cmd)
         EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
     EXPECT_TRUE(f.frame->isCommandChecked(Command::PenSize1));
     EXPECT_FALSE(f.frame->isCommandChecked(Command::PenSize2));
@@ -377,7 +379,7 @@ TEST(StatisticsWindow, ColoursFontAndCopy)
     f.window->route(Command::DiagramColour);
     EXPECT_EQ(f.window->measuredColour(), green);
     for (int c = 0; c < 4; ++c) {
-        const chart::Diagram& d = f.window->diagram(c);
+        const elvano::chart::Diagram& d = f.window->diagram(c);
         EXPECT_EQ(d.findSeries(f.window->measuredSeries(c))->pen.color(), green) << c;
         EXPECT_EQ(d.findSeries(f.window->fittedSeries(c))->pen.color(), QColor(255, 0, 0)) << c;
         EXPECT_EQ(d.findSeries(f.window->measuredSeries(c))->points.size(), 25u);
@@ -411,7 +413,7 @@ TEST(StatisticsWindow, PaintsTheMeasuredBarsInTheDiagramColour)
     f.window->resize(800, 580);
     const QImage image = f.window->grab().toImage();
     if (const char* shot = std::getenv("ELVANO_ANALYSIS_SHOT")) image.save(QString::fromUtf8(shot));
-    const chart::Diagram& d = f.window->diagram(0);
+    const elvano::chart::Diagram& d = f.window->diagram(0);
     // Class 9 holds 7 points: the middle of its bar is blue, the chart
     // background white, the window around the charts light grey.
     const int x = d.originX() + int(std::lround(9 * double(d.xScale())));

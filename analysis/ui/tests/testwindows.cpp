@@ -32,18 +32,18 @@ void writeLimits(const std::string& path, double gr1, double gr2, double gr3, do
     g.gr2 = gr2;
     g.gr3 = gr3;
     g.gr4 = gr4;
-    svx::files::writeLimits(path, g);
+    elvano::files::writeLimits(path, g);
 }
 
-TestSignalWindow::TestSignalWindow(platform::FrameWindow* frame, const QString& file, analysis::SignalKind k,
+TestSignalWindow::TestSignalWindow(elvano::platform::ui::FrameWindow* frame, const QString& file, elvano::analysis::SignalKind k,
                                    const Sample& s)
-    : platform::MdiChild(frame), sampleFile(file), kind(k), sample(s)
+    : elvano::platform::ui::MdiChild(frame), sampleFile(file), kind(k), sample(s)
 {
     setWindowTitle(file + QStringLiteral(" Conc.-Signal"));
-    analysis::installStatisticsCommands(
+    elvano::analysis::ui::installStatisticsCommands(
         *this,
         [this] {
-            analysis::SignalWindowData data;
+            elvano::analysis::ui::SignalWindowData data;
             data.sampleFile = sampleFile;
             data.kind = kind;
             data.x = sample.t.first();
@@ -51,14 +51,14 @@ TestSignalWindow::TestSignalWindow(platform::FrameWindow* frame, const QString& 
             data.n = sample.n;
             return data;
         },
-        settings, choice, [this](analysis::StatisticsOutcome o) { lastOutcome = o; });
+        settings, choice, [this](elvano::analysis::ui::StatisticsOutcome o) { lastOutcome = o; });
 }
 
-std::vector<QWidget*> statisticsWindows(platform::FrameWindow& frame)
+std::vector<QWidget*> statisticsWindows(elvano::platform::ui::FrameWindow& frame)
 {
     std::vector<QWidget*> out;
-    for (platform::MdiChild* c : frame.childWindows())
-        if (qobject_cast<analysis::StatisticsWindow*>(c)) out.push_back(c);
+    for (elvano::platform::ui::MdiChild* c : frame.childWindows())
+        if (qobject_cast<elvano::analysis::ui::StatisticsWindow*>(c)) out.push_back(c);
     return out;
 }
 

@@ -14,13 +14,13 @@
 
 namespace analysistest {
 
-class RecordingFrame : public shell::SvxFrame {
+class RecordingFrame : public elvano::shell::ui::SvxFrame {
 public:
-    explicit RecordingFrame(const QString& workDir) : shell::SvxFrame(workDir) {}
+    explicit RecordingFrame(const QString& workDir) : elvano::shell::ui::SvxFrame(workDir) {}
     bool onMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override
     {
         messages.push_back(message);
-        return shell::SvxFrame::onMessage(message, wParam, lParam);
+        return elvano::shell::ui::SvxFrame::onMessage(message, wParam, lParam);
     }
     std::vector<int> messages;
 };
@@ -36,19 +36,19 @@ Sample generatedSample(unsigned seed = 1);
 // Writes the limits file of the sample.
 void writeLimits(const std::string& path, double gr1, double gr2, double gr3, double gr4);
 
-class TestSignalWindow : public platform::MdiChild {
+class TestSignalWindow : public elvano::platform::ui::MdiChild {
 public:
-    TestSignalWindow(platform::FrameWindow* frame, const QString& sampleFile, analysis::SignalKind kind,
+    TestSignalWindow(elvano::platform::ui::FrameWindow* frame, const QString& sampleFile, elvano::analysis::SignalKind kind,
                      const Sample& sample);
-    analysis::StatisticsSettings settings;
-    analysis::BaselineChoice choice;
-    analysis::StatisticsOutcome lastOutcome = analysis::StatisticsOutcome::Cancelled;
+    elvano::analysis::ui::StatisticsSettings settings;
+    elvano::analysis::ui::BaselineChoice choice;
+    elvano::analysis::ui::StatisticsOutcome lastOutcome = elvano::analysis::ui::StatisticsOutcome::Cancelled;
     QString sampleFile;
-    analysis::SignalKind kind;
+    elvano::analysis::SignalKind kind;
     Sample sample;
 };
 
 // The statistics windows among the frame's children.
-std::vector<class QWidget*> statisticsWindows(platform::FrameWindow& frame);
+std::vector<class QWidget*> statisticsWindows(elvano::platform::ui::FrameWindow& frame);
 
 }  // namespace analysistest

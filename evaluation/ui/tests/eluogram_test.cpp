@@ -31,29 +31,31 @@
 #include <QPainter>
 #include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
-using res::Command;
+using elvano::resources::Command;
 
-using namespace svx::eval;
-using platform::Dialog;
-using platform::IDOK;
+using namespace elvano::evaluation;
+
+using namespace elvano::evaluation::ui;
+using elvano::platform::ui::Dialog;
+using elvano::platform::IDOK;
 
 namespace {
 
 struct Fixture {
     svxtest::TempDir dir;
-    platform::test::ScriptedServices services;
-    std::unique_ptr<shell::SvxFrame> frame;
+    elvano::platform::ui::test::ScriptedServices services;
+    std::unique_ptr<elvano::shell::ui::SvxFrame> frame;
     evaltest::Sample sample;
     explicit Fixture(const std::string& name = "demo")
     {
-        frame = std::make_unique<shell::SvxFrame>(QString::fromStdString(dir.path().string()));
+        frame = std::make_unique<elvano::shell::ui::SvxFrame>(QString::fromStdString(dir.path().string()));
         frame->resize(1000, 800);
         frame->show();
         sample = evaltest::makeSample(dir, name);
     }
-    std::string companion(std::string_view ext) const { return svx::files::companionPath(sample.qzc, ext); }
+    std::string companion(std::string_view ext) const { return elvano::files::companionPath(sample.qzc, ext); }
 };
 
 // Start Calculation on the concentration signal: the baseline type is chosen
@@ -72,13 +74,13 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
     });
     std::map<int, QString> shown;
     f.services.onDialog(133, [&](Dialog& d) {
-        for (int id : {res::ResultInputFile, res::ResultCalibrationFile, res::ResultPeakStart, res::ResultPeakEnd,
-                       res::ResultMn, res::ResultMw, res::ResultMz, res::ResultMwMn, res::ResultMzMw})
+        for (int id : {elvano::resources::ResultInputFile, elvano::resources::ResultCalibrationFile, elvano::resources::ResultPeakStart, elvano::resources::ResultPeakEnd,
+                       elvano::resources::ResultMn, elvano::resources::ResultMw, elvano::resources::ResultMz, elvano::resources::ResultMwMn, elvano::resources::ResultMzMw})
             shown[id] = d.text(id);
         shown[0] = d.windowTitle();
         d.press(IDOK);
     });
-    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
     ASSERT_NE(w, nullptr) << (f.services.messages.empty() ? "" : f.services.messages.back().text.toStdString());
     EXPECT_EQ(typeShown, 1);
     const EvaluationResult& r = w->result();
@@ -86,23 +88,23 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
     EXPECT_EQ(r.rightModel, 5);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Eluogram"));
     EXPECT_NEAR_REL(r.Mw.value(), f.sample.truth.Mw, 0.01L);
-    EXPECT_EQ(shown[res::ResultMw], QString::fromStdString(svx::formatFixed(r.Mw.value(), 10, 0)));
-    EXPECT_EQ(shown[res::ResultMw].size(), 10);
-    EXPECT_EQ(shown[res::ResultMwMn], QString::fromStdString(svx::formatFixed(r.pdMw(), 1, 5)));
-    EXPECT_EQ(shown[res::ResultPeakStart], QString::fromStdString(svx::formatFixed(r.vA.value(), 1, 2)));
+    EXPECT_EQ(shown[elvano::resources::ResultMw], QString::fromStdString(svx::formatFixed(r.Mw.value(), 10, 0)));
+    EXPECT_EQ(shown[elvano::resources::ResultMw].size(), 10);
+    EXPECT_EQ(shown[elvano::resources::ResultMwMn], QString::fromStdString(svx::formatFixed(r.pdMw(), 1, 5)));
+    EXPECT_EQ(shown[elvano::resources::ResultPeakStart], QString::fromStdString(svx::formatFixed(r.vA.value(), 1, 2)));
     // A calibration of narrow standards is no universal calibration.
     EXPECT_EQ(shown[0], QStringLiteral("Calibration - Results"));
     // The files as they are on disk.
-    EXPECT_EQ(shown[res::ResultInputFile], QString::fromStdString(f.sample.qzc));
-    EXPECT_TRUE(QFileInfo::exists(shown[res::ResultInputFile]));
-    EXPECT_TRUE(QFileInfo::exists(shown[res::ResultCalibrationFile])) << shown[res::ResultCalibrationFile].toStdString();
-    for (std::string_view e : {svx::files::ext::ElutionVolume, svx::files::ext::Eluogram,
-                               svx::files::ext::Distribution, svx::files::ext::ConcResults})
+    EXPECT_EQ(shown[elvano::resources::ResultInputFile], QString::fromStdString(f.sample.qzc));
+    EXPECT_TRUE(QFileInfo::exists(shown[elvano::resources::ResultInputFile]));
+    EXPECT_TRUE(QFileInfo::exists(shown[elvano::resources::ResultCalibrationFile])) << shown[elvano::resources::ResultCalibrationFile].toStdString();
+    for (std::string_view e : {elvano::files::ext::ElutionVolume, elvano::files::ext::Eluogram,
+                               elvano::files::ext::Distribution, elvano::files::ext::ConcResults})
         EXPECT_TRUE(std::filesystem::exists(f.companion(e))) << e;
 
     // The chart: signal and baseline, each with a point per region point, on
     // the axes of the normalised concentration signal.
-    chart::Diagram* d = w->diagram();
+    elvano::chart::Diagram* d = w->diagram();
     ASSERT_NE(d, nullptr);
     EXPECT_NE(w->baselineSeries(), w->dataSeries());
     EXPECT_EQ(w->scaling().title, std::string("Normalized Concentration Signal"));
@@ -124,7 +126,7 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
     const std::string out = f.dir.file("export.txt");
     f.services.answerFile(QString::fromStdString(out));
     w->runCommand(Command::ExportAscii);
-    const auto columns = svx::files::readSciColumns(out, 3);
+    const auto columns = elvano::files::readSciColumns(out, 3);
     ASSERT_EQ(columns.size(), 3u);
     ASSERT_EQ(static_cast<long>(columns[0].size()), r.n());
     for (long i = 0; i < r.n(); ++i) {
@@ -144,30 +146,30 @@ TEST(EluogramWindow, ResultsShowMpMvAndTheModel)
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     std::map<int, QString> shown;
     f.services.onDialog(133, [&](Dialog& d) {
-        for (int id : {res::ResultMp, res::ResultMv, res::ResultModel}) shown[id] = d.text(id);
+        for (int id : {elvano::resources::ResultMp, elvano::resources::ResultMv, elvano::resources::ResultModel}) shown[id] = d.text(id);
         d.press(IDOK);
     });
     svxtest::writeText(f.companion(".setx"), "calibration.model = spline\r\nmark-houwink.a = 0.7\r\n");
-    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
     ASSERT_NE(w, nullptr) << (f.services.messages.empty() ? "" : f.services.messages.back().text.toStdString());
     const EvaluationResult& r = w->result();
     ASSERT_TRUE(r.Mv);
     // A log-normal sample: Mp = Mw / sqrt(Mw/Mn).
     EXPECT_NEAR_REL(r.Mp.value(), f.sample.truth.Mw / std::sqrt(f.sample.truth.Mw / f.sample.truth.Mn), 0.01L);
-    EXPECT_EQ(shown[res::ResultMp], QString::fromStdString(svx::formatFixed(r.Mp.value(), 10, 0)));
-    EXPECT_EQ(shown[res::ResultMv], QString::fromStdString(svx::formatFixed(r.Mv->value(), 10, 0)));
-    EXPECT_EQ(shown[res::ResultModel], QStringLiteral("Natural spline"));
+    EXPECT_EQ(shown[elvano::resources::ResultMp], QString::fromStdString(svx::formatFixed(r.Mp.value(), 10, 0)));
+    EXPECT_EQ(shown[elvano::resources::ResultMv], QString::fromStdString(svx::formatFixed(r.Mv->value(), 10, 0)));
+    EXPECT_EQ(shown[elvano::resources::ResultModel], QStringLiteral("Natural spline"));
     EXPECT_TRUE(std::filesystem::exists(f.companion(".qzwx")));
 
     svxtest::writeText(f.companion(".setx"), "# none\r\n");
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [&](Dialog& d) {
-        for (int id : {res::ResultMp, res::ResultMv, res::ResultModel}) shown[id] = d.text(id);
+        for (int id : {elvano::resources::ResultMp, elvano::resources::ResultMv, elvano::resources::ResultModel}) shown[id] = d.text(id);
         d.press(IDOK);
     });
-    ASSERT_NE(evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample)), nullptr);
-    EXPECT_EQ(shown[res::ResultMv], QStringLiteral("(no Mark-Houwink exponent a)"));
-    EXPECT_EQ(shown[res::ResultModel], QStringLiteral("Straight line"));
+    ASSERT_NE(elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample)), nullptr);
+    EXPECT_EQ(shown[elvano::resources::ResultMv], QStringLiteral("(no Mark-Houwink exponent a)"));
+    EXPECT_EQ(shown[elvano::resources::ResultModel], QStringLiteral("Straight line"));
 }
 
 // File, Export Results: the four tables of the window's evaluation in the
@@ -177,13 +179,13 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     Fixture f;
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
     ASSERT_NE(w, nullptr);
     QApplication::processEvents();
-    EXPECT_TRUE(f.frame->isCommandEnabled(evaluation::CmExportResults));
+    EXPECT_TRUE(f.frame->isCommandEnabled(elvano::evaluation::ui::CmExportResults));
     std::filesystem::create_directory(f.dir.path() / "out");
     f.services.answerFile(QString::fromStdString(f.dir.file("out/anything.csv")));
-    w->runCommand(evaluation::CmExportResults);
+    w->runCommand(elvano::evaluation::ui::CmExportResults);
     ASSERT_EQ(f.services.fileRequests.size(), 1u);
     EXPECT_EQ(f.services.fileRequests[0].fileName, QStringLiteral("demo.results.csv"));
     const EvaluationResult& r = w->result();
@@ -211,8 +213,8 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     std::array<QRectF, 3> boxes;
     {
         QPainter painter(&page);
-        boxes = evaluation::paintAnalysisReport(painter, QRectF(20, 20, 860, 1230), r, resultRecord(r),
-                                                svx::files::readCalibrationFile(r.calibrationFile), platform::English);
+        boxes = elvano::evaluation::paintAnalysisReport(painter, QRectF(20, 20, 860, 1230), r, resultRecord(r),
+                                                elvano::files::readCalibrationFile(r.calibrationFile), elvano::platform::English);
     }
     auto count = [&](const QRectF& box, auto pred) {
         int n = 0;
@@ -225,7 +227,7 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
     auto green = [](const QColor& c) { return c.green() > 120 && c.red() < 60 && c.blue() < 60; };
     if (const char* shot = std::getenv("ELVANO_REPORT_SCREENSHOT")) page.save(QString::fromUtf8(shot));
-    const bool enabledBeforeClose = f.frame->isCommandEnabled(evaluation::CmExportResults);
+    const bool enabledBeforeClose = f.frame->isCommandEnabled(elvano::evaluation::ui::CmExportResults);
     EXPECT_GT(count(boxes[0], blue), 300);   // the signal
     EXPECT_GT(count(boxes[0], red), 300);    // the baseline across the region
     EXPECT_GT(count(boxes[0], green), 40);   // vA and vB
@@ -238,7 +240,7 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     EXPECT_TRUE(enabledBeforeClose);
     w->subWindow()->close();
     QApplication::processEvents();
-    EXPECT_FALSE(f.frame->isCommandEnabled(evaluation::CmExportResults));
+    EXPECT_FALSE(f.frame->isCommandEnabled(elvano::evaluation::ui::CmExportResults));
 }
 
 // The light-scattering eluogram after the concentration one: dialog 134 with
@@ -251,24 +253,24 @@ TEST(EluogramWindow, LightScatteringRun)
     QString integral, limitsUsed;
     f.services.onDialog(134, [&](Dialog& d) {
         ++lallsResults;
-        integral = d.text(res::ResultIntegral);
-        limitsUsed = d.text(res::ResultLimitsUsed);
+        integral = d.text(elvano::resources::ResultIntegral);
+        limitsUsed = d.text(elvano::resources::ResultLimitsUsed);
         d.press(IDOK);
     });
-    EXPECT_EQ(evaluation::runEluogram(f.frame.get(), evaltest::lallsInput(f.sample)), nullptr);
+    EXPECT_EQ(elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::lallsInput(f.sample)), nullptr);
     ASSERT_EQ(f.services.messages.size(), 1u);
     EXPECT_TRUE(f.services.messages[0].text.contains(QStringLiteral("demo.qzx")));
-    EXPECT_FALSE(std::filesystem::exists(f.companion(svx::files::ext::LallsResults)));
+    EXPECT_FALSE(std::filesystem::exists(f.companion(elvano::files::ext::LallsResults)));
 
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    ASSERT_NE(evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample)), nullptr);
-    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::lallsInput(f.sample));
+    ASSERT_NE(elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample)), nullptr);
+    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::lallsInput(f.sample));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Lalls Signal "));
     EXPECT_EQ(lallsResults, 1);
     EXPECT_EQ(integral, QString::fromStdString(svx::formatFixed(w->result().integral.value(), 10, 0)));
     EXPECT_NEAR_REL(w->result().Mw.value(), f.sample.truth.Mw, 0.03L);
-    EXPECT_TRUE(std::filesystem::exists(f.companion(svx::files::ext::LallsResults)));
+    EXPECT_TRUE(std::filesystem::exists(f.companion(elvano::files::ext::LallsResults)));
     // The dialog says which limits the averages were taken over.
     EXPECT_EQ(w->result().averageSource, LimitsSource::Concentration);
     EXPECT_EQ(limitsUsed, QString::fromStdString(limitsUsedText(w->result(), 0)));
@@ -284,18 +286,18 @@ TEST(EluogramWindow, PeakLimitsTypedAndEvaluatedAgain)
     Fixture f;
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
     ASSERT_NE(w, nullptr);
     QString shownStart, shownEnd;
     f.services.onDialog(136, [&](Dialog& d) {
-        EXPECT_EQ(d.text(res::LimitsStart), QString::fromStdString(svx::formatFixed(w->result().vA.value(), 1, 3)));
-        d.setText(res::LimitsStart, QStringLiteral("11.5"));
-        d.setText(res::LimitsEnd, QStringLiteral(" 16.25"));
+        EXPECT_EQ(d.text(elvano::resources::LimitsStart), QString::fromStdString(svx::formatFixed(w->result().vA.value(), 1, 3)));
+        d.setText(elvano::resources::LimitsStart, QStringLiteral("11.5"));
+        d.setText(elvano::resources::LimitsEnd, QStringLiteral(" 16.25"));
         d.press(IDOK);
     });
     f.services.onDialog(133, [&](Dialog& d) {
-        shownStart = d.text(res::ResultPeakStart);
-        shownEnd = d.text(res::ResultPeakEnd);
+        shownStart = d.text(elvano::resources::ResultPeakStart);
+        shownEnd = d.text(elvano::resources::ResultPeakEnd);
         d.press(IDOK);
     });
     w->runCommand(Command::SetMarkers);
@@ -311,11 +313,11 @@ TEST(EluogramWindow, PeakLimitsTypedAndEvaluatedAgain)
     EXPECT_EQ(r.Mn.value(), direct.Mn.value());
     EXPECT_EQ(r.Mw.value(), direct.Mw.value());
     EXPECT_NE(r.Mn.value(), Real(0).value());
-    const std::vector<std::string> qzw = svx::files::readTextLines(f.companion(svx::files::ext::ConcResults));
+    const std::vector<std::string> qzw = elvano::files::readTextLines(f.companion(elvano::files::ext::ConcResults));
     ASSERT_GE(qzw.size(), 3u);
     EXPECT_NE(qzw[2].find("11.500 16.250"), std::string::npos) << qzw[2];
     // The limit lines stand at the new limits.
-    chart::Diagram* d = w->diagram();
+    elvano::chart::Diagram* d = w->diagram();
     ASSERT_NE(d, nullptr);
     w->subWindow()->resize(800, 600);
     QApplication::processEvents();
@@ -341,7 +343,7 @@ TEST(EluogramWindow, PeakLimitsTypedAndEvaluatedAgain)
 
     const std::size_t messages = f.services.messages.size();
     f.services.onDialog(136, [](Dialog& d) {
-        d.setText(res::LimitsStart, QStringLiteral("eleven"));
+        d.setText(elvano::resources::LimitsStart, QStringLiteral("eleven"));
         d.press(IDOK);
     });
     w->runCommand(Command::SetMarkers);
@@ -364,7 +366,7 @@ TEST(EluogramWindow, SecondPeakIsNamedAndTakenInByTypedLimits)
     const evaltest::Sample s = evaltest::makeSample(f.dir, "bimodal", p);
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    evaluation::EluogramWindow* w = evaluation::runEluogram(f.frame.get(), evaltest::concInput(s));
+    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(s));
     ASSERT_NE(w, nullptr);
     auto hints = [&] {
         int n = 0;
@@ -376,7 +378,7 @@ TEST(EluogramWindow, SecondPeakIsNamedAndTakenInByTypedLimits)
     ASSERT_EQ(w->result().sidePeaks.size(), 1u);
     const Real end = Real(w->result().sidePeaks[0].to.value() + 0.3L);
     f.services.onDialog(136, [&](Dialog& d) {
-        d.setText(res::LimitsEnd, QString::fromStdString(svx::formatFixed(end.value(), 1, 3)));
+        d.setText(elvano::resources::LimitsEnd, QString::fromStdString(svx::formatFixed(end.value(), 1, 3)));
         d.press(IDOK);
     });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
@@ -401,23 +403,23 @@ TEST(EluogramWindow, PeakGapSettingBridgesTheDipOfABimodalSample)
     p.secondDispersity = 1.1L;
     const evaltest::Sample s = evaltest::makeSample(f.dir, "bimodal", p);
     QSettings().setValue(QStringLiteral("peakGap"), 1.0);
-    evaluation::installEluogramCommands();
-    std::unique_ptr<signalwin::SignalWindow> owned = signalwin::SignalWindow::load(
-        f.frame.get(), QString::fromStdString(s.qzc), signalwin::SignalKind::Concentration, 0);
-    signalwin::SignalWindow* signal = owned.release();
+    elvano::evaluation::ui::installEluogramCommands();
+    std::unique_ptr<elvano::signals::ui::SignalWindow> owned = elvano::signals::ui::SignalWindow::load(
+        f.frame.get(), QString::fromStdString(s.qzc), elvano::signals::SignalKind::Concentration, 0);
+    elvano::signals::ui::SignalWindow* signal = owned.release();
     f.frame->addChild(signal);
     f.services.onDialog(130, [&](Dialog& d) {
         f.services.answerFile(QString::fromStdString(s.kal));
-        d.press(res::ConcCalibrationButton);
+        d.press(elvano::resources::ui::ConcCalibrationButton);
         d.press(IDOK);
     });
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
     signal->route(Command::StartCalculation);
     QSettings().remove(QStringLiteral("peakGap"));
-    evaluation::EluogramWindow* eluogram = nullptr;
-    for (platform::MdiChild* c : f.frame->childWindows())
-        if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) eluogram = e;
+    elvano::evaluation::ui::EluogramWindow* eluogram = nullptr;
+    for (elvano::platform::ui::MdiChild* c : f.frame->childWindows())
+        if (auto* e = dynamic_cast<elvano::evaluation::ui::EluogramWindow*>(c)) eluogram = e;
     ASSERT_NE(eluogram, nullptr);
     EXPECT_TRUE(eluogram->result().sidePeaks.empty());
     EXPECT_NEAR_REL(eluogram->result().Mw.value(), s.truth.Mw, 0.01L);
@@ -432,12 +434,12 @@ TEST(EluogramWindow, FailureIsReported)
     EvaluationInput in = evaltest::concInput(f.sample);
     in.calibrationFile = f.dir.file("none.kal");
     const std::size_t before = f.frame->childWindows().size();
-    EXPECT_EQ(evaluation::runEluogram(f.frame.get(), in), nullptr);
+    EXPECT_EQ(elvano::evaluation::ui::runEluogram(f.frame.get(), in), nullptr);
     ASSERT_EQ(f.services.messages.size(), 1u);
     EXPECT_TRUE(f.services.messages[0].text.contains(QStringLiteral("none.kal")));
     EXPECT_EQ(f.services.messages[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(f.frame->childWindows().size(), before);
-    EXPECT_FALSE(std::filesystem::exists(f.companion(svx::files::ext::ConcResults)));
+    EXPECT_FALSE(std::filesystem::exists(f.companion(elvano::files::ext::ConcResults)));
 }
 
 // A failure of the evaluation is told in the user's words: what to change,
@@ -458,7 +460,7 @@ TEST(EluogramWindow, FailureMessagesNameNoRoutine)
             EvaluationInput in = evaltest::concInput(f.sample);
             in.calibrationFile = f.dir.file(c.name);
             svxtest::writeText(in.calibrationFile, c.kal);
-            EXPECT_EQ(evaluation::runEluogram(f.frame.get(), in), nullptr);
+            EXPECT_EQ(elvano::evaluation::ui::runEluogram(f.frame.get(), in), nullptr);
             ASSERT_EQ(f.services.messages.size(), 1u);
             const QString& text = f.services.messages[0].text;
             EXPECT_FALSE(text.contains(routine)) << text.toStdString();
@@ -474,27 +476,27 @@ TEST(EluogramWindow, FailureMessagesNameNoRoutine)
 TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
 {
     Fixture f;
-    evaluation::installEluogramCommands();
-    std::unique_ptr<signalwin::SignalWindow> owned =
-        signalwin::SignalWindow::load(f.frame.get(), QString::fromStdString(f.sample.qzc),
-                                      signalwin::SignalKind::Concentration, 0);
-    signalwin::SignalWindow* signal = owned.release();
+    elvano::evaluation::ui::installEluogramCommands();
+    std::unique_ptr<elvano::signals::ui::SignalWindow> owned =
+        elvano::signals::ui::SignalWindow::load(f.frame.get(), QString::fromStdString(f.sample.qzc),
+                                      elvano::signals::SignalKind::Concentration, 0);
+    elvano::signals::ui::SignalWindow* signal = owned.release();
     f.frame->addChild(signal);
     f.services.onDialog(130, [&](Dialog& d) {
-        EXPECT_FALSE(d.text(res::ConcLoopVolume).isEmpty());
+        EXPECT_FALSE(d.text(elvano::resources::ui::ConcLoopVolume).isEmpty());
         f.services.answerFile(QString::fromStdString(f.sample.kal));
-        d.press(res::ConcCalibrationButton);
+        d.press(elvano::resources::ui::ConcCalibrationButton);
         d.press(IDOK);
     });
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     QString mw;
     f.services.onDialog(133, [&](Dialog& d) {
-        mw = d.text(res::ResultMw);
+        mw = d.text(elvano::resources::ResultMw);
         // On a real display (ELVANO_EVAL_FRAME_SHOT names the file) the frame
         // with the eluogram and the results dialog is photographed.
         if (const char* shot = std::getenv("ELVANO_EVAL_FRAME_SHOT")) {
-            for (platform::MdiChild* c : f.frame->childWindows())
-                if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) {
+            for (elvano::platform::ui::MdiChild* c : f.frame->childWindows())
+                if (auto* e = dynamic_cast<elvano::evaluation::ui::EluogramWindow*>(c)) {
                     e->subWindow()->setGeometry(0, 0, 900, 650);
                     e->subWindow()->raise();
                 }
@@ -509,18 +511,18 @@ TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
         d.press(IDOK);
     });
     signal->route(Command::StartCalculation);
-    evaluation::EluogramWindow* eluogram = nullptr;
-    for (platform::MdiChild* c : f.frame->childWindows())
-        if (auto* e = dynamic_cast<evaluation::EluogramWindow*>(c)) eluogram = e;
+    elvano::evaluation::ui::EluogramWindow* eluogram = nullptr;
+    for (elvano::platform::ui::MdiChild* c : f.frame->childWindows())
+        if (auto* e = dynamic_cast<elvano::evaluation::ui::EluogramWindow*>(c)) eluogram = e;
     ASSERT_NE(eluogram, nullptr) << (f.services.messages.empty() ? "" : f.services.messages.back().text.toStdString());
     EXPECT_FALSE(mw.isEmpty());
     EXPECT_NEAR_REL(eluogram->result().Mw.value(), f.sample.truth.Mw, 0.01L);
     eluogram->subWindow()->resize(800, 600);
     QApplication::processEvents();
     if (const char* shot = std::getenv("ELVANO_EVAL_SCREENSHOT")) eluogram->renderChart().save(QString::fromUtf8(shot));
-    signalwin::SignalWindow::setConcentrationEvaluation({});
+    elvano::signals::ui::SignalWindow::setConcentrationEvaluation({});
     // The windows go before the frame does.
-    for (platform::MdiChild* c : f.frame->childWindows()) c->closeWindow();
+    for (elvano::platform::ui::MdiChild* c : f.frame->childWindows()) c->closeWindow();
     QApplication::processEvents();
 }
 
@@ -531,8 +533,8 @@ TEST(EluogramWindow, ResultsShowTheBandBroadeningCorrection)
 {
     for (int lang : {0, 100}) {
         svxtest::TempDir dir;
-        platform::test::ScriptedServices services;
-        shell::SvxFrame frame(QString::fromStdString(dir.path().string()));
+        elvano::platform::ui::test::ScriptedServices services;
+        elvano::shell::ui::SvxFrame frame(QString::fromStdString(dir.path().string()));
         frame.show();
         frame.sendCommand(lang ? 1021 : 1020);
         SimulationParameters p;
@@ -541,25 +543,25 @@ TEST(EluogramWindow, ResultsShowTheBandBroadeningCorrection)
         const evaltest::Sample s = evaltest::makeSample(dir, "wide", p);
         writeSpreading(s.kal, Spreading{0.3L, 0, 0}, "typed");
         std::map<int, QString> shown;
-        services.onDialog(lang ? 3850 : res::BroadeningResultsDialogId, [&](Dialog& d) {
-            for (int id : {res::ResultMn, res::ResultMw, res::CorrectedMn, res::CorrectedMw, res::CorrectedSigma,
-                           res::CorrectedAnalyticMw})
+        services.onDialog(lang ? 3850 : elvano::resources::BroadeningResultsDialogId, [&](Dialog& d) {
+            for (int id : {elvano::resources::ResultMn, elvano::resources::ResultMw, elvano::resources::CorrectedMn, elvano::resources::CorrectedMw, elvano::resources::CorrectedSigma,
+                           elvano::resources::CorrectedAnalyticMw})
                 shown[id] = d.text(id).trimmed();
             d.press(IDOK);
         });
         EvaluationInput in = evaltest::concInput(s);
-        evaluation::EluogramWindow* w = evaluation::runEluogram(&frame, in);
+        elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(&frame, in);
         ASSERT_NE(w, nullptr);
         // The template of the language was shown.
         ASSERT_EQ(shown.size(), 6u) << lang;
-        EXPECT_EQ(shown[res::CorrectedSigma], QStringLiteral("0.300"));
-        EXPECT_NEAR(shown[res::CorrectedMw].toDouble() / s.truth.Mw, 1, 0.01) << lang;
-        EXPECT_NEAR(shown[res::CorrectedMn].toDouble() / s.truth.Mn, 1, 0.01) << lang;
-        EXPECT_GT(shown[res::ResultMw].toDouble() / s.truth.Mw, 1.05) << lang;
-        EXPECT_EQ(shown[res::ResultMw], QString::fromStdString(svx::formatFixed(w->result().Mw.value(), 10, 0)).trimmed());
-        const svx::files::KeyValues kv =
-            svx::files::readKeyValues(svx::files::companionPath(s.qzc, ext::BroadeningResults));
-        EXPECT_EQ(QString::fromStdString(kv.at("mw-corr")), shown[res::CorrectedMw]);
+        EXPECT_EQ(shown[elvano::resources::CorrectedSigma], QStringLiteral("0.300"));
+        EXPECT_NEAR(shown[elvano::resources::CorrectedMw].toDouble() / s.truth.Mw, 1, 0.01) << lang;
+        EXPECT_NEAR(shown[elvano::resources::CorrectedMn].toDouble() / s.truth.Mn, 1, 0.01) << lang;
+        EXPECT_GT(shown[elvano::resources::ResultMw].toDouble() / s.truth.Mw, 1.05) << lang;
+        EXPECT_EQ(shown[elvano::resources::ResultMw], QString::fromStdString(svx::formatFixed(w->result().Mw.value(), 10, 0)).trimmed());
+        const elvano::files::KeyValues kv =
+            elvano::files::readKeyValues(elvano::files::companionPath(s.qzc, ext::BroadeningResults));
+        EXPECT_EQ(QString::fromStdString(kv.at("mw-corr")), shown[elvano::resources::CorrectedMw]);
         EXPECT_TRUE(services.messages.empty());
     }
 }

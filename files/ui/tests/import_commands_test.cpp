@@ -14,9 +14,10 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
-using namespace platform;
-using namespace svx::files;
-using namespace svx::files::ui;
+using namespace elvano::platform;
+using namespace elvano::platform::ui;
+using namespace elvano::files;
+using namespace elvano::files::ui;
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(ProgramFileDialogTest, ListsTheMaskAndReturnsAPickedFile)
 {
-    ProgramFileDialog d(nullptr, res::conversionDialog(), English, QStringLiteral("*."), q(dir.path().string()));
+    ProgramFileDialog d(nullptr, elvano::resources::conversionDialog(), English, QStringLiteral("*."), q(dir.path().string()));
     services.onDialog(101, [&](Dialog& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Select File for Conversion"));
         EXPECT_EQ(dlg.text(IdFileName), QStringLiteral("*."));
@@ -79,7 +80,7 @@ TEST_F(ProgramFileDialogTest, ListsTheMaskAndReturnsAPickedFile)
 
 TEST_F(ProgramFileDialogTest, DirectoriesAreEnteredAndHelpShowsItsMessage)
 {
-    ProgramFileDialog d(nullptr, res::filesDialog(), German, QStringLiteral("*."), q(dir.path().string()));
+    ProgramFileDialog d(nullptr, elvano::resources::filesDialog(), German, QStringLiteral("*."), q(dir.path().string()));
     services.onDialog(200, [&](Dialog& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Dateien"));
         EXPECT_FALSE(dlg.press(IDHELP));

@@ -12,9 +12,10 @@
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
-using namespace platform;
-using namespace svx::files;
-using namespace svx::files::ui;
+using namespace elvano::platform;
+using namespace elvano::platform::ui;
+using namespace elvano::files;
+using namespace elvano::files::ui;
 
 namespace {
 
@@ -41,19 +42,19 @@ TEST_F(InstrumentImportUi, PreviewThenImportOfAnArwExport)
     const std::string src = copyArw("gpcreader_waters_THF_PS_ELSD/calib_THF_3.arw", "ps5120.arw");
     const InstrumentTable table = readInstrumentTable(src);
     services.onDialog(160, [&](Dialog& d) {
-        EXPECT_TRUE(d.text(res::ImpLines).startsWith(QStringLiteral("\"SampleName\"\t\"Vial\"")));
-        EXPECT_TRUE(d.text(res::ImpLines).contains(QStringLiteral("\"PSt5120Da\"")));
-        EXPECT_TRUE(d.text(res::ImpSummary).contains(QStringLiteral("1200 rows from line 3, 2 columns"))) << d.text(res::ImpSummary).toStdString();
-        EXPECT_EQ(d.items(res::ImpColumns).size(), 2);
-        EXPECT_EQ(d.currentIndex(res::ImpTime), 0);
-        EXPECT_EQ(d.currentIndex(res::ImpConc), 1);
-        EXPECT_EQ(d.currentIndex(res::ImpLalls), 0);  // none
+        EXPECT_TRUE(d.text(elvano::resources::ImpLines).startsWith(QStringLiteral("\"SampleName\"\t\"Vial\"")));
+        EXPECT_TRUE(d.text(elvano::resources::ImpLines).contains(QStringLiteral("\"PSt5120Da\"")));
+        EXPECT_TRUE(d.text(elvano::resources::ImpSummary).contains(QStringLiteral("1200 rows from line 3, 2 columns"))) << d.text(elvano::resources::ImpSummary).toStdString();
+        EXPECT_EQ(d.items(elvano::resources::ImpColumns).size(), 2);
+        EXPECT_EQ(d.currentIndex(elvano::resources::ImpTime), 0);
+        EXPECT_EQ(d.currentIndex(elvano::resources::ImpConc), 1);
+        EXPECT_EQ(d.currentIndex(elvano::resources::ImpLalls), 0);  // none
         const auto& plot = static_cast<InstrumentImportDialog&>(d).plot();
         EXPECT_EQ(plot.traces().size(), 1u);
         EXPECT_EQ(plot.traces()[0].y.size(), table.rows());
         EXPECT_EQ(plot.traces()[0].y[500], static_cast<double>(table.columns[1][500]));
-        EXPECT_TRUE(d.text(res::ImpTarget).endsWith(q(dir.file("ps5120.qzc"))));
-        d.setCurrentIndex(res::ImpConcUnit, 1);  // mV
+        EXPECT_TRUE(d.text(elvano::resources::ImpTarget).endsWith(q(dir.file("ps5120.qzc"))));
+        d.setCurrentIndex(elvano::resources::ImpConcUnit, 1);  // mV
         EXPECT_TRUE(d.press(IDOK));
     });
     EXPECT_EQ(importInstrumentFile(nullptr, q(src)), q(dir.file("ps5120.qzc")));
@@ -74,13 +75,13 @@ TEST_F(InstrumentImportUi, TheMappingChosenIsUsedAndRemembered)
     for (const std::string& f : {a, b})
         svxtest::writeText(f, "Time (s);RI (mV);LS (mV)\n0;1;10\n30;2;20\n60;3;30\n90;4;40\n");
     services.onDialog(160, [&](Dialog& d) {
-        EXPECT_EQ(d.currentIndex(res::ImpTimeUnit), 1);  // s, from the name
-        EXPECT_EQ(d.currentIndex(res::ImpLalls), 3);     // column 3
-        d.setCurrentIndex(res::ImpConc, 0);              // the time column: refused
+        EXPECT_EQ(d.currentIndex(elvano::resources::ImpTimeUnit), 1);  // s, from the name
+        EXPECT_EQ(d.currentIndex(elvano::resources::ImpLalls), 3);     // column 3
+        d.setCurrentIndex(elvano::resources::ImpConc, 0);              // the time column: refused
         EXPECT_FALSE(d.press(IDOK));
         EXPECT_TRUE(services.lastMessage().text.contains(QStringLiteral("chosen twice")));
-        d.setCurrentIndex(res::ImpConc, 2);  // LS as concentration
-        d.setCurrentIndex(res::ImpLalls, 2);  // RI as light scattering
+        d.setCurrentIndex(elvano::resources::ImpConc, 2);  // LS as concentration
+        d.setCurrentIndex(elvano::resources::ImpLalls, 2);  // RI as light scattering
         const auto& plot = static_cast<InstrumentImportDialog&>(d).plot();
         ASSERT_EQ(plot.traces().size(), 2u);
         EXPECT_EQ(plot.traces()[0].y.back(), 40.0);
@@ -94,8 +95,8 @@ TEST_F(InstrumentImportUi, TheMappingChosenIsUsedAndRemembered)
     EXPECT_EQ(r[3].z.value(), Real(4e-3L).value());
 
     services.onDialog(160, [&](Dialog& d) {
-        EXPECT_EQ(d.currentIndex(res::ImpConc), 2);  // remembered
-        EXPECT_EQ(d.currentIndex(res::ImpLalls), 2);
+        EXPECT_EQ(d.currentIndex(elvano::resources::ImpConc), 2);  // remembered
+        EXPECT_EQ(d.currentIndex(elvano::resources::ImpLalls), 2);
         EXPECT_TRUE(d.press(IDCANCEL));
     });
     EXPECT_TRUE(importInstrumentFile(nullptr, q(b)).isEmpty());
@@ -134,7 +135,7 @@ TEST_F(InstrumentImportUi, AFolderIsImportedAtOnce)
     svxtest::writeText(dir.file("notes.doc"), "not an export");
     services.answerFile(q(dir.file("r3.arw")));
     services.onDialog(160, [&](Dialog& d) {
-        EXPECT_TRUE(d.text(res::ImpTarget).contains(QStringLiteral("All 4 exports")));
+        EXPECT_TRUE(d.text(elvano::resources::ImpTarget).contains(QStringLiteral("All 4 exports")));
         EXPECT_TRUE(d.press(IDOK));
     });
     runInstrumentFolderCommand(nullptr);
@@ -163,14 +164,14 @@ TEST_F(InstrumentImportUi, TwoDetectorRunsAreMergedWithTheOffsetGiven)
     services.onDialog(162, [&](Dialog& d) {
         auto& md = static_cast<MergeRunsDialog&>(d);
         EXPECT_EQ(md.merged().size(), 41u);  // offset 0: the whole grid
-        d.setText(res::MrgOffset, QStringLiteral("soon"));
+        d.setText(elvano::resources::MrgOffset, QStringLiteral("soon"));
         EXPECT_FALSE(d.press(IDOK));
         EXPECT_TRUE(services.lastMessage().text.contains(QStringLiteral("offset must be a number")));
-        d.setText(res::MrgOffset, QStringLiteral("0,25"));
-        d.press(res::MrgPreview);
+        d.setText(elvano::resources::MrgOffset, QStringLiteral("0,25"));
+        d.press(elvano::resources::MrgPreview);
         EXPECT_EQ(md.plot().traces().size(), 2u);
-        EXPECT_TRUE(d.text(res::MrgSummary).startsWith(QStringLiteral("38 common sampling points")))
-            << d.text(res::MrgSummary).toStdString();
+        EXPECT_TRUE(d.text(elvano::resources::MrgSummary).startsWith(QStringLiteral("38 common sampling points")))
+            << d.text(elvano::resources::MrgSummary).toStdString();
         EXPECT_TRUE(d.press(IDOK));
     });
     runMergeDetectorRunsCommand(nullptr);

@@ -33,7 +33,7 @@ void bsw(benchmark::State& state)
         std::filesystem::temp_directory_path() / ("shear_bench_" + std::to_string(::getpid()) + "_" + std::to_string(state.range(0)));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "sample.qzm").string();
-    svx::files::writeMmdFile(path, logNormal(200000, pdi, 1000));
+    elvano::files::writeMmdFile(path, logNormal(200000, pdi, 1000));
     auto f = std::make_unique<Mess>(), g1 = std::make_unique<Mess>(), g2 = std::make_unique<Mess>();
     PMess pf = f->first(), p1 = g1->first(), p2 = g2->first();
     Integer n = 0;

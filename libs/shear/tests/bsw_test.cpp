@@ -69,7 +69,7 @@ protected:
         std::vector<MMD> recs;
         for (const auto& [x, y] : c) recs.push_back(MMD{Real(x), Real(y)});
         const std::string path = dir.file(name);
-        svx::files::writeMmdFile(path, recs);
+        elvano::files::writeMmdFile(path, recs);
         return path;
     }
     void material(const std::string& name, const std::string& text) { svxtest::writeText(dir.file(name), text); }

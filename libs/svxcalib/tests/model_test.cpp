@@ -136,7 +136,7 @@ Standards psStandards()
         std::getline(ls, mass, ',');
         std::getline(ls, time, ',');
         s.v.push_back(std::stold(time));
-        s.lg.push_back(svx::files::lgMolarMass(std::stold(mass)));
+        s.lg.push_back(elvano::files::lgMolarMass(std::stold(mass)));
     }
     return s;
 }
@@ -196,9 +196,9 @@ TEST(LinearModel, IsTheLineOfTheEvaluationLibraryThroughEveryLine)
     // line uses all seven, so it moves when the last one moves.
     const Standards s = psStandards();
     svxtest::TempDir dir;
-    std::vector<svx::files::CalibrationPoint> pts;
+    std::vector<elvano::files::CalibrationPoint> pts;
     for (std::size_t i = 0; i < 7; ++i) pts.push_back({Real(s.v[6 - i]), Real(s.lg[6 - i])});
-    svx::files::writeCalibrationFile(dir.file("ps.kal"), pts, svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(dir.file("ps.kal"), pts, elvano::files::CalibrationLayout::Dialog);
     Real D, K;
     UNIVERSAL_CALIBRATION(&D, &K, dir.file("ps.kal").c_str());
     ASSERT_EQ(SVXSIGNA_LASTERROR(), 0) << SVXSIGNA_LASTERRORTEXT();

@@ -33,9 +33,9 @@ struct ModelHandle {
 
 void writeKal(const std::string& path, const std::vector<long double>& v, const std::vector<long double>& lg)
 {
-    std::vector<svx::files::CalibrationPoint> pts;
+    std::vector<elvano::files::CalibrationPoint> pts;
     for (std::size_t i = v.size(); i-- > 0;) pts.push_back({Real(v[i]), Real(lg[i])});
-    svx::files::writeCalibrationFile(path, pts, svx::files::CalibrationLayout::Dialog);
+    elvano::files::writeCalibrationFile(path, pts, elvano::files::CalibrationLayout::Dialog);
 }
 
 struct Slices {

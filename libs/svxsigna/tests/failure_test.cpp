@@ -215,8 +215,8 @@ void writeMwdFiles(const std::string& stem, long m1, long m2, long double lsPeak
         if (i <= m1) ls.push_back(Lalls{v, d});
     }
     if (edit) edit(ev, ls);
-    svx::files::writeEvFile(stem + ".qzx", std::span<const EV>(ev));
-    svx::files::writeLallsFile(stem + ".qzy", std::span<const Lalls>(ls));
+    elvano::files::writeEvFile(stem + ".qzx", std::span<const EV>(ev));
+    elvano::files::writeLallsFile(stem + ".qzy", std::span<const Lalls>(ls));
 }
 
 TEST_F(Failure, LightScatteringDistributionKeepsEverythingOnFailure)

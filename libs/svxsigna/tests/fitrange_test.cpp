@@ -63,8 +63,8 @@ TEST(LightScatteringFitRange, NarrowPeaksAndPointsWithoutMolarMass)
         }
         if (c.edit) c.edit(ev, ls);
         const std::string stem = dir.file("run");
-        svx::files::writeEvFile(stem + ".qzx", std::span<const EV>(ev));
-        svx::files::writeLallsFile(stem + ".qzy", std::span<const Lalls>(ls));
+        elvano::files::writeEvFile(stem + ".qzx", std::span<const EV>(ev));
+        elvano::files::writeLallsFile(stem + ".qzy", std::span<const Lalls>(ls));
 
         Real mn, mw, mz, unused = 0, vA = 10.5L, vB = 13.0L;
         MWD_BERECHNEN(&mn, &mw, &mz, &vA, &vB, &unused, (stem + ".qzy").c_str());

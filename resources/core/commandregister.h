@@ -8,10 +8,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/ui/frame.h"
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 enum class Command : int {
     // File
@@ -189,4 +188,4 @@ const platform::Tr& menuText(Command c, std::size_t item = 0);
 // Commands that need any of these bits.
 std::vector<Command> commandsNeeding(unsigned needs);
 
-}  // namespace res
+}  // namespace elvano::resources

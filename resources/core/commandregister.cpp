@@ -1,14 +1,14 @@
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
 #include <map>
 #include <stdexcept>
 
-namespace res {
+namespace elvano::resources {
 
 namespace {
 
 using K = QKeySequence;
-using platform::Tr;
+using elvano::platform::Tr;
 
 CommandInfo entry(Command c, std::vector<Tr> texts, unsigned needs = 0, int help = 0, std::vector<K> keys = {})
 {
@@ -164,7 +164,7 @@ const CommandInfo* commandInfo(int number)
 {
     static const std::map<int, const CommandInfo*> byNumber = [] {
         std::map<int, const CommandInfo*> m;
-        for (const CommandInfo& c : commandRegister()) m.emplace(res::number(c.command), &c);
+        for (const CommandInfo& c : commandRegister()) m.emplace(resources::number(c.command), &c);
         return m;
     }();
     const auto it = byNumber.find(number);
@@ -187,4 +187,4 @@ std::vector<Command> commandsNeeding(unsigned needs)
     return r;
 }
 
-}  // namespace res
+}  // namespace elvano::resources

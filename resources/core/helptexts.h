@@ -5,7 +5,7 @@
 
 #include "platform/core/resources.h"
 
-namespace res {
+namespace elvano::resources {
 
 // Help text number of a menu item (0: none).  Popups are looked up by the
 // number of their first item.
@@ -16,4 +16,4 @@ QString helpText(int number, int languageOffset);
 // Handbook pages (topic, HTML) in the given language.
 std::vector<std::pair<QString, QString>> handbookPages(int languageOffset);
 
-}  // namespace res
+}  // namespace elvano::resources

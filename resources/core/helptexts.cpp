@@ -1,10 +1,10 @@
-#include "resources/ui/helptexts.h"
+#include "resources/core/helptexts.h"
 
-#include "resources/ui/commandregister.h"
+#include "resources/core/commandregister.h"
 
 #include <map>
 
-namespace res {
+namespace elvano::resources {
 
 int helpTextNumber(int command, bool isPopup)
 {
@@ -267,4 +267,4 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
     return pages;
 }
 
-}  // namespace res
+}  // namespace elvano::resources
