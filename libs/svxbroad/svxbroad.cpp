@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "types/svxstatus.h"
+#include "types/svxargs.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXBROAD)
 
 namespace {
 
 using svx::LibError;
+using svx::requireCount;
+using svx::requirePointer;
 using ld = long double;
 
 constexpr int32_t kCapacity = MessCapacity;
@@ -38,13 +41,6 @@ ld finite(double x, const char* name)
 {
     if (!std::isfinite(x)) throw LibError(SVX_ERR_ARGUMENT, std::string(name) + " is not a finite number");
     return x;
-}
-
-void requireCount(int32_t n, int32_t first)
-{
-    if (n < first || n > kCapacity)
-        throw LibError(SVX_ERR_ARGUMENT, "the count " + std::to_string(n) + " lies outside " + std::to_string(first) +
-                                             ".." + std::to_string(kCapacity));
 }
 
 std::vector<ld> readArray(const double* a, int32_t n, const char* name)
@@ -140,7 +136,7 @@ SVX_API void SPREADING_OF_STANDARD(const double* v, const double* h, int32_t n, 
                                    double* center, double* sigma)
 {
     svx::guarded(SVXBROAD_status(), "SPREADING_OF_STANDARD", [&] {
-        requireCount(n, 2);
+        requireCount("count", n, 2, kCapacity, SVX_ERR_ARGUMENT);
         const std::vector<ld> x = readArray(v, n, "v");
         const std::vector<ld> y = readArray(h, n, "h");
         need(center, "center");
@@ -169,7 +165,7 @@ SVX_API void SPREADING_FIT(const double* v, const double* sigma, int32_t n, int3
                            double* slope, double* v0)
 {
     svx::guarded(SVXBROAD_status(), "SPREADING_FIT", [&] {
-        requireCount(n, 1);
+        requireCount("count", n, 1, kCapacity, SVX_ERR_ARGUMENT);
         const std::vector<ld> x = readArray(v, n, "v");
         const std::vector<ld> s = readArray(sigma, n, "sigma");
         need(sigma0, "sigma0");
@@ -213,7 +209,7 @@ SVX_API void BROADENING_DECONVOLUTION(const double* v, const double* h, int32_t 
                                       double slope, double v0, double* w, int32_t* iterations, double* rmsResidual)
 {
     svx::guarded(SVXBROAD_status(), "BROADENING_DECONVOLUTION", [&] {
-        requireCount(n, 2);
+        requireCount("count", n, 2, kCapacity, SVX_ERR_ARGUMENT);
         const std::vector<ld> x = readArray(v, n, "v");
         const std::vector<ld> y = readArray(h, n, "h");
         need(w, "w");

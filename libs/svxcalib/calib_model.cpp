@@ -269,7 +269,7 @@ void Model::requireFalling(long double from, long double to) const
 SliceResult evaluateSlices(const Model& model, PMess v, PMess h, long n, Real vA, Real vB,
                            std::optional<long double> markHouwinkA)
 {
-    signa::requireCount("the sliced eluogram", n, 2);
+    svx::requireCount("the sliced eluogram", n, 2);
     signa::requireIncreasing("the volumes of the sliced eluogram", v, n);
     if (markHouwinkA && !(*markHouwinkA > 0 && *markHouwinkA <= 2))
         fail(SVX_ERR_ARGUMENT, "the Mark-Houwink exponent a must lie in 0 < a <= 2, not " + num(*markHouwinkA));

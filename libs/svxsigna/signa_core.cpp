@@ -34,20 +34,6 @@ long double divide(long double a, long double b, const char* what)
     return a / b;
 }
 
-void requireCount(const char* what, long n, long first)
-{
-    if (n > MessCapacity) {
-        throw LibError(SVX_ERR_CAPACITY, std::string(what) + ": " + std::to_string(n) +
-                                             " points exceed the capacity of " +
-                                             std::to_string(MessCapacity));
-    }
-    if (n < first) {
-        throw LibError(SVX_ERR_ARGUMENT, std::string(what) + ": " + std::to_string(n) +
-                                             " points given, at least " + std::to_string(first) +
-                                             " are needed");
-    }
-}
-
 void requireIncreasing(const char* what, PMess x, long n)
 {
     MessView xv(x, what);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "types/svxargs.h"
 #include "types/svxtypes.h"
 
 namespace svx::signa {
@@ -19,9 +20,6 @@ std::unique_ptr<Mess> newWorkArray();
 
 // a / b, or a LibError(SVX_ERR_ZERO_DIVISOR) naming what was divided.
 long double divide(long double a, long double b, const char* what);
-
-// Throws LibError(SVX_ERR_ARGUMENT) unless first <= n <= MessCapacity.
-void requireCount(const char* what, long n, long first);
 
 // Throws LibError(SVX_ERR_ARGUMENT) unless x[1..n] increases strictly.
 void requireIncreasing(const char* what, PMess x, long n);

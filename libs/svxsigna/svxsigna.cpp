@@ -21,6 +21,7 @@ SVX_DEFINE_LIBRARY_STATUS(SVXSIGNA)
 namespace {
 
 using svx::LibError;
+using svx::requireCount;
 using svx::MessView;
 using namespace svx::signa;
 

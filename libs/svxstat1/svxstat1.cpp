@@ -7,29 +7,19 @@
 #include <string>
 
 #include "types/svxstatus.h"
+#include "types/svxargs.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT1)
 
 namespace {
 
 using svx::LibError;
+using svx::requireCount;
+using svx::requirePointer;
 
 inline long double R(long double v) { return svx::roundToReal(v); }
 
 constexpr int kMaxClasses = 100;  // capacity of an intervall / zahlarray
-
-void requirePointer(const void* p, const char* what)
-{
-    if (p == nullptr) throw LibError(SVX_ERR_ARGUMENT, std::string("no array given for ") + what);
-}
-
-void requireCount(long n, long minimum)
-{
-    if (n > MessCapacity) svx::checkCount("point count", n);
-    if (n < minimum)
-        throw LibError(SVX_ERR_ARGUMENT,
-                       "needs at least " + std::to_string(minimum) + " points, got " + std::to_string(n));
-}
 
 struct Sums {
     long double n = 0, sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
@@ -77,7 +67,7 @@ long double xSpread(PMess x, const Sums& s)
 
 long double korrelation(PMess x, PMess y, int n)
 {
-    requireCount(n, 1);
+    requireCount("point count", n, 1);
     const Sums s = accumulate(x, y, n, true);
     const long double denX = xSpread(x, s);
     const long double denY = s.n * s.syy - s.sy * s.sy;
@@ -88,7 +78,7 @@ long double korrelation(PMess x, PMess y, int n)
 
 long double kBer(PMess x, PMess y, int n)
 {
-    requireCount(n, 1);
+    requireCount("point count", n, 1);
     const Sums s = accumulate(x, y, n, false);
     const long double den = xSpread(x, s);
     return R((s.n * s.sxy - s.sx * s.sy) / den);
@@ -96,7 +86,7 @@ long double kBer(PMess x, PMess y, int n)
 
 long double dBer(PMess x, PMess y, int n, long double k)
 {
-    requireCount(n, 1);
+    requireCount("point count", n, 1);
     const Sums s = accumulate(x, y, n, false);
     return R((s.sy - k * s.sx) / s.n);
 }
@@ -105,7 +95,7 @@ long double dBer(PMess x, PMess y, int n, long double k)
 // fails leaves zero residuals and a zero sigma.
 long double sigmaBer(PMess xp, PMess yp, bool calc, int n, PMess ap)
 {
-    requireCount(n, calc ? 1 : 0);
+    requireCount("point count", n, calc ? 1 : 0);
     const svx::RealVec x(xp, "x"), y(yp, "y"), abstand(ap, "abstand");
     long double k = 0, d = 0;
     if (calc) {
@@ -128,7 +118,7 @@ long double sigmaBer(PMess xp, PMess yp, bool calc, int n, PMess ap)
 
 void times(PMess xp, Real* median, Real* maxOut, Real* minOut, Integer* zaehler, int n, int anz)
 {
-    requireCount(n, 1);
+    requireCount("point count", n, 1);
     if (anz > kMaxClasses)
         throw LibError(SVX_ERR_CAPACITY, "class count " + std::to_string(anz) + " exceeds the capacity of " +
                                              std::to_string(kMaxClasses) + " classes");
@@ -245,7 +235,7 @@ SVX_API void LINEAR_REGRESSION(PMess x, PMess y, int16_t n, uint8_t calc, PMess*
                               static_cast<const void*>(zaehler), static_cast<const void*>(k),
                               static_cast<const void*>(d), static_cast<const void*>(r)})
             requirePointer(p, "a result");
-        requireCount(n, 1);
+        requireCount("point count", n, 1);
         try {
             *r = Real(korrelation(x, y, n));
             *k = Real(kBer(x, y, n));

@@ -9,12 +9,15 @@
 
 #include "libs/svxstat2/gauss.h"
 #include "types/svxstatus.h"
+#include "types/svxargs.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT2)
 
 namespace {
 
 using svx::LibError;
+using svx::requireCount;
+using svx::requirePointer;
 using namespace svx::stat2;
 
 inline long double R(long double v) { return svx::roundToReal(v); }
@@ -26,17 +29,6 @@ const long double kLn10 = std::log(10.0L);
 
 inline long double lg(long double v) { return std::log(v) / umrech; }
 inline long double pow10(long double u) { return std::exp(u * kLn10); }
-
-void requirePointer(const void* p, const char* what)
-{
-    if (p == nullptr) throw LibError(SVX_ERR_ARGUMENT, std::string("no array given for ") + what);
-}
-
-void requireCount(long n)
-{
-    if (n > MessCapacity) svx::checkCount("point count", n);
-    if (n < 1) throw LibError(SVX_ERR_ARGUMENT, "needs at least 1 point, got " + std::to_string(n));
-}
 
 // True when x[1..n] holds at least `wanted` distinct values.
 bool distinctAbscissae(const svx::RealVec& x, int n, int wanted)
@@ -235,7 +227,7 @@ void runFit(PMess x, PMess y, PMess* abstand, int n, Real* a, Real* b, Real* c, 
     if (needC) requirePointer(c, "c");
     requirePointer(res, "res");
     requirePointer(sigma, "sigma");
-    requireCount(n);
+    requireCount("point count", n, 1);
     const Outputs out{a, b, needC ? c : nullptr, res, sigma, *abstand, n};
     try {
         fit(out);

@@ -8,31 +8,21 @@
 
 #include "libs/svxstat3/stat3core.h"
 #include "types/svxstatus.h"
+#include "types/svxargs.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT3)
 
 namespace {
 
 using svx::LibError;
+using svx::requirePointer;
 namespace core = svx::stat3;
 
 constexpr int kSampleCapacity = 100;  // zahlarray holds elements 1..100
 const Real kNoProbability = Real(-1);
 
-void requirePointer(const void* p, const char* what)
-{
-    if (!p) throw LibError(SVX_ERR_ARGUMENT, std::string(what) + " is a null pointer");
-}
-
-void requireCount(const char* what, int n, int minimum)
-{
-    if (n > kSampleCapacity)
-        throw LibError(SVX_ERR_CAPACITY, std::string(what) + " " + std::to_string(n) +
-                                             " exceeds the capacity of 100 values");
-    if (n < minimum)
-        throw LibError(SVX_ERR_ARGUMENT, std::string(what) + " " + std::to_string(n) + " is below " +
-                                             std::to_string(minimum));
-}
+// Counts of values beyond the 100 elements of the caller's arrays.
+void requireCount(const char* what, int n, int minimum) { svx::requireCount(what, n, minimum, kSampleCapacity); }
 
 // Runs one test: the body returns its statistic and probability through the
 // two references; on failure both result variables get the failure values.
