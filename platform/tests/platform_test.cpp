@@ -130,7 +130,7 @@ TEST(Frame, CloseAllClosesTheChildrenThatAgree)
     frame.addChild(a);
     frame.addChild(b);
     a->allowClose = false;
-    frame.sendCommand(24338);
+    frame.sendCommand(CmCloseAll);
     QApplication::processEvents();
     ASSERT_EQ(frame.childWindows().size(), 1u);
     EXPECT_EQ(frame.childWindows()[0], a);
@@ -427,15 +427,15 @@ TEST(Frame, WindowCommandsFollowTheChildren)
     m.popups = {MenuItem::popup("&Window", {MenuItem::cmd(24336, "&Tile", true), MenuItem::cmd(24338, "Close &all", true)})};
     frame.setMenuTemplate(m, English);
     frame.show();
-    EXPECT_FALSE(frame.isCommandEnabled(24336));
+    EXPECT_FALSE(frame.isCommandEnabled(CmTile));
     auto* c = new Child(&frame);
     frame.addChild(c);
     QApplication::processEvents();
-    EXPECT_TRUE(frame.isCommandEnabled(24336));
-    EXPECT_TRUE(frame.isCommandEnabled(24338));
-    frame.sendCommand(24338);
+    EXPECT_TRUE(frame.isCommandEnabled(CmTile));
+    EXPECT_TRUE(frame.isCommandEnabled(CmCloseAll));
+    frame.sendCommand(CmCloseAll);
     QApplication::processEvents();
-    EXPECT_FALSE(frame.isCommandEnabled(24338));
+    EXPECT_FALSE(frame.isCommandEnabled(CmCloseAll));
 }
 
 class HelpDialog : public Dialog {

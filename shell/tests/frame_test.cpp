@@ -233,11 +233,11 @@ TEST(StatusStrip, ShowsTheHelpTextOfTheHighlightedItem)
 {
     svxtest::TempDir dir;
     SvxFrame frame(QString::fromStdString(dir.path().string()));
-    Q_EMIT frame.menuHighlighted(24340, false);
+    Q_EMIT frame.menuHighlighted(elvano::resources::number(Command::Exit), false);
     QApplication::processEvents();
     EXPECT_EQ(frame.statusStrip()->text(), QStringLiteral("Ends ELVANO 4 Windows"));
     // An item without a text leaves the strip as it is.
-    Q_EMIT frame.menuHighlighted(4, false);
+    Q_EMIT frame.menuHighlighted(elvano::resources::number(Command::Open), false);
     QApplication::processEvents();
     EXPECT_EQ(frame.statusStrip()->text(), QStringLiteral("Ends ELVANO 4 Windows"));
     Q_EMIT frame.menuHighlighted(100, true);  // the File popup
