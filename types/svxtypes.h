@@ -174,20 +174,28 @@ static_assert(sizeof(PStr80) == 80 && sizeof(PStr256) == 257);
 namespace svx {
 
 // 1-based checked view of a curve reached through a PMess (a pointer to
-// element 1 of a Mess).  Used by the libraries, which receive raw pointers.
+// element 1 of a Mess), the one the libraries use on the raw pointers they
+// receive: v[i] is element i (a Real), v(i) its value, v.set(i, x) stores x
+// rounded to Real.  An index outside 1..capacity throws CapacityError.
 class MessView {
 public:
-    explicit MessView(PMess p, const char* name = "array") : p_(p), name_(name) {}
+    explicit MessView(PMess p, const char* name = "array", long capacity = MessCapacity)
+        : p_(p), name_(name), cap_(capacity)
+    {
+    }
     Real& operator[](long i) const
     {
-        if (i < 1 || i > MessCapacity) throwIndexError(name_, i, 1, MessCapacity);
+        if (i < 1 || i > cap_) throwIndexError(name_, i, 1, cap_);
         return p_[i - 1];
     }
+    long double operator()(long i) const { return (*this)[i].value(); }
+    void set(long i, long double v) const { (*this)[i] = Real(v); }
     PMess get() const { return p_; }
 
 private:
     PMess p_;
     const char* name_;
+    long cap_;
 };
 
 // 1-based checked access to a curve through a PMess by value: v(i) reads

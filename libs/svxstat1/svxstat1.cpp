@@ -27,7 +27,7 @@ struct Sums {
 
 Sums accumulate(PMess xp, PMess yp, int n, bool withYY)
 {
-    const svx::RealVec x(xp, "x"), y(yp, "y");
+    const svx::MessView x(xp, "x"), y(yp, "y");
     Sums s;
     s.n = n;
     for (int i = 1; i <= n; ++i) {
@@ -43,7 +43,7 @@ Sums accumulate(PMess xp, PMess yp, int n, bool withYY)
 
 bool allEqual(PMess p, int n)
 {
-    const svx::RealVec v(p, "x");
+    const svx::MessView v(p, "x");
     const long double first = v(1);
     for (int i = 2; i <= n; ++i)
         if (v(i) != first) return false;
@@ -96,7 +96,7 @@ long double dBer(PMess x, PMess y, int n, long double k)
 long double sigmaBer(PMess xp, PMess yp, bool calc, int n, PMess ap)
 {
     requireCount("point count", n, calc ? 1 : 0);
-    const svx::RealVec x(xp, "x"), y(yp, "y"), abstand(ap, "abstand");
+    const svx::MessView x(xp, "x"), y(yp, "y"), abstand(ap, "abstand");
     long double k = 0, d = 0;
     if (calc) {
         try {
@@ -123,7 +123,7 @@ void times(PMess xp, Real* median, Real* maxOut, Real* minOut, Integer* zaehler,
         throw LibError(SVX_ERR_CAPACITY, "class count " + std::to_string(anz) + " exceeds the capacity of " +
                                              std::to_string(kMaxClasses) + " classes");
     if (anz < 2) throw LibError(SVX_ERR_ARGUMENT, "needs at least 2 classes, got " + std::to_string(anz));
-    const svx::RealVec x(xp, "x");
+    const svx::MessView x(xp, "x");
     long double mx = x(1), mn = x(1);
     for (int i = 1; i <= n; ++i) {
         const long double v = x(i);
@@ -245,7 +245,7 @@ SVX_API void LINEAR_REGRESSION(PMess x, PMess y, int16_t n, uint8_t calc, PMess*
             if (e.code() == SVX_ERR_ZERO_DIVISOR) {
                 *r = *k = *d = *sigma = Real();
                 if (calc) {
-                    const svx::RealVec a(*abstand, "abstand");
+                    const svx::MessView a(*abstand, "abstand");
                     for (int i = 1; i <= n; ++i) a.set(i, 0.0L);
                 }
             }

@@ -31,7 +31,7 @@ inline long double lg(long double v) { return std::log(v) / umrech; }
 inline long double pow10(long double u) { return std::exp(u * kLn10); }
 
 // True when x[1..n] holds at least `wanted` distinct values.
-bool distinctAbscissae(const svx::RealVec& x, int n, int wanted)
+bool distinctAbscissae(const svx::MessView& x, int n, int wanted)
 {
     long double seen[3];
     int count = 0;
@@ -50,7 +50,7 @@ bool distinctAbscissae(const svx::RealVec& x, int n, int wanted)
     throw LibError(SVX_ERR_NUMERIC, "the fit needs at least " + std::to_string(wanted) + " distinct abscissae");
 }
 
-void requireDomain(const svx::RealVec& v, int n, bool allowZero, const char* what)
+void requireDomain(const svx::MessView& v, int n, bool allowZero, const char* what)
 {
     for (int i = 1; i <= n; ++i) {
         const long double e = v(i);
@@ -78,7 +78,7 @@ struct Outputs {
         if (c) *c = Real();
         *res = Real();
         *sigma = Real();
-        const svx::RealVec ab(abstand, "abstand");
+        const svx::MessView ab(abstand, "abstand");
         for (int i = 1; i <= n; ++i) ab.set(i, 0.0L);
     }
 };
@@ -86,9 +86,9 @@ struct Outputs {
 // Residuals against yhat, their sum of squares into res and their root sum
 // of squares into sigma.
 template <class Model>
-void residuals(const svx::RealVec& x, const svx::RealVec& y, const Outputs& out, Model yhat)
+void residuals(const svx::MessView& x, const svx::MessView& y, const Outputs& out, Model yhat)
 {
-    const svx::RealVec ab(out.abstand, "abstand");
+    const svx::MessView ab(out.abstand, "abstand");
     *out.res = Real();
     long double res = 0.0L, sum = 0.0L;
     for (int i = 1; i <= out.n; ++i) {
@@ -107,7 +107,7 @@ void residuals(const svx::RealVec& x, const svx::RealVec& y, const Outputs& out,
 void logRegression(int model, PMess xp, PMess yp, const Outputs& out)
 {
     const int n = out.n;
-    const svx::RealVec x(xp, "x"), y(yp, "y");
+    const svx::MessView x(xp, "x"), y(yp, "y");
     const bool logX = model == 2 || model == 3;
     const bool logY = model != 2;
     if (logY) requireDomain(y, n, false, "y");
@@ -155,7 +155,7 @@ void logRegression(int model, PMess xp, PMess yp, const Outputs& out)
 void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
 {
     const int n = out.n;
-    const svx::RealVec x(xp, "x"), y(yp, "y");
+    const svx::MessView x(xp, "x"), y(yp, "y");
     if (withRoot) requireDomain(x, n, true, "x");
     if (!distinctAbscissae(x, n, 3)) tooFewAbscissae(3);
 
