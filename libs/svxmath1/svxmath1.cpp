@@ -3,7 +3,10 @@
 // low-pass smoothing with end-point detrending and zero padding.
 #include "svxmath1.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,17 +30,9 @@ constexpr int kMaxSmoothLength = 16384;
 // The transforms work on a copy of the caller's data (1-based: d[1..]) held
 // as doubles, which hold every Real exactly: every element they store is
 // rounded to Real, so the copy holds exactly the Reals the caller's array
-// would hold, and it is packed back once at the end.  Arithmetic runs in
-// long double: elements are read through Work, which widens them.
-struct Work {
-    double* p;
-    long double operator[](int i) const { return p[i]; }
-    void put(int i, long double v) const { p[i] = static_cast<double>(v); }
-    void put(int i, double v) const { p[i] = v; }
-    double raw(int i) const { return p[i]; }  // exact: v is a Real
-    void swap(int i, int j) const { std::swap(p[i], p[j]); }
-};
-
+// would hold, and it is packed back once at the end.  The arithmetic is that
+// of long double; where double arithmetic provably rounds to the same Real
+// (below) it runs in double registers.
 constexpr int kStackElements = 2 * kMaxTransform;  // 4096: the largest in-array job
 
 // Trigonometric recurrence step of the rotation factor, in double.
@@ -48,16 +43,105 @@ inline void advance(double& wr, double& wi, double wpr, double wpi)
     wi = double(static_cast<long double>(wi) * wpr + static_cast<long double>(wtemp) * wpi + wi);
 }
 
+// Rounding in double registers.
+//
+// Every store rounds a long double value v to the 40-bit significand of a
+// Real.  The kernels compute the same expression in double (y) and round y
+// instead whenever that provably gives the same Real; otherwise they take
+// the long double way.  Rounding to 40 bits only changes where the value
+// crosses a midpoint between two neighbouring Reals, so two values give the
+// same Real when no midpoint lies between them.
+//
+// A single operation on doubles: y = RN53(x), v = RN64(x) of the exact
+// result x.  Every midpoint is a 53-bit (so also a 64-bit) number, so none
+// lies strictly between x and y or between x and v; and v is a midpoint only
+// if x lies within half a 64-bit unit of it, which makes y that midpoint as
+// well.  So unless y itself is a midpoint (its 13 bits below the Real's last
+// bit are 1000000000000), y and v round alike.
+//
+// An expression of several operations (products and sums of exact inputs):
+// each rounding in double errs by at most 2^-53 of its result, each in long
+// double by 2^-64, and the errors add up unchanged through the sums; so
+// |y - v| < 2^-52 * sigma, sigma the sum of the magnitudes of all
+// intermediate results in double (a factor below 1, such as the slope of a
+// line, only shrinks an error).  y is accepted when its distance to the
+// nearest midpoint, dist units of its last bit 2^(e-52), exceeds twice that
+// bound: dist * 2^e > 2 * sigma.  dist is capped at 2048 units, the distance
+// to the midpoint just below a power of two, where the 40-bit units are half
+// as wide.
+//
+// Both also require y's exponent to leave the result a normal Real
+// (2^-128 <= |result| < 2^127, a carry of the rounding included); zeros and
+// everything near the ends of the range take the long double way, which
+// also throws the range error exactly where the long double code throws.
+
+constexpr std::uint64_t kLowBits = 0x1FFFu;    // the 13 bits below a Real's last bit
+constexpr std::uint64_t kHalfUnit = 0x1000u;   // a midpoint's low bits
+constexpr std::uint64_t kMinExp = 895;         // biased double exponent of 2^-128
+constexpr std::uint64_t kExpSpan = 1148 - 895; // up to 2^126, rounding up to 2^127 allowed
+
+inline std::uint64_t bitsOf(double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+inline double doubleOf(std::uint64_t b)
+{
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// The bits of y rounded to 40 bits, the tie excluded by the caller.
+inline double roundedBits(std::uint64_t bits) { return doubleOf((bits + kHalfUnit) & ~kLowBits); }
+
+inline bool inFastRange(std::uint64_t bits) { return ((bits >> 52) & 0x7FFu) - kMinExp <= kExpSpan; }
+
+// R(a + b) for doubles a and b, the long double sum rounded.
+inline double roundSum(double a, double b)
+{
+    const double s = a + b;
+    const std::uint64_t bits = bitsOf(s);
+    if (inFastRange(bits) && (bits & kLowBits) != kHalfUnit) return roundedBits(bits);
+    if (s == 0.0) return 0.0;  // a sum of doubles is zero only when it is exactly zero
+    return svx::roundRealSum(a, b);
+}
+
+// R(a * b) for Reals a and b held as doubles (their product cannot
+// underflow a double).
+inline double roundProduct(double a, double b)
+{
+    const double p = a * b;
+    const std::uint64_t bits = bitsOf(p);
+    if (inFastRange(bits) && (bits & kLowBits) != kHalfUnit) return roundedBits(bits);
+    if (p == 0.0) return 0.0;
+    return svx::roundToRealDouble(static_cast<long double>(a) * b);
+}
+
+// y rounded to a Real in out when that is the rounding of every value within
+// 2^-51 * sigma of y (see above); false otherwise.
+inline bool roundNear(double y, double sigma, double& out)
+{
+    const std::uint64_t bits = bitsOf(y);
+    const std::int64_t low = std::int64_t(bits & kLowBits) - std::int64_t(kHalfUnit);
+    const std::int64_t dist = std::min<std::int64_t>(low < 0 ? -low : low, 2048);
+    const double scale = doubleOf(bits & (std::uint64_t{0x7FF} << 52));  // 2^e
+    if (!inFastRange(bits) || !(double(dist) * scale > 2.0 * sigma)) return false;
+    out = roundedBits(bits);
+    return true;
+}
+
 void four1(double* data, int count, int direction)
 {
-    const Work d{data};
     const int n = 2 * count;
     // Bit-reversed order: complex value pairs move together.
     int j = 1;
     for (int i = 1; i < n; i += 2) {
         if (j > i) {
-            d.swap(j, i);
-            d.swap(j + 1, i + 1);
+            std::swap(data[j], data[i]);
+            std::swap(data[j + 1], data[i + 1]);
         }
         int m = n / 2;
         while (m >= 2 && j > m) {
@@ -74,20 +158,35 @@ void four1(double* data, int count, int direction)
         const long double s = std::sin(0.5L * theta);
         const double wpr = double(-2.0L * s * s);
         const double wpi = double(std::sin(static_cast<long double>(theta)));
+        // The first rotation factor is exactly 1: R(1 * kr - 0 * ki) is kr.
+        for (int i = 1; i <= n; i += istep) {
+            const int k = i + mmax;
+            const double kr = data[k], ki = data[k + 1], ir = data[i], ii = data[i + 1];
+            data[k] = roundSum(ir, -kr);
+            data[k + 1] = roundSum(ii, -ki);
+            data[i] = roundSum(ir, kr);
+            data[i + 1] = roundSum(ii, ki);
+        }
         double wr = 1.0, wi = 0.0;
-        for (int m = 1; m < mmax; m += 2) {
-            const long double wrl = wr, wil = wi;
+        advance(wr, wi, wpr, wpi);
+        for (int m = 3; m < mmax; m += 2) {
             for (int i = m; i <= n; i += istep) {
                 const int k = i + mmax;
-                const long double kr = d[k], ki = d[k + 1];
-                const double ir = d.raw(i), ii = d.raw(i + 1);
-                const double tempr = svx::roundToRealDouble(wrl * kr - wil * ki);
-                const double tempi = svx::roundToRealDouble(wrl * ki + wil * kr);
-                // Sums of two Reals: R(ir - tempr) and so on.
-                d.put(k, svx::roundRealSum(ir, -tempr));
-                d.put(k + 1, svx::roundRealSum(ii, -tempi));
-                d.put(i, svx::roundRealSum(ir, tempr));
-                d.put(i + 1, svx::roundRealSum(ii, tempi));
+                const double kr = data[k], ki = data[k + 1], ir = data[i], ii = data[i + 1];
+                // R(wr * kr - wi * ki) and R(wr * ki + wi * kr).
+                const double pr1 = wr * kr, pr2 = wi * ki, yr = pr1 - pr2;
+                const double pi1 = wr * ki, pi2 = wi * kr, yi = pi1 + pi2;
+                double tempr, tempi;
+                if (!roundNear(yr, std::fabs(pr1) + std::fabs(pr2) + std::fabs(yr), tempr))
+                    tempr = svx::roundToRealDouble(static_cast<long double>(wr) * kr -
+                                                   static_cast<long double>(wi) * ki);
+                if (!roundNear(yi, std::fabs(pi1) + std::fabs(pi2) + std::fabs(yi), tempi))
+                    tempi = svx::roundToRealDouble(static_cast<long double>(wr) * ki +
+                                                   static_cast<long double>(wi) * kr);
+                data[k] = roundSum(ir, -tempr);
+                data[k + 1] = roundSum(ii, -tempi);
+                data[i] = roundSum(ir, tempr);
+                data[i + 1] = roundSum(ii, tempi);
             }
             advance(wr, wi, wpr, wpi);
         }
@@ -97,7 +196,6 @@ void four1(double* data, int count, int direction)
 
 void realft(double* data, int n, int direction)
 {
-    const Work d{data};
     double theta = double(kTwoPi / (2.0L * n));
     const long double c1 = 0.5L;
     long double c2;
@@ -119,58 +217,87 @@ void realft(double* data, int n, int direction)
     // maps onto itself and is already right.
     for (int i = 2; i <= n / 2; ++i) {
         const int i1 = i + i - 1, i2 = i1 + 1, i3 = n2p3 - i2, i4 = i3 + 1;
-        const double a1 = d.raw(i1), a2 = d.raw(i2), a3 = d.raw(i3), a4 = d.raw(i4);
+        const double a1 = data[i1], a2 = data[i2], a3 = data[i3], a4 = data[i4];
         // R(c * (x + y)) for c = +-0.5 is R(c*x + c*y): halving is exact.
-        const long double h1r = svx::roundRealSum(hc1 * a1, hc1 * a3);
-        const long double h1i = svx::roundRealSum(hc1 * a2, -hc1 * a4);
-        const long double h2r = svx::roundRealSum(-hc2 * a2, -hc2 * a4);
-        const long double h2i = svx::roundRealSum(hc2 * a1, -hc2 * a3);
+        const double h1r = roundSum(hc1 * a1, hc1 * a3);
+        const double h1i = roundSum(hc1 * a2, -hc1 * a4);
+        const double h2r = roundSum(-hc2 * a2, -hc2 * a4);
+        const double h2i = roundSum(hc2 * a1, -hc2 * a3);
+        // The four results in long double, left to right:
+        //   R((h1r + wr h2r) - wi h2i), R((h1i + wr h2i) + wi h2r),
+        //   R((h1r - wr h2r) + wi h2i), R((-h1i + wr h2i) + wi h2r).
+        const double p1 = wr * h2r, p2 = wi * h2i, p3 = wr * h2i, p4 = wi * h2r;
+        const double ap1 = std::fabs(p1), ap2 = std::fabs(p2), ap3 = std::fabs(p3), ap4 = std::fabs(p4);
         const long double wrl = wr, wil = wi;
-        d.put(i1, R(h1r + wrl * h2r - wil * h2i));
-        d.put(i2, R(h1i + wrl * h2i + wil * h2r));
-        d.put(i3, R(h1r - wrl * h2r + wil * h2i));
-        d.put(i4, R(-h1i + wrl * h2i + wil * h2r));
+        const double s1 = h1r + p1, y1 = s1 - p2;
+        if (!roundNear(y1, ap1 + ap2 + std::fabs(s1) + std::fabs(y1), data[i1]))
+            data[i1] = R(h1r + wrl * h2r - wil * h2i);
+        const double s2 = h1i + p3, y2 = s2 + p4;
+        if (!roundNear(y2, ap3 + ap4 + std::fabs(s2) + std::fabs(y2), data[i2]))
+            data[i2] = R(h1i + wrl * h2i + wil * h2r);
+        const double s3 = h1r - p1, y3 = s3 + p2;
+        if (!roundNear(y3, ap1 + ap2 + std::fabs(s3) + std::fabs(y3), data[i3]))
+            data[i3] = R(h1r - wrl * h2r + wil * h2i);
+        const double s4 = -h1i + p3, y4 = s4 + p4;
+        if (!roundNear(y4, ap3 + ap4 + std::fabs(s4) + std::fabs(y4), data[i4]))
+            data[i4] = R(-static_cast<long double>(h1i) + wrl * h2i + wil * h2r);
         advance(wr, wi, wpr, wpi);
     }
-    const double h1r = d.raw(1), d2 = d.raw(2);
+    const double h1r = data[1], d2 = data[2];
     if (direction == 1) {
-        d.put(1, svx::roundRealSum(h1r, d2));
-        d.put(2, svx::roundRealSum(h1r, -d2));
+        data[1] = roundSum(h1r, d2);
+        data[2] = roundSum(h1r, -d2);
     } else {
-        d.put(1, svx::roundRealSum(hc1 * h1r, hc1 * d2));
-        d.put(2, svx::roundRealSum(hc1 * h1r, -hc1 * d2));
+        data[1] = roundSum(hc1 * h1r, hc1 * d2);
+        data[2] = roundSum(hc1 * h1r, -hc1 * d2);
         four1(data, n, -1);
     }
 }
 
 // y[1..n] holds the curve; y has room for m elements.
-void smoothIn(double* data, int n, int m, long double window)
+void smoothIn(double* y, int n, int m, long double window)
 {
-    const Work y{data};
     const long double c = R((window / m) * (window / m));
-    const long double first = y[1], last = y[n];
-    const long double r = R(1.0L / (n - 1));
-    for (int j = 1; j <= n; ++j) y.put(j, R(y[j] - r * (first * (n - j) + last * (j - 1))));
-    for (int j = n + 1; j <= m; ++j) y.put(j, 0.0);
+    const double first = y[1], last = y[n];
+    const double r = double(R(1.0L / (n - 1)));
+    // The line through the end points: first * (n - j) and last * (j - 1)
+    // are exact in double (a 40-bit times a 13-bit integer), so the line
+    // r * (first * (n - j) + last * (j - 1)) takes two roundings.
+    const long double firstl = first, lastl = last, rl = r;
+    for (int j = 1; j <= n; ++j) {
+        const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = y[j] - line;
+        const double sigma = std::fabs(ab) + std::fabs(line) + std::fabs(v);
+        if (!roundNear(v, sigma, y[j])) y[j] = R(y[j] - rl * (firstl * (n - j) + lastl * (j - 1)));
+    }
+    for (int j = n + 1; j <= m; ++j) y[j] = 0.0;
     const int h = m / 2;
-    realft(data, h, 1);
-    y.put(1, R(y[1] / h));
-    long double f = 1.0L;
-    for (int j = 1; j <= h - 1; ++j) {
+    realft(y, h, 1);
+    y[1] = R(static_cast<long double>(y[1]) / h);
+    const double cd = double(c);
+    double f = 1.0;
+    int j = 1;
+    for (; j <= h - 1 && f != 0.0; ++j) {
         const int k = 2 * j + 1;
-        if (f != 0.0L) {
+        // R(max(0, (1 - c j^2) / h)): j^2 is exact and h a power of two.
+        const double cj = cd * (double(j) * j), u = 1.0 - cj, q = u / h;
+        if (!(q > 0.0) || !roundNear(q, (std::fabs(cj) + std::fabs(u)) / h + q, f))
             f = R(std::max(0.0L, (1.0L - c * (static_cast<long double>(j) * j)) / h));
-            y.put(k, R(f * y[k]));
-            y.put(k + 1, R(f * y[k + 1]));
-        } else {
-            y.put(k, 0.0);
-            y.put(k + 1, 0.0);
-        }
+        y[k] = roundProduct(f, y[k]);
+        y[k + 1] = roundProduct(f, y[k + 1]);
+    }
+    // Once the weight is zero it stays zero.
+    for (; j <= h - 1; ++j) {
+        y[2 * j + 1] = 0.0;
+        y[2 * j + 2] = 0.0;
     }
     f = R(std::max(0.0L, (1.0L - 0.25L * window * window) / h));
-    y.put(2, R(f * y[2]));
-    realft(data, h, -1);
-    for (int j = 1; j <= n; ++j) y.put(j, R(r * (first * (n - j) + last * (j - 1)) + y[j]));
+    y[2] = roundProduct(f, y[2]);
+    realft(y, h, -1);
+    for (int j = 1; j <= n; ++j) {
+        const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = line + y[j];
+        const double sigma = std::fabs(ab) + std::fabs(line) + std::fabs(v);
+        if (!roundNear(v, sigma, y[j])) y[j] = R(rl * (firstl * (n - j) + lastl * (j - 1)) + y[j]);
+    }
 }
 
 // Widens count Reals into d[1..count].
