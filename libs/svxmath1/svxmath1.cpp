@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,70 @@ inline void advance(double& wr, double& wi, double wpr, double wpi)
     const double wtemp = wr;
     wr = double(static_cast<long double>(wr) * wpr - static_cast<long double>(wi) * wpi + wr);
     wi = double(static_cast<long double>(wi) * wpr + static_cast<long double>(wtemp) * wpi + wi);
+}
+
+// The rotation factors of the recurrences, computed once per size and
+// direction and kept: the doubles are those the recurrence yields call by
+// call, so the results are the same, without the sequential x87 steps.
+// Each table holds (wr, wi) pairs; a pass of FOUR1 with span mmax
+// (2 .. 8192) uses mmax / 2 pairs for m = 1, 3, .., mmax - 1 from double
+// offset mmax - 2; the unpacking step of REALFT of n (2 .. 8192) uses n / 2
+// - 1 pairs for i = 2 .. n / 2 from double offset n.
+struct FactorTable {
+    std::once_flag once[14];
+    double w[2 * 8192];
+};
+
+FactorTable g_passFactors[2];    // [direction == 1]
+FactorTable g_unpackFactors[2];  // [direction == 1]
+
+int log2Of(int v)
+{
+    int p = 0;
+    while ((1 << p) < v) ++p;
+    return p;
+}
+
+// Factors of the FOUR1 pass with span mmax.
+const double* passFactors(int mmax, int direction)
+{
+    FactorTable& t = g_passFactors[direction == 1];
+    double* w = t.w + (mmax - 2);
+    std::call_once(t.once[log2Of(mmax)], [&] {
+        const double theta = double(kTwoPi / (direction * mmax));
+        const long double s = std::sin(0.5L * theta);
+        const double wpr = double(-2.0L * s * s);
+        const double wpi = double(std::sin(static_cast<long double>(theta)));
+        double wr = 1.0, wi = 0.0;
+        for (int m = 1; m < mmax; m += 2) {
+            w[m - 1] = wr;
+            w[m] = wi;
+            advance(wr, wi, wpr, wpi);
+        }
+    });
+    return w;
+}
+
+// Factors of REALFT's unpacking step for n complex values: pair i - 2 for i.
+const double* unpackFactors(int n, int direction)
+{
+    FactorTable& t = g_unpackFactors[direction == 1];
+    double* w = t.w + n;
+    std::call_once(t.once[log2Of(n)], [&] {
+        double theta = double(kTwoPi / (2.0L * n));
+        if (direction != 1) theta = -theta;
+        const long double s = std::sin(0.5L * theta);
+        const double wpr = double(-2.0L * s * s);
+        const double wpi = double(std::sin(static_cast<long double>(theta)));
+        double wr = double(1.0L + wpr);
+        double wi = wpi;
+        for (int i = 2; i <= n / 2; ++i) {
+            w[2 * (i - 2)] = wr;
+            w[2 * (i - 2) + 1] = wi;
+            advance(wr, wi, wpr, wpi);
+        }
+    });
+    return w;
 }
 
 // Rounding in double registers.
@@ -94,18 +160,29 @@ inline double doubleOf(std::uint64_t b)
     return v;
 }
 
-// The bits of y rounded to 40 bits, the tie excluded by the caller.
-inline double roundedBits(std::uint64_t bits) { return doubleOf((bits + kHalfUnit) & ~kLowBits); }
+// The double with the given bits rounded to 40 bits, ties to even (the
+// last bit kept is bit 13).
+inline double roundedBits(std::uint64_t bits)
+{
+    return doubleOf((bits + (kHalfUnit - 1) + ((bits >> 13) & 1u)) & ~kLowBits);
+}
 
 inline bool inFastRange(std::uint64_t bits) { return ((bits >> 52) & 0x7FFu) - kMinExp <= kExpSpan; }
 
-// R(a + b) for doubles a and b, the long double sum rounded.
+// R(a + b) for doubles a and b, the long double sum rounded.  A sum that
+// lies on a midpoint is a true tie when it is exact (Knuth's two-sum), and
+// exact sums are common: two Reals a binade apart add up to 41 bits.
 inline double roundSum(double a, double b)
 {
     const double s = a + b;
     const std::uint64_t bits = bitsOf(s);
-    if (inFastRange(bits) && (bits & kLowBits) != kHalfUnit) return roundedBits(bits);
-    if (s == 0.0) return 0.0;  // a sum of doubles is zero only when it is exactly zero
+    if (inFastRange(bits)) {
+        if ((bits & kLowBits) != kHalfUnit) return roundedBits(bits);
+        const double bb = s - a;
+        if ((a - (s - bb)) + (b - bb) == 0.0) return roundedBits(bits);
+    } else if (s == 0.0) {
+        return 0.0;  // a sum of doubles is zero only when it is exactly zero
+    }
     return svx::roundRealSum(a, b);
 }
 
@@ -133,7 +210,280 @@ inline bool roundNear(double y, double sigma, double& out)
     return true;
 }
 
-void four1(double* data, int count, int direction)
+// roundNear and roundSum in the two lanes of an SSE2 register (a complex
+// value's real and imaginary part).  Lanes that need the long double way
+// clear their bits in ok; the caller then redoes the whole step one element
+// at a time, so that results and failures come exactly as there.
+using V2 = __m128d;
+
+inline V2 absLanes(V2 x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+inline V2 negLanes(V2 x) { return _mm_xor_pd(_mm_set1_pd(-0.0), x); }
+inline V2 allSet() { return _mm_castsi128_pd(_mm_set1_epi64x(-1)); }
+inline bool allLanes(V2 ok) { return _mm_movemask_pd(ok) == 3; }
+
+// The 13 low bits of each lane as a double (2^52 + low, less 2^52).
+inline V2 lowBits(__m128i bits)
+{
+    const __m128i low = _mm_and_si128(bits, _mm_set1_epi64x(std::int64_t(kLowBits)));
+    return _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(low, _mm_set1_epi64x(0x4330000000000000))), _mm_set1_pd(0x1p52));
+}
+
+// 2^-128 <= |y| < 2^126, as inFastRange.
+inline V2 inFastRangeLanes(V2 y)
+{
+    const V2 a = absLanes(y);
+    return _mm_and_pd(_mm_cmpge_pd(a, _mm_set1_pd(0x1p-128)), _mm_cmplt_pd(a, _mm_set1_pd(0x1p126)));
+}
+
+// roundedBits in each lane; a zero lane gives +0.
+inline V2 roundedLanes(__m128i bits, V2 zero)
+{
+    const __m128i odd = _mm_and_si128(_mm_srli_epi64(bits, 13), _mm_set1_epi64x(1));
+    const __m128i up = _mm_add_epi64(_mm_add_epi64(bits, _mm_set1_epi64x(std::int64_t(kHalfUnit) - 1)), odd);
+    return _mm_andnot_pd(zero, _mm_castsi128_pd(_mm_and_si128(up, _mm_set1_epi64x(~std::int64_t(kLowBits)))));
+}
+
+// roundNear(y, sigma) in each lane, given sigma2 = 2 * sigma.  A zero y with
+// sigma zero comes from terms that were all exactly zero: it is +0.
+inline V2 roundNearLanes(V2 y, V2 sigma2, V2& ok)
+{
+    const __m128i bits = _mm_castpd_si128(y);
+    const V2 dist = _mm_min_pd(absLanes(_mm_sub_pd(lowBits(bits), _mm_set1_pd(4096.0))), _mm_set1_pd(2048.0));
+    const V2 scale = _mm_castsi128_pd(_mm_and_si128(bits, _mm_set1_epi64x(0x7FF0000000000000)));
+    const V2 good = _mm_and_pd(inFastRangeLanes(y), _mm_cmpgt_pd(_mm_mul_pd(dist, scale), sigma2));
+    const V2 zero = _mm_and_pd(_mm_cmpeq_pd(y, _mm_setzero_pd()), _mm_cmpeq_pd(sigma2, _mm_setzero_pd()));
+    ok = _mm_and_pd(ok, _mm_or_pd(good, zero));
+    return roundedLanes(bits, zero);
+}
+
+// roundSum(a, b) in each lane.
+inline V2 roundSumLanes(V2 a, V2 b, V2& ok)
+{
+    const V2 s = _mm_add_pd(a, b);
+    const V2 bb = _mm_sub_pd(s, a);
+    const V2 err = _mm_add_pd(_mm_sub_pd(a, _mm_sub_pd(s, bb)), _mm_sub_pd(b, bb));
+    const __m128i bits = _mm_castpd_si128(s);
+    const V2 settled = _mm_or_pd(_mm_cmpneq_pd(lowBits(bits), _mm_set1_pd(4096.0)), _mm_cmpeq_pd(err, _mm_setzero_pd()));
+    const V2 zero = _mm_cmpeq_pd(s, _mm_setzero_pd());
+    ok = _mm_and_pd(ok, _mm_or_pd(_mm_and_pd(inFastRangeLanes(s), settled), zero));
+    return roundedLanes(bits, zero);
+}
+
+// The butterfly of the complex values at i and k with the rotation factor
+// w = (wr, wr), wn = (-wi, wi) in two lanes; false (nothing stored) when a
+// lane needs the long double way.
+inline bool butterflyLanes(double* data, int i, int k, V2 w, V2 wn)
+{
+    const V2 kv = _mm_loadu_pd(data + k), iv = _mm_loadu_pd(data + i);
+    // (wr kr - wi ki, wr ki + wi kr)
+    const V2 p1 = _mm_mul_pd(w, kv), p2 = _mm_mul_pd(wn, _mm_shuffle_pd(kv, kv, 1)), y = _mm_add_pd(p1, p2);
+    const V2 sigma = _mm_add_pd(_mm_add_pd(absLanes(p1), absLanes(p2)), absLanes(y));
+    V2 ok = allSet();
+    const V2 t = roundNearLanes(y, _mm_add_pd(sigma, sigma), ok);
+    const V2 lo = roundSumLanes(iv, negLanes(t), ok);
+    const V2 hi = roundSumLanes(iv, t, ok);
+    if (!allLanes(ok)) return false;
+    _mm_storeu_pd(data + k, lo);
+    _mm_storeu_pd(data + i, hi);
+    return true;
+}
+
+// The butterfly with the rotation factor 1 (temp = k exactly).
+inline bool butterflyLanesOne(double* data, int i, int k)
+{
+    const V2 kv = _mm_loadu_pd(data + k), iv = _mm_loadu_pd(data + i);
+    V2 ok = allSet();
+    const V2 lo = roundSumLanes(iv, negLanes(kv), ok);
+    const V2 hi = roundSumLanes(iv, kv, ok);
+    if (!allLanes(ok)) return false;
+    _mm_storeu_pd(data + k, lo);
+    _mm_storeu_pd(data + i, hi);
+    return true;
+}
+
+// The butterfly of the complex values at i and k with the rotation factor
+// (wr, wi), one element at a time, every rounding as in long double.
+void butterfly(double* data, int i, int k, double wr, double wi)
+{
+    const double kr = data[k], ki = data[k + 1], ir = data[i], ii = data[i + 1];
+    // R(wr * kr - wi * ki) and R(wr * ki + wi * kr).
+    const double pr1 = wr * kr, pr2 = wi * ki, yr = pr1 - pr2;
+    const double pi1 = wr * ki, pi2 = wi * kr, yi = pi1 + pi2;
+    double tempr, tempi;
+    if (!roundNear(yr, std::fabs(pr1) + std::fabs(pr2) + std::fabs(yr), tempr))
+        tempr = svx::roundToRealDouble(static_cast<long double>(wr) * kr - static_cast<long double>(wi) * ki);
+    if (!roundNear(yi, std::fabs(pi1) + std::fabs(pi2) + std::fabs(yi), tempi))
+        tempi = svx::roundToRealDouble(static_cast<long double>(wr) * ki + static_cast<long double>(wi) * kr);
+    data[k] = roundSum(ir, -tempr);
+    data[k + 1] = roundSum(ii, -tempi);
+    data[i] = roundSum(ir, tempr);
+    data[i + 1] = roundSum(ii, tempi);
+}
+
+// The same with the rotation factor 1: R(1 * kr - 0 * ki) is kr.
+void butterflyOne(double* data, int i, int k)
+{
+    const double kr = data[k], ki = data[k + 1], ir = data[i], ii = data[i + 1];
+    data[k] = roundSum(ir, -kr);
+    data[k + 1] = roundSum(ii, -ki);
+    data[i] = roundSum(ir, kr);
+    data[i + 1] = roundSum(ii, ki);
+}
+
+// The butterfly passes in the order of the long double code (rotation
+// factor by rotation factor), so that a value beyond the range of Real
+// fails where it failed there.
+void passesInOrder(double* data, int n, int direction)
+{
+    for (int mmax = 2; mmax < n; mmax *= 2) {
+        const int istep = 2 * mmax;
+        const double* factors = passFactors(mmax, direction);
+        for (int i = 1; i <= n; i += istep)
+            if (!butterflyLanesOne(data, i, i + mmax)) butterflyOne(data, i, i + mmax);
+        for (int m = 3; m < mmax; m += 2) {
+            const double wr = factors[m - 1], wi = factors[m];
+            const V2 w = _mm_set1_pd(wr), wn = _mm_set_pd(wi, -wi);
+            for (int i = m; i <= n; i += istep)
+                if (!butterflyLanes(data, i, i + mmax, w, wn)) butterfly(data, i, i + mmax, wr, wi);
+        }
+    }
+}
+
+// ------------------------------------------------- AVX2: two butterflies
+//
+// With AVX2 the passes run block by block on pairs of neighbouring
+// butterflies (rotation factors m and m + 2) in four lanes.  Every result is
+// the same Real as in order, but a failure would come elsewhere: a pass that
+// meets a value of 2^126 or more (the only ones whose rounding can leave the
+// range) stops with Replay, and the whole call runs again in order.  Lanes
+// that only need the long double rounding are redone one element at a time;
+// below 2^126 that cannot fail.
+
+struct Replay {};
+
+#define SVX_AVX2 __attribute__((target("avx2")))
+
+using V4 = __m256d;
+
+SVX_AVX2 inline V4 absLanes4(V4 x) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x); }
+SVX_AVX2 inline V4 negLanes4(V4 x) { return _mm256_xor_pd(_mm256_set1_pd(-0.0), x); }
+
+SVX_AVX2 inline V4 roundedLanes4(__m256i bits, V4 zero)
+{
+    const __m256i odd = _mm256_and_si256(_mm256_srli_epi64(bits, 13), _mm256_set1_epi64x(1));
+    const __m256i up = _mm256_add_epi64(_mm256_add_epi64(bits, _mm256_set1_epi64x(std::int64_t(kHalfUnit) - 1)), odd);
+    return _mm256_andnot_pd(zero,
+                            _mm256_castsi256_pd(_mm256_and_si256(up, _mm256_set1_epi64x(~std::int64_t(kLowBits)))));
+}
+
+// roundNearLanes in four lanes; big collects the lanes of 2^126 and more.
+SVX_AVX2 inline V4 roundNearLanes4(V4 y, V4 sigma2, V4& ok, V4& big)
+{
+    const __m256i bits = _mm256_castpd_si256(y);
+    const __m256i low = _mm256_and_si256(bits, _mm256_set1_epi64x(std::int64_t(kLowBits)));
+    const V4 lowd = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(low, _mm256_set1_epi64x(0x4330000000000000))),
+                                  _mm256_set1_pd(0x1p52));
+    const V4 dist = _mm256_min_pd(absLanes4(_mm256_sub_pd(lowd, _mm256_set1_pd(4096.0))), _mm256_set1_pd(2048.0));
+    const V4 scale = _mm256_castsi256_pd(_mm256_and_si256(bits, _mm256_set1_epi64x(0x7FF0000000000000)));
+    const V4 ay = absLanes4(y);
+    const V4 below = _mm256_cmp_pd(ay, _mm256_set1_pd(0x1p126), _CMP_LT_OQ);
+    const V4 inRange = _mm256_and_pd(_mm256_cmp_pd(ay, _mm256_set1_pd(0x1p-128), _CMP_GE_OQ), below);
+    const V4 good = _mm256_and_pd(inRange, _mm256_cmp_pd(_mm256_mul_pd(dist, scale), sigma2, _CMP_GT_OQ));
+    const V4 zero = _mm256_and_pd(_mm256_cmp_pd(y, _mm256_setzero_pd(), _CMP_EQ_OQ),
+                                  _mm256_cmp_pd(sigma2, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    ok = _mm256_and_pd(ok, _mm256_or_pd(good, zero));
+    big = _mm256_or_pd(big, _mm256_andnot_pd(below, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
+    return roundedLanes4(bits, zero);
+}
+
+// roundSumLanes in four lanes.
+SVX_AVX2 inline V4 roundSumLanes4(V4 a, V4 b, V4& ok, V4& big)
+{
+    const V4 s = _mm256_add_pd(a, b);
+    const V4 bb = _mm256_sub_pd(s, a);
+    const V4 err = _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, bb)), _mm256_sub_pd(b, bb));
+    const __m256i bits = _mm256_castpd_si256(s);
+    const __m256i low = _mm256_and_si256(bits, _mm256_set1_epi64x(std::int64_t(kLowBits)));
+    const V4 tie = _mm256_castsi256_pd(_mm256_cmpeq_epi64(low, _mm256_set1_epi64x(std::int64_t(kHalfUnit))));
+    const V4 exact = _mm256_cmp_pd(err, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const V4 as = absLanes4(s);
+    const V4 below = _mm256_cmp_pd(as, _mm256_set1_pd(0x1p126), _CMP_LT_OQ);
+    const V4 inRange = _mm256_and_pd(_mm256_cmp_pd(as, _mm256_set1_pd(0x1p-128), _CMP_GE_OQ), below);
+    const V4 zero = _mm256_cmp_pd(s, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const V4 settled = _mm256_or_pd(_mm256_andnot_pd(tie, inRange), _mm256_and_pd(exact, inRange));
+    ok = _mm256_and_pd(ok, _mm256_or_pd(settled, zero));
+    big = _mm256_or_pd(big, _mm256_andnot_pd(below, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
+    return roundedLanes4(bits, zero);
+}
+
+SVX_AVX2 inline V4 allSet4() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
+
+// The butterflies at i (factor f[0], f[1]) and i + 2 (factor f[2], f[3]),
+// their partners at i + mmax and i + mmax + 2.
+SVX_AVX2 inline void butterflyPair(double* data, int i, int k, const double* f)
+{
+    const V4 fv = _mm256_loadu_pd(f);
+    const V4 w = _mm256_permute_pd(fv, 0x0);                                     // wr wr wr' wr'
+    const V4 wn = _mm256_xor_pd(_mm256_permute_pd(fv, 0xF), _mm256_set_pd(0.0, -0.0, 0.0, -0.0));  // -wi wi -wi' wi'
+    const V4 kv = _mm256_loadu_pd(data + k), iv = _mm256_loadu_pd(data + i);
+    const V4 p1 = _mm256_mul_pd(w, kv), p2 = _mm256_mul_pd(wn, _mm256_permute_pd(kv, 0x5));
+    const V4 y = _mm256_add_pd(p1, p2);
+    const V4 sigma = _mm256_add_pd(_mm256_add_pd(absLanes4(p1), absLanes4(p2)), absLanes4(y));
+    V4 ok = allSet4(), big = _mm256_setzero_pd();
+    const V4 t = roundNearLanes4(y, _mm256_add_pd(sigma, sigma), ok, big);
+    const V4 lo = roundSumLanes4(iv, negLanes4(t), ok, big);
+    const V4 hi = roundSumLanes4(iv, t, ok, big);
+    if (_mm256_movemask_pd(big) != 0) throw Replay{};
+    if (_mm256_movemask_pd(ok) == 0xF) {
+        _mm256_storeu_pd(data + k, lo);
+        _mm256_storeu_pd(data + i, hi);
+    } else {
+        butterfly(data, i, k, f[0], f[1]);
+        butterfly(data, i + 2, k + 2, f[2], f[3]);
+    }
+}
+
+// The first pass (span 2, factor 1): the butterflies at i and i + 4, each
+// of the complex values i and i + 2.
+SVX_AVX2 inline void firstPassPair(double* data, int i)
+{
+    const V4 a = _mm256_loadu_pd(data + i), b = _mm256_loadu_pd(data + i + 4);
+    const V4 iv = _mm256_permute2f128_pd(a, b, 0x20), kv = _mm256_permute2f128_pd(a, b, 0x31);
+    V4 ok = allSet4(), big = _mm256_setzero_pd();
+    const V4 lo = roundSumLanes4(iv, negLanes4(kv), ok, big);
+    const V4 hi = roundSumLanes4(iv, kv, ok, big);
+    if (_mm256_movemask_pd(big) != 0) throw Replay{};
+    if (_mm256_movemask_pd(ok) == 0xF) {
+        _mm256_storeu_pd(data + i, _mm256_permute2f128_pd(hi, lo, 0x20));
+        _mm256_storeu_pd(data + i + 4, _mm256_permute2f128_pd(hi, lo, 0x31));
+    } else {
+        butterflyOne(data, i, i + 2);
+        butterflyOne(data, i + 4, i + 6);
+    }
+}
+
+SVX_AVX2 void passesAvx2(double* data, int n, int direction)
+{
+    if (n < 8) {  // a single complex pair at most: the plain way
+        passesInOrder(data, n, direction);
+        return;
+    }
+    for (int i = 1; i <= n; i += 8) firstPassPair(data, i);
+    for (int mmax = 4; mmax < n; mmax *= 2) {
+        const int istep = 2 * mmax;
+        const double* factors = passFactors(mmax, direction);
+        for (int block = 1; block <= n; block += istep)
+            for (int m = 1; m < mmax; m += 4) butterflyPair(data, block + m - 1, block + m - 1 + mmax, factors + m - 1);
+    }
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+void four1(double* data, int count, int direction, bool fast)
 {
     const int n = 2 * count;
     // Bit-reversed order: complex value pairs move together.
@@ -151,72 +501,60 @@ void four1(double* data, int count, int direction)
         j += m;
     }
     // Butterflies with spans of 2, 4, 8, ... complex values.
-    int mmax = 2;
-    while (n > mmax) {
-        const int istep = 2 * mmax;
-        const double theta = double(kTwoPi / (direction * mmax));
-        const long double s = std::sin(0.5L * theta);
-        const double wpr = double(-2.0L * s * s);
-        const double wpi = double(std::sin(static_cast<long double>(theta)));
-        // The first rotation factor is exactly 1: R(1 * kr - 0 * ki) is kr.
-        for (int i = 1; i <= n; i += istep) {
-            const int k = i + mmax;
-            const double kr = data[k], ki = data[k + 1], ir = data[i], ii = data[i + 1];
-            data[k] = roundSum(ir, -kr);
-            data[k + 1] = roundSum(ii, -ki);
-            data[i] = roundSum(ir, kr);
-            data[i + 1] = roundSum(ii, ki);
-        }
-        double wr = 1.0, wi = 0.0;
-        advance(wr, wi, wpr, wpi);
-        for (int m = 3; m < mmax; m += 2) {
-            for (int i = m; i <= n; i += istep) {
-                const int k = i + mmax;
-                const double kr = data[k], ki = data[k + 1], ir = data[i], ii = data[i + 1];
-                // R(wr * kr - wi * ki) and R(wr * ki + wi * kr).
-                const double pr1 = wr * kr, pr2 = wi * ki, yr = pr1 - pr2;
-                const double pi1 = wr * ki, pi2 = wi * kr, yi = pi1 + pi2;
-                double tempr, tempi;
-                if (!roundNear(yr, std::fabs(pr1) + std::fabs(pr2) + std::fabs(yr), tempr))
-                    tempr = svx::roundToRealDouble(static_cast<long double>(wr) * kr -
-                                                   static_cast<long double>(wi) * ki);
-                if (!roundNear(yi, std::fabs(pi1) + std::fabs(pi2) + std::fabs(yi), tempi))
-                    tempi = svx::roundToRealDouble(static_cast<long double>(wr) * ki +
-                                                   static_cast<long double>(wi) * kr);
-                data[k] = roundSum(ir, -tempr);
-                data[k + 1] = roundSum(ii, -tempi);
-                data[i] = roundSum(ir, tempr);
-                data[i + 1] = roundSum(ii, tempi);
-            }
-            advance(wr, wi, wpr, wpi);
-        }
-        mmax = istep;
-    }
+    if (fast)
+        passesAvx2(data, n, direction);
+    else
+        passesInOrder(data, n, direction);
 }
 
-void realft(double* data, int n, int direction)
+// One step of REALFT's unpacking in two lanes: the pairs at i1 (a1, a2) and
+// i3 (a3, a4) give the results of the scalar step below; false (nothing
+// stored) when a lane needs the long double way.
+inline bool unpackLanes(double* data, int i1, int i3, double hc1, double hc2, double wr, double wi)
 {
-    double theta = double(kTwoPi / (2.0L * n));
+    const V2 a = _mm_loadu_pd(data + i1), b = _mm_loadu_pd(data + i3);
+    const V2 as = _mm_shuffle_pd(a, a, 1), bs = _mm_shuffle_pd(b, b, 1);
+    V2 ok = allSet();
+    // (h1r, h1i) = (R(c1 a1 + c1 a3), R(c1 a2 - c1 a4)),
+    // (h2r, h2i) = (R(-c2 a2 - c2 a4), R(c2 a1 - c2 a3)).
+    const V2 h1 = roundSumLanes(_mm_mul_pd(_mm_set1_pd(hc1), a), _mm_mul_pd(_mm_set_pd(-hc1, hc1), b), ok);
+    const V2 h2 = roundSumLanes(_mm_mul_pd(_mm_set_pd(hc2, -hc2), as), _mm_mul_pd(_mm_set1_pd(-hc2), bs), ok);
+    const V2 h2s = _mm_shuffle_pd(h2, h2, 1);
+    // (h1r + wr h2r - wi h2i, h1i + wr h2i + wi h2r)
+    const V2 p = _mm_mul_pd(_mm_set1_pd(wr), h2), q = _mm_mul_pd(_mm_set_pd(wi, -wi), h2s);
+    const V2 s12 = _mm_add_pd(h1, p), y12 = _mm_add_pd(s12, q);
+    const V2 sigma12 = _mm_add_pd(_mm_add_pd(_mm_add_pd(absLanes(p), absLanes(q)), absLanes(s12)), absLanes(y12));
+    // (h1r - wr h2r + wi h2i, -h1i + wr h2i + wi h2r)
+    const V2 pm = _mm_mul_pd(_mm_set_pd(wr, -wr), h2), qp = _mm_mul_pd(_mm_set1_pd(wi), h2s);
+    const V2 s34 = _mm_add_pd(_mm_xor_pd(h1, _mm_set_pd(-0.0, 0.0)), pm), y34 = _mm_add_pd(s34, qp);
+    const V2 sigma34 = _mm_add_pd(_mm_add_pd(_mm_add_pd(absLanes(pm), absLanes(qp)), absLanes(s34)), absLanes(y34));
+    const V2 o12 = roundNearLanes(y12, _mm_add_pd(sigma12, sigma12), ok);
+    const V2 o34 = roundNearLanes(y34, _mm_add_pd(sigma34, sigma34), ok);
+    if (!allLanes(ok)) return false;
+    _mm_storeu_pd(data + i1, o12);
+    _mm_storeu_pd(data + i3, o34);
+    return true;
+}
+
+void realft(double* data, int n, int direction, bool fast)
+{
     const long double c1 = 0.5L;
     long double c2;
     if (direction == 1) {
         c2 = -0.5L;
-        four1(data, n, 1);
+        four1(data, n, 1, fast);
     } else {
         c2 = 0.5L;
-        theta = -theta;
     }
-    const long double s = std::sin(0.5L * theta);
-    const double wpr = double(-2.0L * s * s);
-    const double wpi = double(std::sin(static_cast<long double>(theta)));
-    double wr = double(1.0L + wpr);
-    double wi = wpi;
+    const double* factors = unpackFactors(n, direction);
     const int n2p3 = 2 * n + 3;
     const double hc1 = double(c1), hc2 = double(c2);
     // Frequency k = i - 1 and its partner n - k; the middle one (k = n/2)
     // maps onto itself and is already right.
     for (int i = 2; i <= n / 2; ++i) {
         const int i1 = i + i - 1, i2 = i1 + 1, i3 = n2p3 - i2, i4 = i3 + 1;
+        const double wr = factors[2 * (i - 2)], wi = factors[2 * (i - 2) + 1];
+        if (unpackLanes(data, i1, i3, hc1, hc2, wr, wi)) continue;
         const double a1 = data[i1], a2 = data[i2], a3 = data[i3], a4 = data[i4];
         // R(c * (x + y)) for c = +-0.5 is R(c*x + c*y): halving is exact.
         const double h1r = roundSum(hc1 * a1, hc1 * a3);
@@ -241,7 +579,6 @@ void realft(double* data, int n, int direction)
         const double s4 = -h1i + p3, y4 = s4 + p4;
         if (!roundNear(y4, ap3 + ap4 + std::fabs(s4) + std::fabs(y4), data[i4]))
             data[i4] = R(-static_cast<long double>(h1i) + wrl * h2i + wil * h2r);
-        advance(wr, wi, wpr, wpi);
     }
     const double h1r = data[1], d2 = data[2];
     if (direction == 1) {
@@ -250,12 +587,12 @@ void realft(double* data, int n, int direction)
     } else {
         data[1] = roundSum(hc1 * h1r, hc1 * d2);
         data[2] = roundSum(hc1 * h1r, -hc1 * d2);
-        four1(data, n, -1);
+        four1(data, n, -1, fast);
     }
 }
 
 // y[1..n] holds the curve; y has room for m elements.
-void smoothIn(double* y, int n, int m, long double window)
+void smoothIn(double* y, int n, int m, long double window, bool fast)
 {
     const long double c = R((window / m) * (window / m));
     const double first = y[1], last = y[n];
@@ -271,7 +608,7 @@ void smoothIn(double* y, int n, int m, long double window)
     }
     for (int j = n + 1; j <= m; ++j) y[j] = 0.0;
     const int h = m / 2;
-    realft(y, h, 1);
+    realft(y, h, 1, fast);
     y[1] = R(static_cast<long double>(y[1]) / h);
     const double cd = double(c);
     double f = 1.0;
@@ -292,7 +629,7 @@ void smoothIn(double* y, int n, int m, long double window)
     }
     f = R(std::max(0.0L, (1.0L - 0.25L * window * window) / h));
     y[2] = roundProduct(f, y[2]);
-    realft(y, h, -1);
+    realft(y, h, -1, fast);
     for (int j = 1; j <= n; ++j) {
         const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = line + y[j];
         const double sigma = std::fabs(ab) + std::fabs(line) + std::fabs(v);
@@ -306,10 +643,21 @@ void widen(const Real* p, int count, double* d)
     for (int i = 1; i <= count; ++i) d[i] = p[i - 1].asDouble();
 }
 
-// Packs d[1..count] (Reals already) into the caller's array.
+// Packs d[1..count] (Reals already, zero as +0) into the caller's array:
+// the six bytes are the exponent byte, the 39 fraction bits and the sign,
+// taken straight from the double's fields.
 void pack(const double* d, int count, Real* p)
 {
-    for (int i = 1; i <= count; ++i) p[i - 1] = Real(d[i]);
+    for (int i = 1; i <= count; ++i) {
+        const std::uint64_t bits = bitsOf(d[i]);
+        const std::uint64_t word = bits == 0 ? 0
+                                             : (((bits >> 52) & 0x7FFu) - (1023 - svx::detail::kRealBias)) |
+                                                   (((bits >> 13) & ((std::uint64_t{1} << 39) - 1)) << 8) |
+                                                   ((bits >> 63) << 47);
+        std::uint8_t bytes[6];
+        std::memcpy(bytes, &word, 6);  // little-endian, as the Real's layout
+        p[i - 1] = Real::fromBytes(bytes);
+    }
 }
 
 bool powerOfTwo(int v) { return v >= 1 && (v & (v - 1)) == 0; }
@@ -329,14 +677,31 @@ void checkTransform(const PMess* data, int count, int direction, const char* wha
 
 }  // namespace
 
+// Runs job(fast) and, when the reordered fast passes meet a value near the
+// end of the range, job(false) from the caller's data again.
+template <class Job>
+void withReplay(Job job)
+{
+    if (haveAvx2()) {
+        try {
+            job(true);
+            return;
+        } catch (const Replay&) {
+        }
+    }
+    job(false);
+}
+
 SVX_API void FOUR1(PMess* data, int16_t count, int16_t direction)
 {
     svx::guarded(SVXMATH1_status(), "FOUR1", [&] {
         checkTransform(data, count, direction, "count");
-        double d[kStackElements + 1];
-        widen(*data, 2 * count, d);
-        four1(d, count, direction);
-        pack(d, 2 * count, *data);
+        withReplay([&](bool fast) {
+            double d[kStackElements + 1];
+            widen(*data, 2 * count, d);
+            four1(d, count, direction, fast);
+            pack(d, 2 * count, *data);
+        });
     });
 }
 
@@ -344,10 +709,12 @@ SVX_API void REALFT(PMess* data, int16_t n, int16_t direction)
 {
     svx::guarded(SVXMATH1_status(), "REALFT", [&] {
         checkTransform(data, n, direction, "n");
-        double d[kStackElements + 1];
-        widen(*data, 2 * n, d);
-        realft(d, n, direction);
-        pack(d, 2 * n, *data);
+        withReplay([&](bool fast) {
+            double d[kStackElements + 1];
+            widen(*data, 2 * n, d);
+            realft(d, n, direction, fast);
+            pack(d, 2 * n, *data);
+        });
     });
 }
 
@@ -368,15 +735,19 @@ SVX_API void SMOOFT(PMess* y, int16_t n, Real window)
         // to the caller's array; a longer one runs on a buffer of its own and
         // only y[1..n] is copied back.
         if (m <= kStackElements) {
-            double d[kStackElements + 1];
-            widen(*y, n, d);
-            smoothIn(d, n, m, w);
-            pack(d, m, *y);
+            withReplay([&](bool fast) {
+                double d[kStackElements + 1];
+                widen(*y, n, d);
+                smoothIn(d, n, m, w, fast);
+                pack(d, m, *y);
+            });
         } else {
             std::vector<double> work(static_cast<std::size_t>(m) + 1);
-            widen(*y, n, work.data());
-            smoothIn(work.data(), n, m, w);
-            pack(work.data(), n, *y);
+            withReplay([&](bool fast) {
+                widen(*y, n, work.data());
+                smoothIn(work.data(), n, m, w, fast);
+                pack(work.data(), n, *y);
+            });
         }
     });
 }
