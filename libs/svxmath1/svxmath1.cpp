@@ -129,8 +129,9 @@ const double* unpackFactors(int n, int direction)
 // each rounding in double errs by at most 2^-53 of its result, each in long
 // double by 2^-64, and the errors add up unchanged through the sums; so
 // |y - v| < 2^-52 * sigma, sigma the sum of the magnitudes of all
-// intermediate results in double (a factor below 1, such as the slope of a
-// line, only shrinks an error).  y is accepted when its distance to the
+// intermediate results in double, each weighted by the factor its error is
+// multiplied with on the way to the result (1 through sums, r where a sum is
+// multiplied by r afterwards).  y is accepted when its distance to the
 // nearest midpoint, dist units of its last bit 2^(e-52), exceeds twice that
 // bound: dist * 2^e > 2 * sigma.  dist is capped at 2048 units, the distance
 // to the midpoint just below a power of two, where the 40-bit units are half
@@ -536,6 +537,92 @@ inline bool unpackLanes(double* data, int i1, int i3, double hc1, double hc2, do
     return true;
 }
 
+// One step of REALFT's unpacking, one element at a time: frequency k = i - 1
+// and its partner n - k.
+void unpackStep(double* data, int i, int n2p3, double hc1, double hc2, const double* factors)
+{
+    const int i1 = i + i - 1, i2 = i1 + 1, i3 = n2p3 - i2, i4 = i3 + 1;
+    const double wr = factors[2 * (i - 2)], wi = factors[2 * (i - 2) + 1];
+    const double a1 = data[i1], a2 = data[i2], a3 = data[i3], a4 = data[i4];
+    // R(c * (x + y)) for c = +-0.5 is R(c*x + c*y): halving is exact.
+    const double h1r = roundSum(hc1 * a1, hc1 * a3);
+    const double h1i = roundSum(hc1 * a2, -hc1 * a4);
+    const double h2r = roundSum(-hc2 * a2, -hc2 * a4);
+    const double h2i = roundSum(hc2 * a1, -hc2 * a3);
+    // The four results in long double, left to right:
+    //   R((h1r + wr h2r) - wi h2i), R((h1i + wr h2i) + wi h2r),
+    //   R((h1r - wr h2r) + wi h2i), R((-h1i + wr h2i) + wi h2r).
+    const double p1 = wr * h2r, p2 = wi * h2i, p3 = wr * h2i, p4 = wi * h2r;
+    const double ap1 = std::fabs(p1), ap2 = std::fabs(p2), ap3 = std::fabs(p3), ap4 = std::fabs(p4);
+    const long double wrl = wr, wil = wi;
+    const double s1 = h1r + p1, y1 = s1 - p2;
+    if (!roundNear(y1, ap1 + ap2 + std::fabs(s1) + std::fabs(y1), data[i1]))
+        data[i1] = R(h1r + wrl * h2r - wil * h2i);
+    const double s2 = h1i + p3, y2 = s2 + p4;
+    if (!roundNear(y2, ap3 + ap4 + std::fabs(s2) + std::fabs(y2), data[i2]))
+        data[i2] = R(h1i + wrl * h2i + wil * h2r);
+    const double s3 = h1r - p1, y3 = s3 + p2;
+    if (!roundNear(y3, ap1 + ap2 + std::fabs(s3) + std::fabs(y3), data[i3]))
+        data[i3] = R(h1r - wrl * h2r + wil * h2i);
+    const double s4 = -h1i + p3, y4 = s4 + p4;
+    if (!roundNear(y4, ap3 + ap4 + std::fabs(s4) + std::fabs(y4), data[i4]))
+        data[i4] = R(-static_cast<long double>(h1i) + wrl * h2i + wil * h2r);
+}
+
+void unpackInOrder(double* data, int n, double hc1, double hc2, const double* factors)
+{
+    const int n2p3 = 2 * n + 3;
+    for (int i = 2; i <= n / 2; ++i) {
+        const int i1 = i + i - 1, i3 = n2p3 - i1 - 1;
+        if (!unpackLanes(data, i1, i3, hc1, hc2, factors[2 * (i - 2)], factors[2 * (i - 2) + 1]))
+            unpackStep(data, i, n2p3, hc1, hc2, factors);
+    }
+}
+
+// Steps i and i + 1 of the unpacking in four lanes: (a1, a2) of both lie
+// side by side at i1, (a3, a4) at i3 - 2 in the other order.  They run one
+// after the other where a lane needs the long double way, so that a failure
+// comes where it came in order.
+SVX_AVX2 void unpackAvx2(double* data, int n, double hc1, double hc2, const double* factors)
+{
+    const int n2p3 = 2 * n + 3;
+    const V4 signEven = _mm256_set_pd(0.0, -0.0, 0.0, -0.0), signOdd = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    int i = 2;
+    for (; i + 1 <= n / 2; i += 2) {
+        const int i1 = i + i - 1, i3 = n2p3 - i1 - 1;
+        const V4 a = _mm256_loadu_pd(data + i1);
+        const V4 braw = _mm256_loadu_pd(data + i3 - 2);
+        const V4 b = _mm256_permute2f128_pd(braw, braw, 0x01);
+        const V4 as = _mm256_permute_pd(a, 0x5), bs = _mm256_permute_pd(b, 0x5);
+        V4 ok = allSet4(), big = _mm256_setzero_pd();
+        const V4 h1 = roundSumLanes4(_mm256_mul_pd(_mm256_set1_pd(hc1), a),
+                                     _mm256_mul_pd(_mm256_xor_pd(_mm256_set1_pd(hc1), signOdd), b), ok, big);
+        const V4 h2 = roundSumLanes4(_mm256_mul_pd(_mm256_xor_pd(_mm256_set1_pd(-hc2), signOdd), as),
+                                     _mm256_mul_pd(_mm256_set1_pd(-hc2), bs), ok, big);
+        const V4 h2s = _mm256_permute_pd(h2, 0x5);
+        const V4 fv = _mm256_loadu_pd(factors + 2 * (i - 2));
+        const V4 w = _mm256_permute_pd(fv, 0x0), wi = _mm256_permute_pd(fv, 0xF);
+        const V4 p = _mm256_mul_pd(w, h2), q = _mm256_mul_pd(_mm256_xor_pd(wi, signEven), h2s);
+        const V4 s12 = _mm256_add_pd(h1, p), y12 = _mm256_add_pd(s12, q);
+        const V4 sigma12 = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(absLanes4(p), absLanes4(q)), absLanes4(s12)),
+                                         absLanes4(y12));
+        const V4 pm = _mm256_mul_pd(_mm256_xor_pd(w, signEven), h2), qp = _mm256_mul_pd(wi, h2s);
+        const V4 s34 = _mm256_add_pd(_mm256_xor_pd(h1, signOdd), pm), y34 = _mm256_add_pd(s34, qp);
+        const V4 sigma34 = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(absLanes4(pm), absLanes4(qp)), absLanes4(s34)),
+                                         absLanes4(y34));
+        const V4 o12 = roundNearLanes4(y12, _mm256_add_pd(sigma12, sigma12), ok, big);
+        const V4 o34 = roundNearLanes4(y34, _mm256_add_pd(sigma34, sigma34), ok, big);
+        if (_mm256_movemask_pd(ok) == 0xF) {
+            _mm256_storeu_pd(data + i1, o12);
+            _mm256_storeu_pd(data + i3 - 2, _mm256_permute2f128_pd(o34, o34, 0x01));
+        } else {
+            unpackStep(data, i, n2p3, hc1, hc2, factors);
+            unpackStep(data, i + 1, n2p3, hc1, hc2, factors);
+        }
+    }
+    if (i <= n / 2) unpackStep(data, i, n2p3, hc1, hc2, factors);
+}
+
 void realft(double* data, int n, int direction, bool fast)
 {
     const long double c1 = 0.5L;
@@ -547,39 +634,13 @@ void realft(double* data, int n, int direction, bool fast)
         c2 = 0.5L;
     }
     const double* factors = unpackFactors(n, direction);
-    const int n2p3 = 2 * n + 3;
     const double hc1 = double(c1), hc2 = double(c2);
-    // Frequency k = i - 1 and its partner n - k; the middle one (k = n/2)
-    // maps onto itself and is already right.
-    for (int i = 2; i <= n / 2; ++i) {
-        const int i1 = i + i - 1, i2 = i1 + 1, i3 = n2p3 - i2, i4 = i3 + 1;
-        const double wr = factors[2 * (i - 2)], wi = factors[2 * (i - 2) + 1];
-        if (unpackLanes(data, i1, i3, hc1, hc2, wr, wi)) continue;
-        const double a1 = data[i1], a2 = data[i2], a3 = data[i3], a4 = data[i4];
-        // R(c * (x + y)) for c = +-0.5 is R(c*x + c*y): halving is exact.
-        const double h1r = roundSum(hc1 * a1, hc1 * a3);
-        const double h1i = roundSum(hc1 * a2, -hc1 * a4);
-        const double h2r = roundSum(-hc2 * a2, -hc2 * a4);
-        const double h2i = roundSum(hc2 * a1, -hc2 * a3);
-        // The four results in long double, left to right:
-        //   R((h1r + wr h2r) - wi h2i), R((h1i + wr h2i) + wi h2r),
-        //   R((h1r - wr h2r) + wi h2i), R((-h1i + wr h2i) + wi h2r).
-        const double p1 = wr * h2r, p2 = wi * h2i, p3 = wr * h2i, p4 = wi * h2r;
-        const double ap1 = std::fabs(p1), ap2 = std::fabs(p2), ap3 = std::fabs(p3), ap4 = std::fabs(p4);
-        const long double wrl = wr, wil = wi;
-        const double s1 = h1r + p1, y1 = s1 - p2;
-        if (!roundNear(y1, ap1 + ap2 + std::fabs(s1) + std::fabs(y1), data[i1]))
-            data[i1] = R(h1r + wrl * h2r - wil * h2i);
-        const double s2 = h1i + p3, y2 = s2 + p4;
-        if (!roundNear(y2, ap3 + ap4 + std::fabs(s2) + std::fabs(y2), data[i2]))
-            data[i2] = R(h1i + wrl * h2i + wil * h2r);
-        const double s3 = h1r - p1, y3 = s3 + p2;
-        if (!roundNear(y3, ap1 + ap2 + std::fabs(s3) + std::fabs(y3), data[i3]))
-            data[i3] = R(h1r - wrl * h2r + wil * h2i);
-        const double s4 = -h1i + p3, y4 = s4 + p4;
-        if (!roundNear(y4, ap3 + ap4 + std::fabs(s4) + std::fabs(y4), data[i4]))
-            data[i4] = R(-static_cast<long double>(h1i) + wrl * h2i + wil * h2r);
-    }
+    // Frequencies k = 1 .. n/2 - 1 with their partners n - k; the middle one
+    // (k = n/2) maps onto itself and is already right.
+    if (fast)
+        unpackAvx2(data, n, hc1, hc2, factors);
+    else
+        unpackInOrder(data, n, hc1, hc2, factors);
     const double h1r = data[1], d2 = data[2];
     if (direction == 1) {
         data[1] = roundSum(h1r, d2);
@@ -599,11 +660,12 @@ void smoothIn(double* y, int n, int m, long double window, bool fast)
     const double r = double(R(1.0L / (n - 1)));
     // The line through the end points: first * (n - j) and last * (j - 1)
     // are exact in double (a 40-bit times a 13-bit integer), so the line
-    // r * (first * (n - j) + last * (j - 1)) takes two roundings.
+    // r * (first * (n - j) + last * (j - 1)) takes two roundings, the error
+    // of the sum scaled by r (at most 1).
     const long double firstl = first, lastl = last, rl = r;
     for (int j = 1; j <= n; ++j) {
         const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = y[j] - line;
-        const double sigma = std::fabs(ab) + std::fabs(line) + std::fabs(v);
+        const double sigma = r * std::fabs(ab) + std::fabs(line) + std::fabs(v);
         if (!roundNear(v, sigma, y[j])) y[j] = R(y[j] - rl * (firstl * (n - j) + lastl * (j - 1)));
     }
     for (int j = n + 1; j <= m; ++j) y[j] = 0.0;
@@ -632,7 +694,7 @@ void smoothIn(double* y, int n, int m, long double window, bool fast)
     realft(y, h, -1, fast);
     for (int j = 1; j <= n; ++j) {
         const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = line + y[j];
-        const double sigma = std::fabs(ab) + std::fabs(line) + std::fabs(v);
+        const double sigma = r * std::fabs(ab) + std::fabs(line) + std::fabs(v);
         if (!roundNear(v, sigma, y[j])) y[j] = R(rl * (firstl * (n - j) + lastl * (j - 1)) + y[j]);
     }
 }
