@@ -652,22 +652,68 @@ void realft(double* data, int n, int direction, bool fast)
     }
 }
 
+// The line through the end points: first * (n - j) and last * (j - 1) are
+// exact in double (a 40-bit times a 13-bit integer), so the line r * (first
+// * (n - j) + last * (j - 1)) takes two roundings, the error of the sum
+// scaled by r (at most 1).  These remove it from y[j] (R(y - line)) and add
+// it back (R(line + y)), point by point.
+struct Line {
+    double first, last, r;
+    int n;
+
+    void remove(double* y, int j) const
+    {
+        const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = y[j] - line;
+        if (!roundNear(v, r * std::fabs(ab) + std::fabs(line) + std::fabs(v), y[j]))
+            y[j] = R(y[j] - static_cast<long double>(r) *
+                                (static_cast<long double>(first) * (n - j) + static_cast<long double>(last) * (j - 1)));
+    }
+    void addBack(double* y, int j) const
+    {
+        const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = line + y[j];
+        if (!roundNear(v, r * std::fabs(ab) + std::fabs(line) + std::fabs(v), y[j]))
+            y[j] = R(static_cast<long double>(r) *
+                         (static_cast<long double>(first) * (n - j) + static_cast<long double>(last) * (j - 1)) +
+                     y[j]);
+    }
+};
+
+// Line::remove (sign -1) or addBack (sign +1) for all points, four at a
+// time in AVX2 lanes; where a lane needs the long double way the four points
+// run one by one, in order.
+SVX_AVX2 void lineAvx2(const Line& line, double* y, double sign)
+{
+    const int n = line.n;
+    const V4 first = _mm256_set1_pd(line.first), last = _mm256_set1_pd(line.last), r = _mm256_set1_pd(line.r);
+    const V4 s = _mm256_set1_pd(sign);
+    int j = 1;
+    for (; j + 3 <= n; j += 4) {
+        const V4 nj = _mm256_set_pd(n - j - 3, n - j - 2, n - j - 1, n - j);
+        const V4 j1 = _mm256_set_pd(j + 2, j + 1, j, j - 1);
+        const V4 ab = _mm256_add_pd(_mm256_mul_pd(first, nj), _mm256_mul_pd(last, j1));
+        const V4 l = _mm256_mul_pd(r, ab);
+        const V4 v = _mm256_add_pd(_mm256_loadu_pd(y + j), _mm256_mul_pd(s, l));
+        const V4 sigma = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(r, absLanes4(ab)), absLanes4(l)), absLanes4(v));
+        V4 ok = allSet4(), big = _mm256_setzero_pd();
+        const V4 out = roundNearLanes4(v, _mm256_add_pd(sigma, sigma), ok, big);
+        if (_mm256_movemask_pd(ok) == 0xF) {
+            _mm256_storeu_pd(y + j, out);
+        } else {
+            for (int t = j; t < j + 4; ++t) sign < 0 ? line.remove(y, t) : line.addBack(y, t);
+        }
+    }
+    for (; j <= n; ++j) sign < 0 ? line.remove(y, j) : line.addBack(y, j);
+}
+
 // y[1..n] holds the curve; y has room for m elements.
 void smoothIn(double* y, int n, int m, long double window, bool fast)
 {
     const long double c = R((window / m) * (window / m));
-    const double first = y[1], last = y[n];
-    const double r = double(R(1.0L / (n - 1)));
-    // The line through the end points: first * (n - j) and last * (j - 1)
-    // are exact in double (a 40-bit times a 13-bit integer), so the line
-    // r * (first * (n - j) + last * (j - 1)) takes two roundings, the error
-    // of the sum scaled by r (at most 1).
-    const long double firstl = first, lastl = last, rl = r;
-    for (int j = 1; j <= n; ++j) {
-        const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = y[j] - line;
-        const double sigma = r * std::fabs(ab) + std::fabs(line) + std::fabs(v);
-        if (!roundNear(v, sigma, y[j])) y[j] = R(y[j] - rl * (firstl * (n - j) + lastl * (j - 1)));
-    }
+    const Line line{y[1], y[n], double(R(1.0L / (n - 1))), n};
+    if (fast)
+        lineAvx2(line, y, -1.0);
+    else
+        for (int j = 1; j <= n; ++j) line.remove(y, j);
     for (int j = n + 1; j <= m; ++j) y[j] = 0.0;
     const int h = m / 2;
     realft(y, h, 1, fast);
@@ -692,11 +738,10 @@ void smoothIn(double* y, int n, int m, long double window, bool fast)
     f = R(std::max(0.0L, (1.0L - 0.25L * window * window) / h));
     y[2] = roundProduct(f, y[2]);
     realft(y, h, -1, fast);
-    for (int j = 1; j <= n; ++j) {
-        const double a = first * (n - j), b = last * (j - 1), ab = a + b, line = r * ab, v = line + y[j];
-        const double sigma = r * std::fabs(ab) + std::fabs(line) + std::fabs(v);
-        if (!roundNear(v, sigma, y[j])) y[j] = R(rl * (firstl * (n - j) + lastl * (j - 1)) + y[j]);
-    }
+    if (fast)
+        lineAvx2(line, y, 1.0);
+    else
+        for (int j = 1; j <= n; ++j) line.addBack(y, j);
 }
 
 // Widens count Reals into d[1..count].
