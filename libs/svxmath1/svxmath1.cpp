@@ -480,8 +480,12 @@ SVX_AVX2 void passesAvx2(double* data, int n, int direction)
 
 bool haveAvx2()
 {
+#ifdef SVXMATH1_IN_ORDER_ONLY  // the test build of the passes in order
+    return false;
+#else
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
+#endif
 }
 
 void four1(double* data, int count, int direction, bool fast)
