@@ -748,8 +748,13 @@ void smoothIn(double* y, int n, int m, long double window, bool fast)
         for (int j = 1; j <= n; ++j) line.addBack(y, j);
 }
 
+// A Real's six bytes read as the low 48 bits of a word (little-endian):
+// exponent byte, 39 fraction bits, sign in bit 47.
+constexpr std::uint64_t kFraction39 = (std::uint64_t{1} << 39) - 1;
+constexpr std::uint64_t kExponentShift = 1023 - svx::detail::kRealBias;  // double's bias less the Real's
+
 // Widens count Reals into d[1..count].
-void widen(const Real* p, int count, double* d)
+void widenPlain(const Real* p, int count, double* d)
 {
     for (int i = 1; i <= count; ++i) d[i] = p[i - 1].asDouble();
 }
@@ -757,18 +762,81 @@ void widen(const Real* p, int count, double* d)
 // Packs d[1..count] (Reals already, zero as +0) into the caller's array:
 // the six bytes are the exponent byte, the 39 fraction bits and the sign,
 // taken straight from the double's fields.
-void pack(const double* d, int count, Real* p)
+void packPlain(const double* d, int count, Real* p)
 {
     for (int i = 1; i <= count; ++i) {
         const std::uint64_t bits = bitsOf(d[i]);
         const std::uint64_t word = bits == 0 ? 0
-                                             : (((bits >> 52) & 0x7FFu) - (1023 - svx::detail::kRealBias)) |
-                                                   (((bits >> 13) & ((std::uint64_t{1} << 39) - 1)) << 8) |
-                                                   ((bits >> 63) << 47);
+                                             : (((bits >> 52) & 0x7FFu) - kExponentShift) |
+                                                   (((bits >> 13) & kFraction39) << 8) | ((bits >> 63) << 47);
         std::uint8_t bytes[6];
         std::memcpy(bytes, &word, 6);  // little-endian, as the Real's layout
         p[i - 1] = Real::fromBytes(bytes);
     }
+}
+
+// The same four Reals at a time: two 16-byte loads (stores) hold records
+// i, i + 1 and i + 2, i + 3, each reaching 4 bytes into the next record, so
+// the loops stop while record i + 4 still belongs to the job; a byte
+// shuffle spreads (gathers) the six-byte records over 8-byte lanes.
+SVX_AVX2 void widenAvx2(const Real* p, int count, double* d)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(p);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1,  //
+                                            0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1);
+    int i = 0;
+    for (; i + 4 < count; i += 4) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 6 * i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 6 * i + 12));
+        const __m256i w = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), spread);
+        const __m256i e = _mm256_and_si256(w, _mm256_set1_epi64x(0xFF));
+        const __m256i sign = _mm256_and_si256(_mm256_slli_epi64(w, 16), _mm256_set1_epi64x(std::int64_t(1ULL << 63)));
+        const __m256i fraction =
+            _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(w, 8), _mm256_set1_epi64x(kFraction39)), 13);
+        const __m256i exponent = _mm256_slli_epi64(_mm256_add_epi64(e, _mm256_set1_epi64x(kExponentShift)), 52);
+        const __m256i bits = _mm256_or_si256(sign, _mm256_or_si256(exponent, fraction));
+        const __m256i zero = _mm256_cmpeq_epi64(e, _mm256_setzero_si256());
+        _mm256_storeu_pd(d + 1 + i, _mm256_castsi256_pd(_mm256_andnot_si256(zero, bits)));
+    }
+    widenPlain(p + i, count - i, d + i);
+}
+
+SVX_AVX2 void packAvx2(const double* d, int count, Real* p)
+{
+    auto* bytes = reinterpret_cast<std::uint8_t*>(p);
+    const __m256i gather = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1,  //
+                                            0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
+    int i = 0;
+    for (; i + 4 < count; i += 4) {
+        const __m256i bits = _mm256_castpd_si256(_mm256_loadu_pd(d + 1 + i));
+        const __m256i e = _mm256_sub_epi64(_mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7FF)),
+                                           _mm256_set1_epi64x(kExponentShift));
+        const __m256i fraction =
+            _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(bits, 13), _mm256_set1_epi64x(kFraction39)), 8);
+        const __m256i sign = _mm256_and_si256(_mm256_srli_epi64(bits, 16), _mm256_set1_epi64x(std::int64_t(1) << 47));
+        const __m256i zero = _mm256_cmpeq_epi64(bits, _mm256_setzero_si256());
+        const __m256i word = _mm256_andnot_si256(zero, _mm256_or_si256(e, _mm256_or_si256(fraction, sign)));
+        const __m256i packed = _mm256_shuffle_epi8(word, gather);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 6 * i), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 6 * i + 12), _mm256_extracti128_si256(packed, 1));
+    }
+    packPlain(d + i, count - i, p + i);
+}
+
+void widen(const Real* p, int count, double* d, bool fast)
+{
+    if (fast)
+        widenAvx2(p, count, d);
+    else
+        widenPlain(p, count, d);
+}
+
+void pack(const double* d, int count, Real* p, bool fast)
+{
+    if (fast)
+        packAvx2(d, count, p);
+    else
+        packPlain(d, count, p);
 }
 
 bool powerOfTwo(int v) { return v >= 1 && (v & (v - 1)) == 0; }
@@ -809,9 +877,9 @@ SVX_API void FOUR1(PMess* data, int16_t count, int16_t direction)
         checkTransform(data, count, direction, "count");
         withReplay([&](bool fast) {
             double d[kStackElements + 1];
-            widen(*data, 2 * count, d);
+            widen(*data, 2 * count, d, fast);
             four1(d, count, direction, fast);
-            pack(d, 2 * count, *data);
+            pack(d, 2 * count, *data, fast);
         });
     });
 }
@@ -822,9 +890,9 @@ SVX_API void REALFT(PMess* data, int16_t n, int16_t direction)
         checkTransform(data, n, direction, "n");
         withReplay([&](bool fast) {
             double d[kStackElements + 1];
-            widen(*data, 2 * n, d);
+            widen(*data, 2 * n, d, fast);
             realft(d, n, direction, fast);
-            pack(d, 2 * n, *data);
+            pack(d, 2 * n, *data, fast);
         });
     });
 }
@@ -848,16 +916,16 @@ SVX_API void SMOOFT(PMess* y, int16_t n, Real window)
         if (m <= kStackElements) {
             withReplay([&](bool fast) {
                 double d[kStackElements + 1];
-                widen(*y, n, d);
+                widen(*y, n, d, fast);
                 smoothIn(d, n, m, w, fast);
-                pack(d, m, *y);
+                pack(d, m, *y, fast);
             });
         } else {
             std::vector<double> work(static_cast<std::size_t>(m) + 1);
             withReplay([&](bool fast) {
-                widen(*y, n, work.data());
+                widen(*y, n, work.data(), fast);
                 smoothIn(work.data(), n, m, w, fast);
-                pack(work.data(), n, *y);
+                pack(work.data(), n, *y, fast);
             });
         }
     });
