@@ -4,6 +4,7 @@
 #include "svxmath1.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -488,22 +489,31 @@ bool haveAvx2()
 #endif
 }
 
+// The bits of every byte in reverse order.
+constexpr auto kReversedByte = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b) r |= ((v >> b) & 1) << (7 - b);
+        t[std::size_t(v)] = std::uint8_t(r);
+    }
+    return t;
+}();
+
 void four1(double* data, int count, int direction, bool fast)
 {
     const int n = 2 * count;
-    // Bit-reversed order: complex value pairs move together.
-    int j = 1;
-    for (int i = 1; i < n; i += 2) {
-        if (j > i) {
-            std::swap(data[j], data[i]);
-            std::swap(data[j + 1], data[i + 1]);
+    // Bit-reversed order: complex value k (elements 2k+1, 2k+2) trades
+    // places with complex value reverse(k), the bits of k read backwards
+    // (count is at most 2^13).
+    const int bits = log2Of(count);
+    for (int k = 1; k < count; ++k) {
+        const int r = ((kReversedByte[k & 0xFF] << 8) | kReversedByte[k >> 8]) >> (16 - bits);
+        if (r > k) {
+            const V2 a = _mm_loadu_pd(data + 2 * k + 1), b = _mm_loadu_pd(data + 2 * r + 1);
+            _mm_storeu_pd(data + 2 * k + 1, b);
+            _mm_storeu_pd(data + 2 * r + 1, a);
         }
-        int m = n / 2;
-        while (m >= 2 && j > m) {
-            j -= m;
-            m /= 2;
-        }
-        j += m;
     }
     // Butterflies with spans of 2, 4, 8, ... complex values.
     if (fast)
