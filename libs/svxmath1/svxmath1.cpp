@@ -369,6 +369,7 @@ using V4 = __m256d;
 
 SVX_AVX2 inline V4 absLanes4(V4 x) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x); }
 SVX_AVX2 inline V4 negLanes4(V4 x) { return _mm256_xor_pd(_mm256_set1_pd(-0.0), x); }
+SVX_AVX2 inline V4 allSet4() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
 
 SVX_AVX2 inline V4 roundedLanes4(__m256i bits, V4 zero)
 {
@@ -378,7 +379,22 @@ SVX_AVX2 inline V4 roundedLanes4(__m256i bits, V4 zero)
                             _mm256_castsi256_pd(_mm256_and_si256(up, _mm256_set1_epi64x(~std::int64_t(kLowBits)))));
 }
 
-// roundNearLanes in four lanes; big collects the lanes of 2^126 and more.
+// The fast range in four lanes; big collects the lanes of 2^126 and more.
+// Bounded: the caller knows every value to lie below 2^126 (only the lower
+// end is checked).
+template <bool Bounded>
+SVX_AVX2 inline V4 inFastRangeLanes4(V4 y, V4& big)
+{
+    const V4 a = absLanes4(y);
+    const V4 above = _mm256_cmp_pd(a, _mm256_set1_pd(0x1p-128), _CMP_GE_OQ);
+    if (Bounded) return above;
+    const V4 below = _mm256_cmp_pd(a, _mm256_set1_pd(0x1p126), _CMP_LT_OQ);
+    big = _mm256_or_pd(big, _mm256_andnot_pd(below, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
+    return _mm256_and_pd(above, below);
+}
+
+// roundNearLanes in four lanes.
+template <bool Bounded = false>
 SVX_AVX2 inline V4 roundNearLanes4(V4 y, V4 sigma2, V4& ok, V4& big)
 {
     const __m256i bits = _mm256_castpd_si256(y);
@@ -387,18 +403,16 @@ SVX_AVX2 inline V4 roundNearLanes4(V4 y, V4 sigma2, V4& ok, V4& big)
                                   _mm256_set1_pd(0x1p52));
     const V4 dist = _mm256_min_pd(absLanes4(_mm256_sub_pd(lowd, _mm256_set1_pd(4096.0))), _mm256_set1_pd(2048.0));
     const V4 scale = _mm256_castsi256_pd(_mm256_and_si256(bits, _mm256_set1_epi64x(0x7FF0000000000000)));
-    const V4 ay = absLanes4(y);
-    const V4 below = _mm256_cmp_pd(ay, _mm256_set1_pd(0x1p126), _CMP_LT_OQ);
-    const V4 inRange = _mm256_and_pd(_mm256_cmp_pd(ay, _mm256_set1_pd(0x1p-128), _CMP_GE_OQ), below);
+    const V4 inRange = inFastRangeLanes4<Bounded>(y, big);
     const V4 good = _mm256_and_pd(inRange, _mm256_cmp_pd(_mm256_mul_pd(dist, scale), sigma2, _CMP_GT_OQ));
     const V4 zero = _mm256_and_pd(_mm256_cmp_pd(y, _mm256_setzero_pd(), _CMP_EQ_OQ),
                                   _mm256_cmp_pd(sigma2, _mm256_setzero_pd(), _CMP_EQ_OQ));
     ok = _mm256_and_pd(ok, _mm256_or_pd(good, zero));
-    big = _mm256_or_pd(big, _mm256_andnot_pd(below, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
     return roundedLanes4(bits, zero);
 }
 
 // roundSumLanes in four lanes.
+template <bool Bounded = false>
 SVX_AVX2 inline V4 roundSumLanes4(V4 a, V4 b, V4& ok, V4& big)
 {
     const V4 s = _mm256_add_pd(a, b);
@@ -408,20 +422,16 @@ SVX_AVX2 inline V4 roundSumLanes4(V4 a, V4 b, V4& ok, V4& big)
     const __m256i low = _mm256_and_si256(bits, _mm256_set1_epi64x(std::int64_t(kLowBits)));
     const V4 tie = _mm256_castsi256_pd(_mm256_cmpeq_epi64(low, _mm256_set1_epi64x(std::int64_t(kHalfUnit))));
     const V4 exact = _mm256_cmp_pd(err, _mm256_setzero_pd(), _CMP_EQ_OQ);
-    const V4 as = absLanes4(s);
-    const V4 below = _mm256_cmp_pd(as, _mm256_set1_pd(0x1p126), _CMP_LT_OQ);
-    const V4 inRange = _mm256_and_pd(_mm256_cmp_pd(as, _mm256_set1_pd(0x1p-128), _CMP_GE_OQ), below);
+    const V4 inRange = inFastRangeLanes4<Bounded>(s, big);
     const V4 zero = _mm256_cmp_pd(s, _mm256_setzero_pd(), _CMP_EQ_OQ);
-    const V4 settled = _mm256_or_pd(_mm256_andnot_pd(tie, inRange), _mm256_and_pd(exact, inRange));
+    const V4 settled = _mm256_and_pd(inRange, _mm256_or_pd(_mm256_andnot_pd(tie, allSet4()), exact));
     ok = _mm256_and_pd(ok, _mm256_or_pd(settled, zero));
-    big = _mm256_or_pd(big, _mm256_andnot_pd(below, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
     return roundedLanes4(bits, zero);
 }
 
-SVX_AVX2 inline V4 allSet4() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
-
 // The butterflies at i (factor f[0], f[1]) and i + 2 (factor f[2], f[3]),
 // their partners at i + mmax and i + mmax + 2.
+template <bool Bounded>
 SVX_AVX2 inline void butterflyPair(double* data, int i, int k, const double* f)
 {
     const V4 fv = _mm256_loadu_pd(f);
@@ -432,10 +442,10 @@ SVX_AVX2 inline void butterflyPair(double* data, int i, int k, const double* f)
     const V4 y = _mm256_add_pd(p1, p2);
     const V4 sigma = _mm256_add_pd(_mm256_add_pd(absLanes4(p1), absLanes4(p2)), absLanes4(y));
     V4 ok = allSet4(), big = _mm256_setzero_pd();
-    const V4 t = roundNearLanes4(y, _mm256_add_pd(sigma, sigma), ok, big);
-    const V4 lo = roundSumLanes4(iv, negLanes4(t), ok, big);
-    const V4 hi = roundSumLanes4(iv, t, ok, big);
-    if (_mm256_movemask_pd(big) != 0) throw Replay{};
+    const V4 t = roundNearLanes4<Bounded>(y, _mm256_add_pd(sigma, sigma), ok, big);
+    const V4 lo = roundSumLanes4<Bounded>(iv, negLanes4(t), ok, big);
+    const V4 hi = roundSumLanes4<Bounded>(iv, t, ok, big);
+    if (!Bounded && _mm256_movemask_pd(big) != 0) throw Replay{};
     if (_mm256_movemask_pd(ok) == 0xF) {
         _mm256_storeu_pd(data + k, lo);
         _mm256_storeu_pd(data + i, hi);
@@ -447,14 +457,15 @@ SVX_AVX2 inline void butterflyPair(double* data, int i, int k, const double* f)
 
 // The first pass (span 2, factor 1): the butterflies at i and i + 4, each
 // of the complex values i and i + 2.
+template <bool Bounded>
 SVX_AVX2 inline void firstPassPair(double* data, int i)
 {
     const V4 a = _mm256_loadu_pd(data + i), b = _mm256_loadu_pd(data + i + 4);
     const V4 iv = _mm256_permute2f128_pd(a, b, 0x20), kv = _mm256_permute2f128_pd(a, b, 0x31);
     V4 ok = allSet4(), big = _mm256_setzero_pd();
-    const V4 lo = roundSumLanes4(iv, negLanes4(kv), ok, big);
-    const V4 hi = roundSumLanes4(iv, kv, ok, big);
-    if (_mm256_movemask_pd(big) != 0) throw Replay{};
+    const V4 lo = roundSumLanes4<Bounded>(iv, negLanes4(kv), ok, big);
+    const V4 hi = roundSumLanes4<Bounded>(iv, kv, ok, big);
+    if (!Bounded && _mm256_movemask_pd(big) != 0) throw Replay{};
     if (_mm256_movemask_pd(ok) == 0xF) {
         _mm256_storeu_pd(data + i, _mm256_permute2f128_pd(hi, lo, 0x20));
         _mm256_storeu_pd(data + i + 4, _mm256_permute2f128_pd(hi, lo, 0x31));
@@ -464,19 +475,37 @@ SVX_AVX2 inline void firstPassPair(double* data, int i)
     }
 }
 
+template <bool Bounded>
+SVX_AVX2 void passesAvx2(double* data, int n, int direction)
+{
+    for (int i = 1; i <= n; i += 8) firstPassPair<Bounded>(data, i);
+    for (int mmax = 4; mmax < n; mmax *= 2) {
+        const int istep = 2 * mmax;
+        const double* factors = passFactors(mmax, direction);
+        for (int block = 1; block <= n; block += istep)
+            for (int m = 1; m < mmax; m += 4)
+                butterflyPair<Bounded>(data, block + m - 1, block + m - 1 + mmax, factors + m - 1);
+    }
+}
+
+// The passes with AVX2.  A butterfly at most doubles the modulus of a
+// complex value (|w| = 1 up to a few units of the last place), so with
+// every element below 2^126 / (2 count) to begin with no value of the
+// passes reaches 2^126 and the passes need not look for one.
 SVX_AVX2 void passesAvx2(double* data, int n, int direction)
 {
     if (n < 8) {  // a single complex pair at most: the plain way
         passesInOrder(data, n, direction);
         return;
     }
-    for (int i = 1; i <= n; i += 8) firstPassPair(data, i);
-    for (int mmax = 4; mmax < n; mmax *= 2) {
-        const int istep = 2 * mmax;
-        const double* factors = passFactors(mmax, direction);
-        for (int block = 1; block <= n; block += istep)
-            for (int m = 1; m < mmax; m += 4) butterflyPair(data, block + m - 1, block + m - 1 + mmax, factors + m - 1);
-    }
+    V4 top = _mm256_setzero_pd();
+    for (int i = 1; i <= n; i += 4) top = _mm256_max_pd(top, absLanes4(_mm256_loadu_pd(data + i)));
+    const __m128d top2 = _mm_max_pd(_mm256_castpd256_pd128(top), _mm256_extractf128_pd(top, 1));
+    const double largest = std::max(_mm_cvtsd_f64(top2), _mm_cvtsd_f64(_mm_unpackhi_pd(top2, top2)));
+    if (largest * n < 0x1p126)  // n = 2 count
+        passesAvx2<true>(data, n, direction);
+    else
+        passesAvx2<false>(data, n, direction);
 }
 
 bool haveAvx2()
