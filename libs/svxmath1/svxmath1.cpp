@@ -139,9 +139,10 @@ const double* unpackFactors(int n, int direction)
 // as wide.
 //
 // Both also require y's exponent to leave the result a normal Real
-// (2^-128 <= |result| < 2^127, a carry of the rounding included); zeros and
-// everything near the ends of the range take the long double way, which
-// also throws the range error exactly where the long double code throws.
+// (2^-128 <= |result| < 2^127, a carry of the rounding included).  Exact
+// zeros give +0, as Real(0) does; results near the ends of the range take
+// the long double way, which also throws the range error exactly where the
+// long double code throws.
 
 constexpr std::uint64_t kLowBits = 0x1FFFu;    // the 13 bits below a Real's last bit
 constexpr std::uint64_t kHalfUnit = 0x1000u;   // a midpoint's low bits
@@ -173,7 +174,8 @@ inline bool inFastRange(std::uint64_t bits) { return ((bits >> 52) & 0x7FFu) - k
 
 // R(a + b) for doubles a and b, the long double sum rounded.  A sum that
 // lies on a midpoint is a true tie when it is exact (Knuth's two-sum), and
-// exact sums are common: two Reals a binade apart add up to 41 bits.
+// such sums are common: two Reals whose sum carries into the next binade
+// need 41 bits.
 inline double roundSum(double a, double b)
 {
     const double s = a + b;
@@ -359,7 +361,8 @@ void passesInOrder(double* data, int n, int direction)
 // meets a value of 2^126 or more (the only ones whose rounding can leave the
 // range) stops with Replay, and the whole call runs again in order.  Lanes
 // that only need the long double rounding are redone one element at a time;
-// below 2^126 that cannot fail.
+// below 2^126 that cannot fail.  The unpacking step of REALFT and the line
+// of SMOOFT run in order with AVX2 as well (two and four points at a time).
 
 struct Replay {};
 
