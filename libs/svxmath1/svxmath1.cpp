@@ -144,10 +144,10 @@ const double* unpackFactors(int n, int direction)
 // the long double way, which also throws the range error exactly where the
 // long double code throws.
 
-constexpr std::uint64_t kLowBits = 0x1FFFu;    // the 13 bits below a Real's last bit
-constexpr std::uint64_t kHalfUnit = 0x1000u;   // a midpoint's low bits
-constexpr std::uint64_t kMinExp = 895;         // biased double exponent of 2^-128
-constexpr std::uint64_t kExpSpan = 1148 - 895; // up to 2^126, rounding up to 2^127 allowed
+constexpr std::uint64_t kLowBits = 0x1FFFu;     // the 13 bits below a Real's last bit
+constexpr std::uint64_t kHalfUnit = 0x1000u;    // a midpoint's low bits
+constexpr std::uint64_t kMinExp = 895;          // biased double exponent of 2^-128
+constexpr std::uint64_t kExpSpan = 1148 - 895;  // up to 2^126, rounding up to 2^127 allowed
 
 inline std::uint64_t bitsOf(double v)
 {
@@ -267,7 +267,8 @@ inline V2 roundSumLanes(V2 a, V2 b, V2& ok)
     const V2 bb = _mm_sub_pd(s, a);
     const V2 err = _mm_add_pd(_mm_sub_pd(a, _mm_sub_pd(s, bb)), _mm_sub_pd(b, bb));
     const __m128i bits = _mm_castpd_si128(s);
-    const V2 settled = _mm_or_pd(_mm_cmpneq_pd(lowBits(bits), _mm_set1_pd(4096.0)), _mm_cmpeq_pd(err, _mm_setzero_pd()));
+    const V2 settled =
+        _mm_or_pd(_mm_cmpneq_pd(lowBits(bits), _mm_set1_pd(4096.0)), _mm_cmpeq_pd(err, _mm_setzero_pd()));
     const V2 zero = _mm_cmpeq_pd(s, _mm_setzero_pd());
     ok = _mm_and_pd(ok, _mm_or_pd(_mm_and_pd(inFastRangeLanes(s), settled), zero));
     return roundedLanes(bits, zero);
@@ -438,7 +439,7 @@ template <bool Bounded>
 SVX_AVX2 inline void butterflyPair(double* data, int i, int k, const double* f)
 {
     const V4 fv = _mm256_loadu_pd(f);
-    const V4 w = _mm256_permute_pd(fv, 0x0);                                     // wr wr wr' wr'
+    const V4 w = _mm256_permute_pd(fv, 0x0);                                                       // wr wr wr' wr'
     const V4 wn = _mm256_xor_pd(_mm256_permute_pd(fv, 0xF), _mm256_set_pd(0.0, -0.0, 0.0, -0.0));  // -wi wi -wi' wi'
     const V4 kv = _mm256_loadu_pd(data + k), iv = _mm256_loadu_pd(data + i);
     const V4 p1 = _mm256_mul_pd(w, kv), p2 = _mm256_mul_pd(wn, _mm256_permute_pd(kv, 0x5));
@@ -602,14 +603,11 @@ void unpackStep(double* data, int i, int n2p3, double hc1, double hc2, const dou
     const double ap1 = std::fabs(p1), ap2 = std::fabs(p2), ap3 = std::fabs(p3), ap4 = std::fabs(p4);
     const long double wrl = wr, wil = wi;
     const double s1 = h1r + p1, y1 = s1 - p2;
-    if (!roundNear(y1, ap1 + ap2 + std::fabs(s1) + std::fabs(y1), data[i1]))
-        data[i1] = R(h1r + wrl * h2r - wil * h2i);
+    if (!roundNear(y1, ap1 + ap2 + std::fabs(s1) + std::fabs(y1), data[i1])) data[i1] = R(h1r + wrl * h2r - wil * h2i);
     const double s2 = h1i + p3, y2 = s2 + p4;
-    if (!roundNear(y2, ap3 + ap4 + std::fabs(s2) + std::fabs(y2), data[i2]))
-        data[i2] = R(h1i + wrl * h2i + wil * h2r);
+    if (!roundNear(y2, ap3 + ap4 + std::fabs(s2) + std::fabs(y2), data[i2])) data[i2] = R(h1i + wrl * h2i + wil * h2r);
     const double s3 = h1r - p1, y3 = s3 + p2;
-    if (!roundNear(y3, ap1 + ap2 + std::fabs(s3) + std::fabs(y3), data[i3]))
-        data[i3] = R(h1r - wrl * h2r + wil * h2i);
+    if (!roundNear(y3, ap1 + ap2 + std::fabs(s3) + std::fabs(y3), data[i3])) data[i3] = R(h1r - wrl * h2r + wil * h2i);
     const double s4 = -h1i + p3, y4 = s4 + p4;
     if (!roundNear(y4, ap3 + ap4 + std::fabs(s4) + std::fabs(y4), data[i4]))
         data[i4] = R(-static_cast<long double>(h1i) + wrl * h2i + wil * h2r);
@@ -650,12 +648,12 @@ SVX_AVX2 void unpackAvx2(double* data, int n, double hc1, double hc2, const doub
         const V4 w = _mm256_permute_pd(fv, 0x0), wi = _mm256_permute_pd(fv, 0xF);
         const V4 p = _mm256_mul_pd(w, h2), q = _mm256_mul_pd(_mm256_xor_pd(wi, signEven), h2s);
         const V4 s12 = _mm256_add_pd(h1, p), y12 = _mm256_add_pd(s12, q);
-        const V4 sigma12 = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(absLanes4(p), absLanes4(q)), absLanes4(s12)),
-                                         absLanes4(y12));
+        const V4 sigma12 =
+            _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(absLanes4(p), absLanes4(q)), absLanes4(s12)), absLanes4(y12));
         const V4 pm = _mm256_mul_pd(_mm256_xor_pd(w, signEven), h2), qp = _mm256_mul_pd(wi, h2s);
         const V4 s34 = _mm256_add_pd(_mm256_xor_pd(h1, signOdd), pm), y34 = _mm256_add_pd(s34, qp);
-        const V4 sigma34 = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(absLanes4(pm), absLanes4(qp)), absLanes4(s34)),
-                                         absLanes4(y34));
+        const V4 sigma34 =
+            _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(absLanes4(pm), absLanes4(qp)), absLanes4(s34)), absLanes4(y34));
         const V4 o12 = roundNearLanes4(y12, _mm256_add_pd(sigma12, sigma12), ok, big);
         const V4 o34 = roundNearLanes4(y34, _mm256_add_pd(sigma34, sigma34), ok, big);
         if (_mm256_movemask_pd(ok) == 0xF) {

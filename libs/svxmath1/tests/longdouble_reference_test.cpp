@@ -187,7 +187,6 @@ void pack(const double* d, int count, Real* p)
     for (int i = 1; i <= count; ++i) p[i - 1] = Real(d[i]);
 }
 
-
 // SMOOFT's job on the caller's array y (5000 elements): m elements written
 // back when m fits the array, else only y[1..n].
 void smooft(Real* y, int n, long double w)
@@ -218,9 +217,8 @@ struct Pair {
     void expectSame(const std::string& what) const
     {
         for (int i = 1; i <= MessCapacity; ++i)
-            ASSERT_TRUE((*ours)[i].identical((*ref)[i]))
-                << what << ": element " << i << " is " << (*ours)[i].value() << ", the long double way "
-                << (*ref)[i].value();
+            ASSERT_TRUE((*ours)[i].identical((*ref)[i])) << what << ": element " << i << " is " << (*ours)[i].value()
+                                                         << ", the long double way " << (*ref)[i].value();
     }
 };
 
@@ -235,7 +233,8 @@ enum class Kind { Random, SmallIntegers, FewBits, Spread, Sparse, Huge, Tiny, Ed
 
 const char* kindName(Kind k)
 {
-    static const char* const names[] = {"random", "small integers", "few bits", "spread", "sparse", "huge", "tiny", "edge of range"};
+    static const char* const names[] = {"random", "small integers", "few bits", "spread",
+                                        "sparse", "huge",           "tiny",     "edge of range"};
     return names[int(k)];
 }
 
@@ -244,34 +243,26 @@ long double value(std::mt19937_64& rng, Kind kind)
     std::uniform_real_distribution<long double> u(-1, 1);
     std::uniform_int_distribution<int> small(-16, 16);
     switch (kind) {
-    case Kind::Random:
-        return u(rng);
-    case Kind::SmallIntegers:
-        return small(rng);
-    case Kind::FewBits:
-        return std::ldexp(static_cast<long double>(small(rng)), int(rng() % 9) - 4);
-    case Kind::Spread:
-        return u(rng) * std::ldexp(1.0L, int(rng() % 81) - 40);
-    case Kind::Sparse:
-        return rng() % 16 == 0 ? u(rng) : 0.0L;
-    case Kind::Huge:
-        return u(rng) * std::ldexp(1.0L, 126 - int(rng() % 8));
-    case Kind::Tiny:
-        return u(rng) * std::ldexp(1.0L, -118 - int(rng() % 10));
+    case Kind::Random: return u(rng);
+    case Kind::SmallIntegers: return small(rng);
+    case Kind::FewBits: return std::ldexp(static_cast<long double>(small(rng)), int(rng() % 9) - 4);
+    case Kind::Spread: return u(rng) * std::ldexp(1.0L, int(rng() % 81) - 40);
+    case Kind::Sparse: return rng() % 16 == 0 ? u(rng) : 0.0L;
+    case Kind::Huge: return u(rng) * std::ldexp(1.0L, 126 - int(rng() % 8));
+    case Kind::Tiny: return u(rng) * std::ldexp(1.0L, -118 - int(rng() % 10));
     case Kind::EdgeOfRange: {
         const long double sign = rng() % 2 ? 1 : -1;
         if (rng() % 2) return sign * (svx::realMax() - std::ldexp(static_cast<long double>(rng() % 4), 87));
         return sign * std::ldexp(1.0L + u(rng), 84 + int(rng() % 5));
     }
-    case Kind::Count:
-        break;
+    case Kind::Count: break;
     }
     return 0;
 }
 
-// Runs body on the caller's array and ref on the reference's copy (doubles,
-// packed back only when it completes), and compares the arrays and the
-// error state.
+// Runs ours on the caller's array and ref on the reference's (ref works on
+// doubles and packs them back only when it completes), and compares the
+// arrays and the error state.
 template <class Ours, class Ref>
 void compare(Pair& a, const char* function, Ours ours, Ref ref, const std::string& what)
 {
@@ -297,8 +288,8 @@ TEST(LongDoubleReference, Four1AndRealftGiveTheSameRealsAndFailures)
             for (int k = 0; k < int(Kind::Count); ++k) {
                 const Kind kind = Kind(k);
                 for (int trial = 0; trial < (count <= 64 ? 8 : count <= 512 ? 3 : 1); ++trial) {
-                    const std::string what = std::to_string(count) + " direction " + std::to_string(direction) +
-                                             " " + kindName(kind) + " trial " + std::to_string(trial);
+                    const std::string what = std::to_string(count) + " direction " + std::to_string(direction) + " " +
+                                             kindName(kind) + " trial " + std::to_string(trial);
                     for (int function = 0; function < 2; ++function) {
                         Pair a;
                         for (int i = 1; i <= MessCapacity; ++i) a.set(i, i <= 2 * count ? value(rng, kind) : -77.0L);
@@ -344,9 +335,9 @@ TEST(LongDoubleReference, SmooftGivesTheSameRealsAndFailures)
     // Edge sizes (two points, m = 4096 exactly, the first m beyond the
     // caller's array, the largest n), windows from none to ones that clear
     // every frequency, then random jobs of every kind.
-    std::vector<Job> jobs = {{2, 0, Kind::Random},      {2, 7000, Kind::Random},     {3, 1, Kind::SmallIntegers},
-                             {4096, 0, Kind::Random},   {4076, 10, Kind::Random},    {4077, 10, Kind::FewBits},
-                             {3000, 20, Kind::Random},  {3000, 20, Kind::Sparse},    {5000, 0, Kind::Spread},
+    std::vector<Job> jobs = {{2, 0, Kind::Random},       {2, 7000, Kind::Random},   {3, 1, Kind::SmallIntegers},
+                             {4096, 0, Kind::Random},    {4076, 10, Kind::Random},  {4077, 10, Kind::FewBits},
+                             {3000, 20, Kind::Random},   {3000, 20, Kind::Sparse},  {5000, 0, Kind::Spread},
                              {5000, 5692, Kind::Random}, {1000, 0.25L, Kind::Huge}, {1000, 20, Kind::Tiny}};
     std::uniform_int_distribution<int> n(2, 5000);
     std::uniform_real_distribution<long double> w(0, 60);
