@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -117,4 +118,16 @@ BENCHMARK(realftGsl)->Name("REALFT forward/gsl")->Arg(4096);
 
 }  // namespace
 
-int main(int argc, char** argv) { return svxbench::runAll(argc, argv); }
+// The repetitions of ours and GSL's run interleaved in random order (unless
+// the command line says otherwise), so that a change in the machine's load
+// during the run weighs on both sides alike.
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!given) args.push_back(interleave);
+    return svxbench::runAll(int(args.size()), args.data());
+}
