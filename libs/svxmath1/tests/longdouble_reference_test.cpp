@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "svxmath1.h"
+#include "libs/svxmath1/svxmath1.h"
 
 namespace {
 
