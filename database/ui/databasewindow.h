@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "resources/core/commandregister.h"
-#include "database/ui/databasesession.h"
+#include "database/core/databasesession.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/mdichild.h"
 

@@ -11,7 +11,7 @@
 
 #include "database/core/dbftable.h"
 
-namespace elvano::database::ui {
+namespace elvano::database {
 
 // The transfer data of the Find dialog, kept by the window between searches.
 struct FindData {
@@ -99,4 +99,4 @@ private:
 QString fromAnsi(const std::string& ansi);
 std::string toAnsi(const QString& text);
 
-}  // namespace elvano::database::ui
+}  // namespace elvano::database

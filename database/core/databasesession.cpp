@@ -1,9 +1,9 @@
-#include "database/ui/databasesession.h"
+#include "database/core/databasesession.h"
 
 #include "resources/core/commandregister.h"
 #include "database/core/dbfcodepage.h"
 
-namespace elvano::database::ui {
+namespace elvano::database {
 
 using elvano::database::DbfTable;
 
@@ -188,4 +188,4 @@ QString DatabaseSession::packQuestion(int offset)
 QString DatabaseSession::goToCaption(int offset) { return tr2(offset, "Go to Set", "Gehe zu"); }
 QString DatabaseSession::goToPrompt(int offset) { return tr2(offset, "Go to Set Nr.::", "Geh zu SatzNr:"); }
 
-}  // namespace elvano::database::ui
+}  // namespace elvano::database
