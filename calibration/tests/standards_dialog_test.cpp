@@ -76,7 +76,7 @@ TEST_F(StandardsDialogTest, CalibrationFromTheRunsOfAFolder)
         qobject_cast<QCheckBox*>(d.control(elvano::resources::StdExclude))->click();  // as the user does
         EXPECT_TRUE(sd.runs()[static_cast<std::size_t>(bad)].excluded);
         ASSERT_TRUE(sd.currentFit().has_value());
-        const elvano::calibration::ui::StandardFit& f = *sd.currentFit();
+        const elvano::calibration::StandardFit& f = *sd.currentFit();
         ASSERT_EQ(f.volumes.size(), 7u);
         // The least-squares line of the points, written here.
         long double sx = 0, sy = 0, sxx = 0, sxy = 0;

@@ -4,8 +4,7 @@
 // the points with the fitted curve and their residuals, and the ".kal"
 // written on request.
 //
-// The fit shown is made by the calibration window's own fit code
-// (fitCurve); standardFit() is the one place that chooses it.
+// The fit shown is standardFit() (calibration/core/standardfit.h).
 #pragma once
 
 #include <QString>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "calibration/core/calibrationcurve.h"
+#include "calibration/core/standardfit.h"
 #include "platform/ui/dialog.h"
 #include "evaluation/core/standardruns.h"
 
@@ -24,16 +24,6 @@ class FrameWindow;
 namespace elvano::calibration::ui {
 
 constexpr int CmdStandardCalibration = 10013;
-
-// The fit of the points and each point's residual lg Mp - fit(v).
-struct StandardFit {
-    FitResult fit;
-    std::vector<long double> volumes, lgMp, residuals;  // in the points' order
-};
-// Throws FitRefused (fewer than two points, ...).
-StandardFit standardFit(const std::vector<files::CalibrationPoint>& points);
-// The fitted curve at x, linear between the points of its grid.
-long double fittedAt(const FitResult& fit, long double x);
 
 // Points and fitted curve above, residuals below.
 class StandardFitPlot : public QWidget {
@@ -77,11 +67,6 @@ private:
     StandardFitPlot* plot_;
     QString written_;
 };
-
-// The runs of every instrument export and raw-data file in the folder of
-// `anyFile`; runs whose name gives no Mp start left out.  Runs that cannot
-// be read are named in `refused`.
-std::vector<evaluation::StandardRun> standardRunsInFolder(const QString& anyFile, QStringList* refused);
 
 // The command: a file dialog for one run of the folder, then the dialog.
 void runStandardCalibrationCommand(QWidget* owner);
