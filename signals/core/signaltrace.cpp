@@ -118,11 +118,39 @@ Trace resample(const Real* times, const Real* values, int n, const Progress& pro
         return out;
     }
     checkIncreasing(times, n);
-    const Spline spline(times, values, n);
-    const Real e = times[n - 2];  // the second last time
+    // The spline is read straight from the caller's arrays (SPLINE and
+    // SPLINEVALUE only read x and y); its second derivatives are solved the
+    // first time a grid point falls between two raw points.  At a raw point
+    // x[j] the cubic of its interval has the weights A = R((x[j+1] - x)/h) = 1
+    // and B = 0 exactly when h = x[j+1] - x[j] is itself a Real, so its value
+    // there, A y[j] + B y[j+1] + ((A^3 - A) y2[j] + (B^3 - B) y2[j+1]) h^2/6,
+    // is y[j] whatever the second derivatives are (at the last point A = 0
+    // and B = 1).  A zero value is left to the spline: there the sign of the
+    // sum can differ.  A run sampled on the grid thus needs no spline.
+    PMess px = const_cast<Real*>(times), py = const_cast<Real*>(values);
+    std::vector<Real> secondDerivatives;
+    PMess p2 = nullptr;
+    const auto n16 = static_cast<Integer>(n);
+    auto splineFailed = [] {
+        throw TraceError(TraceError::SplineFailed, SVXMATH3_LASTERROR(), SVXMATH3_LASTERRORTEXT());
+    };
+    // The value at a raw time without the spline, or false.  j is the first
+    // raw point not below the grid times seen so far (the grid increases).
+    int j = 0;
+    auto rawValue = [&](double tv, Real& value) {
+        while (j < n - 1 && times[j].asDouble() < tv) ++j;
+        if (times[j].asDouble() != tv || values[j].asDouble() == 0) return false;
+        const int lo = j < n - 1 ? j : n - 2;
+        const long double h = times[lo + 1].value() - times[lo].value();
+        if (svx::roundToReal(h) != h) return false;
+        value = values[j];
+        return true;
+    };
+
+    const long double e = times[n - 2].value();  // the second last time
     Real t = Real(times[0].value() - GridStep);
     int count = 0;
-    while (e.value() >= t.value()) {
+    while (e >= t.value()) {
         t = Real(t.value() + GridStep);
         if (count == MessCapacity)
             throw TraceError(TraceError::TooManyPoints, count + 1,
@@ -130,7 +158,18 @@ Trace resample(const Real* times, const Real* values, int n, const Progress& pro
                                  " points");
         ++count;
         (*out.times)[count] = t;
-        (*out.signal)[count] = spline.at(t);
+        Real value;
+        if (!rawValue(t.asDouble(), value)) {
+            if (p2 == nullptr) {
+                secondDerivatives.resize(static_cast<std::size_t>(n));
+                p2 = secondDerivatives.data();
+                SPLINE(&px, &py, n16, Real(1.0E30L), Real(1.0E30L), &p2);
+                if (SVXMATH3_LASTERROR() != 0) splineFailed();
+            }
+            value = SPLINEVALUE(&px, &py, &p2, n16, t);
+            if (SVXMATH3_LASTERROR() != 0) splineFailed();
+        }
+        (*out.signal)[count] = value;
         if (progress) progress(count);
     }
     out.n = static_cast<Integer>(count);
