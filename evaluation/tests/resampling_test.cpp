@@ -36,26 +36,45 @@ struct Curve {
     std::vector<Real> t, y;
 };
 
+// The raw points in Mess arrays, 1..n, and their natural spline, as both
+// old resamplings held them.
+struct OldSpline {
+    std::unique_ptr<Mess> x = std::make_unique<Mess>(), v = std::make_unique<Mess>(), y2 = std::make_unique<Mess>();
+    int n;
+    OldSpline(const Real* t, const Real* y, int count) : n(count)
+    {
+        for (int i = 1; i <= n; ++i) {
+            (*x)[i] = t[i - 1];
+            (*v)[i] = y[i - 1];
+        }
+    }
+    void solve()
+    {
+        PMess px = x->first(), pv = v->first(), py2 = y2->first();
+        SPLINE(&px, &pv, static_cast<int16_t>(n), Real(1.0E30L), Real(1.0E30L), &py2);
+        EXPECT_EQ(SVXMATH3_LASTERROR(), 0);
+    }
+    Real at(Real tt)
+    {
+        PMess px = x->first(), pv = v->first(), py2 = y2->first();
+        return SPLINEVALUE(&px, &pv, &py2, static_cast<int16_t>(n), tt);
+    }
+};
+
 // The signal windows' resampling as it was: the spline through all n
 // points, evaluated at t[0] - 0.05 + k 0.05 (the time advanced as a Real)
 // while the point before does not pass the second last time.
 Curve oldSplineEverywhere(const Real* t, const Real* y, int n)
 {
-    auto x = std::make_unique<Mess>(), v = std::make_unique<Mess>(), y2 = std::make_unique<Mess>();
-    for (int i = 1; i <= n; ++i) {
-        (*x)[i] = t[i - 1];
-        (*v)[i] = y[i - 1];
-    }
-    PMess px = x->first(), pv = v->first(), py2 = y2->first();
-    SPLINE(&px, &pv, static_cast<int16_t>(n), Real(1.0E30L), Real(1.0E30L), &py2);
-    EXPECT_EQ(SVXMATH3_LASTERROR(), 0);
+    OldSpline spline(t, y, n);
+    spline.solve();
     Curve out;
     const Real e = t[n - 2];
     Real tt = Real(t[0].value() - 0.05L);
     while (e.value() >= tt.value()) {
         tt = Real(tt.value() + 0.05L);
         out.t.push_back(tt);
-        out.y.push_back(SPLINEVALUE(&px, &pv, &py2, static_cast<int16_t>(n), tt));
+        out.y.push_back(spline.at(tt));
     }
     return out;
 }
@@ -65,15 +84,10 @@ Curve oldSplineEverywhere(const Real* t, const Real* y, int n)
 // the first grid point that is not.
 Curve oldRawValueWhereOnTheGrid(const Real* t, const Real* y, int n)
 {
-    auto x = std::make_unique<Mess>(), v = std::make_unique<Mess>(), y2 = std::make_unique<Mess>();
-    for (int i = 1; i <= n; ++i) {
-        (*x)[i] = t[i - 1];
-        (*v)[i] = y[i - 1];
-    }
-    PMess px = x->first(), pv = v->first(), py2 = y2->first();
+    OldSpline spline(t, y, n);
     bool solved = false;
-    const Mess& X = *x;
-    const Mess& Y = *v;
+    const Mess& X = *spline.x;
+    const Mess& Y = *spline.v;
     auto knotValue = [&](long& j, long double tv, Real& value) {
         while (j < n && X[j].value() < tv) ++j;
         if (X[j].value() != tv || Y[j].value() == 0) return false;
@@ -96,10 +110,10 @@ Curve oldRawValueWhereOnTheGrid(const Real* t, const Real* y, int n)
             continue;
         }
         if (!solved) {
-            SPLINE(&px, &pv, static_cast<int16_t>(n), Real(1e30L), Real(1e30L), &py2);
+            spline.solve();
             solved = true;
         }
-        out.y.push_back(SPLINEVALUE(&px, &pv, &py2, static_cast<int16_t>(n), tt));
+        out.y.push_back(spline.at(tt));
     }
     return out;
 }
