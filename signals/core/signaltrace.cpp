@@ -125,28 +125,19 @@ Trace resample(const Real* times, const Real* values, int n, const Progress& pro
     // and B = 0 exactly when h = x[j+1] - x[j] is itself a Real, so its value
     // there, A y[j] + B y[j+1] + ((A^3 - A) y2[j] + (B^3 - B) y2[j+1]) h^2/6,
     // is y[j] whatever the second derivatives are (at the last point A = 0
-    // and B = 1).  A zero value is left to the spline: there the sign of the
-    // sum can differ.  A run sampled on the grid thus needs no spline.
-    PMess px = const_cast<Real*>(times), py = const_cast<Real*>(values);
+    // and B = 1).  A zero value is left to the spline, which gives the plain
+    // zero whatever bits the raw zero has.  A run sampled on the grid thus
+    // needs no spline.
     std::vector<Real> secondDerivatives;
-    PMess p2 = nullptr;
-    const auto n16 = static_cast<Integer>(n);
     auto splineFailed = [] {
         throw TraceError(TraceError::SplineFailed, SVXMATH3_LASTERROR(), SVXMATH3_LASTERRORTEXT());
     };
-    // The value at a raw time without the spline, or false.  j is the first
-    // raw point not below the grid times seen so far (the grid increases).
-    int j = 0;
-    auto rawValue = [&](double tv, Real& value) {
-        while (j < n - 1 && times[j].asDouble() < tv) ++j;
-        if (times[j].asDouble() != tv || values[j].asDouble() == 0) return false;
-        const int lo = j < n - 1 ? j : n - 2;
-        const long double h = times[lo + 1].value() - times[lo].value();
-        if (svx::roundToReal(h) != h) return false;
-        value = values[j];
-        return true;
-    };
-
+    // The grid increases, so the interval of each grid point is found by
+    // walking on from the last one: lo is the last raw point not above the
+    // grid time (0 before the first, n - 2 from the second last on), which
+    // is the interval SPLINEVALUE's bisection picks.  SPLINEVALUE is then
+    // given that interval alone, two points, and computes the same value.
+    int lo = 0;
     const long double e = times[n - 2].value();  // the second last time
     Real t = Real(times[0].value() - GridStep);
     int count = 0;
@@ -158,18 +149,28 @@ Trace resample(const Real* times, const Real* values, int n, const Progress& pro
                                  " points");
         ++count;
         (*out.times)[count] = t;
-        Real value;
-        if (!rawValue(t.asDouble(), value)) {
-            if (p2 == nullptr) {
-                secondDerivatives.resize(static_cast<std::size_t>(n));
-                p2 = secondDerivatives.data();
-                SPLINE(&px, &py, n16, Real(1.0E30L), Real(1.0E30L), &p2);
-                if (SVXMATH3_LASTERROR() != 0) splineFailed();
+        const double tv = t.asDouble();
+        while (lo < n - 2 && times[lo + 1].asDouble() <= tv) ++lo;
+        // The raw point at the grid time, if there is one.
+        const int j = times[lo].asDouble() == tv ? lo : times[lo + 1].asDouble() == tv ? lo + 1 : -1;
+        if (j >= 0 && values[j].asDouble() != 0) {
+            const long double h = times[lo + 1].value() - times[lo].value();
+            if (svx::roundToReal(h) == h) {
+                (*out.signal)[count] = values[j];
+                if (progress) progress(count);
+                continue;
             }
-            value = SPLINEVALUE(&px, &py, &p2, n16, t);
+        }
+        if (secondDerivatives.empty()) {
+            secondDerivatives.resize(static_cast<std::size_t>(n));
+            PMess px = const_cast<Real*>(times), py = const_cast<Real*>(values), p2 = secondDerivatives.data();
+            SPLINE(&px, &py, static_cast<Integer>(n), Real(1.0E30L), Real(1.0E30L), &p2);
             if (SVXMATH3_LASTERROR() != 0) splineFailed();
         }
-        (*out.signal)[count] = value;
+        PMess px = const_cast<Real*>(times + lo), py = const_cast<Real*>(values + lo),
+              p2 = secondDerivatives.data() + lo;
+        (*out.signal)[count] = SPLINEVALUE(&px, &py, &p2, 2, t);
+        if (SVXMATH3_LASTERROR() != 0) splineFailed();
         if (progress) progress(count);
     }
     out.n = static_cast<Integer>(count);
