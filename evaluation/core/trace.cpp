@@ -13,9 +13,12 @@ Trace resample(const Real* t, const Real* y, long n)
 {
     if (n < 2) throw std::runtime_error("the measurement holds fewer than two usable points");
     // The resampling of the signal windows, with this module's messages.
-    signalwin::Trace r;
+    // The arrays are taken over as they are (the aggregate initialisation
+    // allocates no others).
     try {
-        r = signalwin::resample(t, y, static_cast<int>(std::min<long>(n, std::numeric_limits<int>::max())));
+        signalwin::Trace r =
+            signalwin::resample(t, y, static_cast<int>(std::min<long>(n, std::numeric_limits<int>::max())));
+        return Trace{std::move(r.times), std::move(r.signal), r.n};
     } catch (const signalwin::TraceError& e) {
         switch (e.code()) {
         case signalwin::TraceError::TimesNotIncreasing:
@@ -27,11 +30,6 @@ Trace resample(const Real* t, const Real* y, long n)
             throw std::runtime_error(e.what());
         }
     }
-    Trace out;
-    out.time = std::move(r.times);
-    out.signal = std::move(r.signal);
-    out.n = r.n;
-    return out;
 }
 
 Trace loadTrace(const std::string& rawDataFile, Detector detector)
