@@ -3,13 +3,14 @@
 // through every raw point evaluated at every grid point, and the
 // evaluation's, which took a raw value where the grid point is a raw time.
 // On the real raw runs of tests/data (as recorded, moved onto the grid,
-// partly on it) both callers give the Reals of the old code bit for bit, and
-// the result files of the benchmark's simulated samples are byte-identical to
+// partly on it) and on random runs both callers give the Reals of the old
+// code bit for bit, and the result files of the benchmark's simulated samples are byte-identical to
 // those evaluated from the old resampling.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -301,5 +302,34 @@ TEST(Resampling, BenchmarkSamplesGiveTheSameResultFiles)
             ++compared;
         }
         EXPECT_GE(compared, 8) << sample;
+    }
+}
+
+// Random runs: uneven steps, stretches on the walked grid, both mixed, zero
+// values among them, from 2 points up: the one resampler gives the Reals of
+// the spline everywhere.
+TEST(Resampling, RandomRunsGiveTheOldReals)
+{
+    std::mt19937_64 rng(11);
+    for (int c = 0; c < 600; ++c) {
+        const int n = 2 + static_cast<int>(rng() % 400);
+        const int mode = static_cast<int>(rng() % 4);  // 0 on the grid, 1 mixed, 2 off it, 3 on it, then off
+        Real walk = Real(static_cast<long double>(rng() % 1000) / 37.0L);
+        for (int i = 0; i < 20; ++i) walk = Real(Real(walk.value() - 0.05L).value() + 0.05L);
+        std::vector<Real> t, y;
+        for (int i = 0; i < n; ++i) {
+            const bool on = mode == 0 || (mode == 1 && rng() % 2) || (mode == 3 && i < n / 2);
+            if (on || t.empty()) {
+                t.push_back(walk);
+            } else {
+                t.push_back(Real(t.back().value() + 0.001L + static_cast<long double>(rng() % 1000) * 1e-4L));
+            }
+            walk = Real(t.back().value() + 0.05L);
+            const auto level = static_cast<long double>(static_cast<std::int64_t>(rng() % 200001) - 100000);
+            y.push_back(rng() % 7 == 0 ? Real(0) : Real(level * 1e-5L));
+        }
+        const Curve want = oldSplineEverywhere(t.data(), y.data(), n);
+        const signalwin::Trace s = signalwin::resample(t.data(), y.data(), n);
+        EXPECT_EQ(differences(want, *s.times, *s.signal, s.n), 0) << "case " << c << ", mode " << mode << ", n " << n;
     }
 }
