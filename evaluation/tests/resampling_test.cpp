@@ -4,8 +4,8 @@
 // evaluation's, which took a raw value where the grid point is a raw time.
 // On the real raw runs of tests/data (as recorded, moved onto the grid,
 // partly on it) and on random runs both callers give the Reals of the old
-// code bit for bit, and the result files of the benchmark's simulated samples are byte-identical to
-// those evaluated from the old resampling.
+// code bit for bit, and the result files of the benchmark's simulated
+// samples are byte-identical to those evaluated from the old resampling.
 #include <gtest/gtest.h>
 
 #include <filesystem>
