@@ -9,7 +9,7 @@
 
 namespace elvano::calibration {
 
-using evaluation::StandardRun;
+using elvano::evaluation::StandardRun;
 
 long double fittedAt(const FitResult& fit, long double x)
 {

@@ -38,7 +38,9 @@ Trace traceFromRecords(const std::vector<SignalData>& records, Detector detector
 
 // Resamples (t[1..n], y[1..n]) onto the grid t[1] - 0.05 + k*0.05,
 // k = 1, 2, ... as long as the point before does not pass t[n - 1] (the time
-// advances as a Real, rounded after each step).
+// advances as a Real, rounded after each step): signals::resample, the one
+// resampling of the signal windows, the eluogram windows and the batch, with
+// this module's exceptions.
 Trace resample(const Real* t, const Real* y, long n);
 
 }  // namespace elvano::evaluation

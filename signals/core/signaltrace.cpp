@@ -118,11 +118,30 @@ Trace resample(const Real* times, const Real* values, int n, const Progress& pro
         return out;
     }
     checkIncreasing(times, n);
-    const Spline spline(times, values, n);
-    const Real e = times[n - 2];  // the second last time
+    // The spline is read straight from the caller's arrays (SPLINE and
+    // SPLINEVALUE only read x and y); its second derivatives are solved the
+    // first time a grid point falls between two raw points.  At a raw point
+    // x[j] the cubic of its interval has the weights A = R((x[j+1] - x)/h) = 1
+    // and B = 0 exactly when h = x[j+1] - x[j] is itself a Real, so its value
+    // there, A y[j] + B y[j+1] + ((A^3 - A) y2[j] + (B^3 - B) y2[j+1]) h^2/6,
+    // is y[j] whatever the second derivatives are (at the last point A = 0
+    // and B = 1).  A zero value is left to the spline, which gives the plain
+    // zero whatever bits the raw zero has.  A run sampled on the grid thus
+    // needs no spline.
+    std::vector<Real> secondDerivatives;
+    auto splineFailed = [] {
+        throw TraceError(TraceError::SplineFailed, SVXMATH3_LASTERROR(), SVXMATH3_LASTERRORTEXT());
+    };
+    // The grid increases, so the interval of each grid point is found by
+    // walking on from the last one: lo is the last raw point not above the
+    // grid time (0 before the first, n - 2 from the second last on), which
+    // is the interval SPLINEVALUE's bisection picks.  SPLINEVALUE is then
+    // given that interval alone, two points, and computes the same value.
+    int lo = 0;
+    const long double e = times[n - 2].value();  // the second last time
     Real t = Real(times[0].value() - GridStep);
     int count = 0;
-    while (e.value() >= t.value()) {
+    while (e >= t.value()) {
         t = Real(t.value() + GridStep);
         if (count == MessCapacity)
             throw TraceError(TraceError::TooManyPoints, count + 1,
@@ -130,7 +149,28 @@ Trace resample(const Real* times, const Real* values, int n, const Progress& pro
                                  " points");
         ++count;
         (*out.times)[count] = t;
-        (*out.signal)[count] = spline.at(t);
+        const double tv = t.asDouble();
+        while (lo < n - 2 && times[lo + 1].asDouble() <= tv) ++lo;
+        // The raw point at the grid time, if there is one.
+        const int j = times[lo].asDouble() == tv ? lo : times[lo + 1].asDouble() == tv ? lo + 1 : -1;
+        if (j >= 0 && values[j].asDouble() != 0) {
+            const long double h = times[lo + 1].value() - times[lo].value();
+            if (svx::roundToReal(h) == h) {
+                (*out.signal)[count] = values[j];
+                if (progress) progress(count);
+                continue;
+            }
+        }
+        if (secondDerivatives.empty()) {
+            secondDerivatives.resize(static_cast<std::size_t>(n));
+            PMess px = const_cast<Real*>(times), py = const_cast<Real*>(values), p2 = secondDerivatives.data();
+            SPLINE(&px, &py, static_cast<Integer>(n), Real(1.0E30L), Real(1.0E30L), &p2);
+            if (SVXMATH3_LASTERROR() != 0) splineFailed();
+        }
+        PMess px = const_cast<Real*>(times + lo), py = const_cast<Real*>(values + lo),
+              p2 = secondDerivatives.data() + lo;
+        (*out.signal)[count] = SPLINEVALUE(&px, &py, &p2, 2, t);
+        if (SVXMATH3_LASTERROR() != 0) splineFailed();
         if (progress) progress(count);
     }
     out.n = static_cast<Integer>(count);

@@ -68,8 +68,10 @@ std::vector<SignalData> readUsedRecords(const std::string& path);
 // Resamples (times[i], values[i]), i = 0..n-1 (strictly increasing times),
 // onto the 0.05 min grid: t starts at times[0] - 0.05 and, while the second
 // last time is not below t, advances by 0.05 and takes the spline value at
-// t.  With fewer than two points there is nothing to interpolate and the
-// points are taken as they are.  Throws TraceError (TooManyPoints before
+// t.  Where t is a raw time the raw value is taken (the spline's value there
+// to the bit), and the spline is solved only once a grid point falls between
+// raw points.  With fewer than two points there is nothing to interpolate and
+// the points are taken as they are.  Throws TraceError (TooManyPoints before
 // the 5001st point, TimesNotIncreasing, SplineFailed).
 Trace resample(const Real* times, const Real* values, int n, const Progress& progress = {});
 
