@@ -1,5 +1,7 @@
 #include "evaluation/core/batch.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -126,6 +128,19 @@ constexpr std::size_t GroupSize = 256;
 // many threads.
 constexpr unsigned RenameThreads = 8;
 
+// Each evaluation allocates and frees some megabytes of work arrays; by
+// default the allocator hands them back to the system after every sample and
+// the next one takes them again page by page (about 60 page faults and a
+// dozen brk and munmap calls a sample).  The batch keeps them instead.
+void keepWorkMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    });
+}
+
 }  // namespace
 
 SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& o)
@@ -152,6 +167,7 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
 
 std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& samples, const BatchOptions& o)
 {
+    keepWorkMemory();
     std::vector<SampleOutcome> out(samples.size());
     unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(1, samples.size())));

@@ -57,6 +57,11 @@ bool isHex(std::string_view s);
 using FolderLookup = std::string (*)(const void* index, const std::string& name, const std::string& extension);
 void registerFolder(const std::string& directory, const void* index, FolderLookup lookup);
 void unregisterFolder(const void* index);
+// Whether writers stage their temporaries in memory (on by default where the
+// user has a memory file system); off, every temporary is written beside its
+// target from the start.  For tests of both ways.
+void setMemoryStage(bool on);
+bool memoryStage();
 std::optional<std::string> lookupFolder(const std::string& directory, const std::string& name,
                                         const std::string& extension);
 }  // namespace resultset_detail
@@ -173,6 +178,10 @@ public:
     void rename(bool syncFolder = true);
     // stamp(), flush(), rename().
     void commit();
+    // Whether committing changes any file of the sample: after stamp(),
+    // false when every set holds the bytes the sample's members and
+    // manifests hold already.
+    bool changes() const;
     // Releases the lock (after a failure; rename() releases it itself).
     void unlock();
 
@@ -189,6 +198,10 @@ private:
     void recover();
     std::string liveKey(const std::string& stem) const;
     std::string tempName(std::string_view extension) const;
+    // The folder where temporary() files are: the writer's stage, else the
+    // sample's folder.
+    int workFd() const;
+    void clearStage();
 
     std::string sample_;
     std::string name_;  // the sample's name (without directory and extension)
@@ -201,6 +214,16 @@ private:
     bool stamped_ = false;
     bool committed_ = false;
     bool keepMembers_ = false;
+    // stamp(): the members (extensions) whose bytes the sample's members
+    // hold already, and whether that holds for every set with its manifest.
+    std::set<std::string, std::less<>> unchanged_;
+    bool unchangedSets_ = false;
+    // The writer's folder in the memory stage (none: the temporaries are
+    // written beside their targets from the start).
+    int stageFd_ = -1;
+    std::string stageDir_;           // ends in '/'
+    std::vector<std::string> staged_;  // the names written or shown there
+
 };
 
 // The sets of many samples committed together: one flush of the file system
