@@ -1,6 +1,7 @@
 #include "files/core/resultset.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -435,6 +436,8 @@ namespace {
 std::atomic<int> stageWanted{1};
 
 constexpr std::string_view StagePrefix = "elvano-stage-";
+// A stage being made (it is locked, then renamed to its stage name).
+constexpr std::string_view NewStagePrefix = ".elvano-new-";
 
 // Removes the folder `name` in dirFd with the files in it, and the folders
 // in it with theirs.
@@ -474,6 +477,14 @@ struct StageRoot {
 
 void removeStageRoot();
 
+}  // namespace
+
+namespace resultset_detail {
+void removeOrphanStages(const std::string& base);
+}
+
+namespace {
+
 const StageRoot* stageRoot()
 {
     static StageRoot root;
@@ -489,31 +500,17 @@ const StageRoot* stageRoot()
             if (::statfs(base.c_str(), &fs) != 0 || (long(fs.f_type) != TmpfsMagic && long(fs.f_type) != RamfsMagic) ||
                 ::access(base.c_str(), W_OK | X_OK) != 0)
                 continue;
-            // Stages of processes that are gone.
-            if (const int bfd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); bfd >= 0) {
-                if (DIR* d = ::fdopendir(bfd)) {
-                    std::vector<std::string> stale;
-                    while (const dirent* e = ::readdir(d))
-                        if (std::string_view(e->d_name).substr(0, StagePrefix.size()) == StagePrefix)
-                            stale.push_back(e->d_name);
-                    for (const std::string& n : stale) {
-                        const int sfd = ::openat(::dirfd(d), n.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-                        if (sfd < 0) continue;
-                        const bool orphan = ::flock(sfd, LOCK_EX | LOCK_NB) == 0;
-                        if (orphan) removeTreeAt(::dirfd(d), n);
-                        ::close(sfd);
-                    }
-                    ::closedir(d);
-                } else {
-                    ::close(bfd);
-                }
-            }
-            std::string path = base + "/" + std::string(StagePrefix) + std::to_string(::getpid()) + "-XXXXXX";
-            if (!::mkdtemp(path.data())) continue;
-            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            resultset_detail::removeOrphanStages(base);
+            // Made under another name and locked before it is named a
+            // stage, so that no other process takes it for an orphan.
+            std::string made = base + "/" + std::string(NewStagePrefix) + std::to_string(::getpid()) + "-XXXXXX";
+            if (!::mkdtemp(made.data())) continue;
+            const std::string path = base + "/" + std::string(StagePrefix) + made.substr(made.size() - 6 - 1 -
+                                                                                         std::to_string(::getpid()).size());
+            const int fd = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
                 if (fd >= 0) ::close(fd);
-                ::rmdir(path.c_str());
+                ::rmdir(made.c_str());
                 continue;
             }
             root.path = path + "/";
@@ -570,6 +567,36 @@ void writeTemporaryAt(int dirFd, const std::string& name, const std::string& byt
 }  // namespace
 
 namespace resultset_detail {
+void removeOrphanStages(const std::string& base)
+{
+    const int bfd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (bfd < 0) return;
+    DIR* d = ::fdopendir(bfd);
+    if (!d) {
+        ::close(bfd);
+        return;
+    }
+    std::vector<std::string> stages;
+    while (const dirent* e = ::readdir(d))
+        if (std::string_view(e->d_name).substr(0, StagePrefix.size()) == StagePrefix ||
+            std::string_view(e->d_name).substr(0, NewStagePrefix.size()) == NewStagePrefix)
+            stages.push_back(e->d_name);
+    for (const std::string& n : stages) {
+        const int sfd = ::openat(::dirfd(d), n.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (sfd < 0) continue;
+        // Its owner holds the lock while it lives.
+        if (::flock(sfd, LOCK_EX | LOCK_NB) == 0) removeTreeAt(::dirfd(d), n);
+        ::close(sfd);
+    }
+    ::closedir(d);
+}
+
+std::string stageFolder()
+{
+    const StageRoot* root = stageRoot();
+    return root ? root->path : std::string();
+}
+
 void setMemoryStage(bool on) { stageWanted = on ? 1 : 0; }
 bool memoryStage() { return stageWanted.load() != 0 && stageRoot() != nullptr; }
 }  // namespace resultset_detail

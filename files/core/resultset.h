@@ -6,10 +6,15 @@
 //
 // Writing.  Every member is first written to a temporary file beside its
 // target, named ".<sample>.~rs-<generation><extension>" (hidden, and
-// recognisable by the next run on the sample).  When all members of the set
-// are written, their data are flushed once (per sample, or once per batch:
-// ResultSetBatch), each temporary is renamed over its target and the folder is
-// synced.  A manifest, a new companion of the sample (".cset", ".lset",
+// recognisable by the next run on the sample).  Where the user has a memory
+// file system, the evaluation writes its temporaries to a stage there (a
+// folder per writer) and only the members whose bytes differ from the
+// sample's are copied beside their targets when the set is stamped; a member
+// with the same bytes stays the file it is, and a set that is the same in
+// every member and in its manifest is not written at all.  When all members
+// of the set are written, their data are flushed once (per sample, or once
+// per batch: ResultSetBatch), each temporary is renamed over its target and
+// the folder is synced.  A manifest, a new companion of the sample (".cset", ".lset",
 // ".xset"), names the generation and the size and FNV-1a hash of each member;
 // it is written last, so that a reader can tell a set whose members come from
 // different runs.  The manifest of a set is itself flushed with the members
@@ -62,6 +67,10 @@ void unregisterFolder(const void* index);
 // target from the start.  For tests of both ways.
 void setMemoryStage(bool on);
 bool memoryStage();
+// The stage folder of this process ("" when there is none), and the removal
+// of the stages in `base` whose process is gone (their lock is free).
+std::string stageFolder();
+void removeOrphanStages(const std::string& base);
 std::optional<std::string> lookupFolder(const std::string& directory, const std::string& name,
                                         const std::string& extension);
 }  // namespace resultset_detail
