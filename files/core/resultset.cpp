@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -716,12 +717,11 @@ ResultSetWriter::ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderI
     if (resultset_detail::memoryStage()) {
         const StageRoot* root = stageRoot();
         const std::string dir = stem_.substr(stem_.size() - GenerationDigits);
+        // Named relative to the stage's descriptor: a writer holds none of
+        // its own (a batch holds hundreds of writers).
         if (::mkdirat(root->fd, dir.c_str(), 0700) == 0) {
-            stageFd_ = ::openat(root->fd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (stageFd_ >= 0)
-                stageDir_ = root->path + dir + "/";
-            else
-                ::unlinkat(root->fd, dir.c_str(), AT_REMOVEDIR);
+            staging_ = true;
+            stageDir_ = root->path + dir + "/";
         }
     }
     {
@@ -793,20 +793,24 @@ ResultSetWriter::~ResultSetWriter()
 
 void ResultSetWriter::clearStage()
 {
-    if (stageFd_ < 0) return;
-    ::close(stageFd_);
-    stageFd_ = -1;
+    if (!staging_) return;
+    staging_ = false;
     if (const StageRoot* root = stageRoot()) removeTreeAt(root->fd, stem_.substr(stem_.size() - GenerationDigits));
 }
 
-int ResultSetWriter::workFd() const { return stageFd_ >= 0 ? stageFd_ : index_->fd(); }
+int ResultSetWriter::workFd() const { return staging_ ? stageRoot()->fd : index_->fd(); }
+
+std::string ResultSetWriter::workName(const std::string& name) const
+{
+    return staging_ ? stem_.substr(stem_.size() - GenerationDigits) + "/" + name : name;
+}
 
 std::string ResultSetWriter::tempName(std::string_view extension) const { return stem_ + std::string(extension); }
 
 std::string ResultSetWriter::temporary(std::string_view extension)
 {
     const std::string n = tempName(extension);
-    if (stageFd_ >= 0) {
+    if (staging_) {
         if (std::find(staged_.begin(), staged_.end(), n) == staged_.end()) staged_.push_back(n);
         return stageDir_ + n;
     }
@@ -823,7 +827,7 @@ std::string ResultSetWriter::member(std::string_view extension) const
 
 std::string ResultSetWriter::temporarySample() const
 {
-    if (stageFd_ >= 0) return stageDir_ + stem_ + std::string(ext::RawData);
+    if (staging_) return stageDir_ + stem_ + std::string(ext::RawData);
     const std::string plain = index_->directory() + stem_ + std::string(ext::RawData);
     if (plain.size() < PATH_MAX - 1) return plain;
     return "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + stem_ + std::string(ext::RawData);
@@ -833,13 +837,13 @@ void ResultSetWriter::showInput(std::string_view extension)
 {
     const std::string n = tempName(extension);
     const std::string target = index_->memberName(name_, extension);
-    if (stageFd_ >= 0) {
+    if (staging_) {
         // The stage shows the member through the folder's descriptor (a
         // path of this process, however long the folder's own).
         if (std::find(staged_.begin(), staged_.end(), n) != staged_.end()) return;
         staged_.push_back(n);
         const std::string through = "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + target;
-        if (::symlinkat(through.c_str(), stageFd_, n.c_str()) == 0) return;
+        if (::symlinkat(through.c_str(), workFd(), workName(n).c_str()) == 0) return;
     } else {
         if (std::find(written_.begin(), written_.end(), n) != written_.end()) return;
         written_.push_back(n);
@@ -883,13 +887,13 @@ void ResultSetWriter::stamp()
         auto it = content.find(e);
         if (it != content.end()) return it->second;
         Content c;
-        if (readMemberAt(workFd(), tempName(e), bytes)) {
+        if (readMemberAt(workFd(), workName(tempName(e)), bytes)) {
             c.exists = true;
             c.size = bytes.size();
             c.hash = fnv1a64(bytes.data(), bytes.size());
             if (readMemberAt(dfd, index_->memberName(name_, e), existing) && existing == bytes)
                 unchanged_.insert(std::string(e));
-            else if (stageFd_ >= 0)
+            else if (staging_)
                 staged.emplace(std::string(e), std::move(bytes));
         }
         return content.emplace(std::string(e), c).first->second;
@@ -938,10 +942,10 @@ void ResultSetWriter::stamp()
             writeTemporaryAt(dfd, n, text, index_->directory() + index_->memberName(name_, e));
             index_->added(n);
         };
-        if (stageFd_ >= 0)
+        if (staging_)
             for (const auto& [e, text] : staged) toFolder(e, text);
         for (std::size_t i = 0; i < sets_.size(); ++i) {
-            if (stageFd_ >= 0)
+            if (staging_)
                 toFolder(manifestExtension(sets_[i].kind), texts[i]);
             else
                 writeFileAtomically(temporary(manifestExtension(sets_[i].kind)), texts[i]);
@@ -972,11 +976,13 @@ void ResultSetWriter::flush()
     }
 }
 
-void ResultSetWriter::rename(bool syncFolder)
+void ResultSetWriter::rename(bool syncFolder, std::vector<int>* replaced)
 {
     if (committed_) throw FileError(FileErrorKind::Write, sample_, "the result files have been written already");
     const int dfd = index_->fd();
     auto move = [&](const std::string& from, const std::string& to) {
+        const int old = replaced ? ::openat(dfd, to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (old >= 0) replaced->push_back(old);
         if (::renameat(dfd, from.c_str(), dfd, to.c_str()) != 0) {
             // The manifest may be in place already: the members not yet
             // renamed stay for the next run on the sample, which completes
@@ -1115,6 +1121,63 @@ void ResultSetWriter::recover()
 
 namespace {
 
+// Closes descriptors of replaced files on a few threads of its own: the
+// last close of a file whose name is gone frees its blocks (on a file system
+// mounted with discard a wait on the device, about 0.1 ms a file), outside
+// every lock of the folder, while the renames go on.
+class Releaser {
+public:
+    explicit Releaser(unsigned threads)
+    {
+        for (unsigned t = 0; t < threads; ++t) pool_.emplace_back([this] { run(); });
+    }
+    ~Releaser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread& t : pool_) t.join();
+    }
+    // Waits while many are queued: each is a descriptor of the process.
+    void add(std::vector<int>& fds)
+    {
+        if (fds.empty()) return;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            space_.wait(lock, [&] { return queue_.size() < MaxQueued; });
+            queue_.insert(queue_.end(), fds.begin(), fds.end());
+        }
+        fds.clear();
+        cv_.notify_all();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            int fd;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                cv_.wait(lock, [&] { return done_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                fd = queue_.back();
+                queue_.pop_back();
+            }
+            space_.notify_one();
+            ::close(fd);
+        }
+    }
+    std::mutex m_;
+    static constexpr std::size_t MaxQueued = 256;
+    std::condition_variable cv_, space_;
+    std::vector<int> queue_;
+    bool done_ = false;
+    std::vector<std::thread> pool_;
+};
+constexpr unsigned ReleaseThreads = 4;
+
 // Runs f(i) for i < n on up to `threads` threads.
 template <class F>
 void parallelFor(std::size_t n, unsigned threads, F f)
@@ -1163,9 +1226,22 @@ std::vector<std::pair<std::string, std::string>> ResultSetBatch::commit(unsigned
     bool synced = true;
     for (int fd : folders) synced = synced && ::syncfs(fd) == 0;
     if (!synced) each([](ResultSetWriter& w) { w.flush(); });
-    // Renames over existing members wait in the file system for the old
-    // files to be freed; they overlap on several threads.
-    each([](ResultSetWriter& w) { w.rename(false); });
+    // The renames, and the old files freed beside them.
+    if (!folders.empty()) {
+        Releaser releaser(ReleaseThreads);
+        each([&](ResultSetWriter& w) {
+            std::vector<int> replaced;
+            try {
+                w.rename(false, &replaced);
+            } catch (...) {
+                releaser.add(replaced);
+                throw;
+            }
+            releaser.add(replaced);
+        });
+    } else {
+        each([](ResultSetWriter& w) { w.rename(false); });
+    }
     for (int fd : folders)
         if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
             for (auto& w : writers_)

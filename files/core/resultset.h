@@ -184,7 +184,10 @@ public:
     // syncFolder is false (a batch syncs each folder once).  Throws
     // FileError(Write) naming the member that could not be renamed; the
     // manifest then stays the old one and readers see the set as not whole.
-    void rename(bool syncFolder = true);
+    // With `replaced`, the files replaced stay open there (O_PATH) for the
+    // caller to close: the last close frees their blocks, which can wait on
+    // the device, and the caller does it on other threads.
+    void rename(bool syncFolder = true, std::vector<int>* replaced = nullptr);
     // stamp(), flush(), rename().
     void commit();
     // Whether committing changes any file of the sample: after stamp(),
@@ -210,6 +213,7 @@ private:
     // The folder where temporary() files are: the writer's stage, else the
     // sample's folder.
     int workFd() const;
+    std::string workName(const std::string& name) const;
     void clearStage();
 
     std::string sample_;
@@ -229,7 +233,7 @@ private:
     bool unchangedSets_ = false;
     // The writer's folder in the memory stage (none: the temporaries are
     // written beside their targets from the start).
-    int stageFd_ = -1;
+    bool staging_ = false;
     std::string stageDir_;           // ends in '/'
     std::vector<std::string> staged_;  // the names written or shown there
 
