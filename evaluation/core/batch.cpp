@@ -260,6 +260,18 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
             bool anySet = false;
             out[i] = evaluateInto(samples[i], o, writer, anySet);
             if (!anySet) continue;
+            // A sample whose result files would not change is done here;
+            // the committer writes only the others.
+            try {
+                writer->compare();
+                if (!writer->changes()) {
+                    writer->commit();
+                    continue;
+                }
+            } catch (const std::exception& e) {
+                commitFailed(out[i], samples[i], e.what());
+                continue;
+            }
             {
                 std::unique_lock<std::mutex> lock(waitingMutex);
                 room.wait(lock, [&] { return waiting.size() < MaxWaiting; });

@@ -871,16 +871,17 @@ bool ResultSetWriter::writes(std::string_view extension) const
     return false;
 }
 
-void ResultSetWriter::stamp()
+void ResultSetWriter::compare()
 {
-    if (stamped_) return;
+    if (compared_) return;
     const int dfd = index_->fd();
     std::string together = "sets";
     for (const Set& s : sets_) together += " " + std::string(manifestExtension(s.kind));
     // Every member as this writer leaves it, and whether the sample's member
     // holds the same bytes already (then it is neither flushed nor renamed).
     std::map<std::string, Content, std::less<>> content;
-    std::map<std::string, std::string, std::less<>> staged;  // staged members that change
+    std::map<std::string, std::string, std::less<>>& staged = changedBytes_;
+    staged.clear();
     std::string bytes, existing;
     unchanged_.clear();
     auto memberContent = [&](std::string_view e) -> const Content& {
@@ -898,7 +899,8 @@ void ResultSetWriter::stamp()
         }
         return content.emplace(std::string(e), c).first->second;
     };
-    std::vector<std::string> texts;
+    std::vector<std::string>& texts = manifests_;
+    texts.clear();
     bool same = true;  // every set as the sample holds it already
     for (const Set& s : sets_) {
         std::string entries;
@@ -933,6 +935,15 @@ void ResultSetWriter::stamp()
     // A re-evaluation that gives the same bytes leaves the sample's sets as
     // they are: nothing is written, flushed or renamed.
     unchangedSets_ = same && !sets_.empty();
+    compared_ = true;
+}
+
+void ResultSetWriter::stamp()
+{
+    if (stamped_) return;
+    compare();
+    const int dfd = index_->fd();
+    const std::vector<std::string>& texts = manifests_;
     if (!unchangedSets_) {
         // From the stage, the members that change go to their temporaries
         // beside their targets, then the manifests.
@@ -943,7 +954,7 @@ void ResultSetWriter::stamp()
             index_->added(n);
         };
         if (staging_)
-            for (const auto& [e, text] : staged) toFolder(e, text);
+            for (const auto& [e, text] : changedBytes_) toFolder(e, text);
         for (std::size_t i = 0; i < sets_.size(); ++i) {
             if (staging_)
                 toFolder(manifestExtension(sets_[i].kind), texts[i]);
@@ -951,10 +962,12 @@ void ResultSetWriter::stamp()
                 writeFileAtomically(temporary(manifestExtension(sets_[i].kind)), texts[i]);
         }
     }
+    changedBytes_.clear();
+    manifests_.clear();
     stamped_ = true;
 }
 
-bool ResultSetWriter::changes() const { return !stamped_ || !unchangedSets_; }
+bool ResultSetWriter::changes() const { return !compared_ || !unchangedSets_; }
 
 void ResultSetWriter::flush()
 {

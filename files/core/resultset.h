@@ -176,7 +176,11 @@ public:
     // from (recorded with their hash, so that a reader can tell when they
     // changed).
     void addSet(ResultSetKind kind, std::vector<std::string_view> inputs = {});
-    // Writes the manifests of the added sets (as temporaries).
+    // Compares the members with the sample's (reading only): after it,
+    // changes() tells whether committing writes anything.
+    void compare();
+    // compare(), then writes the members that change (from the stage) and
+    // the manifests of the added sets as temporaries beside their targets.
     void stamp();
     // Flushes every temporary of this writer (fsync each, once).
     void flush();
@@ -190,7 +194,7 @@ public:
     void rename(bool syncFolder = true, std::vector<int>* replaced = nullptr);
     // stamp(), flush(), rename().
     void commit();
-    // Whether committing changes any file of the sample: after stamp(),
+    // Whether committing changes any file of the sample: after compare(),
     // false when every set holds the bytes the sample's members and
     // manifests hold already.
     bool changes() const;
@@ -231,6 +235,11 @@ private:
     // hold already, and whether that holds for every set with its manifest.
     std::set<std::string, std::less<>> unchanged_;
     bool unchangedSets_ = false;
+    bool compared_ = false;
+    // compare(): the bytes of the staged members that change, and the text
+    // of each set's manifest.
+    std::map<std::string, std::string, std::less<>> changedBytes_;
+    std::vector<std::string> manifests_;
     // The writer's folder in the memory stage (none: the temporaries are
     // written beside their targets from the start).
     bool staging_ = false;
