@@ -795,7 +795,12 @@ void ResultSetWriter::clearStage()
 {
     if (!staging_) return;
     staging_ = false;
-    if (const StageRoot* root = stageRoot()) removeTreeAt(root->fd, stem_.substr(stem_.size() - GenerationDigits));
+    const StageRoot* root = stageRoot();
+    const std::string dir = stem_.substr(stem_.size() - GenerationDigits);
+    // The names this writer gave out; anything else a library wrote there
+    // is found by reading the folder.
+    for (const std::string& n : staged_) ::unlinkat(root->fd, (dir + "/" + n).c_str(), 0);
+    if (::unlinkat(root->fd, dir.c_str(), AT_REMOVEDIR) != 0) removeTreeAt(root->fd, dir);
 }
 
 int ResultSetWriter::workFd() const { return staging_ ? stageRoot()->fd : index_->fd(); }
