@@ -847,8 +847,9 @@ void ResultSetWriter::showInput(std::string_view extension)
         // path of this process, however long the folder's own).
         if (std::find(staged_.begin(), staged_.end(), n) != staged_.end()) return;
         staged_.push_back(n);
+        static const bool procFd = ::access("/proc/self/fd", X_OK) == 0;
         const std::string through = "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + target;
-        if (::symlinkat(through.c_str(), workFd(), workName(n).c_str()) == 0) return;
+        if (procFd && ::symlinkat(through.c_str(), workFd(), workName(n).c_str()) == 0) return;
     } else {
         if (std::find(written_.begin(), written_.end(), n) != written_.end()) return;
         written_.push_back(n);
