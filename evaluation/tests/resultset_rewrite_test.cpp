@@ -2,8 +2,8 @@
 // bytes stays the file it is (neither written, flushed nor renamed), the
 // others are replaced, with the temporaries staged in memory and without; a
 // run killed after its manifest is completed by the next one although it
-// left no temporaries of the members that did not change; the stages of
-// processes that are gone are removed.
+// left no temporaries of the members that did not change; a full disk keeps
+// the old sets; the stages of processes that are gone are removed.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -218,6 +218,52 @@ TEST_P(Rewrite, KilledAfterTheManifestIsCompletedWithoutTheUnchangedMembers)
     for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))
         EXPECT_EQ(now.at(std::string(e)).bytes, want.at(std::string(e)).bytes) << e;
     EXPECT_TRUE(leftovers(folder.dir.path()).empty());
+}
+
+// On a full disk a run that changes the results reports every sample and
+// leaves the old sets whole; one that changes nothing succeeds when the
+// temporaries are staged (it writes nothing); with room again the new
+// results are written.
+TEST_P(Rewrite, FullDiskKeepsTheOldSets)
+{
+    svxtest::ScratchMount disk(4 << 20);
+    if (!disk.available()) GTEST_SKIP() << "mounting a small tmpfs needs the superuser";
+    std::vector<std::string> samples;
+    for (const evaltest::Sample& s : made) {
+        const std::string q = disk.file(fs::path(s.qzc).filename().string());
+        fs::copy_file(s.qzc, q);
+        fs::copy_file(f::companionPath(s.qzc, f::ext::Settings), f::companionPath(q, f::ext::Settings));
+        samples.push_back(q);
+    }
+    evaluateAll(samples, options(kal, 1.5L));
+    std::vector<std::map<std::string, ResultFile>> before;
+    for (const std::string& q : samples) before.push_back(resultFiles(q));
+
+    disk.fill();
+    for (const SampleOutcome& out : evaluateSamples(samples, options(kal, 3.0L))) {
+        ASSERT_FALSE(out.errors.empty()) << "a failed write was not reported";
+        EXPECT_TRUE(out.csvLines.empty());
+    }
+    const std::vector<SampleOutcome> same = evaluateSamples(samples, options(kal, 1.5L));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (GetParam()) {
+            EXPECT_TRUE(same[i].errors.empty()) << same[i].errors[0];
+        }
+        const auto now = resultFiles(samples[i]);
+        ASSERT_EQ(now.size(), before[i].size());
+        for (const auto& [e, file] : before[i]) EXPECT_EQ(now.at(e).bytes, file.bytes) << e;
+        for (auto kind : {f::ResultSetKind::Concentration, f::ResultSetKind::LightScattering})
+            EXPECT_EQ(f::checkResultSet(samples[i], kind).status, f::ResultSetState::Whole);
+    }
+    EXPECT_TRUE(leftovers(disk.path()).empty());
+    expectStageEmpty();
+
+    disk.free();
+    evaluateAll(samples, options(kal, 3.0L));
+    for (const std::string& q : samples)
+        for (auto kind : {f::ResultSetKind::Concentration, f::ResultSetKind::LightScattering})
+            EXPECT_EQ(f::checkResultSet(q, kind).status, f::ResultSetState::Whole);
+    EXPECT_NE(resultFiles(samples[0]).at(".qzx").bytes, before[0].at(".qzx").bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(StagedAndBesideTheTargets, Rewrite, ::testing::Bool(),
