@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -718,8 +719,13 @@ ResultSetWriter::ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderI
         const StageRoot* root = stageRoot();
         const std::string dir = stem_.substr(stem_.size() - GenerationDigits);
         // Named relative to the stage's descriptor: a writer holds none of
-        // its own (a batch holds hundreds of writers).
-        if (::mkdirat(root->fd, dir.c_str(), 0700) == 0) {
+        // its own (a batch holds hundreds of writers).  A stage short of
+        // room is not used (a full memory file system would fail the
+        // evaluation where the sample's folder has room).
+        struct statvfs room {};
+        constexpr std::uint64_t MinStageRoom = 16u << 20;
+        if (::fstatvfs(root->fd, &room) == 0 && std::uint64_t(room.f_bavail) * room.f_frsize >= MinStageRoom &&
+            ::mkdirat(root->fd, dir.c_str(), 0700) == 0) {
             staging_ = true;
             stageDir_ = root->path + dir + "/";
         }
