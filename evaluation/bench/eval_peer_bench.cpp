@@ -1,7 +1,8 @@
 // elvano-eval against the numpy/scipy peer (bench/peer_eval.py) on the same
-// simulated samples, both run as processes in the same benchmark: wall time
-// and CPU per sample of each and their ratio; elvano-eval's time per sample
-// from 10 to 10,000 samples; 1000 samples on all cores against the peer run
+// simulated samples, both run as processes in the same benchmark, one after
+// the other: wall time and CPU per sample of each and their ratio, on 10,
+// 200, 1000 and 10,000 samples on one thread (a first evaluation of the
+// folder and a repeated one); 1000 samples on all cores against the peer run
 // as one process per core.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -124,74 +125,97 @@ std::vector<std::vector<std::string>> peerPerCore(const std::vector<std::string>
     return commands;
 }
 
-template <class F>
-Run median(int repetitions, F f)
+// Removes the result files of both programs (everything but the samples,
+// their run parameters and the calibration): the next run is a first
+// evaluation of the folder.
+void removeResults(const fs::path& dir)
 {
-    std::vector<Run> runs;
-    for (int i = 0; i < repetitions; ++i) runs.push_back(f());
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
-    return runs[runs.size() / 2];
-}
-
-// 200 samples on one thread: elvano-eval against the peer, the median of
-// five alternating runs each.
-void BM_EvalVsPeer200(benchmark::State& state)
-{
-    Samples s(200);
-    for (auto _ : state) {
-        std::vector<Run> ours, theirs;
-        for (int i = 0; i < 5; ++i) {
-            ours.push_back(runAll(s.dir.path(), {elvano(s.names, 1)}));
-            theirs.push_back(runAll(s.dir.path(), {peer(s.names)}));
-        }
-        auto mid = [](std::vector<Run> v) {
-            std::sort(v.begin(), v.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
-            return v[v.size() / 2];
-        };
-        const Run o = mid(ours), p = mid(theirs);
-        state.SetIterationTime(o.wall);
-        const double n = static_cast<double>(s.names.size());
-        state.counters["elvano_s"] = o.wall;
-        state.counters["peer_s"] = p.wall;
-        state.counters["wall_ratio"] = o.wall / p.wall;
-        state.counters["elvano_cpu_ms_per_sample"] = 1000 * o.cpu / n;
-        state.counters["peer_cpu_ms_per_sample"] = 1000 * p.cpu / n;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string x = e.path().extension().string();
+        if (x != ".qzc" && x != ".set" && x != ".kal") fs::remove(e.path());
     }
 }
-BENCHMARK(BM_EvalVsPeer200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// elvano-eval --threads 1: wall and CPU time per sample against the count.
-void BM_TimePerSample(benchmark::State& state)
+Run medianByWall(std::vector<Run> v)
+{
+    std::sort(v.begin(), v.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
+    return v[v.size() / 2];
+}
+
+// Alternating runs of elvano-eval and of the peer on the same folder, the
+// median of each.  fresh: the results of both are removed before every
+// run (a first evaluation); else they are those of the run before (a
+// repeated evaluation, the peer overwriting its files as always).
+template <class Ours, class Theirs>
+std::pair<Run, Run> alternate(const fs::path& dir, int repetitions, bool fresh, Ours ours, Theirs theirs)
+{
+    std::vector<Run> o, p;
+    if (!fresh) {  // both folders hold results from the start
+        ours();
+        theirs();
+    }
+    for (int i = 0; i < repetitions; ++i) {
+        if (fresh) removeResults(dir);
+        o.push_back(ours());
+        if (fresh) removeResults(dir);
+        p.push_back(theirs());
+    }
+    return {medianByWall(o), medianByWall(p)};
+}
+
+void report(benchmark::State& state, const Run& o, const Run& p, double n)
+{
+    state.SetIterationTime(o.wall);
+    state.counters["elvano_s"] = o.wall;
+    state.counters["peer_s"] = p.wall;
+    state.counters["wall_ratio"] = o.wall / p.wall;
+    state.counters["elvano_ms_per_sample"] = 1000 * o.wall / n;
+    state.counters["peer_ms_per_sample"] = 1000 * p.wall / n;
+    state.counters["elvano_cpu_ms_per_sample"] = 1000 * o.cpu / n;
+    state.counters["peer_cpu_ms_per_sample"] = 1000 * p.cpu / n;
+}
+
+// elvano-eval --threads 1 against the peer on 10 to 10,000 samples: the
+// wall time of each, their ratio (ours / peer) and the time per sample.
+// Second argument 1: a first evaluation (no results in the folder), 0: a
+// repeated one.
+void BM_EvalVsPeer(benchmark::State& state)
 {
     Samples s(static_cast<int>(state.range(0)));
+    const bool fresh = state.range(1) != 0;
+    const int repetitions = state.range(0) >= 10000 ? 3 : 5;
     for (auto _ : state) {
-        const Run o = median(3, [&] { return runAll(s.dir.path(), {elvano(s.names, 1)}); });
-        state.SetIterationTime(o.wall);
-        const double n = static_cast<double>(s.names.size());
-        state.counters["ms_per_sample"] = 1000 * o.wall / n;
-        state.counters["cpu_ms_per_sample"] = 1000 * o.cpu / n;
+        const auto [o, p] = alternate(
+            s.dir.path(), repetitions, fresh, [&] { return runAll(s.dir.path(), {elvano(s.names, 1)}); },
+            [&] { return runAll(s.dir.path(), {peer(s.names)}); });
+        report(state, o, p, static_cast<double>(s.names.size()));
     }
 }
-BENCHMARK(BM_TimePerSample)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_EvalVsPeer)
+    ->ArgNames({"samples", "fresh"})
+    ->ArgsProduct({{10, 200, 1000, 10000}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 1000 samples on all cores: elvano-eval's threads against the peer run as
-// one process per core.
+// one process per core; speedup_over_peer = peer / ours.
 void BM_AllCores1000(benchmark::State& state)
 {
     Samples s(1000);
+    const bool fresh = state.range(0) != 0;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (auto _ : state) {
-        const Run o = median(3, [&] { return runAll(s.dir.path(), {elvano(s.names, cores)}); });
-        const Run p = median(3, [&] { return runAll(s.dir.path(), peerPerCore(s.names, cores)); });
-        state.SetIterationTime(o.wall);
+        const auto [o, p] = alternate(
+            s.dir.path(), 5, fresh, [&] { return runAll(s.dir.path(), {elvano(s.names, cores)}); },
+            [&] { return runAll(s.dir.path(), peerPerCore(s.names, cores)); });
+        report(state, o, p, static_cast<double>(s.names.size()));
         state.counters["cores"] = cores;
-        state.counters["elvano_s"] = o.wall;
-        state.counters["peer_s"] = p.wall;
         state.counters["speedup_over_peer"] = p.wall / o.wall;
     }
 }
-BENCHMARK(BM_AllCores1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllCores1000)->ArgName("fresh")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

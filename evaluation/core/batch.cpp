@@ -1,7 +1,10 @@
 #include "evaluation/core/batch.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -118,13 +121,30 @@ void commitFailed(SampleOutcome& out, const std::string& sampleFile, const std::
     out.errors.push_back(std::filesystem::path(sampleFile).filename().string() + ": " + message);
 }
 
-// Samples whose result sets are flushed together.  The locks of a group are
-// held until it is committed, and each holds a descriptor.
+// Samples whose result sets are flushed together at most, and samples that
+// wait for their commit at most.  Until it is committed a sample holds its
+// lock, a descriptor.
 constexpr std::size_t GroupSize = 256;
-// Renames over existing members wait in the file system (the old files are
-// freed), hardly on the processor: a commit overlaps them on at least this
-// many threads.
-constexpr unsigned RenameThreads = 8;
+constexpr std::size_t MaxWaiting = 256;
+// The commit of a group runs on one thread beside the evaluation of the
+// next: its file operations (creating the temporaries, renaming them) all
+// take the lock of the sample's folder in the kernel, and several threads
+// at it spend their time spinning on that lock (measured: three quarters of
+// the system time of a first evaluation with eight threads).
+constexpr unsigned CommitThreads = 1;
+
+// Each evaluation allocates and frees some megabytes of work arrays; by
+// default the allocator hands them back to the system after every sample and
+// the next one takes them again page by page (about 60 page faults and a
+// dozen brk and munmap calls a sample).  The batch keeps them instead.
+void keepWorkMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    });
+}
 
 }  // namespace
 
@@ -152,6 +172,7 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
 
 std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& samples, const BatchOptions& o)
 {
+    keepWorkMemory();
     std::vector<SampleOutcome> out(samples.size());
     unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(1, samples.size())));
@@ -181,57 +202,96 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
 
     std::vector<std::size_t> deferred;
     std::mutex deferredMutex;
-    // A group is committed while the next one is evaluated (the flush and
-    // the renames wait mostly for the file system).
-    std::thread committer;
-    auto commitGroup = [&](std::size_t start, std::size_t end,
-                           std::vector<std::shared_ptr<files::ResultSetWriter>> writers) {
-        files::ResultSetBatch batch;
-        for (auto& w : writers)
-            if (w) batch.add(w);
-        for (const auto& [sample, message] : batch.commit(std::max(threads, RenameThreads)))
-            for (std::size_t i = start; i < end; ++i)
-                if (writers[i - start] && writers[i - start]->sampleFile() == sample)
-                    commitFailed(out[i], sample, message);
+    // The evaluated samples wait for the committer, which takes all that
+    // are waiting (at most GroupSize) whenever it is free: their result
+    // sets are flushed together and committed while the threads go on
+    // evaluating, so the commit of a slow file system overlaps the
+    // evaluation and groups grow with its cost.  At most MaxWaiting
+    // samples wait (each holds its lock's descriptor).
+    struct Ready {
+        std::size_t i;
+        std::shared_ptr<files::ResultSetWriter> writer;
     };
-    for (std::size_t start = 0; start < samples.size(); start += GroupSize) {
-        const std::size_t end = std::min(samples.size(), start + GroupSize);
-        std::vector<std::shared_ptr<files::ResultSetWriter>> writers(end - start);
-        std::atomic<std::size_t> next{start};
-        auto work = [&] {
-            for (std::size_t i = next++; i < end; i = next++) {
-                const std::string name = std::filesystem::path(samples[i]).filename().string();
-                std::shared_ptr<files::ResultSetWriter> writer;
-                try {
-                    if (!indexOf[i]) throw files::FileError(files::FileErrorKind::Open, samples[i],
-                                                            "the folder of the sample cannot be read");
-                    writer = files::ResultSetWriter::tryLock(samples[i], indexOf[i]);
-                } catch (const std::exception& e) {
-                    out[i].errors.push_back(name + ": " + e.what());
-                    continue;
-                }
-                if (!writer) {
-                    // Busy (another process, or the same sample twice in this
-                    // batch): evaluated after this group, waiting for the lock
-                    // while holding no other.
-                    std::lock_guard<std::mutex> lock(deferredMutex);
-                    deferred.push_back(i);
-                    continue;
-                }
-                bool anySet = false;
-                out[i] = evaluateInto(samples[i], o, writer, anySet);
-                if (anySet) writers[i - start] = std::move(writer);
+    std::vector<Ready> waiting;
+    std::mutex waitingMutex;
+    std::condition_variable readyOrDone, room;
+    bool evaluated = false;
+    std::thread committer([&] {
+        for (;;) {
+            std::vector<Ready> group;
+            {
+                std::unique_lock<std::mutex> lock(waitingMutex);
+                readyOrDone.wait(lock, [&] { return evaluated || !waiting.empty(); });
+                if (waiting.empty()) return;
+                const std::size_t take = std::min(waiting.size(), GroupSize);
+                group.assign(std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.begin() + take));
+                waiting.erase(waiting.begin(), waiting.begin() + take);
             }
-        };
+            room.notify_all();
+            files::ResultSetBatch batch;
+            for (Ready& r : group) batch.add(r.writer);
+            const auto failures = batch.commit(CommitThreads);
+            for (const auto& [sample, message] : failures)
+                for (const Ready& r : group)
+                    if (r.writer->sampleFile() == sample) commitFailed(out[r.i], sample, message);
+        }
+    });
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < samples.size(); i = next++) {
+            const std::string name = std::filesystem::path(samples[i]).filename().string();
+            std::shared_ptr<files::ResultSetWriter> writer;
+            try {
+                if (!indexOf[i]) throw files::FileError(files::FileErrorKind::Open, samples[i],
+                                                        "the folder of the sample cannot be read");
+                writer = files::ResultSetWriter::tryLock(samples[i], indexOf[i]);
+            } catch (const std::exception& e) {
+                out[i].errors.push_back(name + ": " + e.what());
+                continue;
+            }
+            if (!writer) {
+                // Busy (another process, or the same sample twice in this
+                // batch): evaluated after the others, waiting for the lock
+                // while holding no other.
+                std::lock_guard<std::mutex> lock(deferredMutex);
+                deferred.push_back(i);
+                continue;
+            }
+            bool anySet = false;
+            out[i] = evaluateInto(samples[i], o, writer, anySet);
+            if (!anySet) continue;
+            // A sample whose result files would not change is done here;
+            // the committer writes only the others.
+            try {
+                writer->compare();
+                if (!writer->changes()) {
+                    writer->commit();
+                    continue;
+                }
+            } catch (const std::exception& e) {
+                commitFailed(out[i], samples[i], e.what());
+                continue;
+            }
+            {
+                std::unique_lock<std::mutex> lock(waitingMutex);
+                room.wait(lock, [&] { return waiting.size() < MaxWaiting; });
+                waiting.push_back(Ready{i, std::move(writer)});
+            }
+            readyOrDone.notify_one();
+        }
+    };
+    {
         std::vector<std::thread> pool;
         for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
         work();
         for (std::thread& t : pool) t.join();
-
-        if (committer.joinable()) committer.join();
-        committer = std::thread(commitGroup, start, end, std::move(writers));
     }
-    if (committer.joinable()) committer.join();
+    {
+        std::lock_guard<std::mutex> lock(waitingMutex);
+        evaluated = true;
+    }
+    readyOrDone.notify_one();
+    committer.join();
     std::sort(deferred.begin(), deferred.end());
     for (std::size_t i : deferred) out[i] = evaluateSample(samples[i], o);
     return out;

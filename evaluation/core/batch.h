@@ -1,10 +1,10 @@
 // The headless evaluation of many samples: per sample the concentration
 // evaluation (and on request the light-scattering one after it) with the run
 // parameters of its ".set", the result files the windows write, and one CSV
-// line per sample and path.  Samples are evaluated in parallel, in groups of
-// 256 whose result sets are flushed together and committed while the next
-// group is evaluated; a sample that another process is writing is evaluated
-// after the others, once its lock is free.
+// line per sample and path.  Samples are evaluated in parallel; one thread
+// beside them commits the result sets of the samples evaluated so far (up to
+// 256, flushed together) while the others go on; a sample that another
+// process is writing is evaluated after the others, once its lock is free.
 #pragma once
 
 #include <functional>

@@ -142,7 +142,12 @@ std::string resultsCsv(const std::vector<ResultRecord>& records)
     std::string out =
         "sample,sample name,date (UTC),calibration file,calibration model,vA (ml),vB (ml),left baseline,"
         "right baseline,Mn (g/mol),Mw (g/mol),Mz (g/mol),Mp (g/mol),Mw/Mn,Mz/Mw,path";
-    for (const std::string& k : keys) out += "," + csvField("meta:" + k);
+    for (const std::string& k : keys) {
+        std::string name = "meta:";
+        name += k;
+        out += ',';
+        out += csvField(name);
+    }
     out += "\n";
     for (const ResultRecord& r : records) {
         out += csvField(r.sample) + "," + csvField(r.sampleName) + "," + r.date + "," + csvField(r.calibrationFile) +
@@ -155,7 +160,10 @@ std::string resultsCsv(const std::vector<ResultRecord>& records)
             std::string value;
             for (const auto& [mk, mv] : r.metadata)
                 if (mk == k) value = mv;
-            out += "," + csvField(value);
+            // Appended piecewise: GCC 12 warns falsely about a concatenated
+            // temporary at -O3.
+            out += ',';
+            out += csvField(value);
         }
         out += "\n";
     }

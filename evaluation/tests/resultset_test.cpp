@@ -447,7 +447,11 @@ TEST(ResultSetFaults, KilledBetweenTheManifestsKeepsTheOldSets)
         }
         writer->stamp();
         // As if killed before the second manifest was written.
-        ::unlink(writer->temporary(f::manifestExtension(f::ResultSetKind::LightScattering)).c_str());
+        for (const auto& e : fs::directory_iterator(fs::path(qzc).parent_path())) {
+            const std::string n = e.path().filename().string();
+            if (f::isResultSetTemporary(n) && e.path().extension() == f::manifestExtension(f::ResultSetKind::LightScattering))
+                fs::remove(e.path());
+        }
         ::_exit(0);
     }
     int status = 0;

@@ -65,22 +65,34 @@ private:
 
 int openForReading(const std::string& path, std::string* resolved)
 {
-    *resolved = resolveExisting(path);
     // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a
     // writer forever; it is refused below like any file that is not regular.
-    // For a regular file the flag changes nothing, and it is cleared anyway.
-    int fd;
-    do {
-        fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw FileError(FileErrorKind::Open, path, "cannot open the file (" + errnoText(errno) + ")");
+    // For a regular file the flag changes nothing.
+    auto open = [](const std::string& p) {
+        int fd;
+        do {
+            fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    // The name as given; another letter case of its extension only when no
+    // file has that name.
+    *resolved = path;
+    int fd = open(path);
+    int e = errno;
+    if (fd < 0 && e == ENOENT) {
+        *resolved = resolveExisting(path);
+        if (*resolved != path) {
+            fd = open(*resolved);
+            e = errno;
+        }
+    }
+    if (fd < 0) throw FileError(FileErrorKind::Open, path, "cannot open the file (" + errnoText(e) + ")");
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw FileError(FileErrorKind::Open, path, "is not a regular file");
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 

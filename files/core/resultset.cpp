@@ -1,10 +1,13 @@
 #include "files/core/resultset.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,7 +15,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -88,6 +94,42 @@ Content contentAt(int dirFd, const std::string& name)
     }
     ::close(fd);
     return c;
+}
+
+// The bytes of a regular file of at most MaxMemberBytes (false when it cannot
+// be read whole).
+bool readMemberAt(int dirFd, const std::string& name, std::string& out)
+{
+    out.clear();
+    int fd;
+    do {
+        fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= MaxMemberBytes;
+    if (ok) {
+        // One read more than the size tells a file that grew meanwhile.
+        out.resize(std::size_t(st.st_size) + 1);
+        std::size_t got = 0;
+        for (;;) {
+            const ssize_t r = ::read(fd, out.data() + got, out.size() - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) ok = false;
+            if (r <= 0) break;
+            got += std::size_t(r);
+            if (got == out.size()) {
+                if (out.size() > MaxMemberBytes) {
+                    ok = false;
+                    break;
+                }
+                out.resize(out.size() * 2);
+            }
+        }
+        out.resize(got);
+    }
+    ::close(fd);
+    return ok;
 }
 
 std::string readSmallFileAt(int dirFd, const std::string& name, bool& ok)
@@ -389,6 +431,179 @@ ResultSetState checkResultSet(const std::string& sampleFile, ResultSetKind kind)
 }
 
 // ---------------------------------------------------------------------------
+// The memory stage
+
+namespace {
+
+std::atomic<int> stageWanted{1};
+
+constexpr std::string_view StagePrefix = "elvano-stage-";
+// A stage being made (it is locked, then renamed to its stage name).
+constexpr std::string_view NewStagePrefix = ".elvano-new-";
+
+// Removes the folder `name` in dirFd with the files in it, and the folders
+// in it with theirs.
+void removeTreeAt(int dirFd, const std::string& name)
+{
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        if (DIR* d = ::fdopendir(fd)) {
+            std::vector<std::pair<std::string, bool>> entries;
+            while (const dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..") entries.emplace_back(n, e->d_type == DT_DIR);
+            }
+            for (const auto& [n, dir] : entries) {
+                if (dir)
+                    removeTreeAt(::dirfd(d), n);
+                else
+                    ::unlinkat(::dirfd(d), n.c_str(), 0);
+            }
+            ::closedir(d);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+}
+
+// The folder in memory where this process's writers stage their temporaries
+// (one folder per writer in it).  It lies on a memory file system (tmpfs)
+// of the user; the process holds an advisory lock on it, so that the next
+// process that finds it unlocked (its owner was killed) removes it.
+struct StageRoot {
+    std::string path;  // ends in '/'
+    int fd = -1;
+    pid_t owner = 0;
+};
+
+void removeStageRoot();
+
+}  // namespace
+
+namespace resultset_detail {
+void removeOrphanStages(const std::string& base);
+}
+
+namespace {
+
+const StageRoot* stageRoot()
+{
+    static StageRoot root;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::vector<std::string> bases;
+        if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') bases.push_back(x);
+        bases.push_back("/dev/shm");
+        for (std::string base : bases) {
+            while (base.size() > 1 && base.back() == '/') base.pop_back();
+            struct statfs fs {};
+            constexpr long TmpfsMagic = 0x01021994, RamfsMagic = 0x858458f6;
+            if (::statfs(base.c_str(), &fs) != 0 || (long(fs.f_type) != TmpfsMagic && long(fs.f_type) != RamfsMagic) ||
+                ::access(base.c_str(), W_OK | X_OK) != 0)
+                continue;
+            resultset_detail::removeOrphanStages(base);
+            // Made under another name and locked before it is named a
+            // stage, so that no other process takes it for an orphan.
+            std::string made = base + "/" + std::string(NewStagePrefix) + std::to_string(::getpid()) + "-XXXXXX";
+            if (!::mkdtemp(made.data())) continue;
+            const std::string path = base + "/" + std::string(StagePrefix) + made.substr(made.size() - 6 - 1 -
+                                                                                         std::to_string(::getpid()).size());
+            const int fd = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+                if (fd >= 0) ::close(fd);
+                ::rmdir(made.c_str());
+                continue;
+            }
+            root.path = path + "/";
+            root.fd = fd;
+            root.owner = ::getpid();
+            std::atexit(removeStageRoot);
+            break;
+        }
+    });
+    return root.fd >= 0 ? &root : nullptr;
+}
+
+void removeStageRoot()
+{
+    const StageRoot* root = stageRoot();
+    // A forked child leaves its parent's stage alone.
+    if (!root || root->owner != ::getpid()) return;
+    std::string path = root->path;
+    path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    const int base = ::open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return;
+    removeTreeAt(base, path.substr(slash + 1));
+    ::close(base);
+}
+
+// Writes a temporary of the folder whole (no flush: the commit flushes).
+void writeTemporaryAt(int dirFd, const std::string& name, const std::string& bytes, const std::string& target)
+{
+    int fd;
+    do {
+        fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw FileError(FileErrorKind::Write, target, "cannot create the file (" + errnoText(errno) + ")");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            const int e = w < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlinkat(dirFd, name.c_str(), 0);
+            throw FileError(FileErrorKind::Write, target, "cannot write the file (" + errnoText(e) + ")");
+        }
+        done += std::size_t(w);
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlinkat(dirFd, name.c_str(), 0);
+        throw FileError(FileErrorKind::Write, target, "cannot write the file (" + errnoText(e) + ")");
+    }
+}
+
+}  // namespace
+
+namespace resultset_detail {
+void removeOrphanStages(const std::string& base)
+{
+    const int bfd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (bfd < 0) return;
+    DIR* d = ::fdopendir(bfd);
+    if (!d) {
+        ::close(bfd);
+        return;
+    }
+    std::vector<std::string> stages;
+    while (const dirent* e = ::readdir(d))
+        if (std::string_view(e->d_name).substr(0, StagePrefix.size()) == StagePrefix ||
+            std::string_view(e->d_name).substr(0, NewStagePrefix.size()) == NewStagePrefix)
+            stages.push_back(e->d_name);
+    for (const std::string& n : stages) {
+        const int sfd = ::openat(::dirfd(d), n.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (sfd < 0) continue;
+        // Its owner holds the lock while it lives.
+        if (::flock(sfd, LOCK_EX | LOCK_NB) == 0) removeTreeAt(::dirfd(d), n);
+        ::close(sfd);
+    }
+    ::closedir(d);
+}
+
+std::string stageFolder()
+{
+    const StageRoot* root = stageRoot();
+    return root ? root->path : std::string();
+}
+
+void setMemoryStage(bool on) { stageWanted = on ? 1 : 0; }
+bool memoryStage() { return stageWanted.load() != 0 && stageRoot() != nullptr; }
+}  // namespace resultset_detail
+
+// ---------------------------------------------------------------------------
 // Writing a set
 
 namespace {
@@ -500,6 +715,21 @@ ResultSetWriter::ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderI
 {
     name_ = splitPath(sample_).name;
     stem_ = "." + tempNamePart(name_) + std::string(TempMark) + newGeneration();
+    if (resultset_detail::memoryStage()) {
+        const StageRoot* root = stageRoot();
+        const std::string dir = stem_.substr(stem_.size() - GenerationDigits);
+        // Named relative to the stage's descriptor: a writer holds none of
+        // its own (a batch holds hundreds of writers).  A stage short of
+        // room is not used (a full memory file system would fail the
+        // evaluation where the sample's folder has room).
+        struct statvfs room {};
+        constexpr std::uint64_t MinStageRoom = 16u << 20;
+        if (::fstatvfs(root->fd, &room) == 0 && std::uint64_t(room.f_bavail) * room.f_frsize >= MinStageRoom &&
+            ::mkdirat(root->fd, dir.c_str(), 0700) == 0) {
+            staging_ = true;
+            stageDir_ = root->path + dir + "/";
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(registry().m);
         registry().live.insert(liveKey(stem_));
@@ -563,7 +793,27 @@ ResultSetWriter::~ResultSetWriter()
     };
     for (const std::string& t : written_)
         if (!(keepMembers_ && isMember(t)) && ::unlinkat(index_->fd(), t.c_str(), 0) == 0) index_->removed(t);
+    clearStage();
     unlock();
+}
+
+void ResultSetWriter::clearStage()
+{
+    if (!staging_) return;
+    staging_ = false;
+    const StageRoot* root = stageRoot();
+    const std::string dir = stem_.substr(stem_.size() - GenerationDigits);
+    // The names this writer gave out; anything else a library wrote there
+    // is found by reading the folder.
+    for (const std::string& n : staged_) ::unlinkat(root->fd, (dir + "/" + n).c_str(), 0);
+    if (::unlinkat(root->fd, dir.c_str(), AT_REMOVEDIR) != 0) removeTreeAt(root->fd, dir);
+}
+
+int ResultSetWriter::workFd() const { return staging_ ? stageRoot()->fd : index_->fd(); }
+
+std::string ResultSetWriter::workName(const std::string& name) const
+{
+    return staging_ ? stem_.substr(stem_.size() - GenerationDigits) + "/" + name : name;
 }
 
 std::string ResultSetWriter::tempName(std::string_view extension) const { return stem_ + std::string(extension); }
@@ -571,6 +821,10 @@ std::string ResultSetWriter::tempName(std::string_view extension) const { return
 std::string ResultSetWriter::temporary(std::string_view extension)
 {
     const std::string n = tempName(extension);
+    if (staging_) {
+        if (std::find(staged_.begin(), staged_.end(), n) == staged_.end()) staged_.push_back(n);
+        return stageDir_ + n;
+    }
     if (std::find(written_.begin(), written_.end(), n) == written_.end()) written_.push_back(n);
     const std::string plain = index_->directory() + n;
     if (plain.size() < PATH_MAX - 1) return plain;
@@ -584,6 +838,7 @@ std::string ResultSetWriter::member(std::string_view extension) const
 
 std::string ResultSetWriter::temporarySample() const
 {
+    if (staging_) return stageDir_ + stem_ + std::string(ext::RawData);
     const std::string plain = index_->directory() + stem_ + std::string(ext::RawData);
     if (plain.size() < PATH_MAX - 1) return plain;
     return "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + stem_ + std::string(ext::RawData);
@@ -592,10 +847,20 @@ std::string ResultSetWriter::temporarySample() const
 void ResultSetWriter::showInput(std::string_view extension)
 {
     const std::string n = tempName(extension);
-    if (std::find(written_.begin(), written_.end(), n) != written_.end()) return;
     const std::string target = index_->memberName(name_, extension);
-    written_.push_back(n);
-    if (::symlinkat(target.c_str(), index_->fd(), n.c_str()) == 0) return;
+    if (staging_) {
+        // The stage shows the member through the folder's descriptor (a
+        // path of this process, however long the folder's own).
+        if (std::find(staged_.begin(), staged_.end(), n) != staged_.end()) return;
+        staged_.push_back(n);
+        static const bool procFd = ::access("/proc/self/fd", X_OK) == 0;
+        const std::string through = "/proc/self/fd/" + std::to_string(index_->fd()) + "/" + target;
+        if (procFd && ::symlinkat(through.c_str(), workFd(), workName(n).c_str()) == 0) return;
+    } else {
+        if (std::find(written_.begin(), written_.end(), n) != written_.end()) return;
+        written_.push_back(n);
+        if (::symlinkat(target.c_str(), index_->fd(), n.c_str()) == 0) return;
+    }
     // A file system without symbolic links: a copy.
     bool ok = false;
     const std::string content = readSmallFileAt(index_->fd(), target, ok);
@@ -618,39 +883,112 @@ bool ResultSetWriter::writes(std::string_view extension) const
     return false;
 }
 
-void ResultSetWriter::stamp()
+void ResultSetWriter::compare()
 {
-    if (stamped_) return;
+    if (compared_) return;
+    const int dfd = index_->fd();
     std::string together = "sets";
     for (const Set& s : sets_) together += " " + std::string(manifestExtension(s.kind));
+    // Every member as this writer leaves it, and whether the sample's member
+    // holds the same bytes already (then it is neither flushed nor renamed).
+    std::map<std::string, Content, std::less<>> content;
+    std::map<std::string, std::string, std::less<>>& staged = changedBytes_;
+    staged.clear();
+    std::string bytes, existing;
+    unchanged_.clear();
+    auto memberContent = [&](std::string_view e) -> const Content& {
+        auto it = content.find(e);
+        if (it != content.end()) return it->second;
+        Content c;
+        if (readMemberAt(workFd(), workName(tempName(e)), bytes)) {
+            c.exists = true;
+            c.size = bytes.size();
+            c.hash = fnv1a64(bytes.data(), bytes.size());
+            if (readMemberAt(dfd, index_->memberName(name_, e), existing) && existing == bytes)
+                unchanged_.insert(std::string(e));
+            else if (staging_)
+                staged.emplace(std::string(e), std::move(bytes));
+        }
+        return content.emplace(std::string(e), c).first->second;
+    };
+    std::vector<std::string>& texts = manifests_;
+    texts.clear();
+    bool same = true;  // every set as the sample holds it already
     for (const Set& s : sets_) {
-        std::string text = std::string(ManifestHead) + "\ngeneration " + stem_.substr(stem_.size() - GenerationDigits) +
-                           "\n" + together + "\n";
+        std::string entries;
         for (std::string_view e : resultSetMembers(s.kind)) {
-            const Content c = contentAt(index_->fd(), tempName(e));
+            const Content& c = memberContent(e);
             if (!c.exists)
                 throw FileError(FileErrorKind::Write, index_->directory() + index_->memberName(name_, e),
                                 "the result file was not written");
-            text += "member " + std::string(e) + " " + std::to_string(c.size) + " " + hex(c.hash) + "\n";
+            entries += "member " + std::string(e) + " " + std::to_string(c.size) + " " + hex(c.hash) + "\n";
+            same = same && unchanged_.count(std::string(e));
         }
         for (std::string_view e : s.inputs) {
             // The input as this writer leaves it: its own temporary when it
             // writes that member too, else the sample's member.
-            const Content c = contentAt(index_->fd(), writes(e) ? tempName(e) : index_->memberName(name_, e));
+            const Content c = writes(e) ? memberContent(e) : contentAt(dfd, index_->memberName(name_, e));
             if (!c.exists) continue;
-            text += "input " + std::string(e) + " " + std::to_string(c.size) + " " + hex(c.hash) + "\n";
+            entries += "input " + std::string(e) + " " + std::to_string(c.size) + " " + hex(c.hash) + "\n";
         }
-        writeFileAtomically(temporary(manifestExtension(s.kind)), text);
+        // The manifest in place records the same members, inputs and sets
+        // (only its generation differs).
+        if (same) {
+            bool ok = false;
+            const std::string old = readSmallFileAt(dfd, index_->memberName(name_, manifestExtension(s.kind)), ok);
+            Manifest m;
+            const std::size_t body = old.find('\n', old.find('\n') + 1);
+            same = ok && parseManifest(old, m) && body != std::string::npos &&
+                   old.compare(body + 1, std::string::npos, together + "\n" + entries) == 0;
+        }
+        texts.push_back(std::string(ManifestHead) + "\ngeneration " + stem_.substr(stem_.size() - GenerationDigits) +
+                        "\n" + together + "\n" + entries);
     }
+    // A re-evaluation that gives the same bytes leaves the sample's sets as
+    // they are: nothing is written, flushed or renamed.
+    unchangedSets_ = same && !sets_.empty();
+    compared_ = true;
+}
+
+void ResultSetWriter::stamp()
+{
+    if (stamped_) return;
+    compare();
+    const int dfd = index_->fd();
+    const std::vector<std::string>& texts = manifests_;
+    if (!unchangedSets_) {
+        // From the stage, the members that change go to their temporaries
+        // beside their targets, then the manifests.
+        auto toFolder = [&](std::string_view e, const std::string& text) {
+            const std::string n = tempName(e);
+            if (std::find(written_.begin(), written_.end(), n) == written_.end()) written_.push_back(n);
+            writeTemporaryAt(dfd, n, text, index_->directory() + index_->memberName(name_, e));
+            index_->added(n);
+        };
+        if (staging_)
+            for (const auto& [e, text] : changedBytes_) toFolder(e, text);
+        for (std::size_t i = 0; i < sets_.size(); ++i) {
+            if (staging_)
+                toFolder(manifestExtension(sets_[i].kind), texts[i]);
+            else
+                writeFileAtomically(temporary(manifestExtension(sets_[i].kind)), texts[i]);
+        }
+    }
+    changedBytes_.clear();
+    manifests_.clear();
     stamped_ = true;
 }
 
+bool ResultSetWriter::changes() const { return !compared_ || !unchangedSets_; }
+
 void ResultSetWriter::flush()
 {
+    if (!changes()) return;
     for (const Set& s : sets_) {
         std::vector<std::string_view> names = resultSetMembers(s.kind);
         names.push_back(manifestExtension(s.kind));
         for (std::string_view e : names) {
+            if (unchanged_.count(std::string(e))) continue;
             const std::string n = tempName(e);
             const int fd = ::openat(index_->fd(), n.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) throwErrno(FileErrorKind::Write, index_->directory() + n, "cannot flush the file", errno);
@@ -663,11 +1001,13 @@ void ResultSetWriter::flush()
     }
 }
 
-void ResultSetWriter::rename(bool syncFolder)
+void ResultSetWriter::rename(bool syncFolder, std::vector<int>* replaced)
 {
     if (committed_) throw FileError(FileErrorKind::Write, sample_, "the result files have been written already");
     const int dfd = index_->fd();
     auto move = [&](const std::string& from, const std::string& to) {
+        const int old = replaced ? ::openat(dfd, to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (old >= 0) replaced->push_back(old);
         if (::renameat(dfd, from.c_str(), dfd, to.c_str()) != 0) {
             // The manifest may be in place already: the members not yet
             // renamed stay for the next run on the sample, which completes
@@ -684,17 +1024,24 @@ void ResultSetWriter::rename(bool syncFolder)
     // The manifest goes first: from then on a reader compares the members
     // with the new generation, so a set left half renamed (a failed rename,
     // a killed run) is seen as not whole, and the next run completes it.
-    for (const Set& s : sets_)
-        move(tempName(manifestExtension(s.kind)), index_->memberName(name_, manifestExtension(s.kind)));
-    for (const Set& s : sets_)
-        for (std::string_view e : resultSetMembers(s.kind)) move(tempName(e), index_->memberName(name_, e));
-    if (syncFolder && ::fsync(dfd) != 0 && errno != EINVAL && errno != EROFS)
+    // Members that hold the same bytes as the sample's stay (their
+    // temporaries go below): the manifest records them as they are.
+    const bool changed = changes();
+    if (changed) {
+        for (const Set& s : sets_)
+            move(tempName(manifestExtension(s.kind)), index_->memberName(name_, manifestExtension(s.kind)));
+        for (const Set& s : sets_)
+            for (std::string_view e : resultSetMembers(s.kind))
+                if (!unchanged_.count(std::string(e))) move(tempName(e), index_->memberName(name_, e));
+    }
+    if (changed && syncFolder && ::fsync(dfd) != 0 && errno != EINVAL && errno != EROFS)
         throwErrno(FileErrorKind::Write, index_->directory().empty() ? "." : index_->directory(),
                    "cannot sync the folder", errno);
     // The inputs shown to the library go now; the lock with them.
     for (const std::string& t : written_)
         if (::unlinkat(dfd, t.c_str(), 0) == 0) index_->removed(t);
     written_.clear();
+    clearStage();
     committed_ = true;
     unlock();
 }
@@ -799,6 +1146,63 @@ void ResultSetWriter::recover()
 
 namespace {
 
+// Closes descriptors of replaced files on a few threads of its own: the
+// last close of a file whose name is gone frees its blocks (on a file system
+// mounted with discard a wait on the device, about 0.1 ms a file), outside
+// every lock of the folder, while the renames go on.
+class Releaser {
+public:
+    explicit Releaser(unsigned threads)
+    {
+        for (unsigned t = 0; t < threads; ++t) pool_.emplace_back([this] { run(); });
+    }
+    ~Releaser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread& t : pool_) t.join();
+    }
+    // Waits while many are queued: each is a descriptor of the process.
+    void add(std::vector<int>& fds)
+    {
+        if (fds.empty()) return;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            space_.wait(lock, [&] { return queue_.size() < MaxQueued; });
+            queue_.insert(queue_.end(), fds.begin(), fds.end());
+        }
+        fds.clear();
+        cv_.notify_all();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            int fd;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                cv_.wait(lock, [&] { return done_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                fd = queue_.back();
+                queue_.pop_back();
+            }
+            space_.notify_one();
+            ::close(fd);
+        }
+    }
+    std::mutex m_;
+    static constexpr std::size_t MaxQueued = 256;
+    std::condition_variable cv_, space_;
+    std::vector<int> queue_;
+    bool done_ = false;
+    std::vector<std::thread> pool_;
+};
+constexpr unsigned ReleaseThreads = 4;
+
 // Runs f(i) for i < n on up to `threads` threads.
 template <class F>
 void parallelFor(std::size_t n, unsigned threads, F f)
@@ -839,16 +1243,30 @@ std::vector<std::pair<std::string, std::string>> ResultSetBatch::commit(unsigned
     each([](ResultSetWriter& w) { w.stamp(); });
     // One flush of every file system the batch wrote to; where syncfs is not
     // available each temporary is flushed.
+    // A folder where no set changes is neither flushed nor synced.
     std::vector<int> folders;
     for (const auto& w : writers_)
-        if (w && std::find(folders.begin(), folders.end(), w->index().fd()) == folders.end())
+        if (w && w->changes() && std::find(folders.begin(), folders.end(), w->index().fd()) == folders.end())
             folders.push_back(w->index().fd());
     bool synced = true;
     for (int fd : folders) synced = synced && ::syncfs(fd) == 0;
     if (!synced) each([](ResultSetWriter& w) { w.flush(); });
-    // Renames over existing members wait in the file system for the old
-    // files to be freed; they overlap on several threads.
-    each([](ResultSetWriter& w) { w.rename(false); });
+    // The renames, and the old files freed beside them.
+    if (!folders.empty()) {
+        Releaser releaser(ReleaseThreads);
+        each([&](ResultSetWriter& w) {
+            std::vector<int> replaced;
+            try {
+                w.rename(false, &replaced);
+            } catch (...) {
+                releaser.add(replaced);
+                throw;
+            }
+            releaser.add(replaced);
+        });
+    } else {
+        each([](ResultSetWriter& w) { w.rename(false); });
+    }
     for (int fd : folders)
         if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
             for (auto& w : writers_)

@@ -6,10 +6,15 @@
 //
 // Writing.  Every member is first written to a temporary file beside its
 // target, named ".<sample>.~rs-<generation><extension>" (hidden, and
-// recognisable by the next run on the sample).  When all members of the set
-// are written, their data are flushed once (per sample, or once per batch:
-// ResultSetBatch), each temporary is renamed over its target and the folder is
-// synced.  A manifest, a new companion of the sample (".cset", ".lset",
+// recognisable by the next run on the sample).  Where the user has a memory
+// file system, the evaluation writes its temporaries to a stage there (a
+// folder per writer) and only the members whose bytes differ from the
+// sample's are copied beside their targets when the set is stamped; a member
+// with the same bytes stays the file it is, and a set that is the same in
+// every member and in its manifest is not written at all.  When all members
+// of the set are written, their data are flushed once (per sample, or once
+// per batch: ResultSetBatch), each temporary is renamed over its target and
+// the folder is synced.  A manifest, a new companion of the sample (".cset", ".lset",
 // ".xset"), names the generation and the size and FNV-1a hash of each member;
 // it is written last, so that a reader can tell a set whose members come from
 // different runs.  The manifest of a set is itself flushed with the members
@@ -57,6 +62,15 @@ bool isHex(std::string_view s);
 using FolderLookup = std::string (*)(const void* index, const std::string& name, const std::string& extension);
 void registerFolder(const std::string& directory, const void* index, FolderLookup lookup);
 void unregisterFolder(const void* index);
+// Whether writers stage their temporaries in memory (on by default where the
+// user has a memory file system); off, every temporary is written beside its
+// target from the start.  For tests of both ways.
+void setMemoryStage(bool on);
+bool memoryStage();
+// The stage folder of this process ("" when there is none), and the removal
+// of the stages in `base` whose process is gone (their lock is free).
+std::string stageFolder();
+void removeOrphanStages(const std::string& base);
 std::optional<std::string> lookupFolder(const std::string& directory, const std::string& name,
                                         const std::string& extension);
 }  // namespace resultset_detail
@@ -162,7 +176,11 @@ public:
     // from (recorded with their hash, so that a reader can tell when they
     // changed).
     void addSet(ResultSetKind kind, std::vector<std::string_view> inputs = {});
-    // Writes the manifests of the added sets (as temporaries).
+    // Compares the members with the sample's (reading only): after it,
+    // changes() tells whether committing writes anything.
+    void compare();
+    // compare(), then writes the members that change (from the stage) and
+    // the manifests of the added sets as temporaries beside their targets.
     void stamp();
     // Flushes every temporary of this writer (fsync each, once).
     void flush();
@@ -170,9 +188,16 @@ public:
     // syncFolder is false (a batch syncs each folder once).  Throws
     // FileError(Write) naming the member that could not be renamed; the
     // manifest then stays the old one and readers see the set as not whole.
-    void rename(bool syncFolder = true);
+    // With `replaced`, the files replaced stay open there (O_PATH) for the
+    // caller to close: the last close frees their blocks, which can wait on
+    // the device, and the caller does it on other threads.
+    void rename(bool syncFolder = true, std::vector<int>* replaced = nullptr);
     // stamp(), flush(), rename().
     void commit();
+    // Whether committing changes any file of the sample: after compare(),
+    // false when every set holds the bytes the sample's members and
+    // manifests hold already.
+    bool changes() const;
     // Releases the lock (after a failure; rename() releases it itself).
     void unlock();
 
@@ -189,6 +214,11 @@ private:
     void recover();
     std::string liveKey(const std::string& stem) const;
     std::string tempName(std::string_view extension) const;
+    // The folder where temporary() files are: the writer's stage, else the
+    // sample's folder.
+    int workFd() const;
+    std::string workName(const std::string& name) const;
+    void clearStage();
 
     std::string sample_;
     std::string name_;  // the sample's name (without directory and extension)
@@ -201,6 +231,21 @@ private:
     bool stamped_ = false;
     bool committed_ = false;
     bool keepMembers_ = false;
+    // stamp(): the members (extensions) whose bytes the sample's members
+    // hold already, and whether that holds for every set with its manifest.
+    std::set<std::string, std::less<>> unchanged_;
+    bool unchangedSets_ = false;
+    bool compared_ = false;
+    // compare(): the bytes of the staged members that change, and the text
+    // of each set's manifest.
+    std::map<std::string, std::string, std::less<>> changedBytes_;
+    std::vector<std::string> manifests_;
+    // The writer's folder in the memory stage (none: the temporaries are
+    // written beside their targets from the start).
+    bool staging_ = false;
+    std::string stageDir_;           // ends in '/'
+    std::vector<std::string> staged_;  // the names written or shown there
+
 };
 
 // The sets of many samples committed together: one flush of the file system
