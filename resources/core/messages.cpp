@@ -1,0 +1,198 @@
+#include "resources/core/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace res {
+
+namespace {
+
+// One row per id, in the order of the ids (checked by the test of the
+// table).
+constexpr std::array<MessageText, static_cast<std::size_t>(Msg::Count)> Table{{
+    {Msg::Text, "%1", "%1"},
+    {Msg::WordLine, "line", "Zeile"},
+    {Msg::WordLines, "lines", "Zeilen"},
+
+    {Msg::EvalTimeSignalLengths, "The time and signal arrays differ in length.",
+     "Zeit- und Signaldaten sind verschieden lang."},
+    {Msg::EvalTraceTooLong, "The trace holds more than 5000 points.", "Das Signal hat mehr als 5000 Punkte."},
+    {Msg::EvalTraceTooShort, "The trace holds only %1 points; the noise level needs at least %2.",
+     "Das Signal hat nur %1 Punkte; das Rauschniveau braucht mindestens %2."},
+    {Msg::EvalFlowRate, "The flow rate must be greater than 0.", "Der Durchfluß muß größer als 0 sein."},
+    {Msg::EvalSnFactor, "The signal/noise factor must be greater than 0.",
+     "Der Signal/Rausch-Faktor muß größer als 0 sein."},
+    {Msg::EvalNoCalibration, "No calibration file has been chosen.", "Es ist keine Kalibrierdatei gewählt worden !"},
+    {Msg::EvalInjectedMass, "The injected mass (loop volume times concentration) must be greater than 0.",
+     "Die injizierte Masse (Loop Volumen mal Konzentration) muß größer als 0 sein."},
+
+    {Msg::EvalLibraryFailed, "The %1 failed: %2", "Die Auswertungsbibliothek meldet einen Fehler (%1): %2"},
+    {Msg::EvalStepElutionVolume, "conversion to elution volume", "Umrechnung in das Elutionsvolumen"},
+    {Msg::EvalStepNormalisation, "normalisation to the injected mass", "Normierung auf die injizierte Masse"},
+    {Msg::EvalStepCalibrationPath, "calibration-path evaluation", "Auswertung über die Kalibrierung"},
+    {Msg::EvalStepLallsMasses, "light-scattering molar mass calculation", "Berechnung der Lichtstreu-Molmassen"},
+    {Msg::EvalStepLallsDistribution, "light-scattering distribution", "Lichtstreu-Verteilung"},
+    {Msg::EvalStepLallsFitRange, "light-scattering fit range", "Lichtstreu-Fitbereich"},
+
+    {Msg::EvalLimitsOutsideRun,
+     "The peak limits %1 .. %2 ml must lie within the run (%3 .. %4 ml), the start before the end.",
+     "Die Peakgrenzen %1 .. %2 ml müssen im Lauf liegen (%3 .. %4 ml), der Anfang vor dem Ende."},
+    {Msg::EvalNoPeakStart,
+     "The signal does not fall to the threshold on the left side of the peak maximum at %1 ml: the peak has no "
+     "clear start.  Measure a longer baseline before the peak.",
+     "Das Signal fällt links vom Peakmaximum bei %1 ml nicht bis zur Schwelle: der Peak hat keinen klaren Anfang.  "
+     "Messen Sie eine längere Grundlinie vor dem Peak."},
+    {Msg::EvalNoPeakEnd,
+     "The signal does not fall to the threshold on the right side of the peak maximum at %1 ml: the peak has no "
+     "clear end.  Measure a longer baseline after the peak.",
+     "Das Signal fällt rechts vom Peakmaximum bei %1 ml nicht bis zur Schwelle: der Peak hat kein klares Ende.  "
+     "Messen Sie eine längere Grundlinie nach dem Peak."},
+    {Msg::EvalNoRise,
+     "The peak does not rise above the threshold (%1): there are no peak limits.  Choose a smaller signal/noise "
+     "factor.",
+     "Der Peak steigt nicht über die Schwelle (%1): es gibt keine Peakgrenzen.  Wählen Sie einen kleineren "
+     "Signal/Rausch-Faktor."},
+    {Msg::EvalRegionTooSmall, "The peak region holds fewer than two points.",
+     "Der Peakbereich enthält weniger als zwei Punkte."},
+    {Msg::EvalRegionTooLarge, "The peak region holds %1 points; the evaluation takes at most 1000.",
+     "Der Peakbereich enthält %1 Punkte; die Auswertung nimmt höchstens 1000."},
+    {Msg::EvalRegionLengths, "The volume, signal and baseline arrays differ in length.",
+     "Volumen, Signal und Grundlinie sind verschieden lang."},
+
+    {Msg::EvalCannotPrepare, "The result files of %1 cannot be prepared: %2.",
+     "Die Ergebnisdateien von %1 können nicht vorbereitet werden: %2."},
+    {Msg::EvalCalibrationMissing, "The calibration file %1 does not exist.", "Die Kalibrierdatei %1 existiert nicht."},
+    {Msg::EvalCalibrationTooFewLines,
+     "The calibration file %1 holds %2 %3; a calibration needs at least two standards.\n"
+     "Choose another calibration file in the parameter dialog, or make one in the calibration window.",
+     "Die Kalibrierdatei %1 enthält %2 %3; eine Kalibrierung braucht mindestens zwei Standards.\n"
+     "Wählen Sie im Parameterdialog eine andere Kalibrierdatei, oder erstellen Sie eine im Kalibrierfenster."},
+    {Msg::EvalSettingsMissing, "The run settings file %1 does not exist.", "Die Einstellungsdatei %1 existiert nicht."},
+    {Msg::EvalConcentrationNotEvaluated,
+     "The concentration signal of this sample has not been evaluated yet (%1 is missing); evaluate it first.",
+     "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet (%1 fehlt) !"},
+    {Msg::EvalConcentrationMixed,
+     "The results of the concentration evaluation of this sample do not come from one evaluation (%1); evaluate "
+     "the concentration signal again.",
+     "Die Ergebnisse der Konzentrationsauswertung dieses Samples stammen nicht aus einer Auswertung (%1); "
+     "berechnen Sie das Konzentrationssignal neu."},
+    {Msg::EvalFileUnreadable, "The file %1 cannot be read: %2.", "Die Datei %1 kann nicht gelesen werden: %2."},
+    {Msg::EvalNoPositiveAverages, "The evaluation gives no positive molar mass averages.",
+     "Die Auswertung ergibt keine positiven Molmassenmittelwerte."},
+    {Msg::EvalOutOfRange, "A value of the evaluation lies outside the range of numbers that can be stored.",
+     "Ein Wert der Auswertung liegt außerhalb des darstellbaren Zahlenbereichs."},
+    {Msg::EvalLimitsNotNumbers,
+     "The peak limits \"%1\" and \"%2\" are not two volumes in ml with the start before the end.",
+     "Die Peakgrenzen \"%1\" und \"%2\" sind keine zwei Volumina in ml mit dem Anfang vor dem Ende."},
+
+    {Msg::NoteDrift,
+     "The baseline drifts from %1 at the start to %2 at the end of the run; the threshold is measured from the "
+     "straight line through both ends.",
+     "Die Grundlinie driftet von %1 am Anfang bis %2 am Ende des Laufs; die Schwelle wird von der Geraden durch "
+     "beide Enden gemessen."},
+    {Msg::NoteSidePeak,
+     "A further peak lies beyond the peak limits at %1 ml (maximum at %2 ml), %3 % of the whole area; it is not "
+     "evaluated.  Set the peak limits to include it.",
+     "Ein weiterer Peak liegt außerhalb der Peakgrenzen bei %1 ml (Maximum bei %2 ml), %3 % der ganzen Fläche; er "
+     "wird nicht ausgewertet.  Setzen Sie die Peakgrenzen so, dass er eingeschlossen ist."},
+    {Msg::NoteRegionStartsAtFirst,
+     "Left of the peak start fewer than five points lie on or below the baseline; the peak region starts at the "
+     "first point of the trace (%1 ml).",
+     "Links vom Peakanfang liegen weniger als fünf Punkte auf oder unter der Grundlinie; der Peakbereich beginnt "
+     "beim ersten Punkt des Signals (%1 ml)."},
+    {Msg::NoteRegionEndsAtLast,
+     "Right of the peak end fewer than five points lie on or below the baseline; the peak region ends at the last "
+     "point of the trace (%1 ml).",
+     "Rechts vom Peakende liegen weniger als fünf Punkte auf oder unter der Grundlinie; der Peakbereich endet beim "
+     "letzten Punkt des Signals (%1 ml)."},
+    {Msg::NoteFitWidened,
+     "Fewer than three points lie between the light-scattering and the concentration maximum; the line ln M(v) is "
+     "fitted over %1 ml (%2 points) around both maxima.",
+     "Zwischen dem Lichtstreu- und dem Konzentrationsmaximum liegen weniger als drei Punkte; die Gerade ln M(v) "
+     "wird über %1 ml (%2 Punkte) um beide Maxima gelegt."},
+    {Msg::NoteFitSkipped,
+     "%1 point(s) of the fit range %2 ml have no molar mass (a signal not above 0) and are left out of the line "
+     "fit.",
+     "%1 Punkt(e) des Fitbereichs %2 ml haben keine Molmasse (ein Signal nicht über 0) und gehen nicht in die "
+     "Geradenanpassung ein."},
+
+    {Msg::LimitsConcentration, "averages over the peak limits of the concentration evaluation, %1",
+     "Mittelwerte über die Peakgrenzen der Konzentrationsauswertung, %1"},
+    {Msg::LimitsUser, "averages over the peak limits set, %1", "Mittelwerte über die gesetzten Peakgrenzen, %1"},
+    {Msg::LimitsThreshold, "averages over the peak limits of this signal, %1",
+     "Mittelwerte über die Peakgrenzen dieses Signals, %1"},
+
+    {Msg::HmmStepFailed, "%1: %2", "%1: %2"},
+    {Msg::HmmStepDesmearing, "desmearing", "Entschmierung"},
+    {Msg::HmmStepResampling, "resampling", "Umrechnung auf das Raster des Eluogramms"},
+    {Msg::HmmStepAreaNormalisation, "area normalisation", "Flächennormierung"},
+    {Msg::HmmStepExtrapolatedDistribution, "extrapolated distribution", "extrapolierte Verteilung"},
+    {Msg::HmmStepLowMassTail, "low-molar-mass tail", "niedermolekularer Ausläufer"},
+    {Msg::HmmStepSmoothing, "smoothing", "Glättung"},
+    {Msg::HmmResultFiles, "result files: %1", "Ergebnisdateien: %1"},
+    {Msg::HmmInputMissing, "desmearing: the file %1 is missing", "Entschmierung: die Datei %1 fehlt"},
+    {Msg::HmmTooFewCorrected, "desmearing: the corrected trace has too few points (%1)",
+     "Entschmierung: das korrigierte Signal hat zu wenige Punkte (%1)"},
+    {Msg::HmmEluogramFile, "eluogram file: %1", "Eluogrammdatei: %1"},
+    {Msg::HmmEluogramTooFew, "eluogram file %1: too few records (%2)", "Eluogrammdatei %1: zu wenige Datensätze (%2)"},
+    {Msg::HmmNoArea, "area normalisation: the curve has no area", "Flächennormierung: die Kurve hat keine Fläche"},
+    {Msg::HmmCorrectedLonger, "desmearing: the corrected trace is longer than the eluogram",
+     "Entschmierung: das korrigierte Signal ist länger als das Eluogramm"},
+    {Msg::HmmMassNotPositive, "extrapolated distribution: a molar mass is not positive",
+     "extrapolierte Verteilung: eine Molmasse ist nicht positiv"},
+    {Msg::HmmDistributionFile, "distribution file: %1", "Verteilungsdatei: %1"},
+    {Msg::HmmDistributionTooFew, "distribution file %1: too few records (%2)",
+     "Verteilungsdatei %1: zu wenige Datensätze (%2)"},
+    {Msg::HmmTailNoWidth, "low-molar-mass tail: the fitted peak has no width",
+     "niedermolekularer Ausläufer: der angepasste Peak hat keine Breite"},
+    {Msg::HmmConstants, "desmearing constants: %1", "Entschmierungskonstanten: %1"},
+}};
+
+bool isPlaceholder(const char* p) { return p[0] == '%' && p[1] >= '1' && p[1] <= '9'; }
+
+}  // namespace
+
+std::span<const MessageText> messageTable() { return Table; }
+
+const char* messageText(Msg id, int languageOffset)
+{
+    const MessageText& row = Table.at(static_cast<std::size_t>(id));
+    return languageOffset == 100 ? row.german : row.english;
+}
+
+MessageArg MessageArg::word(Msg id) { return MessageArg(messageText(id, 0), messageText(id, 100)); }
+
+std::string Message::text(int languageOffset) const
+{
+    const bool german = languageOffset == 100;
+    std::string out;
+    for (const char* p = messageText(id, languageOffset); *p; ++p) {
+        if (isPlaceholder(p)) {
+            const std::size_t k = static_cast<std::size_t>(p[1] - '1');
+            if (k < args.size()) {
+                out += german ? args[k].german : args[k].english;
+                ++p;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+std::vector<int> placeholders(const char* text)
+{
+    std::vector<int> found;
+    for (const char* p = text; *p; ++p)
+        if (isPlaceholder(p)) {
+            const int k = p[1] - '0';
+            bool seen = false;
+            for (int f : found) seen = seen || f == k;
+            if (!seen) found.push_back(k);
+        }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace res
