@@ -192,10 +192,13 @@ HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int lang)
         result = runHmmExtrapolation(path, calibration->path.toStdString());
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
+        // A failed step is told in the window's language.
+        const auto* step = dynamic_cast<const HmmError*>(&e);
+        const std::string why = step ? step->message(lang) : std::string(e.what());
         platform::messageBox(frame,
                              (de ? QStringLiteral("Die Extrapolation ist nicht möglich:\n%1")
                                  : QStringLiteral("The extrapolation is not possible:\n%1"))
-                                 .arg(QString::fromUtf8(e.what())),
+                                 .arg(QString::fromStdString(why)),
                              de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::mb::IconStop);
         return nullptr;
     }
