@@ -187,8 +187,7 @@ bool StandardsDialog::locate()
     const auto lag = field(text(res::StdLag));
     try {
         if (!flow || !(*flow > 0))
-            throw svx::eval::StandardRunError("The flow rate must be a number greater than 0.",
-                                              "Der Fluss muss eine Zahl größer als 0 sein.");
+            throw svx::eval::StandardRunError(res::Msg::StdFlowRateNumber);
         svx::eval::locateStandards(runs_, search, *flow, lag.value_or(0));
     } catch (const svx::eval::StandardRunError& e) {
         messageBox(this, q(e.message(language())), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
@@ -234,8 +233,7 @@ void StandardsDialog::refreshFit()
     try {
         points = svx::eval::standardCalibrationPoints(runs_, false);
         if (points.size() < 2)
-            throw svx::eval::StandardRunError("fewer than two standards are in use",
-                                              "weniger als zwei Standards sind in Gebrauch");
+            throw svx::eval::StandardRunError(res::Msg::StdTooFewInUse);
         fit_ = standardFit(points);
     } catch (const svx::eval::StandardRunError& e) {
         setText(res::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.message(language())));

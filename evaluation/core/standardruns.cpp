@@ -116,8 +116,7 @@ StandardPeak findStandardPeak(std::span<const long double> t, std::span<const lo
     while (last > first && search.to && t[last - 1] > *search.to) --last;
     const std::size_t n = last - first;
     if (n < 7)
-        throw StandardRunError("the searched part of the run holds fewer than seven points",
-                               "der durchsuchte Teil des Laufs enthält weniger als sieben Punkte");
+        throw StandardRunError(res::Msg::StdTooFewPoints);
     p.first = first;
     p.last = last;
 
@@ -142,8 +141,7 @@ StandardPeak findStandardPeak(std::span<const long double> t, std::span<const lo
     const std::size_t i = static_cast<std::size_t>(std::max_element(yb.begin(), yb.end()) - yb.begin());
     const long double h = yb[i];
     if (!(h > 0))
-        throw StandardRunError("no point of the searched part rises above the baseline",
-                               "kein Punkt des durchsuchten Teils liegt über der Basislinie");
+        throw StandardRunError(res::Msg::StdNoRise);
     p.apexHeight = h;
     if (i == 0 || i + 1 == n)
         p.apexTime = tb[i];
@@ -242,13 +240,13 @@ void locateStandards(std::vector<StandardRun>& runs, const PeakSearch& search, l
                      long double detectorLag)
 {
     if (!(flowRate > 0))
-        throw StandardRunError("the flow rate must be greater than 0", "der Fluss muss größer als 0 sein");
+        throw StandardRunError(res::Msg::StdFlowRate);
     for (StandardRun& r : runs) {
         try {
             r.peak = findStandardPeak(r.time, r.signal, search);
         } catch (const StandardRunError& e) {
-            throw StandardRunError(r.name + " (" + r.source + "): " + e.what(),
-                                   r.name + " (" + r.source + "): " + e.message(100));
+            throw StandardRunError(res::Msg::StdRunFailed,
+                                   {r.name, r.source, res::MessageArg(e.message(0), e.message(100))});
         }
         r.volume = standardElutionVolume(r.peak.apexTime, flowRate, detectorLag);
         r.outOfOrderWith.clear();
@@ -333,7 +331,7 @@ std::vector<files::CalibrationPoint> standardCalibrationPoints(const std::vector
     for (const StandardRun& r : runs) {
         if (r.excluded || (leaveOutDoubtful && r.peak.doubts != NoDoubt)) continue;
         if (!r.mp || !(*r.mp > 0))
-            throw StandardRunError(r.name + " (" + r.source + ") has no Mp", r.name + " (" + r.source + ") hat kein Mp");
+            throw StandardRunError(res::Msg::StdNoMp, {r.name, r.source});
         used.push_back(&r);
     }
     std::stable_sort(used.begin(), used.end(), [](const StandardRun* a, const StandardRun* b) { return a->volume > b->volume; });
