@@ -98,6 +98,18 @@ enum class Msg : int {
     MmdTooFewRecords,
     MmdNoAreaComputed,
     MmdNoArea,
+    // Baseline models and the bridge under the peak.
+    WordLeft,
+    WordRight,
+    BaselineSegmentFailed,
+    BaselineFailed,
+    ProblemEmpty,
+    ProblemFewAbscissae,
+    ProblemNonPositiveY,
+    ProblemNonPositiveX,
+    ProblemFitFailed,
+    ProblemNotEvaluable,
+    BridgeFailed,
     // The notes of a run.
     NoteDrift,
     NoteSidePeak,
