@@ -193,8 +193,7 @@ HmmWindow* hmmExtrapolationCommand(platform::FrameWindow* frame, int lang)
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         // A failed step is told in the window's language.
-        const auto* step = dynamic_cast<const HmmError*>(&e);
-        const std::string why = step ? step->message(lang) : std::string(e.what());
+        const std::string why = res::errorText(e, lang);
         platform::messageBox(frame,
                              (de ? QStringLiteral("Die Extrapolation ist nicht möglich:\n%1")
                                  : QStringLiteral("The extrapolation is not possible:\n%1"))

@@ -29,4 +29,12 @@ private:
     Message message_;
 };
 
+// The text of any error for the user: a MessageError's in the language of
+// the offset, what() of any other.
+inline std::string errorText(const std::exception& e, int languageOffset)
+{
+    const auto* m = dynamic_cast<const MessageError*>(&e);
+    return m ? m->message(languageOffset) : std::string(e.what());
+}
+
 }  // namespace res

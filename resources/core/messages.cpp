@@ -171,6 +171,21 @@ constexpr std::array<MessageText, static_cast<std::size_t>(Msg::Count)> Table{{
     {Msg::BridgeFailed, "The baseline under the peak cannot be built (%1).",
      "Die Grundlinie unter dem Peak kann nicht gebildet werden (%1)."},
 
+    {Msg::ExportCount, "The curve holds %1 points; an export takes 0 to %2.",
+     "Die Kurve hat %1 Punkte; ein Export nimmt 0 bis %2."},
+    {Msg::ExportCannotCreate, "The file %1 could not be created: %2", "Die Datei %1 konnte nicht angelegt werden: %2"},
+    {Msg::ExportCannotWrite, "The file %1 could not be written: %2",
+     "Die Datei %1 konnte nicht geschrieben werden: %2"},
+    {Msg::CurveTooLong, "%1: the curve holds %2 points; at most %3 are possible.",
+     "%1: die Kurve hat %2 Punkte; höchstens %3 sind möglich."},
+    {Msg::CurveNone, "%1: the window has no curve.", "%1: das Fenster hat keine Kurve."},
+    {Msg::WordFftSmoothing, "FFT smoothing", "FFT-Glättung"},
+    {Msg::WordGaussianFit, "Gaussian fit", "Gauß-Anpassung"},
+    {Msg::WordZoomWindow, "Zoom window", "Zoomfenster"},
+    {Msg::CurveNotSmoothed, "The curve could not be smoothed: %1", "Die Kurve konnte nicht geglättet werden: %1"},
+    {Msg::CurveFitFailed, "The Gaussian fit failed: %1", "Die Gauß-Anpassung ist fehlgeschlagen: %1"},
+    {Msg::ZoomNoPoint, "A zoom window needs at least one point.", "Ein Zoomfenster braucht mindestens einen Punkt."},
+
     {Msg::NoteDrift,
      "The baseline drifts from %1 at the start to %2 at the end of the run; the threshold is measured from the "
      "straight line through both ends.",

@@ -110,6 +110,18 @@ enum class Msg : int {
     ProblemFitFailed,
     ProblemNotEvaluable,
     BridgeFailed,
+    // Curve commands and the ASCII export of the data windows.
+    ExportCount,
+    ExportCannotCreate,
+    ExportCannotWrite,
+    CurveTooLong,
+    CurveNone,
+    WordFftSmoothing,
+    WordGaussianFit,
+    WordZoomWindow,
+    CurveNotSmoothed,
+    CurveFitFailed,
+    ZoomNoPoint,
     // The notes of a run.
     NoteDrift,
     NoteSidePeak,
