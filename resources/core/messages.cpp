@@ -186,6 +186,29 @@ constexpr std::array<MessageText, static_cast<std::size_t>(Msg::Count)> Table{{
     {Msg::CurveFitFailed, "The Gaussian fit failed: %1", "Die Gauß-Anpassung ist fehlgeschlagen: %1"},
     {Msg::ZoomNoPoint, "A zoom window needs at least one point.", "Ein Zoomfenster braucht mindestens einen Punkt."},
 
+    {Msg::WordError, "Error", "Fehler"},
+    {Msg::ImportUnknownFormat,
+     "Unknown File Format !\n\nEvery line must hold three numbers separated by blanks: time in min, concentration "
+     "signal and light-scattering signal in mV.",
+     "Unbekanntes Datei Format!\n\nJede Zeile muss drei durch Leerzeichen getrennte Zahlen enthalten: Zeit in min, "
+     "Konzentrations- und Streulichtsignal in mV."},
+    {Msg::ImportUnknownFormatAtLine,
+     "Unknown File Format !\n\nLine %1 is not a measurement line.\nEvery line must hold three numbers separated by "
+     "blanks: time in min, concentration signal and light-scattering signal in mV.",
+     "Unbekanntes Datei Format!\n\nZeile %1 ist keine Messzeile.\nJede Zeile muss drei durch Leerzeichen getrennte "
+     "Zahlen enthalten: Zeit in min, Konzentrations- und Streulichtsignal in mV."},
+    {Msg::ImportTooLarge,
+     "The file holds more than %1 measurement lines; at most %1 can be converted. No file was written.",
+     "Die Datei enthält mehr als %1 Messzeilen; es können höchstens %1 konvertiert werden. Es wurde keine Datei "
+     "geschrieben."},
+    {Msg::ImportTooLargeCounted,
+     "The file holds %1 measurement lines; at most %2 can be converted. No file was written.",
+     "Die Datei enthält %1 Messzeilen; es können höchstens %2 konvertiert werden. Es wurde keine Datei geschrieben."},
+    {Msg::ImportSameFile, "The file already has the extension .qzc and would be overwritten by the conversion.",
+     "Die Datei hat schon die Endung .qzc und würde beim Konvertieren überschrieben."},
+    {Msg::ImportWriteFailed, "The file %1 could not be written (%2).",
+     "Die Datei %1 konnte nicht geschrieben werden (%2)."},
+
     {Msg::NoteDrift,
      "The baseline drifts from %1 at the start to %2 at the end of the run; the threshold is measured from the "
      "straight line through both ends.",

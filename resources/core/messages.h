@@ -122,6 +122,14 @@ enum class Msg : int {
     CurveNotSmoothed,
     CurveFitFailed,
     ZoomNoPoint,
+    // The conversion of a measurement into a ".qzc".
+    WordError,
+    ImportUnknownFormat,
+    ImportUnknownFormatAtLine,
+    ImportTooLarge,
+    ImportTooLargeCounted,
+    ImportSameFile,
+    ImportWriteFailed,
     // The notes of a run.
     NoteDrift,
     NoteSidePeak,
