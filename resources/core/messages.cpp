@@ -209,6 +209,17 @@ constexpr std::array<MessageText, static_cast<std::size_t>(Msg::Count)> Table{{
     {Msg::ImportWriteFailed, "The file %1 could not be written (%2).",
      "Die Datei %1 konnte nicht geschrieben werden (%2)."},
 
+    {Msg::InstrumentAtLine, "%1: line %2: %3", "%1: Zeile %2: %3"},
+    {Msg::InstrumentAt, "%1: %2", "%1: %2"},
+    {Msg::InstrumentUnreadable, "The file cannot be read.", "Die Datei kann nicht gelesen werden."},
+    {Msg::InstrumentFormat, "The file is not laid out as expected.", "Die Datei hat nicht die erwartete Form."},
+    {Msg::InstrumentMapping, "The column mapping does not fit the file.", "Die Spaltenzuordnung passt nicht zur Datei."},
+    {Msg::InstrumentCapacity, "The file holds too many sampling points.", "Die Datei enthält zu viele Messpunkte."},
+    {Msg::InstrumentWrite, "The measurement file could not be written.", "Die Messdatei konnte nicht geschrieben werden."},
+    {Msg::InstrumentRefusalAtLine, "%1\n\n%2, line %3:\n%4\n\nNo file was written.",
+     "%1\n\n%2, Zeile %3:\n%4\n\nEs wurde keine Datei geschrieben."},
+    {Msg::InstrumentRefusal, "%1\n\n%2:\n%3\n\nNo file was written.", "%1\n\n%2:\n%3\n\nEs wurde keine Datei geschrieben."},
+
     {Msg::NoteDrift,
      "The baseline drifts from %1 at the start to %2 at the end of the run; the threshold is measured from the "
      "straight line through both ends.",
@@ -286,15 +297,16 @@ const char* messageText(Msg id, int languageOffset)
 
 MessageArg MessageArg::word(Msg id) { return MessageArg(messageText(id, 0), messageText(id, 100)); }
 
+const std::string& MessageArg::text(int languageOffset) const { return languageOffset == 100 ? german : english; }
+
 std::string Message::text(int languageOffset) const
 {
-    const bool german = languageOffset == 100;
     std::string out;
     for (const char* p = messageText(id, languageOffset); *p; ++p) {
         if (isPlaceholder(p)) {
             const std::size_t k = static_cast<std::size_t>(p[1] - '1');
             if (k < args.size()) {
-                out += german ? args[k].german : args[k].english;
+                out += args[k].text(languageOffset);
                 ++p;
                 continue;
             }

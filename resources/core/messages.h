@@ -130,6 +130,16 @@ enum class Msg : int {
     ImportTooLargeCounted,
     ImportSameFile,
     ImportWriteFailed,
+    // Instrument exports imported as measurements.
+    InstrumentAtLine,
+    InstrumentAt,
+    InstrumentUnreadable,
+    InstrumentFormat,
+    InstrumentMapping,
+    InstrumentCapacity,
+    InstrumentWrite,
+    InstrumentRefusalAtLine,
+    InstrumentRefusal,
     // The notes of a run.
     NoteDrift,
     NoteSidePeak,
@@ -189,6 +199,8 @@ struct MessageArg {
     }
     // The text of a message without placeholders (a word), in both languages.
     static MessageArg word(Msg id);
+    // The text in the language of the offset (0 English, 100 German).
+    const std::string& text(int languageOffset) const;
 
     std::string english, german;
 };
