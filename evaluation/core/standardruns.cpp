@@ -301,26 +301,21 @@ void locateStandards(std::vector<StandardRun>& runs, const PeakSearch& search, l
 
 std::vector<std::string> doubtTexts(const StandardRun& r, int lang)
 {
-    const bool de = lang == 100;
-    std::vector<std::string> out;
+    using res::Msg;
+    std::vector<res::Message> doubts;
     const unsigned d = r.peak.doubts;
     auto percent = [](long double x) { return std::to_string(static_cast<int>(std::lround(100 * x))) + " %"; };
-    if (d & SecondPeak)
-        out.push_back(de ? "ein zweiter Peak mit " + percent(r.peak.secondPeakRatio) + " der Höhe des ersten"
-                         : "a second peak of " + percent(r.peak.secondPeakRatio) + " of the first one's height");
-    if (d & PeakAtEdge) out.push_back(de ? "der Peak liegt am Rand des Laufs" : "the peak lies at the edge of the run");
-    if (d & Shoulder) out.push_back(de ? "der Peak hat eine Schulter" : "the peak has a shoulder");
+    if (d & SecondPeak) doubts.push_back({Msg::DoubtSecondPeak, {percent(r.peak.secondPeakRatio)}});
+    if (d & PeakAtEdge) doubts.push_back({Msg::DoubtAtEdge, {}});
+    if (d & Shoulder) doubts.push_back({Msg::DoubtShoulder, {}});
     if (d & OutOfOrder) {
         if (r.outOfOrderWith.empty())
-            out.push_back(de ? "der Peak passt nicht in die Reihenfolge der Molmassen"
-                             : "the peak is out of the order of the molar masses");
-        else if (r.conflictIsLighter)
-            out.push_back(de ? "der Peak eluiert nach dem leichteren Standard " + r.outOfOrderWith
-                             : "the peak elutes after the lighter standard " + r.outOfOrderWith);
+            doubts.push_back({Msg::DoubtOutOfOrder, {}});
         else
-            out.push_back(de ? "der Peak eluiert vor dem schwereren Standard " + r.outOfOrderWith
-                             : "the peak elutes before the heavier standard " + r.outOfOrderWith);
+            doubts.push_back({r.conflictIsLighter ? Msg::DoubtAfterLighter : Msg::DoubtBeforeHeavier, {r.outOfOrderWith}});
     }
+    std::vector<std::string> out;
+    for (const res::Message& m : doubts) out.push_back(m.text(lang));
     return out;
 }
 

@@ -220,6 +220,25 @@ constexpr std::array<MessageText, static_cast<std::size_t>(Msg::Count)> Table{{
      "%1\n\n%2, Zeile %3:\n%4\n\nEs wurde keine Datei geschrieben."},
     {Msg::InstrumentRefusal, "%1\n\n%2:\n%3\n\nNo file was written.", "%1\n\n%2:\n%3\n\nEs wurde keine Datei geschrieben."},
 
+    {Msg::DoubtSecondPeak, "a second peak of %1 of the first one's height", "ein zweiter Peak mit %1 der Höhe des ersten"},
+    {Msg::DoubtAtEdge, "the peak lies at the edge of the run", "der Peak liegt am Rand des Laufs"},
+    {Msg::DoubtShoulder, "the peak has a shoulder", "der Peak hat eine Schulter"},
+    {Msg::DoubtOutOfOrder, "the peak is out of the order of the molar masses",
+     "der Peak passt nicht in die Reihenfolge der Molmassen"},
+    {Msg::DoubtAfterLighter, "the peak elutes after the lighter standard %1",
+     "der Peak eluiert nach dem leichteren Standard %1"},
+    {Msg::DoubtBeforeHeavier, "the peak elutes before the heavier standard %1",
+     "der Peak eluiert vor dem schwereren Standard %1"},
+    {Msg::SpreadingComparison,
+     "Band broadening sigma: %1 ml from the extrapolation (DESMEAR_SAMPLE), %2 ml of the column set at %3 ml.",
+     "Bandverbreiterung sigma: %1 ml aus der Extrapolation (DESMEAR_SAMPLE), %2 ml der Säulen bei %3 ml."},
+    {Msg::SpreadingDiffers,
+     "The two differ by more than a third: the extrapolation does not correct the spreading of the columns.  The "
+     "corrected averages of the concentration evaluation are shown in the results of the eluogram.",
+     "Die beiden unterscheiden sich um mehr als ein Drittel: die Extrapolation korrigiert nicht die Verbreiterung der "
+     "Säulen.  Die korrigierten Mittelwerte der Konzentrationsauswertung stehen in der Ergebnisanzeige des "
+     "Eluogramms."},
+
     {Msg::NoteDrift,
      "The baseline drifts from %1 at the start to %2 at the end of the run; the threshold is measured from the "
      "straight line through both ends.",

@@ -140,6 +140,16 @@ enum class Msg : int {
     InstrumentWrite,
     InstrumentRefusalAtLine,
     InstrumentRefusal,
+    // Doubts about the peak of a standard.
+    DoubtSecondPeak,
+    DoubtAtEdge,
+    DoubtShoulder,
+    DoubtOutOfOrder,
+    DoubtAfterLighter,
+    DoubtBeforeHeavier,
+    // The spreading of the extrapolation against the column's.
+    SpreadingComparison,
+    SpreadingDiffers,
     // The notes of a run.
     NoteDrift,
     NoteSidePeak,
