@@ -239,6 +239,19 @@ constexpr std::array<MessageText, static_cast<std::size_t>(Msg::Count)> Table{{
      "Säulen.  Die korrigierten Mittelwerte der Konzentrationsauswertung stehen in der Ergebnisanzeige des "
      "Eluogramms."},
 
+    {Msg::NoiseNegativeCount, "class %1 holds a negative count", "Klasse %1 enthält eine negative Anzahl"},
+    {Msg::NoiseNoCounts, "the histogram holds no counts", "das Histogramm enthält keine Zählungen"},
+    {Msg::NoiseTooManyClasses, "more than 100 classes", "mehr als 100 Klassen"},
+    {Msg::NoiseTooFewClasses, "fewer than 2 classes", "weniger als 2 Klassen"},
+    {Msg::NoiseMissing, "You have not calculated the Noise Statistics for this Sample yet!",
+     "Sie haben für dieses Sample noch keine Rausch-Statistik berechnet !"},
+    {Msg::NoiseUnreadable, "The Noise Statistics file %1 of this Sample cannot be read!",
+     "Die Rausch-Statistik-Datei %1 dieses Samples kann nicht gelesen werden !"},
+    {Msg::NoiseEmpty, "The Noise Statistics of the %1 side of this Sample hold no counted points!",
+     "Die Rausch-Statistik der %1 Seite dieses Samples enthält keine gezählten Punkte !"},
+    {Msg::WordLeftSide, "left", "linken"},
+    {Msg::WordRightSide, "right", "rechten"},
+
     {Msg::NoteDrift,
      "The baseline drifts from %1 at the start to %2 at the end of the run; the threshold is measured from the "
      "straight line through both ends.",

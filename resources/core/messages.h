@@ -150,6 +150,16 @@ enum class Msg : int {
     // The spreading of the extrapolation against the column's.
     SpreadingComparison,
     SpreadingDiffers,
+    // The noise statistics of a sample.
+    NoiseNegativeCount,
+    NoiseNoCounts,
+    NoiseTooManyClasses,
+    NoiseTooFewClasses,
+    NoiseMissing,
+    NoiseUnreadable,
+    NoiseEmpty,
+    WordLeftSide,
+    WordRightSide,
     // The notes of a run.
     NoteDrift,
     NoteSidePeak,
