@@ -126,11 +126,4 @@ BaselineFits computeBaseline(const Segment& left, const Segment& right, const gr
     return fits;
 }
 
-std::string BridgeError::message(int languageOffset) const
-{
-    if (languageOffset == 100)
-        return std::string("Die Grundlinie unter dem Peak kann nicht gebildet werden (") + what() + ").";
-    return std::string("The baseline under the peak cannot be built (") + what() + ").";
-}
-
 }  // namespace elvano::analysis

@@ -37,10 +37,10 @@ BaselineFits computeBaseline(const Segment& left, const Segment& right, const gr
                      const Real* x, long n, Real* b);
 
 // The bridge under the peak cannot be built (too few or unordered points).
-class BridgeError : public std::runtime_error {
+class BridgeError : public resources::MessageError {
 public:
-    using std::runtime_error::runtime_error;
-    std::string message(int languageOffset) const;
+    // cause: why, in English (the library's text).
+    explicit BridgeError(const std::string& cause) : resources::MessageError(resources::Msg::BridgeFailed, {cause}) {}
 };
 
 }  // namespace elvano::analysis

@@ -11,12 +11,34 @@ namespace elvano::analysis {
 
 namespace {
 
-bool german(int languageOffset) { return languageOffset == 100; }
+resources::MessageArg sideWord(Side side) { return resources::MessageArg::word(side == Side::Left ? resources::Msg::WordLeft : resources::Msg::WordRight); }
 
-std::string sideWord(Side side, int languageOffset)
+// The reason of a problem as a message (its words come from the table).
+resources::Message problemMessage(const SegmentProblem& p)
 {
-    if (german(languageOffset)) return side == Side::Left ? "linke" : "rechte";
-    return side == Side::Left ? "left" : "right";
+    using resources::Msg;
+    switch (p.kind) {
+    case SegmentProblem::Empty: return {Msg::ProblemEmpty, {}};
+    case SegmentProblem::FewAbscissae: return {Msg::ProblemFewAbscissae, {std::to_string(p.needed)}};
+    case SegmentProblem::NonPositiveY: return {Msg::ProblemNonPositiveY, {}};
+    case SegmentProblem::NonPositiveX: return {Msg::ProblemNonPositiveX, {}};
+    case SegmentProblem::FitFailed: return {Msg::ProblemFitFailed, {p.detail}};
+    case SegmentProblem::NotEvaluable: return {Msg::ProblemNotEvaluable, {p.detail}};
+    }
+    return {};
+}
+
+resources::MessageArg problemArg(const SegmentProblem& p)
+{
+    const resources::Message m = problemMessage(p);
+    return resources::MessageArg(m.text(0), m.text(100));
+}
+
+// The message of a failed fit, naming the side when it is known.
+resources::Message fitMessage(std::optional<Side> side, int model, const SegmentProblem& p)
+{
+    if (side) return {resources::Msg::BaselineSegmentFailed, {sideWord(*side), modelFormula(model), problemArg(p)}};
+    return {resources::Msg::BaselineFailed, {modelFormula(model), problemArg(p)}};
 }
 
 int distinctAbscissae(const Real* x, long n, int enough)
@@ -53,65 +75,21 @@ const char* modelFormula(int model)
     }
 }
 
-std::string problemText(const SegmentProblem& p, int languageOffset)
-{
-    const bool de = german(languageOffset);
-    switch (p.kind) {
-    case SegmentProblem::Empty:
-        return de ? "es enth\xC3\xA4lt keine Punkte" : "it holds no points";
-    case SegmentProblem::FewAbscissae:
-        return de ? "es braucht mindestens " + std::to_string(p.needed) + " Punkte mit verschiedenen Abszissen"
-                  : "it needs at least " + std::to_string(p.needed) + " points with different abscissae";
-    case SegmentProblem::NonPositiveY:
-        return de ? "es enth\xC3\xA4lt einen Signalwert von 0 oder kleiner, der keinen Logarithmus hat"
-                  : "it holds a signal value of 0 or below, which has no logarithm";
-    case SegmentProblem::NonPositiveX:
-        return de ? "es enth\xC3\xA4lt eine Abszisse von 0 oder kleiner, die keinen Logarithmus hat"
-                  : "it holds an abscissa of 0 or below, which has no logarithm";
-    case SegmentProblem::FitFailed:
-        return (de ? "die Anpassung ist fehlgeschlagen (" : "the fit failed (") + p.detail + ")";
-    case SegmentProblem::NotEvaluable:
-        return (de ? "die angepasste Kurve hat keinen Wert bei " : "the fitted curve has no value at ") + p.detail;
-    }
-    return {};
-}
+std::string problemText(const SegmentProblem& p, int languageOffset) { return problemMessage(p).text(languageOffset); }
 
 BaselineError::BaselineError(int model, SegmentProblem problem)
-    : std::runtime_error(std::string("baseline model ") + modelFormula(model) + ": " + problemText(problem, 0)),
-      model_(model),
-      problem_(std::move(problem))
+    : resources::MessageError(fitMessage(std::nullopt, model, problem)), model_(model), problem_(std::move(problem))
 {
 }
 
 BaselineError::BaselineError(Side side, int model, SegmentProblem problem)
-    : std::runtime_error(std::string(side == Side::Left ? "left" : "right") + " baseline segment, model " +
-                         modelFormula(model) + ": " + problemText(problem, 0)),
-      model_(model),
-      problem_(std::move(problem)),
-      side_(side)
+    : resources::MessageError(fitMessage(side, model, problem)), model_(model), problem_(std::move(problem)), side_(side)
 {
 }
 
 std::string BaselineError::message(Side side, int languageOffset) const
 {
-    const std::string formula = modelFormula(model_);
-    if (german(languageOffset)) {
-        return "Das " + sideWord(side, languageOffset) + " Grundliniensegment kann nicht mit dem Modell \"" + formula +
-               "\" angepasst werden: " + problemText(problem_, languageOffset) + ".";
-    }
-    return "The " + sideWord(side, languageOffset) + " baseline segment cannot be fitted with the model \"" + formula +
-           "\": " + problemText(problem_, languageOffset) + ".";
-}
-
-std::string BaselineError::message(int languageOffset) const
-{
-    if (side_) return message(*side_, languageOffset);
-    const std::string formula = modelFormula(model_);
-    if (german(languageOffset))
-        return "Die Grundlinie kann nicht mit dem Modell \"" + formula + "\" angepasst werden: " +
-               problemText(problem_, languageOffset) + ".";
-    return "The baseline cannot be fitted with the model \"" + formula + "\": " + problemText(problem_, languageOffset) +
-           ".";
+    return fitMessage(side, model_, problem_).text(languageOffset);
 }
 
 void Segment::append(Real xv, Real yv)

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 
 namespace elvano::analysis {
@@ -49,7 +50,7 @@ std::string problemText(const SegmentProblem& p, int languageOffset);
 
 // A segment that cannot be fitted with a model.  The message names the side
 // when the thrower knows it; callers that know the side use message(side).
-class BaselineError : public std::runtime_error {
+class BaselineError : public resources::MessageError {
 public:
     BaselineError(int model, SegmentProblem problem);
     BaselineError(Side side, int model, SegmentProblem problem);
@@ -58,7 +59,8 @@ public:
     std::optional<Side> side() const noexcept { return side_; }
     // "The left baseline segment cannot be fitted with the model "...": ..."
     std::string message(Side side, int languageOffset) const;
-    std::string message(int languageOffset) const;
+    // The message with the side given at the throw, if any.
+    using resources::MessageError::message;
 
 private:
     int model_;

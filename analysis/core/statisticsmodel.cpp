@@ -91,13 +91,13 @@ void readSide(const std::vector<BaseLineData>& records, int N, SideNoise& s, boo
         s.counts[i] = present ? records[std::size_t(i - 1)].Anzahl : Integer(0);
         s.centres[i] = present ? records[std::size_t(i - 1)].Median : Real();
         if (s.counts[i] < 0)
-            throw NoiseStatisticsError(NoiseStatisticsError::NegativeCount, left,
-                                       "class " + std::to_string(i) + " holds a negative count");
+            throw NoiseStatisticsError(NoiseStatisticsError::NegativeCount, left, resources::Msg::NoiseNegativeCount,
+                                       {std::to_string(i)});
         if (s.counts[i] > s.maxCount) s.maxCount = s.counts[i];
         total += s.counts[i];
     }
     if (total <= 0)
-        throw NoiseStatisticsError(NoiseStatisticsError::EmptyHistogram, left, "the histogram holds no counts");
+        throw NoiseStatisticsError(NoiseStatisticsError::EmptyHistogram, left, resources::Msg::NoiseNoCounts);
     s.total = total;
     zahlarray counts{};
     for (int i = 1; i <= N; ++i) counts[i] = s.counts[i];
@@ -124,9 +124,9 @@ NoiseStatistics computeNoiseStatistics(const std::vector<BaseLineData>& leftReco
 {
     NoiseStatistics st;
     if (leftRecords.size() > std::size_t(intervall::capacity))
-        throw NoiseStatisticsError(NoiseStatisticsError::TooFewClasses, true, "more than 100 classes");
+        throw NoiseStatisticsError(NoiseStatisticsError::TooFewClasses, true, resources::Msg::NoiseTooManyClasses);
     const int N = int(leftRecords.size());
-    if (N < 2) throw NoiseStatisticsError(NoiseStatisticsError::TooFewClasses, true, "fewer than 2 classes");
+    if (N < 2) throw NoiseStatisticsError(NoiseStatisticsError::TooFewClasses, true, resources::Msg::NoiseTooFewClasses);
     st.classes = Integer(N);
     readSide(leftRecords, N, st.left, true);
     readSide(rightRecords, N, st.right, false);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 
 namespace elvano::analysis {
@@ -38,12 +39,13 @@ struct NoiseStatistics {
     SideNoise left, right;
 };
 
-// A histogram pair that cannot be evaluated.
-class NoiseStatisticsError : public std::runtime_error {
+// A histogram pair that cannot be evaluated; the window tells the user by
+// kind() and side.
+class NoiseStatisticsError : public resources::MessageError {
 public:
     enum Kind { TooFewClasses, EmptyHistogram, NegativeCount };
-    NoiseStatisticsError(Kind kind, bool leftSide, const std::string& what)
-        : std::runtime_error(what), kind_(kind), left_(leftSide)
+    NoiseStatisticsError(Kind kind, bool leftSide, resources::Msg id, std::vector<resources::MessageArg> args = {})
+        : resources::MessageError(id, std::move(args)), kind_(kind), left_(leftSide)
     {
     }
     Kind kind() const noexcept { return kind_; }

@@ -1,5 +1,7 @@
 #include "analysis/ui/statisticswindow.h"
 
+#include "resources/core/messages.h"
+
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -340,28 +342,17 @@ void StatisticsWindow::mouseMoveEvent(QMouseEvent* e)
 
 namespace {
 
-QString missingText(int lang)
-{
-    return lang == platform::German
-               ? QStringLiteral("Sie haben f\u00FCr dieses Sample noch keine Rausch-Statistik berechnet !")
-               : QStringLiteral("You have not calculated the Noise Statistics for this Sample yet!");
-}
+QString missingText(int lang) { return QString::fromUtf8(resources::messageText(resources::Msg::NoiseMissing, lang)); }
 
 QString unreadableText(const std::string& path, int lang)
 {
-    const QString name = QString::fromStdString(path);
-    return lang == platform::German
-               ? QStringLiteral("Die Rausch-Statistik-Datei %1 dieses Samples kann nicht gelesen werden !").arg(name)
-               : QStringLiteral("The Noise Statistics file %1 of this Sample cannot be read!").arg(name);
+    return QString::fromStdString(resources::Message{resources::Msg::NoiseUnreadable, {path}}.text(lang));
 }
 
 QString emptyText(bool left, int lang)
 {
-    if (lang == platform::German)
-        return QStringLiteral("Die Rausch-Statistik der %1 Seite dieses Samples enth\u00E4lt keine gez\u00E4hlten Punkte !")
-            .arg(left ? QStringLiteral("linken") : QStringLiteral("rechten"));
-    return QStringLiteral("The Noise Statistics of the %1 side of this Sample hold no counted points!")
-        .arg(left ? QStringLiteral("left") : QStringLiteral("right"));
+    const resources::MessageArg side = resources::MessageArg::word(left ? resources::Msg::WordLeftSide : resources::Msg::WordRightSide);
+    return QString::fromStdString(resources::Message{resources::Msg::NoiseEmpty, {side}}.text(lang));
 }
 
 }  // namespace

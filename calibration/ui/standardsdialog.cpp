@@ -157,8 +157,7 @@ bool StandardsDialog::locate()
     const auto lag = field(text(resources::StdLag));
     try {
         if (!flow || !(*flow > 0))
-            throw evaluation::StandardRunError("The flow rate must be a number greater than 0.",
-                                              "Der Fluss muss eine Zahl größer als 0 sein.");
+            throw evaluation::StandardRunError(resources::Msg::StdFlowRateNumber);
         evaluation::locateStandards(runs_, search, *flow, lag.value_or(0));
     } catch (const evaluation::StandardRunError& e) {
         messageBox(this, q(e.message(language())), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
@@ -204,8 +203,7 @@ void StandardsDialog::refreshFit()
     try {
         points = evaluation::standardCalibrationPoints(runs_, false);
         if (points.size() < 2)
-            throw evaluation::StandardRunError("fewer than two standards are in use",
-                                              "weniger als zwei Standards sind in Gebrauch");
+            throw evaluation::StandardRunError(resources::Msg::StdTooFewInUse);
         fit_ = standardFit(points);
     } catch (const evaluation::StandardRunError& e) {
         setText(resources::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.message(language())));

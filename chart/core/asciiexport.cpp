@@ -16,8 +16,7 @@ const char* const ExportFilterPattern = "*.*";
 std::string asciiExportText(const Real* x, const Real* y, int n)
 {
     if (n < 0 || n > MessCapacity)
-        throw ExportError("The curve holds " + std::to_string(n) + " points; an export takes 0 to " +
-                          std::to_string(MessCapacity) + ".");
+        throw ExportError(resources::Msg::ExportCount, {std::to_string(n), std::to_string(MessCapacity)});
     std::string text;
     text.reserve(static_cast<std::size_t>(n) * 49);
     for (int i = 0; i < n; ++i) {
@@ -34,8 +33,9 @@ void writeFileReplacing(const std::string& path, const std::string& text)
     try {
         files::writeFileAtomically(path, text);
     } catch (const files::FileError& e) {
-        const char* what = e.kind() == files::FileErrorKind::Open ? " could not be created: " : " could not be written: ";
-        throw ExportError("The file " + path + what + e.detail());
+        throw ExportError(e.kind() == files::FileErrorKind::Open ? resources::Msg::ExportCannotCreate
+                                                                       : resources::Msg::ExportCannotWrite,
+                          {path, e.detail()});
     }
 }
 

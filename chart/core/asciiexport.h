@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 
 namespace elvano::chart {
@@ -16,9 +17,10 @@ extern const char* const ExportDialogTitle;   // "ASCII Datei exportieren"
 extern const char* const ExportFilterName;    // "Export Files"
 extern const char* const ExportFilterPattern; // "*.*"
 
-class ExportError : public std::runtime_error {
+// An export that cannot be written; message(offset) in the user's language.
+class ExportError : public resources::MessageError {
 public:
-    using std::runtime_error::runtime_error;
+    using resources::MessageError::MessageError;
 };
 
 // The text of the export of n points (x and y point to element 1).

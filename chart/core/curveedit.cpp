@@ -20,12 +20,12 @@ namespace {
 // per point, at most a Mess of lines, with room for stray blank lines.
 constexpr std::size_t MaxEditedFileBytes = 4u * 1024u * 1024u;
 
-void checkCurve(const char* what, const Real* x, const Real* y, Integer n)
+void checkCurve(resources::Msg what, const Real* x, const Real* y, Integer n)
 {
     if (n < 0 || n > MessCapacity)
-        throw CurveEditError(std::string(what) + ": the curve holds " + std::to_string(n) +
-                             " points; at most " + std::to_string(MessCapacity) + " are possible.");
-    if ((!x || !y) && n > 0) throw CurveEditError(std::string(what) + ": the window has no curve.");
+        throw CurveEditError(resources::Msg::CurveTooLong,
+                             {resources::MessageArg::word(what), std::to_string(n), std::to_string(MessCapacity)});
+    if ((!x || !y) && n > 0) throw CurveEditError(resources::Msg::CurveNone, {resources::MessageArg::word(what)});
 }
 
 EditedDataStamp stampOf(const void* data, std::size_t size)
@@ -38,7 +38,7 @@ EditedDataStamp stampOf(const void* data, std::size_t size)
 
 void smoothCurve(Real* y, Integer n, int grade)
 {
-    checkCurve("FFT smoothing", y, y, n);
+    checkCurve(resources::Msg::WordFftSmoothing, y, y, n);
     // The library uses the elements beyond n as room for its transform, so
     // it works on a full Mess of its own.
     Mess work{};
@@ -46,13 +46,13 @@ void smoothCurve(Real* y, Integer n, int grade)
     PMess p = work.first();
     SMOOFT(&p, n, Real(static_cast<long double>(grade)));
     if (SVXMATH1_LASTERROR() != 0)
-        throw CurveEditError(std::string("The curve could not be smoothed: ") + SVXMATH1_LASTERRORTEXT());
+        throw CurveEditError(resources::Msg::CurveNotSmoothed, {std::string(SVXMATH1_LASTERRORTEXT())});
     for (int i = 1; i <= n; ++i) y[i - 1] = work[i];
 }
 
 GaussianResult fitGaussian(const Real* x, const Real* y, Integer n)
 {
-    checkCurve("Gaussian fit", x, y, n);
+    checkCurve(resources::Msg::WordGaussianFit, x, y, n);
     Mess cx{}, cy{};
     for (int i = 1; i <= n; ++i) {
         cx[i] = x[i - 1];
@@ -62,7 +62,7 @@ GaussianResult fitGaussian(const Real* x, const Real* y, Integer n)
     GaussianResult r{{}, {}, Real(0), Real(0), Real(0)};
     GAUSSIAN_FIT(&px, &py, n, &r.median, &r.width, &r.area);
     if (SVXMATH2_LASTERROR() != 0)
-        throw CurveEditError(std::string("The Gaussian fit failed: ") + SVXMATH2_LASTERRORTEXT());
+        throw CurveEditError(resources::Msg::CurveFitFailed, {std::string(SVXMATH2_LASTERRORTEXT())});
     r.x.assign(cx.first(), cx.first() + n);
     r.y.assign(cy.first(), cy.first() + n);
     return r;
@@ -78,7 +78,7 @@ std::string editedDataPath()
 
 EditedDataStamp writeEditedData(const std::string& path, const Real* x, const Real* y, Integer n)
 {
-    checkCurve("Zoom window", x, y, n);
+    checkCurve(resources::Msg::WordZoomWindow, x, y, n);
     std::string text;
     text.reserve(static_cast<std::size_t>(n) * 49);
     for (int i = 0; i < n; ++i) {
@@ -152,7 +152,7 @@ bool zoomSelectionAccepted(const ZoomSelection& s, long double spanFactor)
 
 ZoomScaling zoomScaling(const Real* x, const Real* y, Integer n)
 {
-    if (n < 1 || !x || !y) throw CurveEditError("A zoom window needs at least one point.");
+    if (n < 1 || !x || !y) throw CurveEditError(resources::Msg::ZoomNoPoint);
     Real lo = y[0], hi = y[0];
     for (int i = 1; i < n; ++i) {
         if (y[i] < lo) lo = y[i];

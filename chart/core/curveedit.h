@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 
 namespace elvano::chart {
 
-// A failure of a curve command; what() is the text shown to the user.
-class CurveEditError : public std::runtime_error {
+// A failure of a curve command; message(offset) is the text shown to the
+// user, what() its English.
+class CurveEditError : public resources::MessageError {
 public:
-    using std::runtime_error::runtime_error;
+    using resources::MessageError::MessageError;
 };
 
 // Smoothes y[1..n] in place with SMOOFT, the grade being the smoothing

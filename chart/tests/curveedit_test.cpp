@@ -74,6 +74,19 @@ TEST(CurveSmoothing, RefusedCurveIsReportedAndKept)
     EXPECT_THROW(smoothCurve(y.data(), 5001, 5), CurveEditError);
 }
 
+// The refusal names the command and the count in the user's language.
+TEST(CurveSmoothing, TheRefusalIsToldInBothLanguages)
+{
+    std::vector<Real> y = reals({5});
+    try {
+        smoothCurve(y.data(), 5001, 5);
+        ADD_FAILURE() << "5001 points were smoothed";
+    } catch (const CurveEditError& e) {
+        EXPECT_STREQ(e.what(), "FFT smoothing: the curve holds 5001 points; at most 5000 are possible.");
+        EXPECT_EQ(e.message(100), "FFT-Glättung: die Kurve hat 5001 Punkte; höchstens 5000 sind möglich.");
+    }
+}
+
 TEST(CurveGaussianFit, CopiesAreFittedAndTheInputStays)
 {
     std::vector<Real> x, y;

@@ -9,6 +9,7 @@
 
 #include "chart/ui/curvedialogs.h"
 #include "chart/ui/datawindow.h"
+#include "resources/core/messageerror.h"
 #include "chart/core/devicecontext.h"
 #include "platform/ui/frame.h"
 #include "platform/core/language.h"
@@ -110,7 +111,7 @@ void DataWindow::fftSmoothing()
     try {
         smoothCurve(editY_, editN_, grade_);
     } catch (const std::exception& e) {
-        showError(this, language, QString::fromUtf8(e.what()));
+        showError(this, language, QString::fromStdString(resources::errorText(e, language)));
         return;
     }
     smoothed_ = true;
@@ -133,7 +134,7 @@ void DataWindow::gaussianFit()
     try {
         r = fitGaussian(editX_, editY_, editN_);
     } catch (const std::exception& e) {
-        showError(this, language, QString::fromUtf8(e.what()));
+        showError(this, language, QString::fromStdString(resources::errorText(e, language)));
         return;
     }
     if (diagram_) {

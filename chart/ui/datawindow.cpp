@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "chart/core/asciiexport.h"
+#include "resources/core/messageerror.h"
 #include "resources/core/chart_dialogs.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
@@ -527,7 +528,7 @@ void DataWindow::exportAscii()
         platform::ui::messageBox(this,
                              tr2("The ASCII export could not be written.\n%1",
                                  "Der ASCII-Export konnte nicht geschrieben werden.\n%1")
-                                 .arg(QString::fromUtf8(e.what())),
+                                 .arg(QString::fromStdString(resources::errorText(e, platform::languageOffset()))),
                              tr2("Error", "Fehler"), platform::ui::mb::IconStop);
     }
 }

@@ -29,12 +29,11 @@ std::string number(long double v)
     return buf;
 }
 
-void checkBroad(const std::string& what)
+void checkBroad(resources::Msg step)
 {
     if (SVXBROAD_LASTERROR() == 0) return;
-    throw EvaluationError("The band-broadening " + what + " failed: " + SVXBROAD_LASTERRORTEXT(),
-                          "Die Bandverbreiterungs-Korrektur meldet einen Fehler: " +
-                              std::string(SVXBROAD_LASTERRORTEXT()));
+    throw EvaluationError(resources::Msg::BroadLibraryFailed,
+                          {resources::MessageArg::word(step), std::string(SVXBROAD_LASTERRORTEXT())});
 }
 
 std::string kalx(const std::string& calibrationFile)
@@ -71,10 +70,7 @@ std::optional<Spreading> readSpreading(const std::string& calibrationFile)
         if (it == kv.end()) return fallback;
         long double x = 0;
         if (!svx::parseNumber(it->second, x) || !std::isfinite(x))
-            throw EvaluationError("The spreading " + std::string(key) + " = \"" + it->second + "\" beside " +
-                                      calibrationFile + " is not a number.",
-                                  "Die Verbreiterung " + std::string(key) + " = \"" + it->second + "\" neben " +
-                                      calibrationFile + " ist keine Zahl.");
+            throw EvaluationError(resources::Msg::BroadSpreadingNotNumber, {std::string(key), it->second, calibrationFile});
         return x;
     };
     Spreading s;
@@ -82,8 +78,7 @@ std::optional<Spreading> readSpreading(const std::string& calibrationFile)
     s.slope = value("spreading.slope", 0);
     s.v0 = value("spreading.v0", 0);
     if (s.sigma0 < 0)
-        throw EvaluationError("The spreading beside " + calibrationFile + " is negative.",
-                              "Die Verbreiterung neben " + calibrationFile + " ist negativ.");
+        throw EvaluationError(resources::Msg::BroadSpreadingNegative, {calibrationFile});
     return s;
 }
 
@@ -101,8 +96,7 @@ long double calibrationLnSlope(const std::string& calibrationFile, long double v
         const int16_t code = SVXCALIB_MODEL_CODE(model.c_str());
         SvxCalibModel* m = code ? SVXCALIB_FIT_FILE(calibrationFile.c_str(), code) : nullptr;
         if (!m)
-            throw EvaluationError(std::string("The calibration cannot be read: ") + SVXCALIB_LASTERRORTEXT(),
-                                  std::string("Die Kalibrierung kann nicht gelesen werden: ") + SVXCALIB_LASTERRORTEXT());
+            throw EvaluationError(resources::Msg::BroadCalibrationUnreadable, {std::string(SVXCALIB_LASTERRORTEXT())});
         const double at = static_cast<double>(v);
         double slope = 0;
         SVXCALIB_SLOPE(m, &at, &slope, 1);
@@ -113,18 +107,16 @@ long double calibrationLnSlope(const std::string& calibrationFile, long double v
     Real D, K;
     UNIVERSAL_CALIBRATION(&D, &K, calibrationFile.c_str());
     if (SVXSIGNA_LASTERROR() != 0)
-        throw EvaluationError(std::string("The calibration cannot be read: ") + SVXSIGNA_LASTERRORTEXT(),
-                              std::string("Die Kalibrierung kann nicht gelesen werden: ") + SVXSIGNA_LASTERRORTEXT());
+        throw EvaluationError(resources::Msg::BroadCalibrationUnreadable, {std::string(SVXSIGNA_LASTERRORTEXT())});
     return -K.value();
 }
 
 SpreadingFromStandards spreadingFromStandards(const std::vector<std::string>& runs, long double dispersity,
                                               const std::string& calibrationFile, bool linear)
 {
-    if (runs.empty()) throw EvaluationError("No run of a standard is given.", "Es ist kein Lauf eines Standards angegeben.");
+    if (runs.empty()) throw EvaluationError(resources::Msg::BroadNoStandard);
     if (!(dispersity >= 1))
-        throw EvaluationError("The dispersity Mw/Mn of the standards must be 1 or more.",
-                              "Die Uneinheitlichkeit Mw/Mn der Standards muß mindestens 1 sein.");
+        throw EvaluationError(resources::Msg::BroadDispersity);
     SpreadingFromStandards out;
     std::vector<double> v, s;
     for (const std::string& run : runs) {
@@ -142,20 +134,20 @@ SpreadingFromStandards spreadingFromStandards(const std::vector<std::string>& ru
                 SPREADING_OF_STANDARD(x.data(), h.data(), n, static_cast<double>(dispersity),
                                       static_cast<double>(calibrationLnSlope(calibrationFile, center)), &center,
                                       &sigma);
-                checkBroad("measurement of the standard");
+                checkBroad(resources::Msg::BroadStepStandard);
             }
             out.standards.push_back({run, center, sigma});
             v.push_back(center);
             s.push_back(sigma);
         } catch (const EvaluationError& e) {
-            throw EvaluationError(name + ": " + e.message(0), name + ": " + e.message(100));
+            throw EvaluationError(resources::Msg::NamedText, {name, resources::MessageArg(e.message(0), e.message(100))});
         } catch (const std::exception& e) {
-            throw EvaluationError(name + ": " + e.what());
+            throw EvaluationError(resources::Msg::NamedText, {name, e.what()});
         }
     }
     double sigma0 = 0, slope = 0, v0 = 0;
     SPREADING_FIT(v.data(), s.data(), static_cast<int32_t>(v.size()), linear ? 1 : 0, &sigma0, &slope, &v0);
-    checkBroad("fit of the spreading");
+    checkBroad(resources::Msg::BroadStepFit);
     out.spreading = {sigma0, slope, v0};
     return out;
 }
@@ -179,8 +171,7 @@ long double traceNoise(const EvaluationInput& in, const EvaluationResult& r)
 BroadeningCorrection correctBroadening(const EvaluationInput& in, const EvaluationResult& r, const Spreading& s)
 {
     if (r.detector != Detector::Concentration)
-        throw EvaluationError("The band-broadening correction works on the concentration path.",
-                              "Die Bandverbreiterungs-Korrektur arbeitet auf dem Konzentrationspfad.");
+        throw EvaluationError(resources::Msg::BroadConcentrationOnly);
     BroadeningCorrection c;
     c.spreading = s;
     c.noise = traceNoise(in, r);
@@ -190,7 +181,7 @@ BroadeningCorrection correctBroadening(const EvaluationInput& in, const Evaluati
     int32_t iterations = 0;
     BROADENING_DECONVOLUTION(x.data(), h.data(), n, static_cast<double>(c.noise), static_cast<double>(s.sigma0),
                              static_cast<double>(s.slope), static_cast<double>(s.v0), w.data(), &iterations, nullptr);
-    checkBroad("deconvolution");
+    checkBroad(resources::Msg::BroadStepDeconvolution);
     c.iterations = iterations;
     c.corrected.assign(w.begin(), w.end());
 
@@ -202,11 +193,7 @@ BroadeningCorrection correctBroadening(const EvaluationInput& in, const Evaluati
         try {
             writer = std::make_shared<files::ResultSetWriter>(r.sampleFile, nullptr);
         } catch (const files::FileError& e) {
-            throw EvaluationError(std::string("The band-broadening correction cannot write its scratch file: ") +
-                                      e.what(),
-                                  std::string("Die Bandverbreiterungs-Korrektur kann ihre Hilfsdatei nicht "
-                                              "schreiben: ") +
-                                      e.what());
+            throw EvaluationError(resources::Msg::BroadScratchFile, {e.what()});
         }
     }
     const std::string bbq = writer->temporary(".bbq");
@@ -238,7 +225,7 @@ BroadeningCorrection correctBroadening(const EvaluationInput& in, const Evaluati
     HAMIELEC_CORRECTION(static_cast<double>(-calibrationLnSlope(r.calibrationFile, peak, r.calibrationModel)),
                         static_cast<double>(c.sigmaAtPeak), static_cast<double>(r.Mn.value()),
                         static_cast<double>(r.Mw.value()), static_cast<double>(r.Mz.value()), &mn, &mw, &mz);
-    checkBroad("analytic correction");
+    checkBroad(resources::Msg::BroadStepAnalytic);
     c.hamielecMn = mn;
     c.hamielecMw = mw;
     c.hamielecMz = mz;

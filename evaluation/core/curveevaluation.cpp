@@ -27,8 +27,7 @@ std::string number(long double v)
 
 EvaluationError modelError(const std::string& detail)
 {
-    return EvaluationError("The evaluation through the calibration model failed: " + detail,
-                           "Die Auswertung mit dem Kalibriermodell ist nicht möglich: " + detail);
+    return EvaluationError(resources::Msg::ModelFailed, {detail});
 }
 
 struct Handle {
@@ -66,16 +65,12 @@ std::string modelFrom(const files::KeyValues& sample, const std::string& sampleF
 {
     if (!given.empty()) {
         if (!isCalibrationModel(given))
-            throw EvaluationError("The calibration model \"" + given + "\" is unknown (linear, poly2..poly7, spline).",
-                                  "Das Kalibriermodell \"" + given + "\" ist unbekannt (linear, poly2..poly7, spline).");
+            throw EvaluationError(resources::Msg::ModelUnknown, {given});
         return given;
     }
     auto known = [](const std::string& path, const std::string& v) {
         if (!isCalibrationModel(v))
-            throw EvaluationError(path + ": the calibration model \"" + v +
-                                      "\" is unknown (linear, poly2..poly7, spline).",
-                                  path + ": das Kalibriermodell \"" + v +
-                                      "\" ist unbekannt (linear, poly2..poly7, spline).");
+            throw EvaluationError(resources::Msg::ModelUnknownInFile, {path, v});
         return v;
     };
     if (const auto it = sample.find(ModelKey); it != sample.end())
@@ -96,8 +91,7 @@ std::optional<long double> markHouwinkFrom(const files::KeyValues& sample, const
     long double a = 0;
     if (!svx::parseNumber(it->second, a)) {
         const std::string path = files::companionPath(sampleFile, files::ext::SampleExtras);
-        throw EvaluationError(path + ": the Mark-Houwink exponent \"" + it->second + "\" is not a number.",
-                              path + ": der Mark-Houwink-Exponent \"" + it->second + "\" ist keine Zahl.");
+        throw EvaluationError(resources::Msg::ModelExponentNotNumber, {path, it->second});
     }
     return a;
 }
@@ -162,9 +156,7 @@ std::vector<Real> renormalisedEluogram(const std::vector<Real>& v, const std::ve
     Real area;
     INTEGRATION(V->first(), E->first(), vA, vB, &area, static_cast<Integer>(n));
     if (SVXSIGNA_LASTERROR() != 0 || area.value() == 0)
-        throw EvaluationError(std::string("The normalised eluogram cannot be integrated: ") + SVXSIGNA_LASTERRORTEXT(),
-                              std::string("Das normierte Elugramm kann nicht integriert werden: ") +
-                                  SVXSIGNA_LASTERRORTEXT());
+        throw EvaluationError(resources::Msg::ModelCannotIntegrate, {std::string(SVXSIGNA_LASTERRORTEXT())});
     std::vector<Real> out;
     for (long i = 1; i <= n; ++i) out.push_back(Real((*E)[i].value() / area.value()));
     return out;

@@ -24,6 +24,7 @@
 #include "evaluation/core/peaklimits.h"
 #include "files/core/resultset.h"
 #include "files/core/settingsfile.h"
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 #include "evaluation/core/trace.h"
 
@@ -34,22 +35,18 @@ namespace elvano::evaluation {
 std::string withoutRoutineName(std::string_view libraryText);
 
 // An evaluation that cannot be completed; the message says why in words the
-// user understands, in English (what()) and in German.
-class EvaluationError : public std::runtime_error {
+// user understands: what() in English, message(offset) in the language of
+// the offset.  The messages of the run are ids of the message table
+// (resources/core/messages.h).
+class EvaluationError : public resources::MessageError {
 public:
+    using resources::MessageError::MessageError;
+    // A text made elsewhere in both languages (UTF-8); the English one
+    // stands for a German one not given.
     explicit EvaluationError(const std::string& english, std::string german = {})
-        : std::runtime_error(english), german_(std::move(german))
+        : resources::MessageError(resources::Msg::Text, {resources::MessageArg(english, std::move(german))})
     {
     }
-    // The message in the language of the offset (0 English, 100 German),
-    // UTF-8; the English text where no German one is given.
-    std::string message(int languageOffset) const
-    {
-        return languageOffset == 100 && !german_.empty() ? german_ : std::string(what());
-    }
-
-private:
-    std::string german_;
 };
 
 // What the signal window hands over.

@@ -14,8 +14,7 @@ EvaluationInput inputFromInstrumentSource(const std::string& source, Detector de
     const files::InstrumentTable table = files::readInstrumentTable(source);
     const files::ColumnMapping m = mapping.over(files::suggestedMapping(table));
     if (detector == Detector::LightScattering && m.lalls < 0)
-        throw EvaluationError("The file " + source + " has no light-scattering column in the chosen mapping.",
-                              "Die Datei " + source + " hat in der gewählten Zuordnung keine Streulichtspalte.");
+        throw EvaluationError(resources::Msg::InstrumentNoLallsColumn, {source});
     const Trace t = traceFromRecords(files::rawRecords(table, m), detector);
 
     EvaluationInput in;
@@ -33,8 +32,7 @@ EvaluationInput inputFromInstrumentSource(const std::string& source, Detector de
         const files::ConcentrationSettings c = files::readConcentrationSettings(set);
         p = {c.flowRate, c.loopVolume, c.concentration, c.detectorLag};
     } else if (detector == Detector::LightScattering) {
-        throw EvaluationError("The light-scattering evaluation of " + source + " needs its run settings " + set + ".",
-                              "Die Streulichtauswertung von " + source + " braucht die Messparameter " + set + ".");
+        throw EvaluationError(resources::Msg::InstrumentNeedsSettings, {source, set});
     }
     if (values.flowRate) p.flowRate = values.flowRate;
     if (values.loopVolume) p.loopVolume = values.loopVolume;
@@ -53,10 +51,7 @@ EvaluationInput inputFromInstrumentSource(const std::string& source, Detector de
     need(p.loopVolume, "loop volume (--loop-volume)");
     need(p.concentration, "concentration (--concentration)");
     if (!missing.empty())
-        throw EvaluationError("Run parameters of " + source + " are missing: " + missing + "; there is no " + set +
-                                  " beside it and neither the options nor the file's header give them.",
-                              "Für " + source + " fehlen Messparameter: " + missing + "; neben der Datei liegt kein " +
-                                  set + ", und weder die Optionen noch der Dateikopf nennen sie.");
+        throw EvaluationError(resources::Msg::InstrumentParametersMissing, {source, missing, set});
     if (!p.detectorLag) {
         p.detectorLag = Real(0);
         if (notes) notes->push_back("no detector lag given; 0 ul is used");

@@ -18,48 +18,27 @@ namespace {
 
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// Replaces every "%1", "%2", ... in text by the arguments in turn.
-std::string fill(std::string text, std::initializer_list<std::string> args)
-{
-    int k = 1;
-    for (const std::string& a : args) {
-        const std::string marker = "%" + std::to_string(k++);
-        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + a.size()))
-            text.replace(at, marker.size(), a);
-    }
-    return text;
-}
-
 MmdError fileError(const files::FileError& e, const std::string& path)
 {
     using files::FileErrorKind;
     switch (e.kind()) {
     case FileErrorKind::Open:
-        return MmdError(fill("The file %1 cannot be opened.", {path}),
-                        fill("Die Datei %1 kann nicht geöffnet werden.", {path}));
+        return MmdError(resources::Msg::MmdCannotOpen, {path});
     case FileErrorKind::Capacity:
-        return MmdError(fill("The file %1 holds more than %2 records; a distribution window shows at most %2.",
-                             {path, std::to_string(MmdRecordCapacity)}),
-                        fill("Die Datei %1 enthält mehr als %2 Datensätze; ein Verteilungsfenster zeigt höchstens %2.",
-                             {path, std::to_string(MmdRecordCapacity)}));
+        return MmdError(resources::Msg::MmdTooManyRecords, {path, std::to_string(MmdRecordCapacity)});
     default:
-        return MmdError(fill("The file %1 could not be read: %2.", {path, e.detail()}),
-                        fill("Die Datei %1 konnte nicht gelesen werden: %2.", {path, e.detail()}));
+        return MmdError(resources::Msg::MmdUnreadable, {path, e.detail()});
     }
 }
 
 MmdError notADistribution(const std::string& path)
 {
-    return MmdError(fill("The file %1 holds values that are no molar mass distribution.", {path}),
-                    fill("Die Datei %1 enthält Werte, die keine Molmassenverteilung sind.", {path}));
+    return MmdError(resources::Msg::MmdNotADistribution, {path});
 }
 
 MmdError tooFewPoints(const std::string& path, int n, int needed)
 {
-    return MmdError(fill("The distribution in %1 has %2 points; at least %3 are needed to show it.",
-                         {path, std::to_string(n), std::to_string(needed)}),
-                    fill("Die Verteilung in %1 hat %2 Punkte; mindestens %3 werden für die Darstellung gebraucht.",
-                         {path, std::to_string(n), std::to_string(needed)}));
+    return MmdError(resources::Msg::MmdTooFewPoints, {path, std::to_string(n), std::to_string(needed)});
 }
 
 // The charts take lg M to whole numbers and the distribution values times
@@ -79,10 +58,6 @@ long roundToLong(long double v) { return static_cast<long>(std::nearbyint(v)); }
 
 }  // namespace
 
-MmdError::MmdError(std::string english, std::string german)
-    : std::runtime_error(english), english_(std::move(english)), german_(std::move(german))
-{
-}
 
 int convertMmdRecords(std::span<const MMD> records, Real* x, Real* y)
 {
@@ -111,10 +86,7 @@ int readMmdCurve(const std::string& path, Real* x, Real* y)
         if (!f::hasExtension(path, ext)) continue;
         const f::ResultSetState state = f::checkResultSet(path, kind);
         if (!state.whole())
-            throw MmdError(fill("The distribution %1 cannot be shown: %2.  Evaluate the sample again.",
-                                {path, state.reason}),
-                           fill("Die Verteilung %1 kann nicht gezeigt werden: %2.  Werten Sie das Sample neu aus.",
-                                {path, state.reasonGerman}));
+            throw MmdError(resources::Msg::MmdNotWhole, {path, resources::MessageArg(state.reason, state.reasonGerman)});
     }
     std::vector<MMD> records;
     try {
@@ -123,10 +95,8 @@ int readMmdCurve(const std::string& path, Real* x, Real* y)
         throw fileError(e, path);
     }
     if (records.size() < MmdMinimumRecords)
-        throw MmdError(fill("The file %1 holds %2 records; a molar mass distribution needs at least %3.",
-                            {path, std::to_string(records.size()), std::to_string(MmdMinimumRecords)}),
-                       fill("Die Datei %1 enthält %2 Datensätze; eine Molmassenverteilung braucht mindestens %3.",
-                            {path, std::to_string(records.size()), std::to_string(MmdMinimumRecords)}));
+        throw MmdError(resources::Msg::MmdTooFewRecords,
+                       {path, std::to_string(records.size()), std::to_string(MmdMinimumRecords)});
     try {
         return convertMmdRecords(records, x, y);
     } catch (const svx::RealRangeError&) {
@@ -185,12 +155,10 @@ std::unique_ptr<DistributionCurve> loadDistribution(const std::string& path)
     INTEGRATION(d->X.first(), d->Y.first(), d->X[1], d->X[d->n - 1], &area, static_cast<int16_t>(d->n - 1));
     if (SVXSIGNA_LASTERROR() != SVX_OK) {
         const std::string why = evaluation::withoutRoutineName(SVXSIGNA_LASTERRORTEXT());
-        throw MmdError(fill("The area of the distribution in %1 cannot be computed (%2).", {path, why}),
-                       fill("Die Fläche der Verteilung in %1 kann nicht berechnet werden (%2).", {path, why}));
+        throw MmdError(resources::Msg::MmdNoAreaComputed, {path, why});
     }
     if (area.value() == 0.0L)
-        throw MmdError(fill("The distribution in %1 has no area and cannot be normalised.", {path}),
-                       fill("Die Verteilung in %1 hat keine Fläche und kann nicht normiert werden.", {path}));
+        throw MmdError(resources::Msg::MmdNoArea, {path});
     d->area = area;
     try {
         for (int i = 1; i <= d->n; ++i) d->Y[i] = Real(d->Y[i].value() / area.value());

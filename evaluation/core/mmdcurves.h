@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 
 namespace elvano::evaluation {
@@ -47,17 +48,13 @@ constexpr int EditorFileCapacity = 10;
 constexpr long double EditorValueLimit = 5.0L;
 
 // Why a distribution cannot be shown, in both languages of the program.
-class MmdError : public std::runtime_error {
+class MmdError : public resources::MessageError {
 public:
-    MmdError(std::string english, std::string german);
-    const std::string& english() const { return english_; }
-    const std::string& german() const { return german_; }
+    using resources::MessageError::MessageError;
+    std::string english() const { return message(0); }
+    std::string german() const { return message(100); }
     // 0 English, 100 German.
-    const std::string& text(int languageOffset) const { return languageOffset == 100 ? german_ : english_; }
-
-private:
-    std::string english_;
-    std::string german_;
+    std::string text(int languageOffset) const { return message(languageOffset); }
 };
 
 // Converts the records of a distribution file (in file order) into points:

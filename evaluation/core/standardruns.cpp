@@ -116,8 +116,7 @@ StandardPeak findStandardPeak(std::span<const long double> t, std::span<const lo
     while (last > first && search.to && t[last - 1] > *search.to) --last;
     const std::size_t n = last - first;
     if (n < 7)
-        throw StandardRunError("the searched part of the run holds fewer than seven points",
-                               "der durchsuchte Teil des Laufs enthält weniger als sieben Punkte");
+        throw StandardRunError(resources::Msg::StdTooFewPoints);
     p.first = first;
     p.last = last;
 
@@ -142,8 +141,7 @@ StandardPeak findStandardPeak(std::span<const long double> t, std::span<const lo
     const std::size_t i = static_cast<std::size_t>(std::max_element(yb.begin(), yb.end()) - yb.begin());
     const long double h = yb[i];
     if (!(h > 0))
-        throw StandardRunError("no point of the searched part rises above the baseline",
-                               "kein Punkt des durchsuchten Teils liegt über der Basislinie");
+        throw StandardRunError(resources::Msg::StdNoRise);
     p.apexHeight = h;
     if (i == 0 || i + 1 == n)
         p.apexTime = tb[i];
@@ -242,13 +240,13 @@ void locateStandards(std::vector<StandardRun>& runs, const PeakSearch& search, l
                      long double detectorLag)
 {
     if (!(flowRate > 0))
-        throw StandardRunError("the flow rate must be greater than 0", "der Fluss muss größer als 0 sein");
+        throw StandardRunError(resources::Msg::StdFlowRate);
     for (StandardRun& r : runs) {
         try {
             r.peak = findStandardPeak(r.time, r.signal, search);
         } catch (const StandardRunError& e) {
-            throw StandardRunError(r.name + " (" + r.source + "): " + e.what(),
-                                   r.name + " (" + r.source + "): " + e.message(100));
+            throw StandardRunError(resources::Msg::StdRunFailed,
+                                   {r.name, r.source, resources::MessageArg(e.message(0), e.message(100))});
         }
         r.volume = standardElutionVolume(r.peak.apexTime, flowRate, detectorLag);
         r.outOfOrderWith.clear();
@@ -303,26 +301,21 @@ void locateStandards(std::vector<StandardRun>& runs, const PeakSearch& search, l
 
 std::vector<std::string> doubtTexts(const StandardRun& r, int lang)
 {
-    const bool de = lang == 100;
-    std::vector<std::string> out;
+    using resources::Msg;
+    std::vector<resources::Message> doubts;
     const unsigned d = r.peak.doubts;
     auto percent = [](long double x) { return std::to_string(static_cast<int>(std::lround(100 * x))) + " %"; };
-    if (d & SecondPeak)
-        out.push_back(de ? "ein zweiter Peak mit " + percent(r.peak.secondPeakRatio) + " der Höhe des ersten"
-                         : "a second peak of " + percent(r.peak.secondPeakRatio) + " of the first one's height");
-    if (d & PeakAtEdge) out.push_back(de ? "der Peak liegt am Rand des Laufs" : "the peak lies at the edge of the run");
-    if (d & Shoulder) out.push_back(de ? "der Peak hat eine Schulter" : "the peak has a shoulder");
+    if (d & SecondPeak) doubts.push_back({Msg::DoubtSecondPeak, {percent(r.peak.secondPeakRatio)}});
+    if (d & PeakAtEdge) doubts.push_back({Msg::DoubtAtEdge, {}});
+    if (d & Shoulder) doubts.push_back({Msg::DoubtShoulder, {}});
     if (d & OutOfOrder) {
         if (r.outOfOrderWith.empty())
-            out.push_back(de ? "der Peak passt nicht in die Reihenfolge der Molmassen"
-                             : "the peak is out of the order of the molar masses");
-        else if (r.conflictIsLighter)
-            out.push_back(de ? "der Peak eluiert nach dem leichteren Standard " + r.outOfOrderWith
-                             : "the peak elutes after the lighter standard " + r.outOfOrderWith);
+            doubts.push_back({Msg::DoubtOutOfOrder, {}});
         else
-            out.push_back(de ? "der Peak eluiert vor dem schwereren Standard " + r.outOfOrderWith
-                             : "the peak elutes before the heavier standard " + r.outOfOrderWith);
+            doubts.push_back({r.conflictIsLighter ? Msg::DoubtAfterLighter : Msg::DoubtBeforeHeavier, {r.outOfOrderWith}});
     }
+    std::vector<std::string> out;
+    for (const resources::Message& m : doubts) out.push_back(m.text(lang));
     return out;
 }
 
@@ -333,7 +326,7 @@ std::vector<files::CalibrationPoint> standardCalibrationPoints(const std::vector
     for (const StandardRun& r : runs) {
         if (r.excluded || (leaveOutDoubtful && r.peak.doubts != NoDoubt)) continue;
         if (!r.mp || !(*r.mp > 0))
-            throw StandardRunError(r.name + " (" + r.source + ") has no Mp", r.name + " (" + r.source + ") hat kein Mp");
+            throw StandardRunError(resources::Msg::StdNoMp, {r.name, r.source});
         used.push_back(&r);
     }
     std::stable_sort(used.begin(), used.end(), [](const StandardRun* a, const StandardRun* b) { return a->volume > b->volume; });

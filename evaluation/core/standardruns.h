@@ -26,21 +26,15 @@
 
 #include "files/core/calibrationfile.h"
 #include "files/core/instrumentimport.h"
+#include "resources/core/messageerror.h"
 
 namespace elvano::evaluation {
 
 // A run whose peak cannot be found, a flow rate not above 0, a run without
-// an Mp: the message in English (what()) and in German.
-class StandardRunError : public std::invalid_argument {
+// an Mp: the message in English (what()) and in German (message(100)).
+class StandardRunError : public resources::MessageError {
 public:
-    StandardRunError(const std::string& english, std::string german)
-        : std::invalid_argument(english), german_(std::move(german))
-    {
-    }
-    std::string message(int languageOffset) const { return languageOffset == 100 ? german_ : std::string(what()); }
-
-private:
-    std::string german_;
+    using resources::MessageError::MessageError;
 };
 
 // The molar mass a sample name gives: the last number followed by a unit

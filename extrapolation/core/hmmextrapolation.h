@@ -9,14 +9,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 
 namespace elvano::extrapolation {
 
-// A failure of one step; the text names the step and the cause.
-class HmmError : public std::runtime_error {
+// A failure of one step; the text names the step and the cause: what() in
+// English, message(offset) in the language of the offset.
+class HmmError : public resources::MessageError {
 public:
-    using std::runtime_error::runtime_error;
+    using resources::MessageError::MessageError;
 };
 
 struct HmmResult {

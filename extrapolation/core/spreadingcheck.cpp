@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "resources/core/messages.h"
 #include "evaluation/core/broadening.h"
 #include "files/core/evfile.h"
 #include "files/core/family.h"
@@ -33,21 +34,9 @@ std::optional<SpreadingComparison> compareSpreading(const std::string& sample, c
 std::string comparisonText(const SpreadingComparison& c, int languageOffset)
 {
     const auto f = [](long double v, int d) { return svx::formatFixed(v, 1, d); };
-    if (languageOffset == 100) {
-        std::string t = "Bandverbreiterung sigma: " + f(c.desmear, 3) + " ml aus der Extrapolation (DESMEAR_SAMPLE), " +
-                        f(c.column, 3) + " ml der Säulen bei " + f(c.volume, 2) + " ml.";
-        if (c.differs)
-            t += "\nDie beiden unterscheiden sich um mehr als ein Drittel: die Extrapolation korrigiert nicht die "
-                 "Verbreiterung der Säulen.  Die korrigierten Mittelwerte der Konzentrationsauswertung stehen in der "
-                 "Ergebnisanzeige des Eluogramms.";
-        return t;
-    }
-    std::string t = "Band broadening sigma: " + f(c.desmear, 3) + " ml from the extrapolation (DESMEAR_SAMPLE), " +
-                    f(c.column, 3) + " ml of the column set at " + f(c.volume, 2) + " ml.";
-    if (c.differs)
-        t += "\nThe two differ by more than a third: the extrapolation does not correct the spreading of the "
-             "columns.  The corrected averages of the concentration evaluation are shown in the results of the "
-             "eluogram.";
+    std::string t = resources::Message{resources::Msg::SpreadingComparison, {f(c.desmear, 3), f(c.column, 3), f(c.volume, 2)}}.text(
+        languageOffset);
+    if (c.differs) t += "\n" + resources::Message{resources::Msg::SpreadingDiffers, {}}.text(languageOffset);
     return t;
 }
 

@@ -209,6 +209,22 @@ TEST(HmmEvaluation, RefusesMixedResultsAndWritesItsOwnFilesAsOneSet)
         EXPECT_EQ(entry.path().filename().string().find(".~rs-"), std::string::npos) << entry.path();
 }
 
+// A step that fails is told in the language of the window.
+TEST(HmmCommand, AFailedStepIsToldInGerman)
+{
+    elvano::platform::ui::test::ScriptedServices services;
+    elvano::platform::ui::FrameWindow frame;
+    frame.show();
+    Sample s;
+    std::filesystem::remove(s.companion(".qzw"));
+    services.answerFile(QString::fromStdString(s.qzc));
+    services.answerFile(QString::fromStdString(s.kal));
+    EXPECT_EQ(hmmExtrapolationCommand(&frame, elvano::platform::German), nullptr);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.lastMessage().text, QStringLiteral("Die Extrapolation ist nicht möglich:\nEntschmierung: die Datei ") +
+                                               QString::fromStdString(s.companion(".qzw")) + QStringLiteral(" fehlt"));
+}
+
 TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
 {
     elvano::platform::ui::test::ScriptedServices services;

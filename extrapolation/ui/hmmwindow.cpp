@@ -192,10 +192,12 @@ HmmWindow* hmmExtrapolationCommand(platform::ui::FrameWindow* frame, int lang)
         result = runHmmExtrapolation(path, calibration->path.toStdString());
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
+        // A failed step is told in the window's language.
+        const std::string why = resources::errorText(e, lang);
         platform::ui::messageBox(frame,
                              (de ? QStringLiteral("Die Extrapolation ist nicht möglich:\n%1")
                                  : QStringLiteral("The extrapolation is not possible:\n%1"))
-                                 .arg(QString::fromUtf8(e.what())),
+                                 .arg(QString::fromStdString(why)),
                              de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return nullptr;
     }

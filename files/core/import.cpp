@@ -9,17 +9,44 @@
 
 namespace elvano::files {
 
+namespace {
+
+// The message of an import failure for the user.
+resources::Message importMessage(ImportError::Kind kind, const std::string& path, const std::string& detail,
+                           std::size_t lines, std::size_t line)
+{
+    using resources::Msg;
+    switch (kind) {
+    case ImportError::Kind::UnknownFormat:
+        // Say what the import expects, and where the file departs from it.
+        if (line > 0) return {Msg::ImportUnknownFormatAtLine, {std::to_string(line)}};
+        return {Msg::ImportUnknownFormat, {}};
+    case ImportError::Kind::TooLarge:
+        // lines is 0 when the file was too large to be counted.
+        if (lines > 0) return {Msg::ImportTooLargeCounted, {std::to_string(lines), std::to_string(ImportCapacity)}};
+        return {Msg::ImportTooLarge, {std::to_string(ImportCapacity)}};
+    case ImportError::Kind::SameFile: return {Msg::ImportSameFile, {}};
+    case ImportError::Kind::WriteFailed: return {Msg::ImportWriteFailed, {path, detail}};
+    }
+    return {};
+}
+
+}  // namespace
+
 ImportError::ImportError(Kind kind, std::string path, std::string detail, std::size_t lines)
-    : std::runtime_error(path + ": " + detail), kind_(kind), path_(std::move(path)), detail_(std::move(detail)),
-      lines_(lines)
+    : ImportError(kind, std::move(path), std::move(detail), lines, 0)
+{
+}
+
+ImportError::ImportError(Kind kind, std::string path, std::string detail, std::size_t lines, std::size_t line)
+    : resources::MessageError(importMessage(kind, path, detail, lines, line)), kind_(kind), path_(std::move(path)),
+      detail_(std::move(detail)), lines_(lines), line_(line)
 {
 }
 
 ImportError ImportError::badLine(std::string path, std::string detail, std::size_t line)
 {
-    ImportError e(Kind::UnknownFormat, std::move(path), std::move(detail));
-    e.line_ = line;
-    return e;
+    return ImportError(Kind::UnknownFormat, std::move(path), std::move(detail), 0, line);
 }
 
 namespace {
@@ -141,45 +168,7 @@ std::string importMeasurement(const std::string& source, ImportLayout layout)
 
 ImportMessage importErrorMessage(const ImportError& error, int languageOffset)
 {
-    const bool de = languageOffset == 100;
-    ImportMessage m;
-    m.caption = de ? "Fehler" : "Error";
-    switch (error.kind()) {
-    case ImportError::Kind::UnknownFormat:
-        m.text = de ? "Unbekanntes Datei Format!" : "Unknown File Format !";
-        // Say what the import expects, and where the file departs from it.
-        if (error.line() > 0)
-            m.text += de ? "\n\nZeile " + std::to_string(error.line()) + " ist keine Messzeile."
-                         : "\n\nLine " + std::to_string(error.line()) + " is not a measurement line.";
-        else
-            m.text += "\n";
-        m.text += de ? "\nJede Zeile muss drei durch Leerzeichen getrennte Zahlen enthalten: Zeit in min, "
-                       "Konzentrations- und Streulichtsignal in mV."
-                     : "\nEvery line must hold three numbers separated by blanks: time in min, "
-                       "concentration signal and light-scattering signal in mV.";
-        break;
-    case ImportError::Kind::TooLarge: {
-        // lines() is 0 when the file was too large to be counted.
-        const std::string n = error.lines() > 0 ? std::to_string(error.lines()) : std::string();
-        const std::string cap = std::to_string(ImportCapacity);
-        if (de)
-            m.text = (n.empty() ? "Die Datei enthält mehr als " + cap : "Die Datei enthält " + n) +
-                     " Messzeilen; es können höchstens " + cap + " konvertiert werden. Es wurde keine Datei geschrieben.";
-        else
-            m.text = (n.empty() ? "The file holds more than " + cap : "The file holds " + n) +
-                     " measurement lines; at most " + cap + " can be converted. No file was written.";
-        break;
-    }
-    case ImportError::Kind::SameFile:
-        m.text = de ? "Die Datei hat schon die Endung .qzc und würde beim Konvertieren überschrieben."
-                    : "The file already has the extension .qzc and would be overwritten by the conversion.";
-        break;
-    case ImportError::Kind::WriteFailed:
-        m.text = de ? "Die Datei " + error.path() + " konnte nicht geschrieben werden (" + error.detail() + ")."
-                    : "The file " + error.path() + " could not be written (" + error.detail() + ").";
-        break;
-    }
-    return m;
+    return {error.message(languageOffset), resources::messageText(resources::Msg::WordError, languageOffset)};
 }
 
 }  // namespace elvano::files

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 
 namespace elvano::files {
@@ -33,7 +34,9 @@ struct ImportSource {
     std::vector<Real> time, conc, lalls;
 };
 
-class ImportError : public std::runtime_error {
+// A source that cannot be converted; message(offset) is the text for the
+// user in the language of the offset.
+class ImportError : public resources::MessageError {
 public:
     enum class Kind {
         UnknownFormat,  // the source cannot be read as the layout
@@ -52,6 +55,7 @@ public:
     std::size_t lines() const noexcept { return lines_; }
 
 private:
+    ImportError(Kind kind, std::string path, std::string detail, std::size_t lines, std::size_t line);
     Kind kind_;
     std::string path_;
     std::string detail_;

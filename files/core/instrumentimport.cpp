@@ -15,47 +15,43 @@
 
 namespace elvano::files {
 
+namespace {
+
+resources::Message refusalLine(const std::string& path, std::size_t line, const resources::MessageArg& detail)
+{
+    if (line) return {resources::Msg::InstrumentAtLine, {path, std::to_string(line), detail}};
+    return {resources::Msg::InstrumentAt, {path, detail}};
+}
+
+}  // namespace
+
 InstrumentImportError::InstrumentImportError(Kind kind, std::string path, std::size_t line, std::string detail,
                                              std::string german)
-    : std::runtime_error(path + (line ? ": line " + std::to_string(line) : std::string()) + ": " + detail),
-      kind_(kind), path_(std::move(path)), line_(line), detail_(std::move(detail)), german_(std::move(german))
+    : resources::MessageError(refusalLine(path, line, resources::MessageArg(detail, german))), kind_(kind),
+      path_(std::move(path)), line_(line), detail_(std::move(detail), std::move(german))
 {
 }
 
 std::string instrumentImportMessage(const InstrumentImportError& e, int languageOffset)
 {
-    const bool de = languageOffset == 100;
-    std::string head;
+    using resources::Msg;
+    Msg head = Msg::InstrumentUnreadable;
     switch (e.kind()) {
-    case InstrumentImportError::Kind::Unreadable:
-        head = de ? "Die Datei kann nicht gelesen werden." : "The file cannot be read.";
-        break;
-    case InstrumentImportError::Kind::Format:
-        head = de ? "Die Datei hat nicht die erwartete Form." : "The file is not laid out as expected.";
-        break;
-    case InstrumentImportError::Kind::Mapping:
-        head = de ? "Die Spaltenzuordnung passt nicht zur Datei." : "The column mapping does not fit the file.";
-        break;
-    case InstrumentImportError::Kind::Capacity:
-        head = de ? "Die Datei enthält zu viele Messpunkte." : "The file holds too many sampling points.";
-        break;
-    case InstrumentImportError::Kind::Write:
-        head = de ? "Die Messdatei konnte nicht geschrieben werden." : "The measurement file could not be written.";
-        break;
+    case InstrumentImportError::Kind::Unreadable: head = Msg::InstrumentUnreadable; break;
+    case InstrumentImportError::Kind::Format: head = Msg::InstrumentFormat; break;
+    case InstrumentImportError::Kind::Mapping: head = Msg::InstrumentMapping; break;
+    case InstrumentImportError::Kind::Capacity: head = Msg::InstrumentCapacity; break;
+    case InstrumentImportError::Kind::Write: head = Msg::InstrumentWrite; break;
     }
-    std::string text = head + "\n\n" + e.path();
-    if (e.line() > 0) text += (de ? ", Zeile " : ", line ") + std::to_string(e.line());
-    text += ":\n" + e.detail(languageOffset) + "\n\n";
-    text += de ? "Es wurde keine Datei geschrieben." : "No file was written.";
-    return text;
+    const resources::MessageArg detail(e.detail(0), e.detail(100));
+    const resources::Message m = e.line() > 0 ? resources::Message{Msg::InstrumentRefusalAtLine,
+                                                       {resources::MessageArg::word(head), e.path(), std::to_string(e.line()),
+                                                        detail}}
+                                        : resources::Message{Msg::InstrumentRefusal, {resources::MessageArg::word(head), e.path(), detail}};
+    return m.text(languageOffset);
 }
 
-std::string instrumentImportLine(const InstrumentImportError& e, int languageOffset)
-{
-    std::string s = e.path() + ": ";
-    if (e.line() > 0) s += (languageOffset == 100 ? "Zeile " : "line ") + std::to_string(e.line()) + ": ";
-    return s + e.detail(languageOffset);
-}
+std::string instrumentImportLine(const InstrumentImportError& e, int languageOffset) { return e.message(languageOffset); }
 
 namespace {
 

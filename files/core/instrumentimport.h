@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
 
 namespace elvano::files {
@@ -43,27 +44,25 @@ inline constexpr const char* ImportHeaderExtension = ".hdr";
 // A source that cannot be imported.  line() is the 1-based line of the
 // source the refusal is about (0 when it is about the whole file);
 // detail() says what was found and what was expected, in English.
-class InstrumentImportError : public std::runtime_error {
+// what() is "path: line N: detail" in English, message(offset) the same in
+// the language of the offset.
+class InstrumentImportError : public resources::MessageError {
 public:
     enum class Kind { Unreadable, Format, Mapping, Capacity, Write };
     InstrumentImportError(Kind kind, std::string path, std::size_t line, std::string detail, std::string german = {});
     Kind kind() const noexcept { return kind_; }
     const std::string& path() const noexcept { return path_; }
     std::size_t line() const noexcept { return line_; }
-    const std::string& detail() const noexcept { return detail_; }
+    const std::string& detail() const noexcept { return detail_.english; }
     // The detail in the language of the offset (0 English, 100 German); the
     // English one where there is no German text (a system's own message).
-    const std::string& detail(int languageOffset) const noexcept
-    {
-        return languageOffset == 100 && !german_.empty() ? german_ : detail_;
-    }
+    const std::string& detail(int languageOffset) const noexcept { return detail_.text(languageOffset); }
 
 private:
     Kind kind_;
     std::string path_;
     std::size_t line_;
-    std::string detail_;
-    std::string german_;
+    resources::MessageArg detail_;
 };
 
 // The text of a refusal for a message box, in the language of the offset
