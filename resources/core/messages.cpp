@@ -313,6 +313,20 @@ constexpr std::array<MessageText, static_cast<std::size_t>(Msg::Count)> Table{{
     {Msg::HmmTailNoWidth, "low-molar-mass tail: the fitted peak has no width",
      "niedermolekularer Ausläufer: der angepasste Peak hat keine Breite"},
     {Msg::HmmConstants, "desmearing constants: %1", "Entschmierungskonstanten: %1"},
+    {Msg::TraceTooManyRecords, "The file %1 holds %2 records; a signal window can load at most %3.",
+     "Die Datei %1 enthält %2 Datensätze; ein Signalfenster kann höchstens %3 laden."},
+    {Msg::TraceTooManyPoints, "The signal of %1 would take more than %2 points; a curve holds at most %2 points.",
+     "Das Signal von %1 ergäbe mehr als %2 Punkte; eine Kurve fasst höchstens %2 Punkte."},
+    {Msg::TraceTimesNotIncreasing, "In %1 the time does not increase at record %2.",
+     "In %1 steigt die Zeit bei Datensatz %2 nicht an."},
+    {Msg::TraceTooFewRecords, "%1 holds too few records; at least two points are needed.",
+     "%1 enthält zu wenige Datensätze; mindestens zwei Punkte werden gebraucht."},
+    {Msg::TraceSignalOutOfRange, "The signal of %1 lies outside the range a signal window can show (%2 mV).",
+     "Das Signal von %1 liegt außerhalb des darstellbaren Bereichs (%2 mV)."},
+    {Msg::TraceNotInterpolated, "The signal of %1 could not be interpolated:\n%2",
+     "Das Signal von %1 konnte nicht interpoliert werden:\n%2"},
+    {Msg::TraceFileUnreadable, "The file %1 could not be read or written:\n%2",
+     "Die Datei %1 konnte nicht gelesen oder geschrieben werden:\n%2"},
 }};
 
 bool isPlaceholder(const char* p) { return p[0] == '%' && p[1] >= '1' && p[1] <= '9'; }

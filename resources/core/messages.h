@@ -1,5 +1,6 @@
 // The message table: every user-facing message of the evaluation and the
-// extrapolation runs (errors and the notes of a run) by id, each with its
+// extrapolation runs (errors and the notes of a run) and of the traces the
+// signal windows load and save, by id, each with its
 // English and German text.  A text holds placeholders %1 .. %9 that the
 // arguments of the message fill in; both languages of an id name the same
 // placeholders.  A new message gets an id here and one row in the table of
@@ -191,6 +192,14 @@ enum class Msg : int {
     HmmDistributionTooFew,
     HmmTailNoWidth,
     HmmConstants,
+    // The traces of the signal windows (the file named by %1).
+    TraceTooManyRecords,
+    TraceTooManyPoints,
+    TraceTimesNotIncreasing,
+    TraceTooFewRecords,
+    TraceSignalOutOfRange,
+    TraceNotInterpolated,
+    TraceFileUnreadable,
     Count  // not a message: the number of ids
 };
 

@@ -21,6 +21,7 @@
 #include "files/core/limitsfile.h"
 #include "platform/core/messages.h"
 #include "platform/ui/services.h"
+#include "resources/core/messages.h"
 #include "resources/ui/signals_dialogs.h"
 #include "analysis/ui/statisticscommand.h"
 #include "resources/core/commandregister.h"
@@ -424,38 +425,20 @@ namespace {
 
 QString traceErrorText(const TraceError& e, int offset, const QString& file)
 {
-    const bool de = offset == platform::German;
+    using resources::Msg;
+    const std::string f = file.toStdString();
+    resources::Message m;
     switch (e.code()) {
     case TraceError::TooManyRecords:
-        return (de ? QStringLiteral("Die Datei %1 enthält %2 Datensätze; ein Signalfenster kann höchstens %3 laden.")
-                   : QStringLiteral("The file %1 holds %2 records; a signal window can load at most %3."))
-            .arg(file)
-            .arg(e.count())
-            .arg(MaxRawRecords);
-    case TraceError::TooManyPoints:
-        return (de ? QStringLiteral("Das Signal von %1 ergäbe mehr als %2 Punkte; eine Kurve fasst höchstens %2 Punkte.")
-                   : QStringLiteral("The signal of %1 would take more than %2 points; a curve holds at most %2 points."))
-            .arg(file)
-            .arg(MessCapacity);
-    case TraceError::TimesNotIncreasing:
-        return (de ? QStringLiteral("In %1 steigt die Zeit bei Datensatz %2 nicht an.")
-                   : QStringLiteral("In %1 the time does not increase at record %2."))
-            .arg(file)
-            .arg(e.count());
-    case TraceError::TooFewRecords:
-        return (de ? QStringLiteral("%1 enthält zu wenige Datensätze; mindestens zwei Punkte werden gebraucht.")
-                   : QStringLiteral("%1 holds too few records; at least two points are needed."))
-            .arg(file);
-    case TraceError::SignalOutOfRange:
-        return (de ? QStringLiteral("Das Signal von %1 liegt außerhalb des darstellbaren Bereichs (%2 mV).")
-                   : QStringLiteral("The signal of %1 lies outside the range a signal window can show (%2 mV)."))
-            .arg(file)
-            .arg(e.count());
-    case TraceError::SplineFailed: break;
+        m = {Msg::TraceTooManyRecords, {f, std::to_string(e.count()), std::to_string(MaxRawRecords)}};
+        break;
+    case TraceError::TooManyPoints: m = {Msg::TraceTooManyPoints, {f, std::to_string(MessCapacity)}}; break;
+    case TraceError::TimesNotIncreasing: m = {Msg::TraceTimesNotIncreasing, {f, std::to_string(e.count())}}; break;
+    case TraceError::TooFewRecords: m = {Msg::TraceTooFewRecords, {f}}; break;
+    case TraceError::SignalOutOfRange: m = {Msg::TraceSignalOutOfRange, {f, std::to_string(e.count())}}; break;
+    case TraceError::SplineFailed: m = {Msg::TraceNotInterpolated, {f, e.what()}}; break;
     }
-    return (de ? QStringLiteral("Das Signal von %1 konnte nicht interpoliert werden:\n%2")
-               : QStringLiteral("The signal of %1 could not be interpolated:\n%2"))
-        .arg(file, QString::fromUtf8(e.what()));
+    return QString::fromStdString(m.text(offset));
 }
 
 }  // namespace
@@ -463,10 +446,8 @@ QString traceErrorText(const TraceError& e, int offset, const QString& file)
 QString describeTraceFailure(const std::exception& e, int offset, const QString& file)
 {
     if (const auto* t = dynamic_cast<const TraceError*>(&e)) return traceErrorText(*t, offset, file);
-    const bool de = offset == platform::German;
-    return (de ? QStringLiteral("Die Datei %1 konnte nicht gelesen oder geschrieben werden:\n%2")
-               : QStringLiteral("The file %1 could not be read or written:\n%2"))
-        .arg(file, QString::fromUtf8(e.what()));
+    return QString::fromStdString(
+        resources::Message{resources::Msg::TraceFileUnreadable, {file.toStdString(), e.what()}}.text(offset));
 }
 
 void SignalWindow::save()
