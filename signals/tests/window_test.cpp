@@ -927,3 +927,43 @@ TEST(SignalWindow, RealRefractiveIndexRun)
 }
 
 }  // namespace
+
+namespace {
+
+// What the user reads when a trace cannot be loaded or saved: each failure
+// names the file and its number in the language of the menus.
+TEST(TraceFailureText, NamesTheFileAndTheNumberInBothLanguages)
+{
+    struct Case {
+        TraceError::Code code;
+        long count;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {TraceError::TooManyRecords, 6000, "The file run.qzc holds 6000 records; a signal window can load at most 5001.",
+         "Die Datei run.qzc enthält 6000 Datensätze; ein Signalfenster kann höchstens 5001 laden."},
+        {TraceError::TooManyPoints, 5001,
+         "The signal of run.qzc would take more than 5000 points; a curve holds at most 5000 points.",
+         "Das Signal von run.qzc ergäbe mehr als 5000 Punkte; eine Kurve fasst höchstens 5000 Punkte."},
+        {TraceError::TimesNotIncreasing, 17, "In run.qzc the time does not increase at record 17.",
+         "In run.qzc steigt die Zeit bei Datensatz 17 nicht an."},
+        {TraceError::TooFewRecords, 1, "run.qzc holds too few records; at least two points are needed.",
+         "run.qzc enthält zu wenige Datensätze; mindestens zwei Punkte werden gebraucht."},
+        {TraceError::SignalOutOfRange, 40000,
+         "The signal of run.qzc lies outside the range a signal window can show (40000 mV).",
+         "Das Signal von run.qzc liegt außerhalb des darstellbaren Bereichs (40000 mV)."},
+        {TraceError::SplineFailed, 3, "The signal of run.qzc could not be interpolated:\nno spline",
+         "Das Signal von run.qzc konnte nicht interpoliert werden:\nno spline"},
+    };
+    for (const Case& c : cases) {
+        const TraceError e(c.code, c.count, "no spline");
+        EXPECT_EQ(describeTraceFailure(e, elvano::platform::English, "run.qzc").toStdString(), c.english);
+        EXPECT_EQ(describeTraceFailure(e, elvano::platform::German, "run.qzc").toStdString(), c.german);
+    }
+    const std::runtime_error other("disk full");
+    EXPECT_EQ(describeTraceFailure(other, elvano::platform::English, "run.qzc").toStdString(),
+              "The file run.qzc could not be read or written:\ndisk full");
+}
+
+}  // namespace
