@@ -77,6 +77,19 @@ inline bool realFrom(std::uint64_t rounded, unsigned lowest = 1) noexcept
     return field - (894u + lowest) <= 255u - lowest;
 }
 
+// R(v) as a double, with its common case inline: the double nearest to v,
+// unless it lies exactly halfway between two Reals (then the remainder
+// v - double(v) decides), rounded as roundedBits does when the result is a
+// normal Real; everything else takes svx::roundToRealDouble.
+inline double realOf(long double v)
+{
+    const double hi = static_cast<double>(v);
+    const std::uint64_t r = roundedBits(hi);
+    if ((svx::detail::bitsOf(hi) & 0x1FFFu) != 0x1000u && realFrom(r)) [[likely]]
+        return svx::detail::doubleOf(r);
+    return svx::roundToRealDouble(v);
+}
+
 // svx::roundRealSum(a, b), with its common case (an exact double sum that
 // is a normal Real) inline.
 inline double realSum(double a, double b)
@@ -139,6 +152,45 @@ inline double ratio(double p, double q, double r, double t)
     return svx::roundToRealDouble((static_cast<long double>(p) - q) / (static_cast<long double>(r) - t));
 }
 
+// The six bytes of a Real as the low 48 bits of an integer.  rawAt reads
+// them with one 8-byte load and leaves the next element's two bytes above
+// them (the element must not be the last of its array); rawBefore reads the
+// 8 bytes that end with the element (it must not be the first); rawOf reads
+// exactly the six bytes.
+inline std::uint64_t rawAt(const Real* p) noexcept
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+inline std::uint64_t rawBefore(const Real* p) noexcept
+{
+    std::uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const std::uint8_t*>(p) - 2, 8);
+    return w >> 16;
+}
+inline std::uint64_t rawOf(const Real& r) noexcept
+{
+    std::uint32_t lo;
+    std::uint16_t hi;
+    std::memcpy(&lo, r.b, 4);
+    std::memcpy(&hi, r.b + 4, 2);
+    return lo | (std::uint64_t{hi} << 32);
+}
+
+// The value of the Real in the low 48 bits of w (bits above are ignored), as
+// Real::asDouble gives it: the fraction moves up by 5 bits into the double's
+// fraction, the exponent byte plus 1023 - 129 into its exponent, the sign bit
+// above it; exponent byte 0 is the value 0.
+inline double valueOfRaw(std::uint64_t w) noexcept
+{
+    const std::uint64_t fraction = (w << 5) & 0x000FFFFFFFFFE000u;
+    const std::uint64_t e = w & 0xFFu;
+    const std::uint64_t top = (e + (1023 - svx::detail::kRealBias)) | ((w >> 36) & 0x800u);
+    const std::uint64_t bits = fraction | (top << 52);
+    return svx::detail::doubleOf(e != 0 ? bits : 0);
+}
+
 // --------------------------------------------- rounding in double arithmetic
 //
 // Several stores below round a long double expression of Reals to a Real.
@@ -190,10 +242,12 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
     double* const ys = xs + n + 1;
     double* const u = ys + n + 1;
     double* const y2 = u + n + 1;
-    for (int i = 1; i <= n; ++i) {
-        xs[i] = xp[i - 1].asDouble();
-        ys[i] = yp[i - 1].asDouble();
+    for (int i = 1; i < n; ++i) {
+        xs[i] = valueOfRaw(rawAt(xp + (i - 1)));
+        ys[i] = valueOfRaw(rawAt(yp + (i - 1)));
     }
+    xs[n] = xp[n - 1].asDouble();
+    ys[n] = yp[n - 1].asDouble();
     const auto x = [xs](int i) -> long double { return xs[i]; };
     const auto y = [ys](int i) -> long double { return ys[i]; };
     // The abscissae are checked before anything is written.  Equal
@@ -244,8 +298,8 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
         }
         y2prev = ratio(sig, 1.0, p);  // R((sig - 1) / p)
         y2[i] = y2prev;
-        const long double ui = R((yn - yi) / (static_cast<long double>(xn) - xi) -
-                                 (yi - ym) / (static_cast<long double>(xi) - xm));
+        const long double ui = realOf((yn - yi) / (static_cast<long double>(xn) - xi) -
+                                      (yi - ym) / (static_cast<long double>(xi) - xm));
         // u = R((6 ui / (xn - xm) - sig * uprev) / p): the first term passes
         // through four roundings (6 ui is exact), the second through three;
         // with p >= 1 the sum of their magnitudes bounds that of the quotient.
@@ -293,47 +347,8 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
         }
         y2[k] = next;
     }
-    // Every value is a Real already: packing cannot fail.
-    for (int i = 1; i <= n; ++i) y2p[i - 1] = Real(y2[i]);
-}
-
-// The six bytes of a Real as the low 48 bits of an integer.  rawAt reads
-// them with one 8-byte load and leaves the next element's two bytes above
-// them (the element must not be the last of its array); rawBefore reads the
-// 8 bytes that end with the element (it must not be the first); rawOf reads
-// exactly the six bytes.
-inline std::uint64_t rawAt(const Real* p) noexcept
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-inline std::uint64_t rawBefore(const Real* p) noexcept
-{
-    std::uint64_t w;
-    std::memcpy(&w, reinterpret_cast<const std::uint8_t*>(p) - 2, 8);
-    return w >> 16;
-}
-inline std::uint64_t rawOf(const Real& r) noexcept
-{
-    std::uint32_t lo;
-    std::uint16_t hi;
-    std::memcpy(&lo, r.b, 4);
-    std::memcpy(&hi, r.b + 4, 2);
-    return lo | (std::uint64_t{hi} << 32);
-}
-
-// The value of the Real in the low 48 bits of w (bits above are ignored), as
-// Real::asDouble gives it: the fraction moves up by 5 bits into the double's
-// fraction, the exponent byte plus 1023 - 129 into its exponent, the sign bit
-// above it; exponent byte 0 is the value 0.
-inline double valueOfRaw(std::uint64_t w) noexcept
-{
-    const std::uint64_t fraction = (w << 5) & 0x000FFFFFFFFFE000u;
-    const std::uint64_t e = w & 0xFFu;
-    const std::uint64_t top = (e | ((w >> 36) & 0x800u)) + (1023 - svx::detail::kRealBias);
-    const std::uint64_t bits = fraction | (top << 52);
-    return svx::detail::doubleOf(e != 0 ? bits : 0);
+    // Every value is a Real already (zero or normal): packing cannot fail.
+    for (int i = 1; i <= n; ++i) y2p[i - 1] = y2[i] == 0 ? Real() : packNormal(svx::detail::bitsOf(y2[i]));
 }
 
 // The search key of a Real from its raw bits (bits above the 48 ignored):
@@ -412,12 +427,14 @@ Real splineValue(PMess xa, PMess ya, PMess y2a, int n, const Real& xr)
     const double xd = valueOfRaw(xraw), lod = valueOfRaw(loRaw), hid = valueOfRaw(hiRaw);
     // h = R(xhi - xlo), a = R((xhi - x) / h), b = R((x - xlo) / h), in
     // double arithmetic where it gives the same Reals: the differences are
-    // exact when the exponents are close, which is the common case.
+    // exact when the exponents are close, and the common case is an
+    // interval whose length is a Real as it stands (its ends share their
+    // exponent), so that the quotients wait for no rounding of h.
     double hd, a, b;
-    const std::uint64_t hr = roundedBits(hid - lod);
+    const double span = hid - lod;
     if (closeExponents(hiRaw, loRaw) && closeExponents(xraw, loRaw) && closeExponents(xraw, hiRaw) &&
-        realFrom(hr)) [[likely]] {
-        hd = svx::detail::doubleOf(hr);
+        roundedBits(span) == svx::detail::bitsOf(span) && realFrom(svx::detail::bitsOf(span))) [[likely]] {
+        hd = span;
         a = realQuotient(hid - xd, hd);
         b = realQuotient(xd - lod, hd);
     } else {
@@ -430,20 +447,22 @@ Real splineValue(PMess xa, PMess ya, PMess y2a, int n, const Real& xr)
     }
     const double ylo = valueOfRaw(rawAt(ya + (klo - 1))), yhi = valueOfRaw(rawBefore(ya + (khi - 1)));
     const double y2lo = valueOfRaw(rawAt(y2a + (klo - 1))), y2hi = valueOfRaw(rawBefore(y2a + (khi - 1)));
-    // a ylo + b yhi + ((a^3 - a) y2lo + (b^3 - b) y2hi) h^2 / 6: a term
-    // passes through at most 10 roundings in double (with the rounded 1/6),
-    // 9 in long double; 2^-49 covers both bounds with the rounding of the
-    // bound's own sum.  No product of these few Reals falls below the
+    // a ylo + b yhi + ((a^3 - a) y2lo + (b^3 - b) y2hi) h^2 / 6, in double
+    // as a ylo + b yhi + (a^2 - 1) (a y2lo h^2/6) + (b^2 - 1) (b y2hi h^2/6)
+    // (the same terms, with a shorter chain of dependent operations): a
+    // term passes through at most 10 roundings there (with the rounded 1/6),
+    // through 9 in long double; 2^-49 covers both bounds with the rounding of
+    // the bound's own sum.  No product of these few Reals falls below the
     // normal range of double, so the bound needs no allowance for that.
     {
-        const double hh = hd * hd;
-        const double a3 = a * a * a, b3 = b * b * b;
+        const double hh6 = hd * hd * (1.0 / 6.0);
+        const double y2l = y2lo * hh6, y2h = y2hi * hh6;
         const double ta = a * ylo, tb = b * yhi;
-        const double d = ta + tb + ((a3 - a) * y2lo + (b3 - b) * y2hi) * hh * (1.0 / 6.0);
+        const double ca = a * a - 1.0, cb = b * b - 1.0;
+        const double d = ta + tb + (ca * (a * y2l) + cb * (b * y2h));
         const double fa = std::fabs(a), fb = std::fabs(b);
         const double sum = std::fabs(ta) + std::fabs(tb) +
-                           ((std::fabs(a3) + fa) * std::fabs(y2lo) + (std::fabs(b3) + fb) * std::fabs(y2hi)) * hh *
-                               (1.0 / 6.0);
+                           ((fa * fa + 1.0) * std::fabs(a * y2l) + (fb * fb + 1.0) * std::fabs(b * y2h));
         std::uint64_t r;
         if (roundsAlike(d, pow2m(49) * sum, &r)) [[likely]]
             return packNormal(r);
