@@ -119,9 +119,9 @@ inline Real packNormal(std::uint64_t b) noexcept
     const std::uint64_t e = ((b >> 52) & 0x7FFu) - (1023 - svx::detail::kRealBias);
     const std::uint64_t f = (b >> 13) & ((std::uint64_t{1} << 39) - 1);
     const std::uint64_t bytes = e | (f << 8) | ((b >> 63) << 47);
-    std::uint8_t raw[8];
-    std::memcpy(raw, &bytes, 8);
-    return Real::fromBytes(raw);
+    Real r;
+    std::memcpy(r.b, &bytes, 6);  // little-endian, as the layout of Real
+    return r;
 }
 
 // p - q for doubles in *s; true when that difference is exact (Knuth's
@@ -553,7 +553,9 @@ SVX_API void SPLINE(PMess* x, PMess* y, int16_t n, Real yp1, Real ypn, PMess* y2
 
 SVX_API Real SPLINEVALUE(PMess* xa, PMess* ya, PMess* y2a, int16_t n, Real x)
 {
-    Real result;
+    // The result travels as the integer of its six bytes (held in a register
+    // rather than in a Real in memory).
+    std::uint64_t result = 0;
     svx::guarded(SVXMATH3_status(), "SPLINEVALUE", [&] {
         requirePointer(xa, "xa");
         requirePointer(ya, "ya");
@@ -561,7 +563,9 @@ SVX_API Real SPLINEVALUE(PMess* xa, PMess* ya, PMess* y2a, int16_t n, Real x)
         requirePointer(*xa, "xa");
         requirePointer(*ya, "ya");
         requirePointer(*y2a, "y2a");
-        result = splineValue(*xa, *ya, *y2a, n, x);
+        result = rawOf(splineValue(*xa, *ya, *y2a, n, x));
     });
-    return result;
+    Real r;
+    std::memcpy(r.b, &result, 6);
+    return r;
 }
