@@ -211,7 +211,7 @@ inline double valueOfRaw(std::uint64_t w) noexcept
 // flush to zero below 2^-128 lies beyond bound too (the overflow above the
 // largest Real begins at such a halfway point).  A NaN or infinite d or
 // bound gives false.
-inline bool roundsAlike(double d, double bound, std::uint64_t* rounded) noexcept
+inline bool roundsAlikeExactly(double d, double bound, std::uint64_t* rounded) noexcept
 {
     const std::uint64_t bits = svx::detail::bitsOf(d);
     // Distance to the halfway point of d's 40-bit cell, in units of d's last
@@ -228,6 +228,20 @@ inline bool roundsAlike(double d, double bound, std::uint64_t* rounded) noexcept
 
 // 2^-k as a double.
 constexpr double pow2m(int k) { return k == 0 ? 1.0 : 0.5 * pow2m(k - 1); }
+
+// roundsAlikeExactly with a cheaper test first: d more than 64 units of its
+// last bit from the halfway point of its cell, and bound below |d| 2^-47,
+// which is below 64 of those units (|d| < 2^(E+1) for the unit 2^(E-52)).
+inline bool roundsAlike(double d, double bound, std::uint64_t* rounded) noexcept
+{
+    const std::uint64_t bits = svx::detail::bitsOf(d);
+    *rounded = roundedBits(d);
+    // (bits & 0x1FFF) - (0x1000 - 64), unsigned: at most 128 within 64 units.
+    const bool far = (bits & 0x1FFFu) - 0xFC0u > 0x80u;
+    if (far && bound < std::fabs(d) * pow2m(47) && realFrom(*rounded, 2)) [[likely]]
+        return true;
+    return roundsAlikeExactly(d, bound, rounded);
+}
 
 void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y2p)
 {
@@ -415,10 +429,10 @@ inline bool closeExponents(std::uint64_t p, std::uint64_t q) noexcept
     return ep - eq + 12u <= 24u;
 }
 
-Real splineValue(PMess xa, PMess ya, PMess y2a, int n, const Real& xr)
+// The value at the Real with the raw bits xraw (see rawOf).
+Real splineValue(PMess xa, PMess ya, PMess y2a, int n, std::uint64_t xraw)
 {
     requireCount(n, 2);
-    const std::uint64_t xraw = rawOf(xr);
     unsigned klo = 1, khi = static_cast<unsigned>(n);
     bisect(xa, n, xraw, klo, khi);
     // klo < n and khi > 1: the elements at klo are read by rawAt, those at
@@ -556,6 +570,7 @@ SVX_API Real SPLINEVALUE(PMess* xa, PMess* ya, PMess* y2a, int16_t n, Real x)
     // The result travels as the integer of its six bytes (held in a register
     // rather than in a Real in memory).
     std::uint64_t result = 0;
+    const std::uint64_t xraw = rawOf(x);
     svx::guarded(SVXMATH3_status(), "SPLINEVALUE", [&] {
         requirePointer(xa, "xa");
         requirePointer(ya, "ya");
@@ -563,7 +578,7 @@ SVX_API Real SPLINEVALUE(PMess* xa, PMess* ya, PMess* y2a, int16_t n, Real x)
         requirePointer(*xa, "xa");
         requirePointer(*ya, "ya");
         requirePointer(*y2a, "y2a");
-        result = rawOf(splineValue(*xa, *ya, *y2a, n, x));
+        result = rawOf(splineValue(*xa, *ya, *y2a, n, xraw));
     });
     Real r;
     std::memcpy(r.b, &result, 6);
