@@ -1,7 +1,11 @@
 // SVXMATH3: cubic spline with natural or clamped ends, its evaluation, and
 // Neville's polynomial interpolation.  Every quantity that the routines keep
 // (array elements, scalar locals) is rounded to Real as it is stored; the
-// expressions in between run in long double.
+// expressions in between run in long double.  SPLINE and SPLINEVALUE widen
+// the caller's Reals once into doubles (which hold every Real exactly),
+// round on the bits in registers, evaluate in double arithmetic wherever
+// that provably gives the same Real as the long double expression, and pack
+// once on exit.
 #include "svxmath3.h"
 
 #include <cmath>
@@ -13,10 +17,6 @@
 #include "svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXMATH3)
-
-#ifndef SVX_COUNT_FALLBACK
-#define SVX_COUNT_FALLBACK() (void)0
-#endif
 
 namespace {
 
@@ -77,10 +77,10 @@ inline bool realFrom(std::uint64_t rounded, unsigned lowest = 1) noexcept
     return field - (894u + lowest) <= 255u - lowest;
 }
 
-// R(v) as a double, with its common case inline: the double nearest to v,
-// unless it lies exactly halfway between two Reals (then the remainder
-// v - double(v) decides), rounded as roundedBits does when the result is a
-// normal Real; everything else takes svx::roundToRealDouble.
+// R(v) as a double, with its common case inline: the double nearest to v
+// rounded as roundedBits does, when that double is not exactly halfway
+// between two Reals (where the remainder v - double(v) has to decide) and
+// the result is a normal Real; everything else takes svx::roundToRealDouble.
 inline double realOf(long double v)
 {
     const double hi = static_cast<double>(v);
@@ -88,18 +88,6 @@ inline double realOf(long double v)
     if ((svx::detail::bitsOf(hi) & 0x1FFFu) != 0x1000u && realFrom(r)) [[likely]]
         return svx::detail::doubleOf(r);
     return svx::roundToRealDouble(v);
-}
-
-// svx::roundRealSum(a, b), with its common case (an exact double sum that
-// is a normal Real) inline.
-inline double realSum(double a, double b)
-{
-    const double s = a + b;
-    const double bb = s - a;
-    const std::uint64_t r = roundedBits(s);
-    if ((a - (s - bb)) + (b - bb) == 0 && realFrom(r)) [[likely]]
-        return svx::detail::doubleOf(r);
-    return svx::roundRealSum(a, b);
 }
 
 // svx::roundRealQuotient(a, b), with its common case (a double quotient not
@@ -203,7 +191,11 @@ inline double valueOfRaw(std::uint64_t w) noexcept
 // rounding boundary of Real (a value halfway between two Reals) lies within
 // that bound of d, the long double value rounds to the same Real as d, and
 // the x87 arithmetic and its trips through memory are skipped.  Otherwise the
-// caller evaluates the long double expression as before.
+// caller evaluates the long double expression as before.  The model of one
+// relative error per rounding holds throughout: every nonzero Real is at
+// least 2^-128, so no product or quotient of the few Reals involved falls
+// below the normal range of double, and a difference that small is exact;
+// an overflow gives an infinity or a NaN, which fails the test.
 
 // True, with *out the Real nearest to d (as a double), when every value
 // within bound of d rounds to that Real: no halfway point between two Reals
@@ -306,7 +298,6 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
             if (roundsAlike(d, bound, &r)) [[likely]] {
                 p = svx::detail::doubleOf(r);
             } else {
-                SVX_COUNT_FALLBACK();
                 p = svx::roundToRealDouble(static_cast<long double>(sig) * y2prev + 2.0L);
             }
         }
@@ -326,7 +317,6 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
             if (p >= 1.0 && roundsAlike(d, bound, &r)) [[likely]] {
                 uprev = svx::detail::doubleOf(r);
             } else {
-                SVX_COUNT_FALLBACK();
                 uprev = svx::roundToRealDouble(
                     (6.0L * ui / (static_cast<long double>(xn) - xm) - static_cast<long double>(sig) * uprev) / p);
             }
@@ -356,7 +346,6 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
         if (roundsAlike(d, bound, &r)) [[likely]] {
             next = svx::detail::doubleOf(r);
         } else {
-            SVX_COUNT_FALLBACK();
             next = svx::roundToRealDouble(static_cast<long double>(y2k) * next + uk);
         }
         y2[k] = next;
@@ -380,8 +369,8 @@ inline std::int64_t keyOfRaw(std::uint64_t w) noexcept
 
 // The key a query x is compared with, so that keyOfRaw(element) >
 // queryKey(x) exactly when the element is greater than x (every zero
-// pattern counting as 0): keyOfRaw for a nonzero x; for a zero x 2^39 - 1, above every
-// zero pattern and below every positive key.
+// pattern counting as 0): keyOfRaw for a nonzero x; for a zero x 2^39 - 1,
+// above every zero pattern and below every positive key.
 inline std::int64_t queryKey(std::uint64_t w) noexcept
 {
     if ((w & 0xFFu) == 0) return (std::int64_t{1} << 39) - 1;
@@ -390,12 +379,12 @@ inline std::int64_t queryKey(std::uint64_t w) noexcept
 
 // SPLINEVALUE's bisection: klo and khi with xa[klo] <= x < xa[khi] for
 // increasing abscissae (the first or last interval beyond the ends), found by
-// halving [1, n] at (klo + khi) / 2, also for abscissae out of order.  It
-// runs without branches on the comparisons (their outcomes are as good as
-// random), two halvings per pass: the keys of the midpoint and of both
-// possible next midpoints are loaded together, so the second halving waits
-// for no memory.  Every midpoint lies below khi <= n, so its 8-byte load
-// stays inside the n elements.
+// halving [1, n] at (klo + khi) / 2, also for abscissae out of order.  Two
+// halvings run per pass: the keys of the midpoint and of both possible next
+// midpoints are loaded together, so the second halving waits for no memory
+// (this halves the chain of dependent loads, which bounds the search).
+// Every midpoint lies below khi <= n, so its 8-byte load stays inside the n
+// elements.
 inline void bisect(PMess xa, int n, std::uint64_t xraw, unsigned& kloOut, unsigned& khiOut) noexcept
 {
     const std::int64_t key = queryKey(xraw);
@@ -481,7 +470,6 @@ Real splineValue(PMess xa, PMess ya, PMess y2a, int n, std::uint64_t xraw)
         if (roundsAlike(d, pow2m(49) * sum, &r)) [[likely]]
             return packNormal(r);
     }
-    SVX_COUNT_FALLBACK();
     const long double h = hd, al = a, bl = b;
     return Real(al * ylo + bl * yhi +
                 ((al * al * al - al) * y2lo + (bl * bl * bl - bl) * y2hi) * (h * h) / 6.0L);
