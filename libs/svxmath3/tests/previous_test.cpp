@@ -394,4 +394,41 @@ TEST(Previous, EdgeSetsAreTheSameBitForBit)
     }
 }
 
+// SPLINEVALUE on arrays SPLINE never produced: abscissae out of order (the
+// bisection must visit the same nodes), repeated ones, zero patterns with
+// stray bits, and second derivatives of any size.
+TEST(Previous, ValuesOnArbitraryArraysAreTheSameBitForBit)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<long double> u(0, 1);
+    svx::CallStatus st;
+    Arrays p;
+    std::unique_ptr<Mess> y2 = std::make_unique<Mess>();
+    PMess py2 = y2->first();
+    for (int c = 0; c < 200; ++c) {
+        const int n = 2 + int(rng() % 60);
+        for (int i = 1; i <= n; ++i) {
+            (*p.x)[i] = Real((u(rng) - 0.3L) * 100);
+            if (rng() % 8 == 0) (*p.x)[i] = (*p.x)[1 + int(rng() % i)];
+            if (rng() % 16 == 0) {
+                const std::uint8_t junk[6] = {0, std::uint8_t(rng()), 0x12, 0, 0, std::uint8_t(rng() % 2 ? 0x80 : 0)};
+                (*p.x)[i] = Real::fromBytes(junk);
+            }
+            (*p.y)[i] = Real((u(rng) - 0.5L) * std::ldexp(1.0L, int(rng() % 60) - 30));
+            (*y2)[i] = Real((u(rng) - 0.5L) * std::ldexp(1.0L, int(rng() % 60) - 30));
+        }
+        for (int q = 0; q < 100; ++q) {
+            const Real x = q % 3 == 0 ? (*p.x)[1 + int(rng() % n)] : Real((u(rng) - 0.4L) * 120);
+            const Real ours = SPLINEVALUE(&p.px, &p.py, &py2, Integer(n), x);
+            const int code = SVXMATH3_LASTERROR();
+            const std::string text = SVXMATH3_LASTERRORTEXT();
+            const Real before = previous::SPLINEVALUE(&p.px, &p.py, &py2, Integer(n), x, st);
+            ASSERT_EQ(code, st.code) << "case " << c << " at " << x.value();
+            ASSERT_EQ(text, st.text) << "case " << c;
+            ASSERT_TRUE(ours.identical(before))
+                << "case " << c << " at " << x.value() << ": " << ours.value() << ", before " << before.value();
+        }
+    }
+}
+
 }  // namespace
