@@ -198,25 +198,6 @@ private:
     long cap_;
 };
 
-// 1-based checked access to a curve through a PMess by value: v(i) reads
-// element i, v.set(i, x) stores x rounded to Real.
-class RealVec {
-public:
-    RealVec(Real* p, const char* name, long capacity = MessCapacity) : p_(p), name_(name), cap_(capacity) {}
-    long double operator()(long i) const { return at(i).value(); }
-    void set(long i, long double v) const { at(i) = Real(v); }
-    Real& at(long i) const
-    {
-        if (i < 1 || i > cap_) throwIndexError(name_, i, 1, cap_);
-        return p_[i - 1];
-    }
-
-private:
-    Real* p_;
-    const char* name_;
-    long cap_;
-};
-
 // Checks a count passed beside an array against the array's capacity.
 void checkCount(const char* what, long n, long capacity = MessCapacity);
 

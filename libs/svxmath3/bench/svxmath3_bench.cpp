@@ -93,4 +93,13 @@ BENCHMARK(valueGsl)->Name("SPLINEVALUE/gsl")->Arg(50)->Arg(500)->Arg(5000);
 
 }  // namespace
 
-int main(int argc, char** argv) { return svxbench::runAll(argc, argv); }
+// The repetitions of ours and GSL's run interleaved in random order, so that
+// a change of load on a shared machine during the run falls on both alike
+// (pass --benchmark_enable_random_interleaving=false to run them in turn).
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    return svxbench::runAll(int(args.size()), args.data());
+}
