@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desmear.h"
+#include "desmear_reference.h"
 #include "hmm_fixture.h"
 #include "scitext.h"
 #include "svxstatus.h"
@@ -589,5 +590,216 @@ TEST(Objective, IsTheDirectSumBitForBit)
         codeDirect = errorCode([&] { direct = directObjective(s, sigma); });
         ASSERT_EQ(codeOurs, codeDirect) << double(sigma);
         ASSERT_TRUE(ours.identical(direct)) << double(sigma) << ": " << ours.value() << ", directly " << direct.value();
+    }
+}
+
+namespace {
+
+// What a call ended with: the library status it would report and the text.
+struct Outcome {
+    int code = SVX_OK;
+    std::string text;
+    bool operator==(const Outcome& o) const { return code == o.code && text == o.text; }
+};
+
+Outcome outcomeOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const svx::LibError& e) {
+        return {e.code(), e.what()};
+    } catch (const svx::RealRangeError& e) {
+        return {SVX_ERR_REAL_RANGE, e.what()};
+    } catch (const svx::CapacityError& e) {
+        return {SVX_ERR_CAPACITY, e.what()};
+    }
+    return {};
+}
+
+bool sameReals(const Mess& a, const Mess& b, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        if (!a[i].identical(b[i])) return false;
+    return true;
+}
+
+// Random traces of the shapes a run meets and beyond: volumes on an even or
+// an uneven grid (now and then not increasing), light-scattering values over
+// many decades with zeros and negative values sprinkled in, eluograms with
+// zeros and negative noise, random calibration lines, fit ranges and sigmas
+// from 0 to far beyond the range where the exponentials of the objective fit
+// a long double (and where the shifted volume leaves the range of Real).
+struct RandomTrace {
+    std::unique_ptr<Mess> v = std::make_unique<Mess>(), E = std::make_unique<Mess>(), G = std::make_unique<Mess>(),
+                          G2 = std::make_unique<Mess>();
+    int n = 0;
+    bool increasing = true;
+    Real D, K, va, ve;
+
+    explicit RandomTrace(std::mt19937_64& rng)
+    {
+        std::uniform_real_distribution<long double> u(0, 1);
+        n = rng() % 8 == 0 ? 2 + int(rng() % 4) : 10 + int(rng() % 600);
+        const bool even = rng() % 2 == 0;
+        const long double dv = 0.001L + 0.1L * u(rng);
+        long double x = 5 + 20 * u(rng);
+        const long double lg0 = 1 + 6 * u(rng), slope = 0.05L + 0.5L * u(rng);
+        const bool sprinkle = rng() % 3 == 0;
+        increasing = rng() % 12 != 0;
+        for (int i = 1; i <= n; ++i) {
+            (*v)[i] = x;
+            x += even ? dv : dv * (0.05L + 2 * u(rng));
+            if (!increasing && rng() % 7 == 0) x -= 2 * dv * u(rng);
+            long double g = std::pow(10.0L, lg0 - slope * (x - 5)) * (1 + 0.01L * (u(rng) - 0.5L));
+            long double e = std::exp(-(i - n / 2.0L) * (i - n / 2.0L) / (0.1L * n * n + 1)) + 1e-3L * (u(rng) - 0.3L);
+            if (sprinkle && rng() % 9 == 0) g = rng() % 2 ? 0 : -g;
+            if (sprinkle && rng() % 9 == 0) e = rng() % 2 ? 0 : -e;
+            (*G)[i] = g;
+            (*E)[i] = e;
+        }
+        if (increasing && n >= 2)
+            hmmref::spline(svx::MessView(v->first()), svx::MessView(G->first()), n, kNaturalEnd, kNaturalEnd,
+                           svx::MessView(G2->first()));
+        else
+            for (int i = 1; i <= n; ++i) (*G2)[i] = (u(rng) - 0.5L) * 1e3L;
+        D = 15 + 20 * u(rng);
+        K = 0.3L + 1.7L * u(rng);
+        const int lo = 1 + int(rng() % std::uint64_t(std::max(1, n / 4)));
+        const int hi = n - int(rng() % std::uint64_t(std::max(1, n / 4)));
+        va = (*v)[lo];
+        ve = (*v)[std::max(lo, hi)];
+    }
+
+    Sample sample(Mess& e) const
+    {
+        return Sample{svx::MessView(v->first()), svx::MessView(e.first()), svx::MessView(G->first()),
+                      svx::MessView(G2->first()), n, D, K, va, ve};
+    }
+};
+
+long double randomSigma(std::mt19937_64& rng)
+{
+    std::uniform_real_distribution<long double> u(0, 1);
+    switch (rng() % 8) {
+    case 0: return 0;
+    case 1: return -u(rng);
+    case 2: return 1 + 60 * u(rng);      // spread and shift beyond the fast range
+    case 3: return 1e19L * (1 + u(rng)); // shift beyond the range of Real
+    case 4: return 1e-12L * u(rng);
+    default: return 0.8L * u(rng);
+    }
+}
+
+}  // namespace
+
+TEST(Reference, ObjectiveAndCorrectionAreTheFormerOnesBitForBit)
+{
+    std::mt19937_64 rng(2027);
+    int failures = 0, compared = 0;
+    for (int trial = 0; trial < 160; ++trial) {
+        const RandomTrace t(rng);
+        auto E = std::make_unique<Mess>(*t.E);
+        const Sample s = t.sample(*E);
+        const svx::hmm::PreparedSample p = prepareSample(s);
+        for (int k = 0; k < 8; ++k) {
+            const long double sigma = randomSigma(rng);
+            Real ours, former;
+            const Outcome o = outcomeOf([&] { ours = func(p, sigma); });
+            const Outcome f = outcomeOf([&] { former = hmmref::func(s, sigma); });
+            ASSERT_EQ(o, f) << trial << " sigma " << double(sigma) << ": " << o.text << " / " << f.text;
+            ASSERT_TRUE(ours.identical(former)) << trial << " sigma " << double(sigma) << ": " << double(ours.value())
+                                                << " / " << double(former.value());
+            failures += o.code != SVX_OK;
+            ++compared;
+        }
+        // The correction factors, and how far they were filled when a value
+        // had no Real form.
+        const long double sigma = randomSigma(rng);
+        auto fOurs = std::make_unique<Mess>(*t.E), fFormer = std::make_unique<Mess>(*t.E);
+        const Outcome o = outcomeOf([&] { extrapolate_sample(p, sigma, svx::MessView(fOurs->first())); });
+        const Outcome f = outcomeOf([&] { hmmref::extrapolate_sample(s, sigma, svx::MessView(fFormer->first())); });
+        ASSERT_EQ(o, f) << trial << " sigma " << double(sigma) << ": " << o.text << " / " << f.text;
+        ASSERT_TRUE(sameReals(*fOurs, *fFormer, t.n)) << trial << " sigma " << double(sigma);
+    }
+    // Both ends were met: runs that succeed and runs that fail.
+    EXPECT_GT(failures, 0);
+    EXPECT_GT(compared - failures, compared / 2);
+}
+
+TEST(Reference, ObjectiveOfARunIsTheFormerOneBitForBitAtEverySigma)
+{
+    // A smeared sample as a run sees it, at sigmas densely over the range
+    // the simplex visits: nearly every term takes the fast ways here.
+    const int count = 1000, n = count - 16;
+    const hmmtest::Trace t = hmmtest::smearedSample(count, 14.0L, 0.01L, 29.5L, 1.05L, 0.35L);
+    auto v = std::make_unique<Mess>(), E = std::make_unique<Mess>(), G = std::make_unique<Mess>(),
+         G2 = std::make_unique<Mess>();
+    svxtest::fill(*v, t.v);
+    svxtest::fill(*E, t.E);
+    svxtest::fill(*G, t.G);
+    const Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
+                   svx::MessView(G2->first()), n, Real(29.5L), Real(1.05L), (*v)[1], (*v)[n]};
+    spline(s.v, s.G, n, kNaturalEnd, kNaturalEnd, s.G2);
+    const svx::hmm::PreparedSample p = prepareSample(s);
+    for (int k = 0; k <= 60; ++k) {
+        const long double sigma = 0.01L * k;
+        Real ours, former;
+        const Outcome o = outcomeOf([&] { ours = func(p, sigma); });
+        const Outcome f = outcomeOf([&] { former = hmmref::func(s, sigma); });
+        ASSERT_EQ(o, f) << double(sigma) << ": " << o.text << " / " << f.text;
+        ASSERT_TRUE(ours.identical(former)) << double(sigma);
+    }
+    auto fOurs = std::make_unique<Mess>(*E), fFormer = std::make_unique<Mess>(*E);
+    extrapolate_sample(p, 0.35L, svx::MessView(fOurs->first()));
+    hmmref::extrapolate_sample(s, 0.35L, svx::MessView(fFormer->first()));
+    EXPECT_TRUE(sameReals(*fOurs, *fFormer, n));
+}
+
+TEST(Reference, SplineIsTheFormerOneBitForBit)
+{
+    std::mt19937_64 rng(3141);
+    std::uniform_real_distribution<long double> u(0, 1);
+    for (int trial = 0; trial < 200; ++trial) {
+        RandomTrace t(rng);
+        if (!t.increasing) continue;
+        // Natural or clamped ends; now and then values so large that a
+        // quantity of the solve has no Real form.
+        const long double yp1 = rng() % 2 ? kNaturalEnd : 1e3L * (u(rng) - 0.5L);
+        const long double ypn = rng() % 2 ? kNaturalEnd : 1e3L * (u(rng) - 0.5L);
+        if (rng() % 10 == 0)
+            for (int i = 1; i <= t.n; ++i) (*t.G)[i] = (i % 2 ? 1 : -1) * 1e37L * (1 + u(rng));
+        auto ours = std::make_unique<Mess>(), former = std::make_unique<Mess>();
+        for (int i = 1; i <= t.n; ++i) (*ours)[i] = (*former)[i] = u(rng);
+        const svx::MessView x(t.v->first()), y(t.G->first());
+        const Outcome o = outcomeOf([&] { spline(x, y, t.n, yp1, ypn, svx::MessView(ours->first())); });
+        const Outcome f = outcomeOf([&] { hmmref::spline(x, y, t.n, yp1, ypn, svx::MessView(former->first())); });
+        ASSERT_EQ(o, f) << trial << ": " << o.text << " / " << f.text;
+        ASSERT_TRUE(sameReals(*ours, *former, t.n)) << trial;
+    }
+}
+
+TEST(Reference, SplineValueIsTheBisectionsAtAnyPoint)
+{
+    // Points in rising order (the walk), in random order (the bisection
+    // after a step back) and beyond both ends.
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<long double> u(0, 1);
+    for (int trial = 0; trial < 60; ++trial) {
+        RandomTrace t(rng);
+        auto E = std::make_unique<Mess>(*t.E);
+        const Sample s = t.sample(*E);
+        const svx::hmm::PreparedSample p = prepareSample(s);
+        const long double lo = (*t.v)[1].value(), hi = (*t.v)[t.n].value();
+        int klo = 0;
+        for (int k = 0; k < 300; ++k) {
+            const long double at = k < 150 ? lo - 0.1L + (hi - lo + 0.2L) * k / 150 : lo - 0.1L + (hi - lo + 0.2L) * u(rng);
+            const double x = Real(at).asDouble();
+            double ours = 0;
+            Real former;
+            const Outcome o = outcomeOf([&] { ours = splineValue(p, x, klo); });
+            const Outcome f = outcomeOf([&] { former = hmmref::splinevalue(s.v, s.G, s.G2, s.n, x); });
+            ASSERT_EQ(o, f) << trial << " at " << x;
+            ASSERT_EQ(ours, former.asDouble()) << trial << " at " << x;
+        }
     }
 }
