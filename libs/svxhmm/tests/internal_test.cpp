@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -802,4 +803,94 @@ TEST(Reference, SplineValueIsTheBisectionsAtAnyPoint)
             ASSERT_EQ(ours, former.asDouble()) << trial << " at " << x;
         }
     }
+}
+
+namespace {
+
+// True when v lies within about one part in 2^52 of the midpoint between two
+// neighbouring Reals, where a value computed another way with an error of
+// that size could round to the other Real.
+bool nearMidpoint(long double v)
+{
+    std::uint64_t bits;
+    const double d = static_cast<double>(v);
+    std::memcpy(&bits, &d, sizeof bits);
+    const int rem = int(bits & 0x1FFF);
+    return rem >= 0x1000 - 1 && rem <= 0x1000 + 1;
+}
+
+// A Real near 10^(1..6) whose image under f lies near a midpoint.
+template <class F>
+Real hardReal(std::mt19937_64& rng, F f)
+{
+    std::uniform_real_distribution<long double> u(0, 1);
+    for (;;) {
+        const Real g = std::pow(10.0L, 1 + 5 * u(rng));
+        if (nearMidpoint(f(g.value()))) return g;
+    }
+}
+
+}  // namespace
+
+TEST(Reference, TermsNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
+{
+    // At sigma = 0 every shifted volume is a node, where the spline takes the
+    // node's value, and the broadening is 1: the light-scattering values and
+    // the eluogram are chosen so that every logarithm of the objective, or
+    // every correction factor, lies next to a midpoint between two Reals,
+    // where only the right margins keep the fast ways from the wrong Real.
+    std::mt19937_64 rng(8128);
+    const int n = 300;
+    const long double D = 25, K = 0.5L;
+    for (const bool factors : {false, true}) {
+        auto v = std::make_unique<Mess>(), E = std::make_unique<Mess>(), G = std::make_unique<Mess>(),
+             G2 = std::make_unique<Mess>();
+        for (int i = 1; i <= n; ++i) {
+            const long double vi = Real(10 + 0.02L * i).value();
+            (*v)[i] = vi;
+            const long double e = std::exp(D - K * vi);
+            (*G)[i] = factors ? hardReal(rng, [&](long double g) { return g / (e * 1.0L); })
+                              : hardReal(rng, [](long double g) { return objectiveLog(g); });
+            (*E)[i] = hardReal(rng, [&](long double x) { return objectiveLog(x * 1.0L * e); });
+        }
+        const Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
+                       svx::MessView(G2->first()), n, Real(D), Real(K), (*v)[1], (*v)[n]};
+        spline(s.v, s.G, n, kNaturalEnd, kNaturalEnd, s.G2);
+        const svx::hmm::PreparedSample p = prepareSample(s);
+        EXPECT_TRUE(func(p, 0).identical(hmmref::func(s, 0))) << factors;
+        auto fOurs = std::make_unique<Mess>(), fFormer = std::make_unique<Mess>();
+        extrapolate_sample(p, 0, svx::MessView(fOurs->first()));
+        hmmref::extrapolate_sample(s, 0, svx::MessView(fFormer->first()));
+        EXPECT_TRUE(sameReals(*fOurs, *fFormer, n)) << factors;
+    }
+}
+
+TEST(Reference, SplineValuesNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
+{
+    // Points inside the intervals where the cubic in long double lies next to
+    // a midpoint between two Reals.
+    std::mt19937_64 rng(6174);
+    std::uniform_real_distribution<long double> u(0, 1);
+    RandomTrace t(rng);
+    while (!t.increasing || t.n < 50) t = RandomTrace(rng);
+    auto E = std::make_unique<Mess>(*t.E);
+    const Sample s = t.sample(*E);
+    const svx::hmm::PreparedSample p = prepareSample(s);
+    int found = 0;
+    for (int tries = 0; found < 200 && tries < 20000000; ++tries) {
+        const int k = 1 + int(rng() % std::uint64_t(t.n - 1));
+        const long double xk = s.v[k].value(), xk1 = s.v[k + 1].value();
+        const Real x = xk + (xk1 - xk) * u(rng);
+        const Real h = xk1 - xk;
+        const long double A = Real((xk1 - x.value()) / h.value()).value(), B = Real((x.value() - xk) / h.value()).value();
+        const long double cubic = A * s.G[k].value() + B * s.G[k + 1].value() +
+                                  ((A * A * A - A) * s.G2[k].value() + (B * B * B - B) * s.G2[k + 1].value()) *
+                                      (h.value() * h.value()) / 6.0L;
+        if (!nearMidpoint(cubic)) continue;
+        ++found;
+        int klo = 0;
+        const Real former = hmmref::splinevalue(s.v, s.G, s.G2, s.n, x.value());
+        ASSERT_EQ(splineValue(p, x.asDouble(), klo), former.asDouble()) << x.value();
+    }
+    EXPECT_EQ(found, 200);
 }
