@@ -203,30 +203,9 @@ void shiftColumn(const MessView& G, int count, int k0)
 
 namespace {
 
-// The Real that every value within m of v rounds to, when there is one
-// (false otherwise).  Rounding a double to Real drops the low 13 of its 53
-// significand bits, rounding to nearest; the rounding is monotonic, so every
-// value closer to v than the nearest midpoint between two Reals rounds as v
-// does.  In units of the last bit of v that midpoint lies |rem - 2^12| away
-// (rem the dropped bits) within v's binade; below the binade's first Real the
-// steps are half as wide, so there it may lie only rem + 2^11 away.  Values
-// out of the range of Real, and zero, are left to the caller.
-[[gnu::noinline]] bool roundsAlike(double v, double m, double& r)
-{
-    const std::uint64_t bits = detail::bitsOf(v);
-    const int eb = int((bits >> 52) & 0x7FF);
-    if (eb < 1023 - 127 || eb > 1023 + 125) return false;  // r within [2^-128, 2^126]
-    // Computed without branches: the low bits are as good as random.
-    const std::int64_t rem = std::int64_t(bits & 0x1FFFu);
-    const std::int64_t off = rem - 0x1000;
-    const std::int64_t sign = off >> 63;
-    std::int64_t units = (off ^ sign) - sign;
-    const bool firstOfBinade = (bits & 0x000FFFFFFFFFE000u) == 0;
-    const std::int64_t below = rem + 0x800;
-    units = (firstOfBinade && below < units) ? below : units;
-    r = detail::doubleOf((bits & ~std::uint64_t{0x1FFF}) + (std::uint64_t(off > 0) << 13));
-    return m < double(units) * detail::doubleOf(std::uint64_t(eb - 52) << 52);
-}
+// svx::roundToRealWithin, kept out of line: inlined into the objective's
+// loop it crowds the x87 registers there and the loop runs slower.
+[[gnu::noinline]] bool roundsAlike(double v, double m, double& r) { return roundToRealWithin(v, m, r); }
 
 // roundToReal((a - b) / h) for Reals a, b and h held as doubles: by way of
 // roundRealQuotient when the difference is exact in double (then the long
