@@ -203,9 +203,6 @@ void shiftColumn(const MessView& G, int count, int k0)
 
 namespace {
 
-// svx::roundToRealWithin, kept out of line: inlined into the objective's
-// loop it crowds the x87 registers there and the loop runs slower.
-[[gnu::noinline]] bool roundsAlike(double v, double m, double& r) { return roundToRealWithin(v, m, r); }
 
 // roundToReal((a - b) / h) for Reals a, b and h held as doubles: by way of
 // roundRealQuotient when the difference is exact in double (then the long
@@ -247,8 +244,14 @@ int bisect(const PreparedSample& p, long double x)
     const double h = p.h[lo];
     if (std::isnan(h)) throwRealRange(static_cast<long double>(p.x[hi]) - p.x[lo]);
     if (h == 0) fail(SVX_ERR_ZERO_DIVISOR, "spline evaluated on a zero interval");
-    const double A = roundedRatio(p.x[hi], x, h);
-    const double B = roundedRatio(x, p.x[lo], h);
+    // The weights times the reciprocal of h first: the difference, the
+    // reciprocal and the product round by 2^-53 each, the long double way
+    // (difference and quotient) by 2^-64 each.
+    const double rh = p.rh[lo];
+    double A, B;
+    const double qa = (p.x[hi] - x) * rh, qb = (x - p.x[lo]) * rh;
+    if (!roundToRealWithin(qa, std::fabs(qa) * 0x1p-51, A)) A = roundedRatio(p.x[hi], x, h);
+    if (!roundToRealWithin(qb, std::fabs(qb) * 0x1p-51, B)) B = roundedRatio(x, p.x[lo], h);
     // The cubic in double first: each of its monomials passes at most ten
     // roundings, so the double value and the long double one each lie within
     // 10 * 2^-53 (and 10 * 2^-64) of the sum of the monomials' magnitudes M
@@ -261,7 +264,7 @@ int bisect(const PreparedSample& p, long double x)
     const double M = std::fabs(A * yl) + std::fabs(B * yh) +
                      ((std::fabs(A3) + std::fabs(A)) * std::fabs(y2l) + (std::fabs(B3) + std::fabs(B)) * std::fabs(y2h)) * hh6;
     double r;
-    if (M > 0x1p-900 && roundsAlike(cubic, M * 0x1p-47, r)) return r;
+    if (M > 0x1p-900 && roundToRealWithin(cubic, M * 0x1p-47, r)) return r;
     const long double Al = A, Bl = B;
     return roundToRealDouble(Al * yl + Bl * yh + ((Al * Al * Al - Al) * y2l + (Bl * Bl * Bl - Bl) * y2h) * p.hh[lo] / 6.0L);
 }
@@ -280,7 +283,7 @@ inline double firstLog(double g)
         double v = std::log(std::fabs(g));
         if constexpr (!kSecondBuild) v *= static_cast<double>(kLgFactor);
         double r;
-        if (roundsAlike(v, std::fabs(v) * 0x1p-49, r)) return r;
+        if (roundToRealWithin(v, std::fabs(v) * 0x1p-49, r)) return r;
     }
     return roundToRealDouble(objectiveLog(g));
 }
@@ -308,12 +311,14 @@ PreparedSample prepareSample(const Sample& s)
     const std::size_t intervals = n > 0 ? n - 1 : 0;
     p.h.resize(intervals);
     p.hh.resize(intervals);
+    p.rh.resize(intervals);
     for (std::size_t k = 0; k < intervals; ++k) {
         p.increasing = p.increasing && p.x[k + 1] > p.x[k];
         Real h;
         if (Real::tryFrom(static_cast<long double>(p.x[k + 1]) - p.x[k], &h)) {
             p.h[k] = h.asDouble();
             p.hh[k] = h.value() * h.value();
+            p.rh[k] = 1 / h.asDouble();
         } else {
             p.h[k] = std::numeric_limits<double>::quiet_NaN();
         }
@@ -332,45 +337,57 @@ Real func(const Sample& s, long double sigma) { return func(prepareSample(s), si
 Real func(const PreparedSample& p, long double sigma)
 {
     // Each term's two logarithms are rounded to Real as they are kept; the
-    // sum is kept as a Real too.
+    // sum is kept as a Real too.  Every step is taken in double first, with a
+    // bound on its distance from the value the long double way rounds, and
+    // the long double way where the bound leaves the Real open.
     const long double D = p.D, K = p.K;
     const long double shift = K * sigma * sigma;
     const long double spread = K * K * sigma * sigma / 2.0L;
     const long double broadening = std::exp(spread);
+    // shift = shiftHi + shiftLo exactly.
+    const double shiftHi = static_cast<double>(shift), shiftLo = static_cast<double>(shift - shiftHi);
+    const bool shiftFits = std::fabs(shiftHi) < 1e300;
     // The second logarithm is log(E * e^spread * e^(D - K w)) = ln|E| + spread
     // + (D - K w) (times 0.43429 in the first build), taken without its exp()
-    // and log() where the rounding allows: the long double way differs from
-    // that sum by the errors of expl, logl and of four roundings, a few 2^-64
-    // of |ln E| + spread + |D - K w| + 1, far below the margin of 2^-56 of
-    // that (|D| + |K w| standing for |D - K w|); 2^-52 of the value covers
-    // its rounding to double.  Both exponentials stay in the normal range of
-    // long double for spread and |D - K w| up to 5000.
+    // and log(): the long double way differs from that sum by the errors of
+    // expl, logl and of four roundings, a few 2^-64 of M = |ln E| + spread +
+    // |D| + 2 |K w|, and the eight roundings of the sum in double (ln E,
+    // spread, K w, D - K w, two additions, 0.43429 and the product) by at most
+    // 2^-51 (M + |value|).  Both exponentials stay in the normal range of long
+    // double for spread and |D - K w| up to 5000.
     const bool spreadFits = spread >= 0 && spread <= 5000;
-    const double spreadD = static_cast<double>(spread), Dd = std::fabs(static_cast<double>(D)),
-                 Kd = std::fabs(static_cast<double>(K));
+    const double spreadD = static_cast<double>(spread), Dd = static_cast<double>(D), Kd = static_cast<double>(K);
+    const double factor = kSecondBuild ? 1.0 : static_cast<double>(kLgFactor);
     int klo = 0;
     double sum = 0;  // a Real
     for (int i = 0; i < p.n; ++i) {
         const double vi = p.x[std::size_t(i)];
         if (vi < p.va || vi > p.ve) continue;
-        const double w = roundToRealDouble(vi + shift);
+        // w = Real(vi + shift): the double sum lies within 2^-53 of itself
+        // and shiftLo of the exact sum, the long double one within 2^-64.
+        double w;
+        const double ws = vi + shiftHi;
+        if (!shiftFits || !roundToRealWithin(ws, std::fabs(ws) * (0x1p-53 + 0x1p-63) + std::fabs(shiftLo), w))
+            w = roundToRealDouble(vi + shift);
         double a = firstLog(splineAt(p, w, klo));
         const double e = p.e[std::size_t(i)];
-        const long double t = D - K * w;
+        const double kw = Kd * w, t = Dd - kw, lnE = p.lnEd[std::size_t(i)];
         double b;
         const bool fast = (kSecondBuild ? e > 0 : e != 0) && spreadFits && std::fabs(t) <= 5000;
-        long double v = 0;
-        if (fast) {
-            v = p.lnE[std::size_t(i)] + spread + t;
-            if constexpr (!kSecondBuild) v *= kLgFactor;
-        }
-        const double vd = static_cast<double>(v);
-        const double m = (std::fabs(p.lnEd[std::size_t(i)]) + spreadD + Dd + Kd * std::fabs(w) + 1) * 0x1p-56 +
-                         std::fabs(vd) * 0x1p-52;
-        if (!fast || !roundsAlike(vd, m, b)) b = roundToRealDouble(objectiveLog(e * broadening * std::exp(t)));
+        const double v = (lnE + spreadD + t) * factor;
+        const double M = std::fabs(lnE) + spreadD + std::fabs(Dd) + 2 * std::fabs(kw);
+        if (!fast || !roundToRealWithin(v, (M + std::fabs(v)) * 0x1p-51 + M * 0x1p-56 + 0x1p-60, b))
+            b = roundToRealDouble(objectiveLog(e * broadening * std::exp(D - K * w)));
         if (a <= 0) a = 1;
-        const long double d = static_cast<long double>(a) - b;
-        sum = roundToRealDouble(sum + d * d);
+        // sum + (a - b)^2: the long double way rounds a - b (2^-64), its
+        // square and the sum (2^-64 each); the double one a - b and its square
+        // (2^-53 each) and the sum (2^-53).
+        const double d = a - b, sq = d * d, next = sum + sq;
+        double r;
+        if (roundToRealWithin(next, sq * 0x1p-51 + std::fabs(next) * 0x1p-53 + (sq + std::fabs(next)) * 0x1p-62, r))
+            sum = r;
+        else
+            sum = roundToRealDouble(sum + (static_cast<long double>(a) - b) * (static_cast<long double>(a) - b));
     }
     return Real(sum);
 }
@@ -509,7 +526,7 @@ void extrapolate_sample(const PreparedSample& p, long double sigma, const MessVi
         double r;
         if (brFits && std::fabs(th) < 600) {
             const double q = g / (std::exp(th) * (1 + tl) * br);
-            if (roundsAlike(q, std::fabs(q) * 0x1p-47, r)) {
+            if (roundToRealWithin(q, std::fabs(q) * 0x1p-47, r)) {
                 f[i] = r;
                 continue;
             }

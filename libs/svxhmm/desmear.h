@@ -112,6 +112,7 @@ struct PreparedSample {
     std::vector<double> x, y, y2, e;
     std::vector<double> h;         // h[k]: Real(x[k+1] - x[k]); NaN when that has no Real form
     std::vector<long double> hh;   // h[k] * h[k]
+    std::vector<double> rh;        // 1 / h[k] rounded to double
     std::vector<long double> lnE;  // ln|e[i]|, 0 where e[i] is 0
     std::vector<double> lnEd;      // the same rounded to double
     bool increasing = true;        // x increases strictly
