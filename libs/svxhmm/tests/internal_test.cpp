@@ -712,6 +712,18 @@ TEST(Reference, ObjectiveAndCorrectionAreTheFormerOnesBitForBit)
                                                 << " / " << double(former.value());
             failures += o.code != SVX_OK;
             ++compared;
+            // Single terms, where a term one Real off shows in the sum.
+            for (int w = 0; w < 12; ++w) {
+                const long i = 1 + long(rng() % std::uint64_t(t.n));
+                svx::hmm::PreparedSample p1 = p;
+                Sample s1 = s;
+                p1.va = p1.ve = (*t.v)[i].value();
+                s1.va = s1.ve = (*t.v)[i];
+                const Outcome o1 = outcomeOf([&] { ours = func(p1, sigma); });
+                const Outcome f1 = outcomeOf([&] { former = hmmref::func(s1, sigma); });
+                ASSERT_EQ(o1, f1) << trial << " sigma " << double(sigma) << " point " << i;
+                ASSERT_TRUE(ours.identical(former)) << trial << " sigma " << double(sigma) << " point " << i;
+            }
         }
         // The correction factors, and how far they were filled when a value
         // had no Real form.
@@ -858,6 +870,14 @@ TEST(Reference, TermsNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
         spline(s.v, s.G, n, kNaturalEnd, kNaturalEnd, s.G2);
         const svx::hmm::PreparedSample p = prepareSample(s);
         EXPECT_TRUE(func(p, 0).identical(hmmref::func(s, 0))) << factors;
+        // Every term alone, where one Real off shows in the sum.
+        for (int i = 1; i <= n; ++i) {
+            svx::hmm::PreparedSample p1 = p;
+            Sample s1 = s;
+            p1.va = p1.ve = (*v)[i].value();
+            s1.va = s1.ve = (*v)[i];
+            ASSERT_TRUE(func(p1, 0).identical(hmmref::func(s1, 0))) << factors << " point " << i;
+        }
         auto fOurs = std::make_unique<Mess>(), fFormer = std::make_unique<Mess>();
         extrapolate_sample(p, 0, svx::MessView(fOurs->first()));
         hmmref::extrapolate_sample(s, 0, svx::MessView(fFormer->first()));
@@ -867,8 +887,8 @@ TEST(Reference, TermsNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
 
 TEST(Reference, SplineValuesNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
 {
-    // Points inside the intervals where the cubic in long double lies next to
-    // a midpoint between two Reals.
+    // Points inside the intervals where the cubic in long double, or one of
+    // its weights, lies next to a midpoint between two Reals.
     std::mt19937_64 rng(6174);
     std::uniform_real_distribution<long double> u(0, 1);
     RandomTrace t(rng);
@@ -877,7 +897,7 @@ TEST(Reference, SplineValuesNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
     const Sample s = t.sample(*E);
     const svx::hmm::PreparedSample p = prepareSample(s);
     int found = 0;
-    for (int tries = 0; found < 200 && tries < 20000000; ++tries) {
+    for (int tries = 0; found < 400 && tries < 20000000; ++tries) {
         const int k = 1 + int(rng() % std::uint64_t(t.n - 1));
         const long double xk = s.v[k].value(), xk1 = s.v[k + 1].value();
         const Real x = xk + (xk1 - xk) * u(rng);
@@ -886,11 +906,41 @@ TEST(Reference, SplineValuesNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
         const long double cubic = A * s.G[k].value() + B * s.G[k + 1].value() +
                                   ((A * A * A - A) * s.G2[k].value() + (B * B * B - B) * s.G2[k + 1].value()) *
                                       (h.value() * h.value()) / 6.0L;
-        if (!nearMidpoint(cubic)) continue;
+        // Near a midpoint: the cubic, or one of the weights.
+        if (!nearMidpoint(cubic) && !nearMidpoint((xk1 - x.value()) / h.value()) &&
+            !nearMidpoint((x.value() - xk) / h.value()))
+            continue;
         ++found;
         int klo = 0;
         const Real former = hmmref::splinevalue(s.v, s.G, s.G2, s.n, x.value());
         ASSERT_EQ(splineValue(p, x.asDouble(), klo), former.asDouble()) << x.value();
     }
-    EXPECT_EQ(found, 200);
+    EXPECT_EQ(found, 400);
+}
+
+TEST(Reference, ShiftedVolumesNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
+{
+    // Single terms at sigmas where the shifted volume v + K sigma^2 lies next
+    // to a midpoint between two Reals.
+    std::mt19937_64 rng(1729);
+    std::uniform_real_distribution<long double> u(0, 1);
+    RandomTrace t(rng);
+    while (!t.increasing || t.n < 100) t = RandomTrace(rng);
+    auto E = std::make_unique<Mess>(*t.E);
+    Sample s = t.sample(*E);
+    svx::hmm::PreparedSample p = prepareSample(s);
+    const long double K = s.K.value();
+    for (int k = 0; k < 200; ++k) {
+        const long i = 1 + long(rng() % std::uint64_t(t.n - 10));
+        long double sigma = 0;
+        do sigma = 0.5L * u(rng);
+        while (!nearMidpoint((*t.v)[i].value() + K * sigma * sigma));
+        p.va = p.ve = (*t.v)[i].value();
+        s.va = s.ve = (*t.v)[i];
+        Real ours, former;
+        const Outcome o = outcomeOf([&] { ours = func(p, sigma); });
+        const Outcome f = outcomeOf([&] { former = hmmref::func(s, sigma); });
+        ASSERT_EQ(o, f) << i << " sigma " << double(sigma);
+        ASSERT_TRUE(ours.identical(former)) << i << " sigma " << double(sigma);
+    }
 }
