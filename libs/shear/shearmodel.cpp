@@ -130,7 +130,28 @@ bool pairModes(const std::vector<Component>& components, const std::vector<long 
         for (std::size_t j = i; j < n; ++j)
             pairs.push_back({static_cast<double>(rate[i] + rate[j]), std::uint32_t(i), std::uint32_t(j)});
     const auto rateOf = [&](const Pair& p) { return rate[p.i] + rate[p.j]; };
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
+    // By key with a radix sort (least significant digit first, 11 bits at a
+    // time): the bits of a non-negative double order as the double does.
+    thread_local std::vector<Pair> spare;
+    spare.resize(pairs.size());
+    const auto bits = [](double d) {
+        std::uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    for (int shift = 0; shift < 64 && !pairs.empty(); shift += 11) {
+        std::uint32_t count[2048] = {};
+        for (const Pair& q : pairs) ++count[(bits(q.key) >> shift) & 2047];
+        if (count[(bits(pairs.front().key) >> shift) & 2047] == pairs.size()) continue;  // one digit throughout
+        std::uint32_t start = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t k = c;
+            c = start;
+            start += k;
+        }
+        for (const Pair& q : pairs) spare[count[(bits(q.key) >> shift) & 2047]++] = q;
+        pairs.swap(spare);
+    }
     // Pairs of one double key are put in the order of their long double rates.
     for (std::size_t a = 0; a < pairs.size();) {
         std::size_t b = a + 1;
