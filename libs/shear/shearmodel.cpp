@@ -311,13 +311,13 @@ namespace {
 
 // The modes for the sums in double: tau and g rounded to double in the order
 // of the modes (falling tau), padded with modes of weight 0 to whole blocks of
-// four; the prefix sums of g (compensated, in long double) and the bounds
-// sum_{j<k} (n - j) g_j for the error of the long double sums.
+// four; the prefix sums of g (compensated, in long double) and, for the
+// error of the long double sums, the half ulps of the prefix sums summed.
 struct ModeTable {
     std::size_t n = 0, padded = 0;
     std::vector<double> tau, g;
     std::vector<long double> gHi, gLo;  // sum_{j<k} g_j = gHi[k] + gLo[k] within 2^-63 of it
-    std::vector<double> weighted;       // sum_{j<k} (n - j) g_j, a little above
+    std::vector<double> ulps;           // sum_{j<k} of half a long double ulp of sum_{i<=j} g_i, a little above
     bool usable = true;                 // every tau and g a positive normal double (g may be 0)
 };
 
@@ -330,7 +330,7 @@ void fillModeTable(const std::vector<Mode>& modes, ModeTable& t)
     t.g.assign(t.padded, 0.0);
     t.gHi.assign(t.n + 1, 0.0L);
     t.gLo.assign(t.n + 1, 0.0L);
-    t.weighted.assign(t.n + 1, 0.0);
+    t.ulps.assign(t.n + 1, 0.0);
     long double hi = 0, lo = 0;
     double w = 0;
     for (std::size_t k = 0; k < t.n; ++k) {
@@ -344,8 +344,9 @@ void fillModeTable(const std::vector<Mode>& modes, ModeTable& t)
         hi = sum;
         t.gHi[k + 1] = hi;
         t.gLo[k + 1] = lo;
-        w += static_cast<double>(t.n - k) * t.g[k] * (1 + 0x1p-40);
-        t.weighted[k + 1] = w * (1 + 0x1p-40);
+        const double above = static_cast<double>(hi + lo) * (1 + 0x1p-50);
+        if (above > 0) w += std::ldexp(1.0, std::ilogb(above) - 64);
+        t.ulps[k + 1] = w * (1 + 0x1p-40);
     }
     for (std::size_t k = t.n; k < t.padded; ++k) t.tau[k] = t.n > 0 ? t.tau[t.n - 1] : 1.0;
 }
@@ -443,14 +444,17 @@ Moduli moduliFast(const std::vector<Mode>& modes, const ModeTable& t, long doubl
     // the two-sums (2u) and the lanes' sum (3u) add 17u.  The prefix sum lies within 2^-63
     // of the sum of g, and the two long double additions add 2^-64 each.
     // The long double sums: each term within 7 2^-64 of its value, and each of
-    // the n additions off by at most 2^-64 of its partial sum, which is
-    // bounded by sum (n - k) t_k (for the storage, with g_k for the terms in
-    // complement form).  1.1 covers the rounding of the bounds themselves, and
-    // n 2^-1000 the loss of bits below the normal range.
+    // the n additions off by at most half an ulp of its partial sum, which is
+    // at most 2^-64 of it: summed, 2^-64 sum (n - k) t_k.  For the storage,
+    // the partial sums over the modes in complement form lie below the prefix
+    // sums of g (whose half ulps the table holds), the later ones below that
+    // prefix sum plus the terms added since.  1.1 covers the rounding of the
+    // bounds themselves, and n 2^-1000 the loss of bits below the normal
+    // range.
     const double tiny = n * 0x1p-1000;
     const double absG = static_cast<double>(G);
     m.es = 1.1 * ((23 * Sd + 23 * C) * kU + 2 * kU64 * absG + 2 * kU64 * (absG + C + Sd) +
-                  kU64 * (t.weighted[K] + tail[2] + 7 * (absG + Sd))) +
+                  t.ulps[K] + kU64 * ((n - double(K)) * absG + tail[2] + 7 * (absG + Sd))) +
            tiny;
     m.el = 1.1 * (20 * kU * m.l + kU64 * (lead[3] + tail[3] + 7 * m.l)) + tiny;
     return m;
