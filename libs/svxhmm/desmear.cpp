@@ -298,15 +298,13 @@ PreparedSample prepareSample(const Sample& s)
     p.y.resize(n);
     p.y2.resize(n);
     p.e.resize(n);
-    p.lnE.resize(n);
     p.lnEd.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         p.x[i] = s.v[long(i + 1)].asDouble();
         p.y[i] = s.G[long(i + 1)].asDouble();
         p.y2[i] = s.G2[long(i + 1)].asDouble();
         p.e[i] = s.E[long(i + 1)].asDouble();
-        p.lnE[i] = p.e[i] != 0 ? std::log(std::fabs(static_cast<long double>(p.e[i]))) : 0.0L;
-        p.lnEd[i] = static_cast<double>(p.lnE[i]);
+        p.lnEd[i] = p.e[i] != 0 ? std::log(std::fabs(p.e[i])) : 0.0;
     }
     const std::size_t intervals = n > 0 ? n - 1 : 0;
     p.h.resize(intervals);
@@ -351,9 +349,9 @@ Real func(const PreparedSample& p, long double sigma)
     // + (D - K w) (times 0.43429 in the first build), taken without its exp()
     // and log(): the long double way differs from that sum by the errors of
     // expl, logl and of four roundings, a few 2^-64 of M = |ln E| + spread +
-    // |D| + 2 |K w|, and the eight roundings of the sum in double (ln E,
-    // spread, K w, D - K w, two additions, 0.43429 and the product) by at most
-    // 2^-51 (M + |value|).  Both exponentials stay in the normal range of long
+    // |D| + 2 |K w|, and the sum in double (ln E by glibc's log, within 0.52
+    // ulp, spread, K w, D - K w and two additions rounded, 0.43429 and the
+    // product) by at most 2^-51 (M + |value|).  Both exponentials stay in the normal range of long
     // double for spread and |D - K w| up to 5000.
     const bool spreadFits = spread >= 0 && spread <= 5000;
     const double spreadD = static_cast<double>(spread), Dd = static_cast<double>(D), Kd = static_cast<double>(K);

@@ -105,16 +105,15 @@ Real func(const Sample& s, long double sigma);
 // A Sample converted once for the objective, which evaluates it many times:
 // volumes, light-scattering values, their spline's second derivatives and the
 // eluogram as doubles (every Real is exactly one), 0-based; the width of every
-// spline interval rounded to Real and its square; ln|E| for the second
-// logarithm of each term.  The results are the Sample's, bit for bit.
+// spline interval rounded to Real, its square and its reciprocal; ln|E| for
+// the second logarithm of each term.  The results are the Sample's, bit for bit.
 struct PreparedSample {
     int n = 0;
     std::vector<double> x, y, y2, e;
     std::vector<double> h;         // h[k]: Real(x[k+1] - x[k]); NaN when that has no Real form
     std::vector<long double> hh;   // h[k] * h[k]
     std::vector<double> rh;        // 1 / h[k] rounded to double
-    std::vector<long double> lnE;  // ln|e[i]|, 0 where e[i] is 0
-    std::vector<double> lnEd;      // the same rounded to double
+    std::vector<double> lnEd;      // ln|e[i]| (glibc's log, within 0.52 ulp), 0 where e[i] is 0
     bool increasing = true;        // x increases strictly
     long double D = 0, K = 0, va = 0, ve = 0;
 };
