@@ -344,8 +344,20 @@ void fillModeTable(const std::vector<Mode>& modes, ModeTable& t)
         hi = sum;
         t.gHi[k + 1] = hi;
         t.gLo[k + 1] = lo;
+        // Half an ulp of a long double in [2^e, 2^(e+1)) is 2^(e - 64): the
+        // double with the exponent field lowered by 64 (ldexp below that).
         const double above = static_cast<double>(hi + lo) * (1 + 0x1p-50);
-        if (above > 0) w += std::ldexp(1.0, std::ilogb(above) - 64);
+        std::uint64_t b;
+        std::memcpy(&b, &above, sizeof b);
+        const std::uint64_t eb = (b >> 52) & 0x7FF;
+        if (above > 0 && eb > 64) {
+            const std::uint64_t h = (eb - 64) << 52;
+            double half;
+            std::memcpy(&half, &h, sizeof half);
+            w += half;
+        } else if (above > 0) {
+            w += std::ldexp(1.0, std::ilogb(above) - 64);
+        }
         t.ulps[k + 1] = w * (1 + 0x1p-40);
     }
     for (std::size_t k = t.n; k < t.padded; ++k) t.tau[k] = t.n > 0 ? t.tau[t.n - 1] : 1.0;
