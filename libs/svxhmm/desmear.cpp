@@ -589,7 +589,18 @@ Result desmear_sample(const std::string& inFile, const std::string& kalFile, PMe
     spline(s.v, s.G, s.n, kNaturalEnd, kNaturalEnd, s.G2);
 
     const PreparedSample prepared = prepareSample(s);
-    const Objective objective = [&prepared](const Vertex& x) { return func(prepared, x[1].value()); };
+    // The objective depends on sigma alone, which the simplex now and then
+    // visits again: the values found are kept (sigma is a Real, so its
+    // double stands for it).
+    std::vector<std::pair<double, Real>> known;
+    const Objective objective = [&prepared, &known](const Vertex& x) {
+        const double sigma = x[1].asDouble();
+        for (const auto& [at, value] : known)
+            if (at == sigma) return value;
+        const Real value = func(prepared, sigma);
+        known.emplace_back(sigma, value);
+        return value;
+    };
     // The simplex of the fit: SVXHMM sets it up with start_simplex(); the
     // second build builds it here, in work arrays of this call.
     auto work = std::make_unique<Simplex>();
