@@ -547,6 +547,7 @@ std::vector<ReducedPoint> reducedModuli(const std::vector<Component>& components
 
     // The crossover scan of complexModuli() on the fast moduli.
     std::vector<Moduli> seen;
+    long double shiftedFrom = first;
     long double lx = 0;
     {
         long double shortest = modes.front().tau;
@@ -600,16 +601,37 @@ std::vector<ReducedPoint> reducedModuli(const std::vector<Component>& components
                 }
             }
         }
-        if (lx > shiftLimit) {
-            first = std::ceil(lx) + 1 - GridStep * (GridPoints - 1);
-            seen.clear();
-        }
+        shiftedFrom = first;
+        if (lx > shiftLimit) first = std::ceil(lx) + 1 - GridStep * (GridPoints - 1);
     }
+    const bool shifted = first != shiftedFrom;
 
     std::vector<ReducedPoint> out;
     out.reserve(GridPoints);
     for (int i = 0; i < GridPoints; ++i) {
-        const Moduli m = std::size_t(i) < seen.size() ? seen[std::size_t(i)] : moduliFast(modes, table, first + GridStep * i);
+        Moduli m;
+        if (!shifted && std::size_t(i) < seen.size()) {
+            m = seen[std::size_t(i)];
+        } else {
+            // The moved grid starts a whole number of decades from the scan's
+            // start, so its points lie within a few long double ulps of the
+            // scan's: a scan point in double is taken over with its bounds
+            // widened by the change of the moduli over that distance (at most
+            // 2 ln 10 |d lg omega| of the storage, half that of the loss) and
+            // by the roundings of omega.
+            const long double lg = first + GridStep * i;
+            const long double k = std::nearbyint((lg - shiftedFrom) / GridStep);
+            const std::size_t at = k >= 0 && k < static_cast<long double>(seen.size()) ? std::size_t(k) : seen.size();
+            if (at < seen.size() && !seen[at].exact && std::fabs(seen[at].lgOmega - lg) < 1e-12L) {
+                m = seen[at];
+                const double dlg = static_cast<double>(std::fabs(m.lgOmega - lg));
+                m.es = m.es * (1 + 0x1p-30) + 2.2 * (2.303 * 2 * dlg + 0x1p-60) * static_cast<double>(m.s + m.es);
+                m.el = m.el * (1 + 0x1p-30) + 2.2 * (2.303 * dlg + 0x1p-60) * static_cast<double>(m.l + m.el);
+                m.lgOmega = lg;
+            } else {
+                m = moduliFast(modes, table, lg);
+            }
+        }
         // Each modulus from its bound where that settles its Real (and shows
         // it positive), else the long double way, failing as complexModuli()
         // does for a modulus that is not positive.
