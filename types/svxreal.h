@@ -258,3 +258,34 @@ inline double roundRealQuotient(double a, double b)
     return roundToRealDouble(static_cast<long double>(a) / b);
 }
 }  // namespace svx
+
+namespace svx {
+// The Real that every value within m of v rounds to, when there is one: the
+// fast ways of the kernels compute a value in double with a bound m on its
+// distance from the value the long double way would round, and keep it only
+// where that bound settles the Real.  Rounding a double to Real drops the low
+// 13 of its 53 significand bits, rounding to nearest; the rounding is
+// monotonic, so every value closer to v than the nearest midpoint between two
+// Reals rounds as v does.  In units of the last bit of v that midpoint lies
+// |rem - 2^12| away (rem the dropped bits) within v's binade; below the
+// binade's first Real the steps are half as wide, so there it may lie only
+// rem + 2^11 away.  False for zero, for values near or beyond the ends of the
+// range of Real, and where the bound does not settle it (r is then
+// unspecified).  Computed without branches: the low bits are as good as
+// random.
+inline bool roundToRealWithin(double v, double m, double& r) noexcept
+{
+    const std::uint64_t bits = detail::bitsOf(v);
+    const int eb = int((bits >> 52) & 0x7FF);
+    const std::int64_t rem = std::int64_t(bits & 0x1FFFu);
+    const std::int64_t off = rem - 0x1000;
+    const std::int64_t sign = off >> 63;
+    std::int64_t units = (off ^ sign) - sign;
+    const bool firstOfBinade = (bits & 0x000FFFFFFFFFE000u) == 0;
+    const std::int64_t below = rem + 0x800;
+    units = (firstOfBinade && below < units) ? below : units;
+    r = detail::doubleOf((bits & ~std::uint64_t{0x1FFF}) + (std::uint64_t(off > 0) << 13));
+    const bool inRange = eb >= 1023 - 127 && eb <= 1023 + 125;  // r within [2^-128, 2^126]
+    return inRange && m < double(units) * detail::doubleOf(std::uint64_t(inRange ? eb - 52 : 1) << 52);
+}
+}  // namespace svx

@@ -85,6 +85,19 @@ long double firstCrossover(const std::vector<Mode>& modes, long double from);
 // components.
 std::vector<Point> complexModuli(const std::vector<Component>& components, const Material& material);
 
+// One point of BSW's result as it is stored: lg omega, lg (G' / G_N0) and
+// lg (G'' / G_N0), each rounded to Real.
+struct ReducedPoint {
+    Real lgOmega, storage, loss;
+};
+
+// complexModuli() with the decimal logarithms of its moduli rounded to Real,
+// bit for bit, and failing alike.  Most sums over the modes are taken in
+// double with a bound on their distance from the long double ones; a point
+// whose Real, or a decision of the grid, that bound does not settle is
+// computed the long double way.
+std::vector<ReducedPoint> reducedModuli(const std::vector<Component>& components, const Material& material);
+
 // The material of the ".shr" file beside the distribution file, or the
 // defaults when there is none.  Throws FileError / LibError as shear.h lists.
 Material readMaterial(const std::string& distributionPath);
@@ -94,5 +107,7 @@ Material parseMaterial(const std::vector<std::string>& lines, const std::string&
 
 // BSW without the C boundary: reads the file and computes the result.
 std::vector<Point> moduliOfFile(const std::string& path);
+// The same as BSW stores it.
+std::vector<ReducedPoint> reducedModuliOfFile(const std::string& path);
 
 }  // namespace svx::shear

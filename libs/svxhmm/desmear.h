@@ -102,6 +102,28 @@ struct Sample {
 // log(E[i] * e^(K^2 sigma^2 / 2) * e^(D - K*w)).
 Real func(const Sample& s, long double sigma);
 
+// A Sample converted once for the objective, which evaluates it many times:
+// volumes, light-scattering values, their spline's second derivatives and the
+// eluogram as doubles (every Real is exactly one), 0-based; the width of every
+// spline interval rounded to Real, its square and its reciprocal; ln|E| for
+// the second logarithm of each term.  The results are the Sample's, bit for bit.
+struct PreparedSample {
+    int n = 0;
+    std::vector<double> x, y, y2, e;
+    std::vector<double> h;         // h[k]: Real(x[k+1] - x[k]); NaN when that has no Real form
+    std::vector<long double> hh;   // h[k] * h[k]
+    std::vector<double> rh;        // 1 / h[k] rounded to double
+    std::vector<double> lnEd;      // ln|e[i]| (glibc's log, within 0.52 ulp), 0 where e[i] is 0
+    bool increasing = true;        // x increases strictly
+    long double D = 0, K = 0, va = 0, ve = 0;
+};
+PreparedSample prepareSample(const Sample& s);
+// splinevalue(s.v, s.G, s.G2, s.n, x) on the prepared data, as a double; klo
+// is the 0-based start of the interval found last (0 to start with), kept for
+// the next, larger x.
+double splineValue(const PreparedSample& p, double x, int& klo);
+Real func(const PreparedSample& p, long double sigma);
+
 // Downhill simplex of three coordinates and four vertices.
 inline constexpr int kDims = 3;
 inline constexpr int kVertices = kDims + 1;
@@ -135,6 +157,7 @@ void start_simplex(Real D, Real K, Simplex& p);
 // Correction factors: f[i] = G(w) / (e^(D - K*w) * e^(K^2 sigma^2 / 2)) for
 // i = 1..n with w = v[i] + K*sigma^2.
 void extrapolate_sample(const Sample& s, long double sigma, const MessView& f);
+void extrapolate_sample(const PreparedSample& p, long double sigma, const MessView& f);
 
 // The ".pka" line: D, K and sigma in scientific real text, one blank between
 // them, without the line end.

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "libs/svxhmm/desmear.h"
+#include "libs/svxhmm/tests/desmear_reference.h"
 #include "libs/svxhmm/tests/hmm_fixture.h"
 #include "types/scitext.h"
 #include "types/svxstatus.h"
@@ -589,5 +591,356 @@ TEST(Objective, IsTheDirectSumBitForBit)
         codeDirect = errorCode([&] { direct = directObjective(s, sigma); });
         ASSERT_EQ(codeOurs, codeDirect) << double(sigma);
         ASSERT_TRUE(ours.identical(direct)) << double(sigma) << ": " << ours.value() << ", directly " << direct.value();
+    }
+}
+
+namespace {
+
+// What a call ended with: the library status it would report and the text.
+struct Outcome {
+    int code = SVX_OK;
+    std::string text;
+    bool operator==(const Outcome& o) const { return code == o.code && text == o.text; }
+};
+
+Outcome outcomeOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const svx::LibError& e) {
+        return {e.code(), e.what()};
+    } catch (const svx::RealRangeError& e) {
+        return {SVX_ERR_REAL_RANGE, e.what()};
+    } catch (const svx::CapacityError& e) {
+        return {SVX_ERR_CAPACITY, e.what()};
+    }
+    return {};
+}
+
+bool sameReals(const Mess& a, const Mess& b, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        if (!a[i].identical(b[i])) return false;
+    return true;
+}
+
+// Random traces of the shapes a run meets and beyond: volumes on an even or
+// an uneven grid (now and then not increasing), light-scattering values over
+// many decades with zeros and negative values sprinkled in, eluograms with
+// zeros and negative noise, random calibration lines, fit ranges and sigmas
+// from 0 to far beyond the range where the exponentials of the objective fit
+// a long double (and where the shifted volume leaves the range of Real).
+struct RandomTrace {
+    std::unique_ptr<Mess> v = std::make_unique<Mess>(), E = std::make_unique<Mess>(), G = std::make_unique<Mess>(),
+                          G2 = std::make_unique<Mess>();
+    int n = 0;
+    bool increasing = true;
+    Real D, K, va, ve;
+
+    explicit RandomTrace(std::mt19937_64& rng)
+    {
+        std::uniform_real_distribution<long double> u(0, 1);
+        n = rng() % 8 == 0 ? 2 + int(rng() % 4) : 10 + int(rng() % 600);
+        const bool even = rng() % 2 == 0;
+        const long double dv = 0.001L + 0.1L * u(rng);
+        long double x = 5 + 20 * u(rng);
+        const long double lg0 = 1 + 6 * u(rng), slope = 0.05L + 0.5L * u(rng);
+        const bool sprinkle = rng() % 3 == 0;
+        increasing = rng() % 12 != 0;
+        for (int i = 1; i <= n; ++i) {
+            (*v)[i] = x;
+            x += even ? dv : dv * (0.05L + 2 * u(rng));
+            if (!increasing && rng() % 7 == 0) x -= 2 * dv * u(rng);
+            long double g = std::pow(10.0L, lg0 - slope * (x - 5)) * (1 + 0.01L * (u(rng) - 0.5L));
+            long double e = std::exp(-(i - n / 2.0L) * (i - n / 2.0L) / (0.1L * n * n + 1)) + 1e-3L * (u(rng) - 0.3L);
+            if (sprinkle && rng() % 9 == 0) g = rng() % 2 ? 0 : -g;
+            if (sprinkle && rng() % 9 == 0) e = rng() % 2 ? 0 : -e;
+            (*G)[i] = g;
+            (*E)[i] = e;
+        }
+        if (increasing && n >= 2)
+            hmmref::spline(svx::MessView(v->first()), svx::MessView(G->first()), n, kNaturalEnd, kNaturalEnd,
+                           svx::MessView(G2->first()));
+        else
+            for (int i = 1; i <= n; ++i) (*G2)[i] = (u(rng) - 0.5L) * 1e3L;
+        D = 15 + 20 * u(rng);
+        K = 0.3L + 1.7L * u(rng);
+        const int lo = 1 + int(rng() % std::uint64_t(std::max(1, n / 4)));
+        const int hi = n - int(rng() % std::uint64_t(std::max(1, n / 4)));
+        va = (*v)[lo];
+        ve = (*v)[std::max(lo, hi)];
+    }
+
+    Sample sample(Mess& e) const
+    {
+        return Sample{svx::MessView(v->first()), svx::MessView(e.first()), svx::MessView(G->first()),
+                      svx::MessView(G2->first()), n, D, K, va, ve};
+    }
+};
+
+long double randomSigma(std::mt19937_64& rng)
+{
+    std::uniform_real_distribution<long double> u(0, 1);
+    switch (rng() % 8) {
+    case 0: return 0;
+    case 1: return -u(rng);
+    case 2: return 1 + 60 * u(rng);      // spread and shift beyond the fast range
+    case 3: return 1e19L * (1 + u(rng)); // shift beyond the range of Real
+    case 4: return 1e-12L * u(rng);
+    default: return 0.8L * u(rng);
+    }
+}
+
+}  // namespace
+
+TEST(Reference, ObjectiveAndCorrectionAreTheFormerOnesBitForBit)
+{
+    std::mt19937_64 rng(2027);
+    int failures = 0, compared = 0;
+    for (int trial = 0; trial < 160; ++trial) {
+        const RandomTrace t(rng);
+        auto E = std::make_unique<Mess>(*t.E);
+        const Sample s = t.sample(*E);
+        const svx::hmm::PreparedSample p = prepareSample(s);
+        for (int k = 0; k < 8; ++k) {
+            const long double sigma = randomSigma(rng);
+            Real ours, former;
+            const Outcome o = outcomeOf([&] { ours = func(p, sigma); });
+            const Outcome f = outcomeOf([&] { former = hmmref::func(s, sigma); });
+            ASSERT_EQ(o, f) << trial << " sigma " << double(sigma) << ": " << o.text << " / " << f.text;
+            ASSERT_TRUE(ours.identical(former)) << trial << " sigma " << double(sigma) << ": " << double(ours.value())
+                                                << " / " << double(former.value());
+            failures += o.code != SVX_OK;
+            ++compared;
+            // Single terms, where a term one Real off shows in the sum.
+            for (int w = 0; w < 12; ++w) {
+                const long i = 1 + long(rng() % std::uint64_t(t.n));
+                svx::hmm::PreparedSample p1 = p;
+                Sample s1 = s;
+                p1.va = p1.ve = (*t.v)[i].value();
+                s1.va = s1.ve = (*t.v)[i];
+                const Outcome o1 = outcomeOf([&] { ours = func(p1, sigma); });
+                const Outcome f1 = outcomeOf([&] { former = hmmref::func(s1, sigma); });
+                ASSERT_EQ(o1, f1) << trial << " sigma " << double(sigma) << " point " << i;
+                ASSERT_TRUE(ours.identical(former)) << trial << " sigma " << double(sigma) << " point " << i;
+            }
+        }
+        // The correction factors, and how far they were filled when a value
+        // had no Real form.
+        const long double sigma = randomSigma(rng);
+        auto fOurs = std::make_unique<Mess>(*t.E), fFormer = std::make_unique<Mess>(*t.E);
+        const Outcome o = outcomeOf([&] { extrapolate_sample(p, sigma, svx::MessView(fOurs->first())); });
+        const Outcome f = outcomeOf([&] { hmmref::extrapolate_sample(s, sigma, svx::MessView(fFormer->first())); });
+        ASSERT_EQ(o, f) << trial << " sigma " << double(sigma) << ": " << o.text << " / " << f.text;
+        ASSERT_TRUE(sameReals(*fOurs, *fFormer, t.n)) << trial << " sigma " << double(sigma);
+    }
+    // Both ends were met: runs that succeed and runs that fail.
+    EXPECT_GT(failures, 0);
+    EXPECT_GT(compared - failures, compared / 2);
+}
+
+TEST(Reference, ObjectiveOfARunIsTheFormerOneBitForBitAtEverySigma)
+{
+    // A smeared sample as a run sees it, at sigmas densely over the range
+    // the simplex visits: nearly every term takes the fast ways here.
+    const int count = 1000, n = count - 16;
+    const hmmtest::Trace t = hmmtest::smearedSample(count, 14.0L, 0.01L, 29.5L, 1.05L, 0.35L);
+    auto v = std::make_unique<Mess>(), E = std::make_unique<Mess>(), G = std::make_unique<Mess>(),
+         G2 = std::make_unique<Mess>();
+    svxtest::fill(*v, t.v);
+    svxtest::fill(*E, t.E);
+    svxtest::fill(*G, t.G);
+    const Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
+                   svx::MessView(G2->first()), n, Real(29.5L), Real(1.05L), (*v)[1], (*v)[n]};
+    spline(s.v, s.G, n, kNaturalEnd, kNaturalEnd, s.G2);
+    const svx::hmm::PreparedSample p = prepareSample(s);
+    for (int k = 0; k <= 60; ++k) {
+        const long double sigma = 0.01L * k;
+        Real ours, former;
+        const Outcome o = outcomeOf([&] { ours = func(p, sigma); });
+        const Outcome f = outcomeOf([&] { former = hmmref::func(s, sigma); });
+        ASSERT_EQ(o, f) << double(sigma) << ": " << o.text << " / " << f.text;
+        ASSERT_TRUE(ours.identical(former)) << double(sigma);
+    }
+    auto fOurs = std::make_unique<Mess>(*E), fFormer = std::make_unique<Mess>(*E);
+    extrapolate_sample(p, 0.35L, svx::MessView(fOurs->first()));
+    hmmref::extrapolate_sample(s, 0.35L, svx::MessView(fFormer->first()));
+    EXPECT_TRUE(sameReals(*fOurs, *fFormer, n));
+}
+
+TEST(Reference, SplineIsTheFormerOneBitForBit)
+{
+    std::mt19937_64 rng(3141);
+    std::uniform_real_distribution<long double> u(0, 1);
+    for (int trial = 0; trial < 200; ++trial) {
+        RandomTrace t(rng);
+        if (!t.increasing) continue;
+        // Natural or clamped ends; now and then values so large that a
+        // quantity of the solve has no Real form.
+        const long double yp1 = rng() % 2 ? kNaturalEnd : 1e3L * (u(rng) - 0.5L);
+        const long double ypn = rng() % 2 ? kNaturalEnd : 1e3L * (u(rng) - 0.5L);
+        if (rng() % 10 == 0)
+            for (int i = 1; i <= t.n; ++i) (*t.G)[i] = (i % 2 ? 1 : -1) * 1e37L * (1 + u(rng));
+        auto ours = std::make_unique<Mess>(), former = std::make_unique<Mess>();
+        for (int i = 1; i <= t.n; ++i) (*ours)[i] = (*former)[i] = u(rng);
+        const svx::MessView x(t.v->first()), y(t.G->first());
+        const Outcome o = outcomeOf([&] { spline(x, y, t.n, yp1, ypn, svx::MessView(ours->first())); });
+        const Outcome f = outcomeOf([&] { hmmref::spline(x, y, t.n, yp1, ypn, svx::MessView(former->first())); });
+        ASSERT_EQ(o, f) << trial << ": " << o.text << " / " << f.text;
+        ASSERT_TRUE(sameReals(*ours, *former, t.n)) << trial;
+    }
+}
+
+TEST(Reference, SplineValueIsTheBisectionsAtAnyPoint)
+{
+    // Points in rising order (the walk), in random order (the bisection
+    // after a step back) and beyond both ends.
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<long double> u(0, 1);
+    for (int trial = 0; trial < 60; ++trial) {
+        RandomTrace t(rng);
+        auto E = std::make_unique<Mess>(*t.E);
+        const Sample s = t.sample(*E);
+        const svx::hmm::PreparedSample p = prepareSample(s);
+        const long double lo = (*t.v)[1].value(), hi = (*t.v)[t.n].value();
+        int klo = 0;
+        for (int k = 0; k < 300; ++k) {
+            const long double at = k < 150 ? lo - 0.1L + (hi - lo + 0.2L) * k / 150 : lo - 0.1L + (hi - lo + 0.2L) * u(rng);
+            const double x = Real(at).asDouble();
+            double ours = 0;
+            Real former;
+            const Outcome o = outcomeOf([&] { ours = splineValue(p, x, klo); });
+            const Outcome f = outcomeOf([&] { former = hmmref::splinevalue(s.v, s.G, s.G2, s.n, x); });
+            ASSERT_EQ(o, f) << trial << " at " << x;
+            ASSERT_EQ(ours, former.asDouble()) << trial << " at " << x;
+        }
+    }
+}
+
+namespace {
+
+// True when v lies within about one part in 2^52 of the midpoint between two
+// neighbouring Reals, where a value computed another way with an error of
+// that size could round to the other Real.
+bool nearMidpoint(long double v)
+{
+    std::uint64_t bits;
+    const double d = static_cast<double>(v);
+    std::memcpy(&bits, &d, sizeof bits);
+    const int rem = int(bits & 0x1FFF);
+    return rem >= 0x1000 - 1 && rem <= 0x1000 + 1;
+}
+
+// A Real near 10^(1..6) whose image under f lies near a midpoint.
+template <class F>
+Real hardReal(std::mt19937_64& rng, F f)
+{
+    std::uniform_real_distribution<long double> u(0, 1);
+    for (;;) {
+        const Real g = std::pow(10.0L, 1 + 5 * u(rng));
+        if (nearMidpoint(f(g.value()))) return g;
+    }
+}
+
+}  // namespace
+
+TEST(Reference, TermsNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
+{
+    // At sigma = 0 every shifted volume is a node, where the spline takes the
+    // node's value, and the broadening is 1: the light-scattering values and
+    // the eluogram are chosen so that every logarithm of the objective, or
+    // every correction factor, lies next to a midpoint between two Reals,
+    // where only the right margins keep the fast ways from the wrong Real.
+    std::mt19937_64 rng(8128);
+    const int n = 300;
+    const long double D = 25, K = 0.5L;
+    for (const bool factors : {false, true}) {
+        auto v = std::make_unique<Mess>(), E = std::make_unique<Mess>(), G = std::make_unique<Mess>(),
+             G2 = std::make_unique<Mess>();
+        for (int i = 1; i <= n; ++i) {
+            const long double vi = Real(10 + 0.02L * i).value();
+            (*v)[i] = vi;
+            const long double e = std::exp(D - K * vi);
+            (*G)[i] = factors ? hardReal(rng, [&](long double g) { return g / (e * 1.0L); })
+                              : hardReal(rng, [](long double g) { return objectiveLog(g); });
+            (*E)[i] = hardReal(rng, [&](long double x) { return objectiveLog(x * 1.0L * e); });
+        }
+        const Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
+                       svx::MessView(G2->first()), n, Real(D), Real(K), (*v)[1], (*v)[n]};
+        spline(s.v, s.G, n, kNaturalEnd, kNaturalEnd, s.G2);
+        const svx::hmm::PreparedSample p = prepareSample(s);
+        EXPECT_TRUE(func(p, 0).identical(hmmref::func(s, 0))) << factors;
+        // Every term alone, where one Real off shows in the sum.
+        for (int i = 1; i <= n; ++i) {
+            svx::hmm::PreparedSample p1 = p;
+            Sample s1 = s;
+            p1.va = p1.ve = (*v)[i].value();
+            s1.va = s1.ve = (*v)[i];
+            ASSERT_TRUE(func(p1, 0).identical(hmmref::func(s1, 0))) << factors << " point " << i;
+        }
+        auto fOurs = std::make_unique<Mess>(), fFormer = std::make_unique<Mess>();
+        extrapolate_sample(p, 0, svx::MessView(fOurs->first()));
+        hmmref::extrapolate_sample(s, 0, svx::MessView(fFormer->first()));
+        EXPECT_TRUE(sameReals(*fOurs, *fFormer, n)) << factors;
+    }
+}
+
+TEST(Reference, SplineValuesNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
+{
+    // Points inside the intervals where the cubic in long double, or one of
+    // its weights, lies next to a midpoint between two Reals.
+    std::mt19937_64 rng(6174);
+    std::uniform_real_distribution<long double> u(0, 1);
+    RandomTrace t(rng);
+    while (!t.increasing || t.n < 50) t = RandomTrace(rng);
+    auto E = std::make_unique<Mess>(*t.E);
+    const Sample s = t.sample(*E);
+    const svx::hmm::PreparedSample p = prepareSample(s);
+    int found = 0;
+    for (int tries = 0; found < 400 && tries < 20000000; ++tries) {
+        const int k = 1 + int(rng() % std::uint64_t(t.n - 1));
+        const long double xk = s.v[k].value(), xk1 = s.v[k + 1].value();
+        const Real x = xk + (xk1 - xk) * u(rng);
+        const Real h = xk1 - xk;
+        const long double A = Real((xk1 - x.value()) / h.value()).value(), B = Real((x.value() - xk) / h.value()).value();
+        const long double cubic = A * s.G[k].value() + B * s.G[k + 1].value() +
+                                  ((A * A * A - A) * s.G2[k].value() + (B * B * B - B) * s.G2[k + 1].value()) *
+                                      (h.value() * h.value()) / 6.0L;
+        // Near a midpoint: the cubic, or one of the weights.
+        if (!nearMidpoint(cubic) && !nearMidpoint((xk1 - x.value()) / h.value()) &&
+            !nearMidpoint((x.value() - xk) / h.value()))
+            continue;
+        ++found;
+        int klo = 0;
+        const Real former = hmmref::splinevalue(s.v, s.G, s.G2, s.n, x.value());
+        ASSERT_EQ(splineValue(p, x.asDouble(), klo), former.asDouble()) << x.value();
+    }
+    EXPECT_EQ(found, 400);
+}
+
+TEST(Reference, ShiftedVolumesNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
+{
+    // Single terms at sigmas where the shifted volume v + K sigma^2 lies next
+    // to a midpoint between two Reals.
+    std::mt19937_64 rng(1729);
+    std::uniform_real_distribution<long double> u(0, 1);
+    RandomTrace t(rng);
+    while (!t.increasing || t.n < 100) t = RandomTrace(rng);
+    auto E = std::make_unique<Mess>(*t.E);
+    Sample s = t.sample(*E);
+    svx::hmm::PreparedSample p = prepareSample(s);
+    const long double K = s.K.value();
+    for (int k = 0; k < 200; ++k) {
+        const long i = 1 + long(rng() % std::uint64_t(t.n - 10));
+        long double sigma = 0;
+        do sigma = 0.5L * u(rng);
+        while (!nearMidpoint((*t.v)[i].value() + K * sigma * sigma));
+        p.va = p.ve = (*t.v)[i].value();
+        s.va = s.ve = (*t.v)[i];
+        Real ours, former;
+        const Outcome o = outcomeOf([&] { ours = func(p, sigma); });
+        const Outcome f = outcomeOf([&] { former = hmmref::func(s, sigma); });
+        ASSERT_EQ(o, f) << i << " sigma " << double(sigma);
+        ASSERT_TRUE(ours.identical(former)) << i << " sigma " << double(sigma);
     }
 }
