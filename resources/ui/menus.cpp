@@ -30,6 +30,8 @@ MenuTemplate frameMenu(int languageOffset)
     MenuTemplate m;
     m.id = german ? 200 : 100;
 
+    // One menu item a line, in menu order.
+    // clang-format off
     MenuItem file = popup("&File", "&Datei",
                           {cmd(C::New),
                            cmd(C::Open),
@@ -155,6 +157,7 @@ MenuTemplate frameMenu(int languageOffset)
                            cmd(C::About)});
     for (const CommandInfo& c : commandRegister())
         if (c.needs != 0) m.needs.emplace_back(number(c.command), c.needs);
+    // clang-format on
     if (german)
         m.popups = {file, edit, options, calibration, window, math, baseline, mmd, data, help};
     else
