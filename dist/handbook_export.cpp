@@ -19,8 +19,9 @@ bool writePage(const QString& path, const QString& lang, const QString& html)
     const QRegularExpressionMatch m = heading.match(html);
     QString body = html;
     body.replace(QRegularExpression(QStringLiteral("href=\"([a-z0-9_]+)\"")), QStringLiteral("href=\"\\1.html\""));
-    const QString page = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head><meta charset=\"utf-8\">"
-                                        "<title>%2</title></head>\n<body>\n%3\n</body>\n</html>\n")
+    const QString page = QStringLiteral(
+                             "<!DOCTYPE html>\n<html lang=\"%1\">\n<head><meta charset=\"utf-8\">"
+                             "<title>%2</title></head>\n<body>\n%3\n</body>\n</html>\n")
                              .arg(lang, m.hasMatch() ? m.captured(1) : QStringLiteral("ELVANO"), body);
     const QString temporary = path + QStringLiteral(".tmp");
     QFile f(temporary);

@@ -1,10 +1,9 @@
 #include "fuzz/fuzzcommon.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace elvano::fuzz {
 

@@ -4,26 +4,25 @@
 // the simulator, the rheology library); nothing numerical is written again
 // here.  Errors raise elvano.Error (a RuntimeError) carrying the library's
 // message.
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-
-#include <atomic>
-#include <map>
-#include <mutex>
-#include <cmath>
-#include <filesystem>
-#include <optional>
 #include <thread>
-
 #include <unistd.h>
 
 #include "evaluation/core/batch.h"
 #include "evaluation/core/broadening.h"
 #include "evaluation/core/curveevaluation.h"
+#include "evaluation/core/evaluation.h"
+#include "evaluation/core/simulate.h"
 #include "files/core/calibrationfile.h"
 #include "files/core/family.h"
-#include "evaluation/core/evaluation.h"
 #include "files/core/fileio.h"
 #include "files/core/instrumentimport.h"
 #include "files/core/mmdfile.h"
@@ -31,7 +30,6 @@
 #include "files/core/settingsfile.h"
 #include "libs/shear/shear.h"
 #include "libs/svxcalib/svxcalib.h"
-#include "evaluation/core/simulate.h"
 
 namespace py = pybind11;
 using namespace svx;
@@ -68,7 +66,8 @@ std::vector<long double> fromArray(const py::handle& obj, const char* name)
 {
     if (!py::isinstance<py::array>(obj)) throw py::type_error(std::string(name) + " must be a numpy array");
     const auto arr = py::reinterpret_borrow<py::array>(obj);
-    if (arr.ndim() != 1) throw py::value_error(std::string(name) + " must be one-dimensional, not " + std::to_string(arr.ndim()) + "-d");
+    if (arr.ndim() != 1)
+        throw py::value_error(std::string(name) + " must be one-dimensional, not " + std::to_string(arr.ndim()) + "-d");
     const auto kind = arr.dtype().kind();
     if (kind != 'f' && kind != 'i' && kind != 'u')
         throw py::type_error(std::string(name) + " must hold numbers (dtype float or int), not dtype " +
@@ -77,7 +76,8 @@ std::vector<long double> fromArray(const py::handle& obj, const char* name)
     std::vector<long double> out(std::size_t(d.size()));
     const auto r = d.unchecked<1>();
     for (py::ssize_t i = 0; i < d.size(); ++i) {
-        if (!std::isfinite(r(i))) throw py::value_error(std::string(name) + "[" + std::to_string(i) + "] is not a finite number");
+        if (!std::isfinite(r(i)))
+            throw py::value_error(std::string(name) + "[" + std::to_string(i) + "] is not a finite number");
         out[std::size_t(i)] = r(i);
     }
     return out;
@@ -88,7 +88,8 @@ std::vector<long double> fromArray(const py::handle& obj, const char* name)
 Real toReal(long double v, const char* name)
 {
     Real r;
-    if (!Real::tryFrom(v, &r)) throw py::value_error(std::string(name) + " = " + std::to_string(double(v)) + " does not fit a Real");
+    if (!Real::tryFrom(v, &r))
+        throw py::value_error(std::string(name) + " = " + std::to_string(double(v)) + " does not fit a Real");
     return r;
 }
 
@@ -153,8 +154,8 @@ struct Extra {
     std::optional<double> markHouwinkA;
 };
 
-elvano::evaluation::BatchOptions options(const std::string& calibration, double sn, std::pair<int, int> models, bool lalls,
-                           const Extra& extra)
+elvano::evaluation::BatchOptions options(const std::string& calibration, double sn, std::pair<int, int> models,
+                                         bool lalls, const Extra& extra)
 {
     elvano::evaluation::BatchOptions o;
     o.calibrationFile = calibration;
@@ -177,7 +178,8 @@ elvano::evaluation::BatchOptions options(const std::string& calibration, double 
     }
     if (extra.model) {
         if (!elvano::evaluation::isCalibrationModel(*extra.model))
-            throw py::value_error("model is \"linear\", \"poly2\"..\"poly7\" or \"spline\", not \"" + *extra.model + "\"");
+            throw py::value_error("model is \"linear\", \"poly2\"..\"poly7\" or \"spline\", not \"" + *extra.model +
+                                  "\"");
         o.calibrationModel = *extra.model;
     }
     if (extra.markHouwinkA) {
@@ -190,7 +192,8 @@ elvano::evaluation::BatchOptions options(const std::string& calibration, double 
             throw py::value_error("broadening_sigma is a spreading 0..10 ml");
         o.spreading = elvano::evaluation::Spreading{*extra.broadeningSigma, 0, 0};
     } else {
-        o.spreading = elvano::evaluation::readSpreading(calibration);  // the spreading stored with the calibration, if any
+        o.spreading =
+            elvano::evaluation::readSpreading(calibration);  // the spreading stored with the calibration, if any
     }
     return o;
 }
@@ -200,7 +203,8 @@ elvano::evaluation::BatchOptions options(const std::string& calibration, double 
 // requested path as the batch makes them.  A sample that fails gets its
 // error.  The light-scattering path runs the concentration path first, as it
 // needs its results.  Releases the GIL while it runs.
-std::vector<Result> runBatch(const std::vector<std::string>& samples, elvano::evaluation::BatchOptions o, const std::string& path)
+std::vector<Result> runBatch(const std::vector<std::string>& samples, elvano::evaluation::BatchOptions o,
+                             const std::string& path)
 {
     const bool wantLalls = path == "lalls";
     std::map<std::string, Result> made;
@@ -253,8 +257,8 @@ int columnIndex(const elvano::files::InstrumentTable& t, const py::object& c, co
     if (py::isinstance<py::int_>(c)) {
         const int i = c.cast<int>();
         if (i < 0 || std::size_t(i) >= t.columnNames.size())
-            throw py::value_error(std::string(what) + " column " + std::to_string(i) + " does not exist (the table has " +
-                                  std::to_string(t.columnNames.size()) + ")");
+            throw py::value_error(std::string(what) + " column " + std::to_string(i) +
+                                  " does not exist (the table has " + std::to_string(t.columnNames.size()) + ")");
         return i;
     }
     const std::string name = c.cast<std::string>();
@@ -263,9 +267,10 @@ int columnIndex(const elvano::files::InstrumentTable& t, const py::object& c, co
     throw py::value_error(std::string(what) + " column \"" + name + "\" is not in the table");
 }
 
-elvano::files::ColumnMapping mappingFor(const elvano::files::InstrumentTable& t, const py::object& time, const py::object& conc,
-                                const py::object& lalls, const std::optional<std::string>& timeUnit,
-                                const std::optional<std::string>& signalUnit)
+elvano::files::ColumnMapping mappingFor(const elvano::files::InstrumentTable& t, const py::object& time,
+                                        const py::object& conc, const py::object& lalls,
+                                        const std::optional<std::string>& timeUnit,
+                                        const std::optional<std::string>& signalUnit)
 {
     elvano::files::ColumnMapping m = elvano::files::suggestedMapping(t);
     if (!time.is_none()) m.time = columnIndex(t, time, "time");
@@ -307,7 +312,8 @@ py::dict readInstrumentExport(const std::string& path)
 
 std::string importInstrumentExport(const std::string& source, const std::string& target, const py::object& time,
                                    const py::object& conc, const py::object& lalls,
-                                   const std::optional<std::string>& timeUnit, const std::optional<std::string>& signalUnit)
+                                   const std::optional<std::string>& timeUnit,
+                                   const std::optional<std::string>& signalUnit)
 {
     const elvano::files::InstrumentTable t = elvano::files::readInstrumentTable(source);
     return elvano::files::importInstrumentRun(source, mappingFor(t, time, conc, lalls, timeUnit, signalUnit), target);
@@ -359,7 +365,8 @@ private:
     static int16_t code(const std::string& model)
     {
         const int16_t c = SVXCALIB_MODEL_CODE(model.c_str());
-        if (c == 0) throw py::value_error("model is \"linear\", \"poly2\"..\"poly7\" or \"spline\", not \"" + model + "\"");
+        if (c == 0)
+            throw py::value_error("model is \"linear\", \"poly2\"..\"poly7\" or \"spline\", not \"" + model + "\"");
         return c;
     }
     Array apply(const py::handle& v, void (*f)(const SvxCalibModel*, const double*, double*, int32_t)) const
@@ -395,7 +402,8 @@ void writeRaw(const std::string& path, const py::handle& t, const py::handle& co
                               std::to_string(b.size()) + ", " + std::to_string(c.size()) + ")");
     if (a.size() > std::size_t(MessCapacity)) throw py::value_error("a run holds at most 5000 records");
     std::vector<SignalData> records;
-    for (std::size_t i = 0; i < a.size(); ++i) records.push_back({toReal(a[i], "t"), toReal(b[i], "conc"), toReal(c[i], "lalls")});
+    for (std::size_t i = 0; i < a.size(); ++i)
+        records.push_back({toReal(a[i], "t"), toReal(b[i], "conc"), toReal(c[i], "lalls")});
     elvano::files::writeRawData(path, records);
 }
 
@@ -454,7 +462,8 @@ py::tuple shearModuli(const py::object& distribution)
         for (std::size_t i = 0; i < lg.size(); ++i)
             records.push_back({toReal(lg[i] * std::log(10.0L), "lg_m"), toReal(w[i] / std::log(10.0L), "w")});
         temp = std::filesystem::temp_directory_path() /
-               ("elvano-shear-" + std::to_string(::getpid()) + "-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".qzm");
+               ("elvano-shear-" + std::to_string(::getpid()) + "-" +
+                std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".qzm");
         elvano::files::writeMmdFile(temp->string(), records);
         path = temp->string();
     }
@@ -511,7 +520,8 @@ py::dict simulateSample(const std::string& sample, const std::optional<std::stri
     } catch (const std::invalid_argument& e) {
         throw py::value_error(e.what());
     }
-    const std::string kal = calibration ? *calibration : elvano::files::companionPath(sample, elvano::files::ext::Calibration);
+    const std::string kal =
+        calibration ? *calibration : elvano::files::companionPath(sample, elvano::files::ext::Calibration);
     elvano::evaluation::writeSample(s, sample, kal);
     std::vector<Real> t, c, l;
     for (const SignalData& r : s.records) {
@@ -535,9 +545,10 @@ py::dict simulateSample(const std::string& sample, const std::optional<std::stri
 
 PYBIND11_MODULE(elvano, m)
 {
-    m.doc() = "ELVANO: evaluation of size-exclusion (GPC/SEC) chromatography runs.\n\n"
-              "Units: time in min, elution volume in ml, detector signals as stored in the raw file,\n"
-              "molar masses in g/mol, lg = decimal logarithm.";
+    m.doc() =
+        "ELVANO: evaluation of size-exclusion (GPC/SEC) chromatography runs.\n\n"
+        "Units: time in min, elution volume in ml, detector signals as stored in the raw file,\n"
+        "molar masses in g/mol, lg = decimal logarithm.";
     m.attr("__version__") = ELVANO_VERSION_STRING;
     static py::exception<std::runtime_error> error(m, "Error", PyExc_RuntimeError);
     py::register_exception_translator([](std::exception_ptr p) {
@@ -567,18 +578,23 @@ PYBIND11_MODULE(elvano, m)
         .def_readonly("Mv", &Result::Mv, "viscosity-average molar mass, g/mol (None without a Mark-Houwink exponent)")
         .def_readonly("model", &Result::model, "the calibration model the masses came from")
         .def_readonly("Mz_Mw", &Result::pdMz)
-        .def_property_readonly("limits", [](const Result& r) { return py::make_tuple(r.vA, r.vB); },
-                               "(vA, vB): the peak limits in ml")
-        .def_property_readonly("baseline_models", [](const Result& r) { return py::make_tuple(r.leftModel, r.rightModel); })
-        .def_property_readonly("v", [](const Result& r) { return toArray(r.v); }, "elution volume of the peak region, ml")
+        .def_property_readonly(
+            "limits", [](const Result& r) { return py::make_tuple(r.vA, r.vB); }, "(vA, vB): the peak limits in ml")
+        .def_property_readonly("baseline_models",
+                               [](const Result& r) { return py::make_tuple(r.leftModel, r.rightModel); })
+        .def_property_readonly(
+            "v", [](const Result& r) { return toArray(r.v); }, "elution volume of the peak region, ml")
         .def_property_readonly("signal", [](const Result& r) { return toArray(r.signal); })
         .def_property_readonly("baseline", [](const Result& r) { return toArray(r.baseline); })
-        .def_property_readonly("masses", [](const Result& r) { return toArray(r.masses); }, "M(v), g/mol (concentration path)")
-        .def_property_readonly("distribution", [](const Result& r) { return py::make_tuple(toArray(r.lgM), toArray(r.w)); },
-                               "(lg M, w(lg M)): the distribution per unit lg M (concentration path)")
+        .def_property_readonly(
+            "masses", [](const Result& r) { return toArray(r.masses); }, "M(v), g/mol (concentration path)")
+        .def_property_readonly(
+            "distribution", [](const Result& r) { return py::make_tuple(toArray(r.lgM), toArray(r.w)); },
+            "(lg M, w(lg M)): the distribution per unit lg M (concentration path)")
         .def_readonly("notes", &Result::notes, "decisions the run made that the user should know")
-        .def_property_readonly("Mn_corr", [](const Result& r) { return r.corrected ? py::cast(r.MnCorr) : py::none(); },
-                               "Mn corrected for band broadening (None without a spreading)")
+        .def_property_readonly(
+            "Mn_corr", [](const Result& r) { return r.corrected ? py::cast(r.MnCorr) : py::none(); },
+            "Mn corrected for band broadening (None without a spreading)")
         .def_property_readonly("Mw_corr", [](const Result& r) { return r.corrected ? py::cast(r.MwCorr) : py::none(); })
         .def_property_readonly("Mz_corr", [](const Result& r) { return r.corrected ? py::cast(r.MzCorr) : py::none(); })
         .def_readonly("error", &Result::error, "evaluate_many: why this sample failed (empty on success)")
@@ -592,8 +608,9 @@ PYBIND11_MODULE(elvano, m)
 
     py::class_<Calibration>(m, "Calibration",
                             "A calibration curve lg M(v) fitted to narrow standards (v in ml, lg = decimal log).")
-        .def_static("fit", &Calibration::fit, py::arg("volumes"), py::arg("lg_mp"), py::arg("model") = "linear",
-                    "Fits \"linear\", \"poly2\"..\"poly7\" (least squares) or \"spline\" (natural, through the points).")
+        .def_static(
+            "fit", &Calibration::fit, py::arg("volumes"), py::arg("lg_mp"), py::arg("model") = "linear",
+            "Fits \"linear\", \"poly2\"..\"poly7\" (least squares) or \"spline\" (natural, through the points).")
         .def_static("from_file", &Calibration::fromFile, py::arg("path"), py::arg("model") = "linear",
                     "Fits the model to every line of a calibration file (.kal).")
         .def_property_readonly("model", &Calibration::model)
@@ -615,11 +632,14 @@ PYBIND11_MODULE(elvano, m)
           "returns its path.  Columns by name or 0-based index (default: as the table suggests).");
     m.def("read_raw", &readRaw, py::arg("path"), "Reads a raw-data file (.qzc): (t [min], conc, lalls).");
     m.def("write_raw", &writeRaw, py::arg("path"), py::arg("t"), py::arg("conc"), py::arg("lalls"),
-          "Writes a raw-data file (.qzc) from three equally long 1-d arrays (values rounded to the file's 6-byte reals).");
+          "Writes a raw-data file (.qzc) from three equally long 1-d arrays (values rounded to the file's 6-byte "
+          "reals).");
     m.def("read_settings", &readSettings, py::arg("path"),
-          "Reads a run settings file (.set): flow rate [ml/min], loop volume [ul], concentration [mg/ml], detector lag [ul] "
+          "Reads a run settings file (.set): flow rate [ml/min], loop volume [ul], concentration [mg/ml], detector lag "
+          "[ul] "
           "and the light-scattering constants.");
-    m.def("read_calibration", &readCalibration, py::arg("path"), "Reads a calibration file (.kal): (volumes [ml], lg Mp).");
+    m.def("read_calibration", &readCalibration, py::arg("path"),
+          "Reads a calibration file (.kal): (volumes [ml], lg Mp).");
     m.def("read_distribution", &readDistribution, py::arg("path"),
           "Reads a distribution file (.qzm/.pex): (lg M, w(lg M)) per unit lg M.");
     m.def(

@@ -54,21 +54,21 @@
 typedef struct Real {
     uint8_t b[6];
 } Real;
-typedef Real *PMess;
+typedef Real* PMess;
 #endif
 #endif
 
 enum SvxErrorCode {
     SVX_OK = 0,
-    SVX_ERR_FILE_OPEN = 1,     /* a file could not be opened or created */
-    SVX_ERR_FILE_READ = 2,     /* a file ended early or held bad data */
-    SVX_ERR_FILE_WRITE = 3,    /* a file could not be written completely */
-    SVX_ERR_ZERO_DIVISOR = 4,  /* a division by zero was met */
-    SVX_ERR_REAL_RANGE = 5,    /* a result too large for a Real, or not a number */
-    SVX_ERR_CAPACITY = 6,      /* a count or index beyond an array's capacity */
-    SVX_ERR_ARGUMENT = 7,      /* an argument outside its domain */
-    SVX_ERR_NUMERIC = 8,       /* a singular system or no convergence */
-    SVX_ERR_INTERNAL = 9       /* anything else */
+    SVX_ERR_FILE_OPEN = 1,    /* a file could not be opened or created */
+    SVX_ERR_FILE_READ = 2,    /* a file ended early or held bad data */
+    SVX_ERR_FILE_WRITE = 3,   /* a file could not be written completely */
+    SVX_ERR_ZERO_DIVISOR = 4, /* a division by zero was met */
+    SVX_ERR_REAL_RANGE = 5,   /* a result too large for a Real, or not a number */
+    SVX_ERR_CAPACITY = 6,     /* a count or index beyond an array's capacity */
+    SVX_ERR_ARGUMENT = 7,     /* an argument outside its domain */
+    SVX_ERR_NUMERIC = 8,      /* a singular system or no convergence */
+    SVX_ERR_INTERNAL = 9      /* anything else */
 };
 
 #endif

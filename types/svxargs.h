@@ -19,7 +19,7 @@ namespace detail {
 }
 
 [[noreturn]] [[gnu::noinline, gnu::cold]] inline void throwBadCount(const char* what, long n, long minimum,
-                                                                   long capacity, int capacityCode)
+                                                                    long capacity, int capacityCode)
 {
     if (n > capacity)
         throw LibError(capacityCode, std::string(what) + ": " + std::to_string(n) + " exceeds the capacity of " +

@@ -19,14 +19,14 @@
 
 /* Stores v as a Real in *out and returns 1; returns 0 and leaves *out as it
  * was when v is a NaN, an infinity or too large for a Real (about 1.7E38). */
-static inline int svx_real_from_double(double v, Real *out)
+static inline int svx_real_from_double(double v, Real* out)
 {
     Real r;
     memset(r.b, 0, sizeof r.b);
     if (isnan(v) || isinf(v)) return 0;
     if (v != 0.0) {
         int e = 0;
-        const double m = frexp(fabs(v), &e); /* |v| = m * 2^e, m in [0.5, 1) */
+        const double m = frexp(fabs(v), &e);            /* |v| = m * 2^e, m in [0.5, 1) */
         uint64_t mant = (uint64_t)llrint(ldexp(m, 40)); /* [2^39, 2^40] */
         int biased = e - 1 + 129;
         if (mant == ((uint64_t)1 << 40)) {

@@ -64,11 +64,11 @@ bool guarded(CallStatus& st, const char* function, Body&& body) noexcept
 
 // Defines the status object of library L and its two exports.  Use once in one
 // source file of the library, at namespace scope.
-#define SVX_DEFINE_LIBRARY_STATUS(L)                                                     \
-    namespace {                                                                          \
-    thread_local ::svx::CallStatus g_status_##L;                                         \
-    }                                                                                    \
-    ::svx::CallStatus& L##_status() { return g_status_##L; }                             \
+#define SVX_DEFINE_LIBRARY_STATUS(L)                                                        \
+    namespace {                                                                             \
+    thread_local ::svx::CallStatus g_status_##L;                                            \
+    }                                                                                       \
+    ::svx::CallStatus& L##_status() { return g_status_##L; }                                \
     SVX_API int16_t L##_LASTERROR(void) { return static_cast<int16_t>(g_status_##L.code); } \
     SVX_API const char* L##_LASTERRORTEXT(void) { return g_status_##L.text.c_str(); }
 

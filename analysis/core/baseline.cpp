@@ -1,9 +1,9 @@
 #include "analysis/core/baseline.h"
 
-#include "types/scitext.h"
 #include "libs/svxmath3/svxmath3.h"
 #include "libs/svxstat1/svxstat1.h"
 #include "libs/svxstat2/svxstat2.h"
+#include "types/scitext.h"
 
 namespace elvano::analysis {
 
@@ -67,8 +67,8 @@ ModelFit fitBaselineModel(const Segment& segment, int model, Side side)
     return fit;
 }
 
-BaselineFits computeBaseline(const Segment& left, const Segment& right, const grenzen& limits, int leftModel, int rightModel,
-                     const Real* x, long n, Real* b)
+BaselineFits computeBaseline(const Segment& left, const Segment& right, const grenzen& limits, int leftModel,
+                             int rightModel, const Real* x, long n, Real* b)
 {
     svx::checkCount("signal points", n);
     const ModelFit leftFit = fitBaselineModel(left, leftModel, Side::Left);

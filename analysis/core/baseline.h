@@ -33,8 +33,8 @@ struct BaselineFits {
 // e^(u ln 10).  Throws BaselineError when a model cannot be fitted or
 // evaluated, and BridgeError when the bridge cannot be built.  Returns the
 // fits of both sides (their coefficients go into the result files).
-BaselineFits computeBaseline(const Segment& left, const Segment& right, const grenzen& limits, int leftModel, int rightModel,
-                     const Real* x, long n, Real* b);
+BaselineFits computeBaseline(const Segment& left, const Segment& right, const grenzen& limits, int leftModel,
+                             int rightModel, const Real* x, long n, Real* b);
 
 // The bridge under the peak cannot be built (too few or unordered points).
 class BridgeError : public resources::MessageError {

@@ -11,7 +11,10 @@ namespace elvano::analysis {
 
 namespace {
 
-resources::MessageArg sideWord(Side side) { return resources::MessageArg::word(side == Side::Left ? resources::Msg::WordLeft : resources::Msg::WordRight); }
+resources::MessageArg sideWord(Side side)
+{
+    return resources::MessageArg::word(side == Side::Left ? resources::Msg::WordLeft : resources::Msg::WordRight);
+}
 
 // The reason of a problem as a message (its words come from the table).
 resources::Message problemMessage(const SegmentProblem& p)
@@ -83,7 +86,10 @@ BaselineError::BaselineError(int model, SegmentProblem problem)
 }
 
 BaselineError::BaselineError(Side side, int model, SegmentProblem problem)
-    : resources::MessageError(fitMessage(side, model, problem)), model_(model), problem_(std::move(problem)), side_(side)
+    : resources::MessageError(fitMessage(side, model, problem)),
+      model_(model),
+      problem_(std::move(problem)),
+      side_(side)
 {
 }
 

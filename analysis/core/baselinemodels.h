@@ -32,12 +32,12 @@ enum class Side { Left, Right };
 // Why a segment cannot be fitted with a model.
 struct SegmentProblem {
     enum Kind {
-        Empty,            // the segment holds no points
-        FewAbscissae,     // fewer distinct abscissae than the model needs
-        NonPositiveY,     // a value under a logarithm (models 1 and 3) is 0 or below
-        NonPositiveX,     // an abscissa under a logarithm (models 2 and 3) is 0 or below
-        FitFailed,        // the regression library reported a failure
-        NotEvaluable,     // the fitted curve has no value at an abscissa
+        Empty,         // the segment holds no points
+        FewAbscissae,  // fewer distinct abscissae than the model needs
+        NonPositiveY,  // a value under a logarithm (models 1 and 3) is 0 or below
+        NonPositiveX,  // an abscissa under a logarithm (models 2 and 3) is 0 or below
+        FitFailed,     // the regression library reported a failure
+        NotEvaluable,  // the fitted curve has no value at an abscissa
     };
     Kind kind = Empty;
     int needed = 0;      // FewAbscissae: the number of distinct abscissae needed

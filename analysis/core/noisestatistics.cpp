@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "files/core/family.h"
-#include "types/scitext.h"
 #include "libs/svxstat1/svxstat1.h"
 #include "libs/svxstat2/svxstat2.h"
+#include "types/scitext.h"
 
 namespace elvano::analysis {
 

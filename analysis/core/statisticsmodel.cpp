@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "types/scitext.h"
 #include "libs/svxstat3/svxstat3.h"
+#include "types/scitext.h"
 
 namespace elvano::analysis {
 
@@ -126,7 +126,8 @@ NoiseStatistics computeNoiseStatistics(const std::vector<BaseLineData>& leftReco
     if (leftRecords.size() > std::size_t(intervall::capacity))
         throw NoiseStatisticsError(NoiseStatisticsError::TooFewClasses, true, resources::Msg::NoiseTooManyClasses);
     const int N = int(leftRecords.size());
-    if (N < 2) throw NoiseStatisticsError(NoiseStatisticsError::TooFewClasses, true, resources::Msg::NoiseTooFewClasses);
+    if (N < 2)
+        throw NoiseStatisticsError(NoiseStatisticsError::TooFewClasses, true, resources::Msg::NoiseTooFewClasses);
     st.classes = Integer(N);
     readSide(leftRecords, N, st.left, true);
     readSide(rightRecords, N, st.right, false);

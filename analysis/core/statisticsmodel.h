@@ -18,14 +18,14 @@ namespace elvano::analysis {
 constexpr int MaxGaussSearchSteps = 10000;
 
 struct SideNoise {
-    intervall counts{};      // Anzahl of class 1..N
-    zahlarray centres{};     // Median of class 1..N (read, not displayed)
+    intervall counts{};        // Anzahl of class 1..N
+    zahlarray centres{};       // Median of class 1..N (read, not displayed)
     zahlarray histogramSum{};  // H: cumulative measured distribution in percent
-    zahlarray gauss{};       // fitted expected count per class
-    zahlarray gaussSum{};    // G: cumulative fitted distribution in percent
-    Integer maxCount = 0;    // the largest count, later rounded up
-    Real yMax;               // the largest count rounded up to a multiple of 5
-    Real total;              // the sum of the counts
+    zahlarray gauss{};         // fitted expected count per class
+    zahlarray gaussSum{};      // G: cumulative fitted distribution in percent
+    Integer maxCount = 0;      // the largest count, later rounded up
+    Real yMax;                 // the largest count rounded up to a multiple of 5
+    Real total;                // the sum of the counts
     // The fit: centre mu and deviation sigma from the centre search, the
     // width factor w of the width search and the error E after each search.
     Real mu, sigma, width;

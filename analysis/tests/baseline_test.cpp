@@ -101,18 +101,34 @@ TEST(ModelSurvey, UnusableModelsAreMarkedWithTheirReason)
     struct Case {
         const char* what;
         std::vector<double> x, y;
-        std::array<bool, 6> available;  // index 1..5
+        std::array<bool, 6> available;      // index 1..5
         SegmentProblem::Kind kind1, kind2;  // reasons for models 1 and 2 when unavailable
     };
     const std::vector<Case> cases = {
-        {"a signal value below 0", {1, 2, 3, 4}, {1, -0.5, 2, 1}, {false, false, true, false, true, true},
-         SegmentProblem::NonPositiveY, SegmentProblem::Empty},
-        {"an abscissa of 0", {0, 1, 2, 3}, {1, 2, 1, 2}, {false, true, false, false, true, true},
-         SegmentProblem::Empty, SegmentProblem::NonPositiveX},
-        {"two distinct abscissae", {1, 1, 2, 2}, {1, 2, 1, 2}, {false, true, true, true, false, true},
-         SegmentProblem::Empty, SegmentProblem::Empty},
-        {"one abscissa", {3, 3, 3}, {1, 2, 3}, {false, false, false, false, false, false},
-         SegmentProblem::FewAbscissae, SegmentProblem::FewAbscissae},
+        {"a signal value below 0",
+         {1, 2, 3, 4},
+         {1, -0.5, 2, 1},
+         {false, false, true, false, true, true},
+         SegmentProblem::NonPositiveY,
+         SegmentProblem::Empty},
+        {"an abscissa of 0",
+         {0, 1, 2, 3},
+         {1, 2, 1, 2},
+         {false, true, false, false, true, true},
+         SegmentProblem::Empty,
+         SegmentProblem::NonPositiveX},
+        {"two distinct abscissae",
+         {1, 1, 2, 2},
+         {1, 2, 1, 2},
+         {false, true, true, true, false, true},
+         SegmentProblem::Empty,
+         SegmentProblem::Empty},
+        {"one abscissa",
+         {3, 3, 3},
+         {1, 2, 3},
+         {false, false, false, false, false, false},
+         SegmentProblem::FewAbscissae,
+         SegmentProblem::FewAbscissae},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,8 +293,9 @@ TEST(Baseline, UnusableSegmentNamesSideAndModel)
         ASSERT_TRUE(e.side().has_value());
         EXPECT_EQ(*e.side(), Side::Left);
         EXPECT_EQ(e.problem().kind, SegmentProblem::Empty);
-        EXPECT_EQ(e.message(0), "The left baseline segment cannot be fitted with the model \"y = ax + b\": it holds no "
-                                "points.");
+        EXPECT_EQ(e.message(0),
+                  "The left baseline segment cannot be fitted with the model \"y = ax + b\": it holds no "
+                  "points.");
     }
     Segment negative = segmentOf({7, 8, 9}, {1, -2, 3});
     try {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <random>
 
-#include "files/core/histogramfile.h"
 #include "analysis/core/noisestatistics.h"
 #include "analysis/tests/oracles.h"
+#include "files/core/histogramfile.h"
 #include "tests/support/testsupport.h"
 
 using namespace elvano::analysis;

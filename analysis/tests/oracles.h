@@ -26,8 +26,7 @@ struct Model {
     double lgDivisor = 2.302585, tenExponent = 2.302585092994046;
     double operator()(double x) const;
 };
-Model fit(int model, const std::vector<double>& x, const std::vector<double>& y, double lgDivisor,
-          double tenExponent);
+Model fit(int model, const std::vector<double>& x, const std::vector<double>& y, double lgDivisor, double tenExponent);
 double sumOfSquares(const Model& m, const std::vector<double>& x, const std::vector<double>& y);
 
 // Natural cubic spline through (x, y), x ascending.

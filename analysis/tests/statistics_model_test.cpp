@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "analysis/tests/oracles.h"
 #include "analysis/core/statisticsmodel.h"
+#include "analysis/tests/oracles.h"
 #include "libs/svxstat3/svxstat3.h"
 #include "tests/support/testsupport.h"
 
@@ -204,8 +204,8 @@ TEST(NoiseTests, DecisionAtTheSignificanceLevel)
         long double p, level;
         bool accepted;
     } cases[] = {
-        {0.17L, 0.05L, true},       {0.0500001L, 0.05L, true}, {0.0499999L, 0.05L, false}, {0.0L, 0.05L, false},
-        {0.0100001L, 0.01L, true},  {0.0099999L, 0.01L, false}, {0.17L, 0.2L, false},       {0.75L, 0.5L, true},
+        {0.17L, 0.05L, true},      {0.0500001L, 0.05L, true},  {0.0499999L, 0.05L, false}, {0.0L, 0.05L, false},
+        {0.0100001L, 0.01L, true}, {0.0099999L, 0.01L, false}, {0.17L, 0.2L, false},       {0.75L, 0.5L, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hypothesisAccepted(Real(c.p), c.level), c.accepted) << double(c.p) << " at " << double(c.level);
@@ -214,10 +214,15 @@ TEST(NoiseTests, DecisionAtTheSignificanceLevel)
 
 TEST(NoiseTests, ResultTextsAreCutToSixCharacters)
 {
-    const std::vector<std::pair<long double, std::string>> stats = {
-        {3.14159L, "3.14"}, {12.126L, "12.13"}, {1234.5678L, "1234.5"}, {-0.5L, "-0.50"}, {123456.7L, "123456"}};
+    const std::vector<std::pair<long double, std::string>> stats = {{3.14159L, "3.14"},
+                                                                    {12.126L, "12.13"},
+                                                                    {1234.5678L, "1234.5"},
+                                                                    {-0.5L, "-0.50"},
+                                                                    {123456.7L, "123456"}};
     for (const auto& [v, text] : stats) EXPECT_EQ(statisticText(v), text) << double(v);
-    const std::vector<std::pair<long double, std::string>> probs = {
-        {0.5L, "0.5000"}, {0.0625L, "0.0625"}, {1.0L, "1.0000"}, {0.98766L, "0.9877"}};
+    const std::vector<std::pair<long double, std::string>> probs = {{0.5L, "0.5000"},
+                                                                    {0.0625L, "0.0625"},
+                                                                    {1.0L, "1.0000"},
+                                                                    {0.98766L, "0.9877"}};
     for (const auto& [v, text] : probs) EXPECT_EQ(probabilityText(v), text) << double(v);
 }

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 
-#include "resources/core/analysis_dialogs.h"
+#include "platform/core/language.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
-#include "platform/core/language.h"
 #include "platform/ui/services.h"
+#include "resources/core/analysis_dialogs.h"
 #include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
@@ -36,8 +36,9 @@ WorkingIndicator::~WorkingIndicator() { dialog_->hide(); }
 
 void showError(QWidget* owner, const QString& text, int languageOffset)
 {
-    platform::ui::messageBox(owner, text, languageOffset == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Error"),
-                         platform::ui::mb::Ok | platform::ui::mb::IconStop);
+    platform::ui::messageBox(owner, text,
+                             languageOffset == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Error"),
+                             platform::ui::mb::Ok | platform::ui::mb::IconStop);
 }
 
 void writeFrameStatus(platform::ui::FrameWindow* frame, const QString& text)

@@ -2,11 +2,11 @@
 
 #include <QSettings>
 
-#include "resources/core/analysis_dialogs.h"
-#include "platform/core/language.h"
-#include "types/scitext.h"
-#include "platform/ui/services.h"
 #include "analysis/core/statisticsmodel.h"
+#include "platform/core/language.h"
+#include "platform/ui/services.h"
+#include "resources/core/analysis_dialogs.h"
+#include "types/scitext.h"
 
 namespace elvano::analysis::ui {
 
@@ -55,16 +55,19 @@ void StatisticsOptionsDialog::setupWindow()
 bool StatisticsOptionsDialog::canClose()
 {
     bool ok = false;
-    const double percent = text(resources::SignificanceLevelEdit).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double percent =
+        text(resources::SignificanceLevelEdit).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !usableLevel(percent)) {
         const bool de = language() == platform::German;
         platform::ui::messageBox(this,
-                             de ? QStringLiteral("Das Signifikanzniveau ist eine Zahl in Prozent über 0 und unter 100 "
-                                                 "(üblich sind 5 oder 1).")
-                                : QStringLiteral("The significance level is a number in percent above 0 and below 100 "
-                                                 "(5 or 1 are usual)."),
-                             de ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
-                             platform::ui::mb::IconExclamation);
+                                 de ? QStringLiteral(
+                                          "Das Signifikanzniveau ist eine Zahl in Prozent über 0 und unter 100 "
+                                          "(üblich sind 5 oder 1).")
+                                    : QStringLiteral(
+                                          "The significance level is a number in percent above 0 and below 100 "
+                                          "(5 or 1 are usual)."),
+                                 de ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
+                                 platform::ui::mb::IconExclamation);
         return false;
     }
     setSignificanceLevel(percent / 100.0L);
@@ -74,8 +77,10 @@ bool StatisticsOptionsDialog::canClose()
 }
 
 BaselineTypeDialog::BaselineTypeDialog(QWidget* parent, int languageOffset, Purpose purpose, BaselineChoice& choice)
-    : platform::ui::Dialog(parent, purpose == BaselineType ? resources::selectBaselineType() : resources::selectStatisticalMethods(),
-                       languageOffset),
+    : platform::ui::Dialog(parent,
+                           purpose == BaselineType ? resources::selectBaselineType()
+                                                   : resources::selectStatisticalMethods(),
+                           languageOffset),
       choice_(choice)
 {
 }
@@ -83,7 +88,8 @@ BaselineTypeDialog::BaselineTypeDialog(QWidget* parent, int languageOffset, Purp
 QString BaselineTypeDialog::chiText(const ModelSurvey& survey, int model, int languageOffset)
 {
     if (!survey.available[model])
-        return languageOffset == platform::German ? QStringLiteral("nicht verf\u00FCgbar") : QStringLiteral("not available");
+        return languageOffset == platform::German ? QStringLiteral("nicht verf\u00FCgbar")
+                                                  : QStringLiteral("not available");
     return QString::fromStdString(svx::formatFixed(survey.chi[model].value(), 2, 6));
 }
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "analysis/ui/analysisui.h"
-#include "platform/ui/commands.h"
+#include "analysis/ui/statisticswindow.h"
 #include "files/core/fileio.h"
 #include "files/core/histogramfile.h"
-#include "platform/core/language.h"
 #include "files/core/limitsfile.h"
+#include "platform/core/language.h"
+#include "platform/ui/commands.h"
 #include "platform/ui/mdichild.h"
 #include "platform/ui/services.h"
-#include "analysis/ui/statisticswindow.h"
 #include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
@@ -71,8 +71,9 @@ void restore(const std::string& path, const OldFile& old)
 
 }  // namespace
 
-StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::ui::CommandTarget* window, const SignalWindowData& data,
-                                           int lang, StatisticsSettings& settings, BaselineChoice& choice)
+StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::ui::CommandTarget* window,
+                                           const SignalWindowData& data, int lang, StatisticsSettings& settings,
+                                           BaselineChoice& choice)
 {
     StatisticsOptionsDialog options(owner, lang, settings);
     if (platform::ui::execDialog(options) != platform::IDOK) return StatisticsOutcome::Cancelled;
@@ -129,8 +130,7 @@ StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::ui::Command
         return StatisticsOutcome::WriteFailed;
     }
     try {
-        files::writeHistogram(files.rightHistogram,
-                                   histogramRecords(rightCounts, rightCentres, settings.classes));
+        files::writeHistogram(files.rightHistogram, histogramRecords(rightCounts, rightCentres, settings.classes));
     } catch (const files::FileError& e) {
         restore(files.leftHistogram, leftOld);
         showError(owner, writeFailedText(e, lang), lang);

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "analysis/core/baseline.h"
-#include "analysis/ui/baselinedialogs.h"
 #include "analysis/core/noisestatistics.h"
+#include "analysis/ui/baselinedialogs.h"
 
 class QWidget;
 
@@ -43,8 +43,9 @@ enum class StatisticsOutcome {
 // window), which opens the statistics window.  settings and choice are the
 // window's fields and keep what the user chose.  On any failure no
 // histogram file is changed.
-StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::ui::CommandTarget* window, const SignalWindowData& data,
-                                           int languageOffset, StatisticsSettings& settings, BaselineChoice& choice);
+StatisticsOutcome runStatisticsCalculation(QWidget* owner, platform::ui::CommandTarget* window,
+                                           const SignalWindowData& data, int languageOffset,
+                                           StatisticsSettings& settings, BaselineChoice& choice);
 
 // Installs both noise statistics commands on a signal window: 46 runs
 // runStatisticsCalculation on the data the window gives at that moment, in

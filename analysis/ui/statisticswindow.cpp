@@ -1,31 +1,30 @@
 #include "analysis/ui/statisticswindow.h"
 
-#include "resources/core/messages.h"
-
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QPrinter>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 #include <cmath>
 
-#include "resources/core/analysis_dialogs.h"
 #include "analysis/ui/analysisui.h"
-#include "chart/ui/datawindow.h"
-#include "chart/ui/printer.h"
 #include "analysis/ui/baselinedialogs.h"
 #include "chart/core/devicecontext.h"
-#include "platform/ui/frame.h"
+#include "chart/ui/datawindow.h"
+#include "chart/ui/printer.h"
 #include "files/core/histogramfile.h"
 #include "platform/core/language.h"
 #include "platform/core/messages.h"
-#include "types/scitext.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
+#include "resources/core/analysis_dialogs.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/messages.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
@@ -43,7 +42,8 @@ QString cut6(const std::string& s) { return QString::fromStdString(s.substr(0, 6
 // ---- result dialogs ---------------------------------------------------------
 
 NoiseTestDialog::NoiseTestDialog(QWidget* parent, int languageOffset, const TestOutcome& outcome)
-    : platform::ui::Dialog(parent, resources::noiseTestResults(englishId(outcome.test)), languageOffset), outcome_(outcome)
+    : platform::ui::Dialog(parent, resources::noiseTestResults(englishId(outcome.test)), languageOffset),
+      outcome_(outcome)
 {
 }
 
@@ -76,13 +76,13 @@ void NoiseTestDialog::setupWindow()
         const TestColumn& col = outcome_.column[c];
         setText(statisticIds[c], QString::fromStdString(statisticText(col.statistic.value())));
         // A probability the library could not compute is not shown as a number.
-        setText(probabilityIds[c], col.valid ? QString::fromStdString(probabilityText(col.probability.value()))
-                                             : QStringLiteral("--"));
+        setText(probabilityIds[c],
+                col.valid ? QString::fromStdString(probabilityText(col.probability.value())) : QStringLiteral("--"));
         setText(decisionIds[c], decisionText(col, language()));
     }
     setText(resources::SignificanceLevelText, (language() == platform::German ? QStringLiteral("Niveau \u03b1 = %1 %:")
-                                                                        : QStringLiteral("Level \u03b1 = %1 %:"))
-                                            .arg(significancePercentText(outcome_.level)));
+                                                                              : QStringLiteral("Level \u03b1 = %1 %:"))
+                                                  .arg(significancePercentText(outcome_.level)));
 }
 
 // ---- the window ---------------------------------------------------------------
@@ -108,7 +108,10 @@ StatisticsWindow::StatisticsWindow(platform::ui::FrameWindow* frame, const QStri
     resize(sizeHint());
 }
 
-QSize StatisticsWindow::sizeHint() const { return QSize(10 + 2 * ChartWidth + 10 + 10, 10 + 2 * ChartHeight + 10 + 10); }
+QSize StatisticsWindow::sizeHint() const
+{
+    return QSize(10 + 2 * ChartWidth + 10 + 10, 10 + 2 * ChartHeight + 10 + 10);
+}
 
 StatisticsWindow::~StatisticsWindow() = default;
 
@@ -123,11 +126,11 @@ void StatisticsWindow::buildCharts()
     const Real yStep[ChartCount] = {Real(5), Real(5), Real(25), Real(25)};
     const QPen fittedPen = chart::makePen(chart::PsSolid, 2, QColor(255, 0, 0));
     for (int c = 0; c < ChartCount; ++c) {
-        auto d = std::make_unique<chart::Diagram>(nullptr, Integer(lefts[c]), Integer(tops[c]), Integer(ChartWidth),
-                                                  Integer(ChartHeight), Real(0), Real(N), Real(0), yTo[c], Real(5),
-                                                  yStep[c], chart::StandardFlags, chart::AxisNumeric,
-                                                  titles_[std::size_t(c)].c_str(), xTitles_[std::size_t(c)].c_str(),
-                                                  yTitles_[std::size_t(c)].c_str());
+        auto d =
+            std::make_unique<chart::Diagram>(nullptr, Integer(lefts[c]), Integer(tops[c]), Integer(ChartWidth),
+                                             Integer(ChartHeight), Real(0), Real(N), Real(0), yTo[c], Real(5), yStep[c],
+                                             chart::StandardFlags, chart::AxisNumeric, titles_[std::size_t(c)].c_str(),
+                                             xTitles_[std::size_t(c)].c_str(), yTitles_[std::size_t(c)].c_str());
         d->SetFont(font_);
         d->SetBackground(background_);
         charts_[std::size_t(c)] = std::move(d);
@@ -138,8 +141,7 @@ void StatisticsWindow::buildCharts()
         chart::Diagram& d = *charts_[std::size_t(c)];
         const SideNoise& s = *sides[c % 2];
         fitted_[std::size_t(c)] = d.AddSeries(chart::KindLine, 0, fittedPen);
-        for (int i = 1; i <= N; ++i)
-            d.AddPoint(fitted_[std::size_t(c)], Real(i), c < 2 ? s.gauss[i] : s.gaussSum[i]);
+        for (int i = 1; i <= N; ++i) d.AddPoint(fitted_[std::size_t(c)], Real(i), c < 2 ? s.gauss[i] : s.gaussSum[i]);
     }
 }
 
@@ -197,9 +199,9 @@ QString StatisticsWindow::print()
     QPainter p;
     if (!device || !p.begin(device.get())) {
         platform::ui::messageBox(this,
-                             de ? QStringLiteral("Die Diagramme konnten nicht gedruckt werden.")
-                                : QStringLiteral("The charts could not be printed."),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
+                                 de ? QStringLiteral("Die Diagramme konnten nicht gedruckt werden.")
+                                    : QStringLiteral("The charts could not be printed."),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return QString();
     }
     // The charts as the window lays them out, scaled to fill the page.
@@ -214,10 +216,10 @@ QString StatisticsWindow::print()
     p.end();
     if (pdf.isEmpty()) return pdf;
     platform::ui::messageBox(this,
-                         (de ? QStringLiteral("Die Diagramme wurden in die PDF-Datei\n%1\ngeschrieben.")
-                             : QStringLiteral("The charts were written to the PDF file\n%1"))
-                             .arg(QDir::toNativeSeparators(pdf)),
-                         QStringLiteral("Information"), platform::ui::mb::IconInformation);
+                             (de ? QStringLiteral("Die Diagramme wurden in die PDF-Datei\n%1\ngeschrieben.")
+                                 : QStringLiteral("The charts were written to the PDF file\n%1"))
+                                 .arg(QDir::toNativeSeparators(pdf)),
+                             QStringLiteral("Information"), platform::ui::mb::IconInformation);
     return pdf;
 }
 
@@ -232,8 +234,7 @@ void StatisticsWindow::chooseDiagramColour()
 {
     std::array<QColor, 16>& table = chart::ui::customColours(WindowType, chart::ui::ColourTable::Diagram);
     std::vector<QColor> custom(table.begin(), table.end());
-    const std::optional<QColor> c =
-        platform::ui::services().choosers->chooseColor(this, QColor(0, 0, 255), custom);
+    const std::optional<QColor> c = platform::ui::services().choosers->chooseColor(this, QColor(0, 0, 255), custom);
     for (std::size_t i = 0; i < table.size() && i < custom.size(); ++i) table[i] = custom[i];
     if (!c) return;
     measuredColour_ = *c;
@@ -351,7 +352,8 @@ QString unreadableText(const std::string& path, int lang)
 
 QString emptyText(bool left, int lang)
 {
-    const resources::MessageArg side = resources::MessageArg::word(left ? resources::Msg::WordLeftSide : resources::Msg::WordRightSide);
+    const resources::MessageArg side =
+        resources::MessageArg::word(left ? resources::Msg::WordLeftSide : resources::Msg::WordRightSide);
     return QString::fromStdString(resources::Message{resources::Msg::NoiseEmpty, {side}}.text(lang));
 }
 

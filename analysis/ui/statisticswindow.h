@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "resources/core/commandregister.h"
-#include "chart/ui/chartoptions.h"
-#include "chart/core/diagram.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/mdichild.h"
 #include "analysis/core/noisestatistics.h"
 #include "analysis/core/statisticsmodel.h"
+#include "chart/core/diagram.h"
+#include "chart/ui/chartoptions.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/mdichild.h"
+#include "resources/core/commandregister.h"
 
 namespace elvano::analysis::ui {
 
@@ -60,7 +60,8 @@ public:
     static constexpr int ChartWidth = 380;
     static constexpr int ChartHeight = 275;
 
-    StatisticsWindow(platform::ui::FrameWindow* frame, const QString& sampleFile, SignalKind kind, NoiseStatistics stats);
+    StatisticsWindow(platform::ui::FrameWindow* frame, const QString& sampleFile, SignalKind kind,
+                     NoiseStatistics stats);
     ~StatisticsWindow() override;
 
     const QString& sampleFile() const { return sampleFile_; }

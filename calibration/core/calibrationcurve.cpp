@@ -52,7 +52,8 @@ CalibrationCurve readCalibrationCurve(const std::string& path)
     return curveFromFilePoints(files::readCalibrationFile(path));
 }
 
-void writeCalibrationCurve(const std::string& path, const CalibrationCurve& curve, const std::function<void(int)>& progress)
+void writeCalibrationCurve(const std::string& path, const CalibrationCurve& curve,
+                           const std::function<void(int)>& progress)
 {
     std::vector<CalibrationPoint> points;
     points.reserve(static_cast<std::size_t>(std::max<Integer>(curve.n, 0)));
@@ -122,7 +123,8 @@ FitFunction linearFit(Work& w)
     if (SVXSTAT1_LASTERROR() == SVX_ERR_ZERO_DIVISOR)
         throw FitRefused(FitRefused::EqualVolumes, "all points have the same volume, so no line can be fitted");
     if (SVXSTAT1_LASTERROR() != SVX_OK)
-        throw FitRefused(FitRefused::OutOfRange, "the slope could not be computed: " + libraryText(SVXSTAT1_LASTERRORTEXT()));
+        throw FitRefused(FitRefused::OutOfRange,
+                         "the slope could not be computed: " + libraryText(SVXSTAT1_LASTERRORTEXT()));
     const Real d = D_BER(w.x(), w.y(), n, k);
     if (SVXSTAT1_LASTERROR() != SVX_OK)
         throw FitRefused(FitRefused::OutOfRange,
@@ -140,8 +142,8 @@ FitFunction polynomialFit(Work& w)
         Real y, dy;
         POLINT(shared->X.first(), shared->Y.first(), 2, x, &y, &dy);
         if (SVXMATH3_LASTERROR() != SVX_OK)
-            throw FitRefused(FitRefused::EqualVolumes, "the polynomial could not be evaluated: " +
-                                                           libraryText(SVXMATH3_LASTERRORTEXT()));
+            throw FitRefused(FitRefused::EqualVolumes,
+                             "the polynomial could not be evaluated: " + libraryText(SVXMATH3_LASTERRORTEXT()));
         return y.value();
     };
 }
@@ -178,8 +180,8 @@ FitFunction leastSquaresFit(Work& w, int degree)
 {
     const Integer n = w.curve->n;
     if (degree < MinFitDegree || degree > MaxFitDegree)
-        throw FitRefused(FitRefused::TooFewPoints, "the degree of the polynomial must be 2 to 7, not " +
-                                                       std::to_string(degree));
+        throw FitRefused(FitRefused::TooFewPoints,
+                         "the degree of the polynomial must be 2 to 7, not " + std::to_string(degree));
     if (n < degree + 1)
         throw FitRefused(FitRefused::TooFewPoints, "a polynomial of degree " + std::to_string(degree) + " needs " +
                                                        std::to_string(degree + 1) + " points; the curve has " +

@@ -65,13 +65,13 @@ constexpr int MaxFitDegree = 7;
 class FitRefused : public std::runtime_error {
 public:
     enum Reason {
-        NoPoints,        // the curve is empty
-        WrongOrder,      // X[1] > X[n]: the file lists the volumes increasing
-        TooFewPoints,    // a fit needs two points (a polynomial of degree d: d + 1)
-        EqualVolumes,    // the volumes do not spread (or two neighbours are equal)
-        NotMonotonic,    // the volumes change direction (the spline needs them sorted)
-        GridCapacity,    // the grid would hold more than 5000 points
-        OutOfRange,      // a fitted value is beyond the range of a Real
+        NoPoints,      // the curve is empty
+        WrongOrder,    // X[1] > X[n]: the file lists the volumes increasing
+        TooFewPoints,  // a fit needs two points (a polynomial of degree d: d + 1)
+        EqualVolumes,  // the volumes do not spread (or two neighbours are equal)
+        NotMonotonic,  // the volumes change direction (the spline needs them sorted)
+        GridCapacity,  // the grid would hold more than 5000 points
+        OutOfRange,    // a fitted value is beyond the range of a Real
     };
     FitRefused(Reason reason, const std::string& detail);
     Reason reason() const noexcept { return reason_; }

@@ -33,8 +33,7 @@ std::optional<QString> writeCalibrationValues(const QString& path, const Calibra
         files::writeCalibrationFile(path.toStdString(), pointsOf(values), files::CalibrationLayout::Dialog);
         // New standards replace a fitted curve: a model the calibration
         // window saved for the old points no longer describes them.
-        const std::string kalx =
-            files::companionPath(path.toStdString(), files::ext::CalibrationExtras);
+        const std::string kalx = files::companionPath(path.toStdString(), files::ext::CalibrationExtras);
         if (files::readKeyValue(kalx, "calibration.model"))
             files::updateKeyValues(kalx, {{"calibration.model", std::nullopt}});
     } catch (const files::FileError& e) {

@@ -4,11 +4,11 @@
 
 #include "calibration/ui/calvalues.h"
 #include "files/core/keyvalue.h"
-#include "types/scitext.h"
 #include "libs/svxcalib/svxcalib.h"
 #include "libs/svxsigna/svxsigna.h"
 #include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using namespace elvano::calibration;
 
@@ -77,7 +77,8 @@ TEST(CalibrationValues, SevenStandardsOfTheDialogAllEnterTheCalibrationLine)
     // The least-squares line of all seven points, in long double.
     long double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (int i = 0; i < 7; ++i) {
-        const long double x = Real(v[i]).value(), y = Real(std::log(static_cast<long double>(mp[i])) / 2.302585L).value();
+        const long double x = Real(v[i]).value(),
+                          y = Real(std::log(static_cast<long double>(mp[i])) / 2.302585L).value();
         sx += x;
         sy += y;
         sxx += x * x;
@@ -127,7 +128,8 @@ TEST(CalibrationValues, NoStandardEnteredIsRefusedAndNothingIsWritten)
         EXPECT_TRUE(newCalibrationFile(nullptr, lang).isEmpty());
         EXPECT_TRUE(refused);
         ASSERT_EQ(s.messages.size(), 1u);
-        EXPECT_TRUE(s.messages[0].text.contains(lang == 0 ? QStringLiteral("No standard") : QStringLiteral("kein Standard")));
+        EXPECT_TRUE(
+            s.messages[0].text.contains(lang == 0 ? QStringLiteral("No standard") : QStringLiteral("kein Standard")));
         EXPECT_TRUE(s.fileRequests.empty());
     }
 }

@@ -11,8 +11,8 @@
 #include "calibration/core/calibrationcurve.h"
 #include "files/core/calibrationfile.h"
 #include "libs/svxmath1/svxmath1.h"
-#include "types/scitext.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using namespace elvano::calibration;
 using elvano::files::CalibrationPoint;
@@ -82,7 +82,8 @@ TEST(CalibrationCurve, TheFileOrderIsReversedInMemoryAndWrittenBackInFileOrder)
     svxtest::TempDir dir;
     // A file as the calibration values dialog writes it: decreasing volume.
     const std::string path = dir.file("ps.kal");
-    const std::vector<CalibrationPoint> file = {{Real(14.5L), Real(3.1L)}, {Real(13.25L), Real(4.0L)},
+    const std::vector<CalibrationPoint> file = {{Real(14.5L), Real(3.1L)},
+                                                {Real(13.25L), Real(4.0L)},
                                                 {Real(12.0L), Real(5.2L)}};
     elvano::files::writeCalibrationFile(path, file, elvano::files::CalibrationLayout::Dialog);
 
@@ -368,16 +369,24 @@ TEST(CalibrationFit, FitsThatWouldLeaveNothingAreRefused)
     };
     const Case cases[] = {
         {"empty", {}, FitKind::Linear, FitRefused::NoPoints},
-        {"file in increasing volume order", {{12.0L, 3.0L}, {11.0L, 4.0L}, {10.0L, 5.0L}}, FitKind::Linear,
+        {"file in increasing volume order",
+         {{12.0L, 3.0L}, {11.0L, 4.0L}, {10.0L, 5.0L}},
+         FitKind::Linear,
          FitRefused::WrongOrder},
         {"increasing order, spline", {{12.0L, 3.0L}, {10.0L, 5.0L}}, FitKind::Spline, FitRefused::WrongOrder},
         {"one point", {{10.0L, 5.0L}}, FitKind::Polynomial, FitRefused::TooFewPoints},
         {"all volumes equal", {{10.0L, 5.0L}, {10.0L, 4.0L}}, FitKind::Linear, FitRefused::EqualVolumes},
-        {"first two volumes equal", {{10.0L, 5.0L}, {10.0L, 4.0L}, {11.0L, 3.0L}}, FitKind::Polynomial,
+        {"first two volumes equal",
+         {{10.0L, 5.0L}, {10.0L, 4.0L}, {11.0L, 3.0L}},
+         FitKind::Polynomial,
          FitRefused::EqualVolumes},
-        {"equal neighbours", {{10.0L, 5.0L}, {10.5L, 4.0L}, {10.5L, 3.9L}, {11.0L, 3.0L}}, FitKind::Spline,
+        {"equal neighbours",
+         {{10.0L, 5.0L}, {10.5L, 4.0L}, {10.5L, 3.9L}, {11.0L, 3.0L}},
+         FitKind::Spline,
          FitRefused::EqualVolumes},
-        {"volumes change direction", {{10.0L, 5.0L}, {12.0L, 4.0L}, {11.0L, 3.0L}}, FitKind::Spline,
+        {"volumes change direction",
+         {{10.0L, 5.0L}, {12.0L, 4.0L}, {11.0L, 3.0L}},
+         FitKind::Spline,
          FitRefused::NotMonotonic},
         {"grid beyond 5000 points", {{0.0L, 9.0L}, {1200.0L, 1.0L}}, FitKind::Linear, FitRefused::GridCapacity},
     };
@@ -412,8 +421,8 @@ TEST(UniversalCalibration, GivesTheSampleMassOfEqualHydrodynamicVolume)
     const std::vector<Real> y = transformedOrdinates(*c, mh);
     for (Integer i = 1; i <= 3; ++i) {
         const long double ms = std::exp(c->Y[i] * Ln10);
-        const long double mx = std::pow(mh.kStandard * std::pow(ms, 1 + mh.aStandard) / mh.kSample,
-                                        1 / (1 + mh.aSample));
+        const long double mx =
+            std::pow(mh.kStandard * std::pow(ms, 1 + mh.aStandard) / mh.kSample, 1 / (1 + mh.aSample));
         EXPECT_NEAR(y[static_cast<std::size_t>(i - 1)].value(), std::log(mx) / Ln10, 1e-9L) << i;
     }
     // A sample with a smaller K has a larger mass at the same volume.

@@ -4,16 +4,16 @@
 
 #include <filesystem>
 
-#include "evaluation/tests/fixture.h"
-#include "evaluation/core/broadening.h"
-#include "resources/core/broadening_dialogs.h"
 #include "calibration/ui/calibrationwindow.h"
+#include "evaluation/core/broadening.h"
+#include "evaluation/tests/fixture.h"
 #include "files/core/family.h"
-#include "platform/ui/frame.h"
 #include "files/core/keyvalue.h"
 #include "platform/core/language.h"
-#include "resources/ui/menus.h"
 #include "platform/testing/scripted.h"
+#include "platform/ui/frame.h"
+#include "resources/core/broadening_dialogs.h"
+#include "resources/ui/menus.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ struct Fixture {
     std::string kalx() const { return elvano::files::companionPath(kal, elvano::files::ext::CalibrationExtras); }
     void run(const elvano::platform::ui::test::ScriptedServices::Script& script)
     {
-        elvano::calibration::ui::CalibrationWindow* w = elvano::calibration::ui::openCalibrationWindow(&frame, QString::fromStdString(kal));
+        elvano::calibration::ui::CalibrationWindow* w =
+            elvano::calibration::ui::openCalibrationWindow(&frame, QString::fromStdString(kal));
         ASSERT_NE(w, nullptr);
         w->setFocus();
         s.onDialog(elvano::resources::ColumnSpreadingDialogId, script);
@@ -92,7 +93,8 @@ TEST(ColumnSpreading, TypedRefusedWhenNotANumberAndRemovedWhenEmpty)
     elvano::files::updateKeyValues(f.kalx(), {{"calibration.model", "linear"}});
     QString shown;
     f.run([&](Dialog& d) {
-        shown = d.text(elvano::resources::SpreadingSigma0) + ' ' + d.text(elvano::resources::SpreadingSlope) + ' ' + d.text(elvano::resources::SpreadingV0);
+        shown = d.text(elvano::resources::SpreadingSigma0) + ' ' + d.text(elvano::resources::SpreadingSlope) + ' ' +
+                d.text(elvano::resources::SpreadingV0);
         d.setText(elvano::resources::SpreadingSigma0, QStringLiteral("wide"));
         EXPECT_FALSE(d.press(elvano::platform::IDOK) && d.ended());
         d.setText(elvano::resources::SpreadingSigma0, QStringLiteral("0.35"));

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "files/core/calibrationfile.h"
-#include "resources/core/instrument_dialogs.h"
 #include "calibration/ui/standardsdialog.h"
+#include "files/core/calibrationfile.h"
 #include "platform/testing/scripted.h"
+#include "resources/core/instrument_dialogs.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -71,7 +71,8 @@ TEST_F(StandardsDialogTest, CalibrationFromTheRunsOfAFolder)
         const int bad = row(d, "PMMA62.2K");
         EXPECT_TRUE(d.items(elvano::resources::StdRuns)[bad].contains(QStringLiteral("DOUBTFUL")));
         d.setCurrentIndex(elvano::resources::StdRuns, bad);
-        EXPECT_TRUE(d.text(elvano::resources::StdDoubts).contains(QStringLiteral("elutes after the lighter standard PMMA31K")))
+        EXPECT_TRUE(
+            d.text(elvano::resources::StdDoubts).contains(QStringLiteral("elutes after the lighter standard PMMA31K")))
             << d.text(elvano::resources::StdDoubts).toStdString();
         qobject_cast<QCheckBox*>(d.control(elvano::resources::StdExclude))->click();  // as the user does
         EXPECT_TRUE(sd.runs()[static_cast<std::size_t>(bad)].excluded);
@@ -86,7 +87,8 @@ TEST_F(StandardsDialogTest, CalibrationFromTheRunsOfAFolder)
         }
         const long double b = (n * sxy - sx * sy) / (n * sxx - sx * sx), a = (sy - b * sx) / n;
         for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(f.residuals[i], f.lgMp[i] - (a + b * f.volumes[i]), 1e-9L);
-        EXPECT_TRUE(d.text(elvano::resources::StdFit).contains(QStringLiteral("7 standards"))) << d.text(elvano::resources::StdFit).toStdString();
+        EXPECT_TRUE(d.text(elvano::resources::StdFit).contains(QStringLiteral("7 standards")))
+            << d.text(elvano::resources::StdFit).toStdString();
         EXPECT_TRUE(d.press(IDOK));
     });
     elvano::calibration::ui::runStandardCalibrationCommand(nullptr);

@@ -7,26 +7,26 @@
 #include <cmath>
 #include <filesystem>
 
-#include "resources/core/calibration_dialogs.h"
 #include "calibration/ui/calibrationwindow.h"
-#include "platform/ui/frame.h"
-#include "files/core/keyvalue.h"
 #include "calibration/ui/residualchart.h"
+#include "files/core/keyvalue.h"
 #include "platform/core/language.h"
-#include "resources/ui/menus.h"
-#include "types/scitext.h"
-#include "resources/core/smoothing_dialogs.h"
 #include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
+#include "platform/ui/frame.h"
+#include "resources/core/calibration_dialogs.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/smoothing_dialogs.h"
+#include "resources/ui/menus.h"
+#include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
 using namespace elvano::calibration;
 
 using namespace elvano::calibration::ui;
-using elvano::platform::ui::test::ScriptedServices;
 using elvano::files::CalibrationPoint;
+using elvano::platform::ui::test::ScriptedServices;
 
 namespace {
 
@@ -235,7 +235,8 @@ TEST(CalibrationWindow, AFitOnAFileInIncreasingOrderIsRefusedAndChangesNothing)
     elvano::files::writeCalibrationFile(p, increasing, elvano::files::CalibrationLayout::Dialog);
     CalibrationWindow* w = f.open(p);
     ASSERT_NE(w, nullptr);
-    for (elvano::platform::ui::CommandId cmd : {Command::NewCalibrationFile, Command::PolynomialFit, Command::SplineFit}) {
+    for (elvano::platform::ui::CommandId cmd :
+         {Command::NewCalibrationFile, Command::PolynomialFit, Command::SplineFit}) {
         f.s.messages.clear();
         f.frame.sendCommand(cmd);
         ASSERT_EQ(f.s.messages.size(), 1u) << cmd;
@@ -592,8 +593,8 @@ namespace {
 // The print curves of a window, taken as the print command takes them.
 class PrintProbe : public CalibrationWindow {
 public:
-    using CalibrationWindow::CalibrationWindow;
     using CalibrationWindow::addPrintCurves;
+    using CalibrationWindow::CalibrationWindow;
 };
 
 TEST(CalibrationWindow, PrintsEveryCurveWithThePrinterPenAndTheStandardsAsCrosses)
@@ -604,8 +605,9 @@ TEST(CalibrationWindow, PrintsEveryCurveWithThePrinterPenAndTheStandardsAsCrosse
     f.frame.addChild(w);
     w->setFocus();
     f.frame.sendCommand(Command::NewCalibrationFile);
-    elvano::chart::ui::PrintDiagram page(w, 100, 100, 3000, 2000, Real(11), Real(3), Real(3), Real(3), Real(2.5L), Real(1),
-                             elvano::chart::StandardFlags, elvano::chart::AxisNumeric, "", "", "", EdArray{}, 0, w->printer());
+    elvano::chart::ui::PrintDiagram page(w, 100, 100, 3000, 2000, Real(11), Real(3), Real(3), Real(3), Real(2.5L),
+                                         Real(1), elvano::chart::StandardFlags, elvano::chart::AxisNumeric, "", "", "",
+                                         EdArray{}, 0, w->printer());
     const QPen pen(QColor(0, 0, 0), 1);
     w->addPrintCurves(page, pen);
     const auto& screen = w->diagram()->series();
@@ -620,8 +622,9 @@ TEST(CalibrationWindow, PrintsEveryCurveWithThePrinterPenAndTheStandardsAsCrosse
             EXPECT_TRUE(p.points[k].Y.identical(screen[i].points[k].Y));
         }
     }
-    const auto cross = std::find_if(page.series().begin(), page.series().end(),
-                                    [](const elvano::chart::DiagramSeries& s) { return s.kind == elvano::chart::KindCross; });
+    const auto cross =
+        std::find_if(page.series().begin(), page.series().end(),
+                     [](const elvano::chart::DiagramSeries& s) { return s.kind == elvano::chart::KindCross; });
     ASSERT_NE(cross, page.series().end());
     EXPECT_EQ(cross->size, 10 * 254 / 72);
     EXPECT_EQ(cross->points.size(), 4u);

@@ -4,21 +4,21 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "resources/core/broadening_dialogs.h"
-#include "resources/core/calibration_dialogs.h"
 #include "calibration/ui/calvalues.h"
-#include "chart/core/devicecontext.h"
-#include "platform/ui/frame.h"
-#include "platform/core/language.h"
-#include "types/scitext.h"
-#include "platform/ui/services.h"
+#include "calibration/ui/residualchart.h"
 #include "calibration/ui/spreadingdialog.h"
+#include "chart/core/devicecontext.h"
 #include "chart/ui/curvedialogs.h"
 #include "files/core/family.h"
 #include "files/core/keyvalue.h"
-#include "calibration/ui/residualchart.h"
 #include "libs/svxfilt/svxfilt.h"
+#include "platform/core/language.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/services.h"
+#include "resources/core/broadening_dialogs.h"
+#include "resources/core/calibration_dialogs.h"
 #include "resources/core/commandregister.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
@@ -46,15 +46,15 @@ QString refusalText(const FitRefused& e)
         return tr2("The calibration holds no points, so there is nothing to fit.",
                    "Die Kalibrierung enthält keine Punkte; es gibt nichts anzupassen.");
     case FitRefused::WrongOrder:
-        return tr2("The calibration file lists the elution volumes in increasing order.\n"
-                   "The fit needs them in decreasing order (increasing molar mass).\n"
-                   "The points have been left unchanged.",
-                   "Die Kalibrierdatei enthält die Elutionsvolumina in steigender Reihenfolge.\n"
-                   "Der Fit braucht sie in fallender Reihenfolge (steigende Molmasse).\n"
-                   "Die Punkte bleiben unverändert.");
+        return tr2(
+            "The calibration file lists the elution volumes in increasing order.\n"
+            "The fit needs them in decreasing order (increasing molar mass).\n"
+            "The points have been left unchanged.",
+            "Die Kalibrierdatei enthält die Elutionsvolumina in steigender Reihenfolge.\n"
+            "Der Fit braucht sie in fallender Reihenfolge (steigende Molmasse).\n"
+            "Die Punkte bleiben unverändert.");
     case FitRefused::TooFewPoints:
-        return tr2("A fit needs at least two calibration points.",
-                   "Ein Fit braucht mindestens zwei Kalibrierpunkte.");
+        return tr2("A fit needs at least two calibration points.", "Ein Fit braucht mindestens zwei Kalibrierpunkte.");
     case FitRefused::EqualVolumes:
         return tr2("The fit is not possible: points with the same elution volume leave it undefined.",
                    "Der Fit ist nicht möglich: Punkte mit gleichem Elutionsvolumen lassen ihn unbestimmt.");
@@ -98,12 +98,12 @@ void fileErrorMessage(QWidget* owner, const QString& path, const files::FileErro
 {
     const QString detail = QString::fromStdString(e.detail());
     platform::ui::messageBox(owner,
-                         (writing ? tr2("The calibration file %1 could not be written:\n%2",
-                                        "Die Kalibrierdatei %1 konnte nicht geschrieben werden:\n%2")
-                                  : tr2("The calibration file %1 could not be read:\n%2",
-                                        "Die Kalibrierdatei %1 konnte nicht gelesen werden:\n%2"))
-                             .arg(path, detail),
-                         errorCaption(), platform::ui::mb::IconStop);
+                             (writing ? tr2("The calibration file %1 could not be written:\n%2",
+                                            "Die Kalibrierdatei %1 konnte nicht geschrieben werden:\n%2")
+                                      : tr2("The calibration file %1 could not be read:\n%2",
+                                            "Die Kalibrierdatei %1 konnte nicht gelesen werden:\n%2"))
+                                 .arg(path, detail),
+                             errorCaption(), platform::ui::mb::IconStop);
 }
 
 }  // namespace
@@ -135,8 +135,11 @@ bool TransformationDialog::canClose()
         Real r;
         if (!svx::parseNumber(text(resources::TransformKStandard + i).toStdString(), v[static_cast<std::size_t>(i)]) ||
             !Real::tryFrom(v[static_cast<std::size_t>(i)], &r)) {
-            platform::ui::messageBox(this, de ? QStringLiteral("Ungültiges EingabeFormat !") : QStringLiteral("Invalid Numeric Format !"),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::ui::mb::IconExclamation);
+            platform::ui::messageBox(this,
+                                     de ? QStringLiteral("Ungültiges EingabeFormat !")
+                                        : QStringLiteral("Invalid Numeric Format !"),
+                                     de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
+                                     platform::ui::mb::IconExclamation);
             return false;
         }
         v[static_cast<std::size_t>(i)] = r.value();
@@ -150,17 +153,19 @@ bool TransformationDialog::canClose()
         case ConstantsProblem::KSample:
             t = de ? QStringLiteral("Die Konstante K muss größer als 0 sein.")
                    : QStringLiteral("The constant K must be greater than 0.");
-            field = *problem == ConstantsProblem::KStandard ? resources::TransformKStandard : resources::TransformKSample;
+            field =
+                *problem == ConstantsProblem::KStandard ? resources::TransformKStandard : resources::TransformKSample;
             break;
         case ConstantsProblem::AStandard:
         case ConstantsProblem::ASample:
             t = de ? QStringLiteral("Die Konstante a muss größer als -1 sein (1 + a > 0).")
                    : QStringLiteral("The constant a must be greater than -1 (1 + a > 0).");
-            field = *problem == ConstantsProblem::AStandard ? resources::TransformAStandard : resources::TransformASample;
+            field =
+                *problem == ConstantsProblem::AStandard ? resources::TransformAStandard : resources::TransformASample;
             break;
         }
         platform::ui::messageBox(this, t, de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
-                             platform::ui::mb::IconExclamation);
+                                 platform::ui::mb::IconExclamation);
         focusControl(field);
         return false;
     }
@@ -210,8 +215,8 @@ void PolynomialDegreeDialog::onCommand(int id)
 
 // ---- window -----------------------------------------------------------------
 
-CalibrationWindow::CalibrationWindow(platform::ui::FrameWindow* frame, const QString& path, const CalibrationCurve& curve,
-                                     StatusSink status)
+CalibrationWindow::CalibrationWindow(platform::ui::FrameWindow* frame, const QString& path,
+                                     const CalibrationCurve& curve, StatusSink status)
     : DataWindow(frame, "calibration"),
       fileName_(path),
       curve_(std::make_unique<CalibrationCurve>(curve)),
@@ -265,7 +270,8 @@ void CalibrationWindow::installCommands()
     onCommand(CmSave, [this] { save(); });
     onCommand(CmSaveAs, [this] { saveAs(); });
     onCommand(CmSmoothing, [this] { smoothing(); });
-    onCommand(resources::Command::ColumnSpreading, [this] { editColumnSpreading(this, platform::languageOffset(), fileName_); });
+    onCommand(resources::Command::ColumnSpreading,
+              [this] { editColumnSpreading(this, platform::languageOffset(), fileName_); });
     // Commands of the signal windows do nothing while a calibration window
     // is active.
     for (platform::ui::CommandId c :
@@ -405,12 +411,13 @@ void CalibrationWindow::transformation()
     try {
         transformed = transformedOrdinates(*curve_, d.constants());
     } catch (const std::exception&) {
-        platform::ui::messageBox(this,
-                             tr2("With these constants the transformed molar masses lie beyond the range of numbers "
-                                 "the program can store.",
-                                 "Mit diesen Konstanten liegen die transformierten Molmassen außerhalb des "
-                                 "speicherbaren Zahlenbereichs."),
-                             errorCaption(), platform::ui::mb::IconExclamation);
+        platform::ui::messageBox(
+            this,
+            tr2("With these constants the transformed molar masses lie beyond the range of numbers "
+                "the program can store.",
+                "Mit diesen Konstanten liegen die transformierten Molmassen außerhalb des "
+                "speicherbaren Zahlenbereichs."),
+            errorCaption(), platform::ui::mb::IconExclamation);
         return;
     }
     // The transformed calibration is saved under a new name; the window
@@ -425,9 +432,8 @@ bool CalibrationWindow::writeTo(const QString& path)
 {
     const QString text = tr2("Saving Calibration Data", "Speichere Kalibrier Daten");
     try {
-        writeCalibrationCurve(path.toStdString(), *curve_, [&](int line) {
-            showStatus(QStringLiteral("%1   %2").arg(text).arg(line, 4));
-        });
+        writeCalibrationCurve(path.toStdString(), *curve_,
+                              [&](int line) { showStatus(QStringLiteral("%1   %2").arg(text).arg(line, 4)); });
     } catch (const files::FileError& e) {
         fileErrorMessage(this, path, e, true);
         return false;
@@ -467,9 +473,10 @@ void CalibrationWindow::smoothing()
         smoothOrdinates(*curve_, d.grade());
     } catch (const std::exception& e) {
         platform::ui::messageBox(this,
-                             tr2("The curve could not be smoothed:\n%1", "Die Kurve konnte nicht geglättet werden:\n%1")
-                                 .arg(QString::fromUtf8(e.what())),
-                             errorCaption(), platform::ui::mb::IconExclamation);
+                                 tr2("The curve could not be smoothed:\n%1",
+                                     "Die Kurve konnte nicht geglättet werden:\n%1")
+                                     .arg(QString::fromUtf8(e.what())),
+                                 errorCaption(), platform::ui::mb::IconExclamation);
         return;
     }
     smoothed_ = true;
@@ -501,8 +508,9 @@ CalibrationWindow* openCalibrationWindow(platform::ui::FrameWindow* frame, const
     CHECKFILEFORMAT(name.constData(), CalibrationFile, &bad);
     if (bad) {
         platform::ui::messageBox(frame,
-                             tr2("Input File has unknown File Format !", "Eingabe Datei besitzt unbekanntes Datei Format !"),
-                             tr2("Input Error", "Fehler"), platform::ui::mb::IconExclamation);
+                                 tr2("Input File has unknown File Format !",
+                                     "Eingabe Datei besitzt unbekanntes Datei Format !"),
+                                 tr2("Input Error", "Fehler"), platform::ui::mb::IconExclamation);
         return nullptr;
     }
     CalibrationCurve curve;
@@ -514,10 +522,10 @@ CalibrationWindow* openCalibrationWindow(platform::ui::FrameWindow* frame, const
     }
     if (curve.n == 0) {
         platform::ui::messageBox(frame,
-                             tr2("The calibration file %1 holds no calibration points.",
-                                 "Die Kalibrierdatei %1 enthält keine Kalibrierpunkte.")
-                                 .arg(path),
-                             hintCaption(), platform::ui::mb::IconExclamation);
+                                 tr2("The calibration file %1 holds no calibration points.",
+                                     "Die Kalibrierdatei %1 enthält keine Kalibrierpunkte.")
+                                     .arg(path),
+                                 hintCaption(), platform::ui::mb::IconExclamation);
         return nullptr;
     }
     auto* w = new CalibrationWindow(frame, path, curve, std::move(status));

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "resources/core/commandregister.h"
 #include "calibration/core/calibrationcurve.h"
 #include "chart/ui/datawindow.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/services.h"
+#include "resources/core/commandregister.h"
 
 namespace elvano::platform::ui {
 class FrameWindow;

@@ -7,9 +7,9 @@
 #include "files/core/calibrationfile.h"
 #include "files/core/family.h"
 #include "files/core/keyvalue.h"
-#include "types/scitext.h"
-#include "resources/core/shell_dialogs.h"
 #include "platform/ui/services.h"
+#include "resources/core/shell_dialogs.h"
+#include "types/scitext.h"
 
 namespace elvano::calibration::ui {
 
@@ -24,10 +24,15 @@ bool CalibrationValuesDialog::canClose()
     const bool de = language() == platform::German;
     for (int row = 1; row <= CalibrationRows; ++row) {
         long double v = 0, mp = 0;
-        if (!svx::parseNumber(text(100 + row).toStdString(), v) || !svx::parseNumber(text(200 + row).toStdString(), mp) ||
-            !Real::tryFrom(v, &read.volume[std::size_t(row - 1)]) || !Real::tryFrom(mp, &read.mass[std::size_t(row - 1)])) {
-            platform::ui::messageBox(this, de ? QStringLiteral("Ungültiges EingabeFormat !") : QStringLiteral("Invalid Numeric Format !"),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::ui::mb::IconExclamation);
+        if (!svx::parseNumber(text(100 + row).toStdString(), v) ||
+            !svx::parseNumber(text(200 + row).toStdString(), mp) ||
+            !Real::tryFrom(v, &read.volume[std::size_t(row - 1)]) ||
+            !Real::tryFrom(mp, &read.mass[std::size_t(row - 1)])) {
+            platform::ui::messageBox(this,
+                                     de ? QStringLiteral("Ungültiges EingabeFormat !")
+                                        : QStringLiteral("Invalid Numeric Format !"),
+                                     de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
+                                     platform::ui::mb::IconExclamation);
             return false;
         }
     }
@@ -37,8 +42,10 @@ bool CalibrationValuesDialog::canClose()
         if (read.volume[i].value() > 0 && !(read.mass[i].value() > 0)) {
             platform::ui::messageBox(
                 this,
-                de ? QStringLiteral("Zeile %1: die Molmasse Mp muss größer als 0 sein, wenn ein Volumen angegeben ist.").arg(row)
-                   : QStringLiteral("Row %1: the molar mass Mp must be greater than 0 when a volume is given.").arg(row),
+                de ? QStringLiteral("Zeile %1: die Molmasse Mp muss größer als 0 sein, wenn ein Volumen angegeben ist.")
+                         .arg(row)
+                   : QStringLiteral("Row %1: the molar mass Mp must be greater than 0 when a volume is given.")
+                         .arg(row),
                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::ui::mb::IconExclamation);
             focusControl(200 + row);
             return false;
@@ -48,10 +55,12 @@ bool CalibrationValuesDialog::canClose()
     if (std::none_of(read.volume.begin(), read.volume.end(), [](const Real& v) { return v.value() > 0; })) {
         platform::ui::messageBox(
             this,
-            de ? QStringLiteral("Es ist kein Standard eingegeben: Tragen Sie für jeden Standard sein Elutionsvolumen v und "
-                                "seine Molmasse Mp ein (eine Kalibrierung braucht mindestens zwei).")
-               : QStringLiteral("No standard has been entered: enter the elution volume v and the molar mass Mp of each "
-                                "standard (a calibration needs at least two)."),
+            de ? QStringLiteral(
+                     "Es ist kein Standard eingegeben: Tragen Sie für jeden Standard sein Elutionsvolumen v und "
+                     "seine Molmasse Mp ein (eine Kalibrierung braucht mindestens zwei).")
+               : QStringLiteral(
+                     "No standard has been entered: enter the elution volume v and the molar mass Mp of each "
+                     "standard (a calibration needs at least two)."),
             de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"), platform::ui::mb::IconExclamation);
         focusControl(101);
         return false;
@@ -87,10 +96,10 @@ QString newCalibrationFile(QWidget* owner, int languageOffset)
     if (auto err = writeCalibrationValues(path, dlg.values())) {
         const bool de = languageOffset == platform::German;
         platform::ui::messageBox(owner,
-                             (de ? QStringLiteral("Die Datei %1 konnte nicht geschrieben werden:\n%2")
-                                 : QStringLiteral("The file %1 could not be written:\n%2"))
-                                 .arg(path, *err),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
+                                 (de ? QStringLiteral("Die Datei %1 konnte nicht geschrieben werden:\n%2")
+                                     : QStringLiteral("The file %1 could not be written:\n%2"))
+                                     .arg(path, *err),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return QString();
     }
     return path;

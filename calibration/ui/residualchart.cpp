@@ -7,10 +7,7 @@
 
 namespace elvano::calibration::ui {
 
-ResidualChart::ResidualChart(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+ResidualChart::ResidualChart(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void ResidualChart::setResiduals(const std::vector<PointResidual>& residuals, long double xFrom, long double xTo)
 {
@@ -58,9 +55,11 @@ void ResidualChart::paintEvent(QPaintEvent*)
     for (long double r : {scale_, 0.0L, -scale_}) {
         const QString t = QString::number(static_cast<double>(r), 'f', 4);
         if (plot.left() >= left)
-            p.drawText(QRect(0, py(r) - fm.height() / 2, plot.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter, t);
+            p.drawText(QRect(0, py(r) - fm.height() / 2, plot.left() - 6, fm.height()),
+                       Qt::AlignRight | Qt::AlignVCenter, t);
         else
-            p.drawText(QRect(plot.left() + 4, py(r) - fm.height() / 2, left, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, t);
+            p.drawText(QRect(plot.left() + 4, py(r) - fm.height() / 2, left, fm.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, t);
     }
     p.drawText(QRect(plot.left(), plot.bottom() + 2, plot.width(), bottom), Qt::AlignCenter, QStringLiteral("v / ml"));
     // A red bar per point, its % of M beside it.

@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "evaluation/core/broadening.h"
-#include "resources/core/broadening_dialogs.h"
 #include "files/core/family.h"
 #include "files/core/keyvalue.h"
-#include "types/scitext.h"
 #include "platform/ui/services.h"
+#include "resources/core/broadening_dialogs.h"
+#include "types/scitext.h"
 
 namespace elvano::calibration::ui {
 
@@ -55,7 +55,7 @@ void ColumnSpreadingDialog::complain(const QString& english, const QString& germ
 {
     const bool de = language() == platform::German;
     platform::ui::messageBox(this, de ? german : english, de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
-                         platform::ui::mb::IconExclamation);
+                             platform::ui::mb::IconExclamation);
 }
 
 void ColumnSpreadingDialog::refill()
@@ -94,7 +94,7 @@ void ColumnSpreadingDialog::measure()
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         f = evaluation::spreadingFromStandards(runs, dispersity, calibration_.toStdString(),
-                                              checkState(resources::SpreadingLine) == 1);
+                                               checkState(resources::SpreadingLine) == 1);
         QApplication::restoreOverrideCursor();
     } catch (const evaluation::EvaluationError& e) {
         QApplication::restoreOverrideCursor();
@@ -102,13 +102,15 @@ void ColumnSpreadingDialog::measure()
     }
     lines_.clear();
     for (const evaluation::StandardSpreading& s : f.standards)
-        lines_.push_back(QStringLiteral("%1   v = %2 ml   sigma = %3 ml")
-                             .arg(QFileInfo(QString::fromStdString(s.file)).fileName(), number(s.volume), number(s.sigma)));
+        lines_.push_back(
+            QStringLiteral("%1   v = %2 ml   sigma = %3 ml")
+                .arg(QFileInfo(QString::fromStdString(s.file)).fileName(), number(s.volume), number(s.sigma)));
     refill();
     setText(resources::SpreadingSigma0, number(f.spreading.sigma0));
     setText(resources::SpreadingSlope, number(f.spreading.slope));
     setText(resources::SpreadingV0, number(f.spreading.v0));
-    measuredTexts_ = text(resources::SpreadingSigma0) + ' ' + text(resources::SpreadingSlope) + ' ' + text(resources::SpreadingV0);
+    measuredTexts_ =
+        text(resources::SpreadingSigma0) + ' ' + text(resources::SpreadingSlope) + ' ' + text(resources::SpreadingV0);
 }
 
 bool ColumnSpreadingDialog::canClose()
@@ -118,9 +120,9 @@ bool ColumnSpreadingDialog::canClose()
     try {
         if (text(resources::SpreadingSigma0).trimmed().isEmpty()) {
             files::updateKeyValues(kalx, {{"spreading.sigma0", std::nullopt},
-                                               {"spreading.slope", std::nullopt},
-                                               {"spreading.v0", std::nullopt},
-                                               {"spreading.source", std::nullopt}});
+                                          {"spreading.slope", std::nullopt},
+                                          {"spreading.v0", std::nullopt},
+                                          {"spreading.source", std::nullopt}});
             return true;
         }
         evaluation::Spreading s;
@@ -134,7 +136,8 @@ bool ColumnSpreadingDialog::canClose()
                      QStringLiteral("Steigung und v0 müssen Zahlen sein."));
             return false;
         }
-        const QString now = text(resources::SpreadingSigma0) + ' ' + text(resources::SpreadingSlope) + ' ' + text(resources::SpreadingV0);
+        const QString now = text(resources::SpreadingSigma0) + ' ' + text(resources::SpreadingSlope) + ' ' +
+                            text(resources::SpreadingV0);
         evaluation::writeSpreading(kal, s, now == measuredTexts_ ? "standards" : "typed");
     } catch (const std::exception& e) {
         complain(QStringLiteral("The spreading cannot be stored: ") + QString::fromUtf8(e.what()),

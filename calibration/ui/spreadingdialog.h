@@ -32,8 +32,8 @@ private:
 
     QString calibration_;
     QStringList standards_;
-    QStringList lines_;       // list entries, one per standard
-    QString measuredTexts_;   // the three fields as the last measurement filled them
+    QStringList lines_;      // list entries, one per standard
+    QString measuredTexts_;  // the three fields as the last measurement filled them
 };
 
 // The command of the calibration window: the dialog on its file; OK stores

@@ -11,12 +11,12 @@
 
 #include "files/core/calibrationfile.h"
 #include "files/core/family.h"
-#include "platform/ui/frame.h"
-#include "resources/core/instrument_dialogs.h"
-#include "platform/core/language.h"
-#include "types/scitext.h"
-#include "platform/ui/services.h"
 #include "files/core/settingsfile.h"
+#include "platform/core/language.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/services.h"
+#include "resources/core/instrument_dialogs.h"
+#include "types/scitext.h"
 
 namespace elvano::calibration::ui {
 
@@ -69,7 +69,8 @@ void StandardFitPlot::paintEvent(QPaintEvent*)
         return QPointF(top.left() + (x - x0) / dx * top.width(), top.bottom() - (y - y0) / dy * top.height());
     };
     QPolygonF line;
-    for (Integer i = 1; i <= c.n; ++i) line << at(static_cast<double>(c.X[i].value()), static_cast<double>(c.Y[i].value()));
+    for (Integer i = 1; i <= c.n; ++i)
+        line << at(static_cast<double>(c.X[i].value()), static_cast<double>(c.Y[i].value()));
     p.setPen(QPen(Qt::blue, 1.2));
     p.drawPolyline(line);
     p.setPen(QPen(Qt::red, 1.5));
@@ -113,7 +114,9 @@ std::optional<long double> field(const QString& text)
 }  // namespace
 
 StandardsDialog::StandardsDialog(QWidget* owner, std::vector<StandardRun> runs, int lang)
-    : Dialog(owner, resources::standardCalibrationDialog(), lang), runs_(std::move(runs)), plot_(new StandardFitPlot(this))
+    : Dialog(owner, resources::standardCalibrationDialog(), lang),
+      runs_(std::move(runs)),
+      plot_(new StandardFitPlot(this))
 {
     if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertWidget(1, plot_);
 }
@@ -156,11 +159,11 @@ bool StandardsDialog::locate()
     const auto flow = field(text(resources::StdFlow));
     const auto lag = field(text(resources::StdLag));
     try {
-        if (!flow || !(*flow > 0))
-            throw evaluation::StandardRunError(resources::Msg::StdFlowRateNumber);
+        if (!flow || !(*flow > 0)) throw evaluation::StandardRunError(resources::Msg::StdFlowRateNumber);
         evaluation::locateStandards(runs_, search, *flow, lag.value_or(0));
     } catch (const evaluation::StandardRunError& e) {
-        messageBox(this, q(e.message(language())), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
+        messageBox(this, q(e.message(language())), de ? QStringLiteral("Fehler") : QStringLiteral("Error"),
+                   mb::IconStop);
         return false;
     }
     refreshList();
@@ -174,10 +177,12 @@ void StandardsDialog::refreshList()
     const int keep = currentIndex(resources::StdRuns);
     clearItems(resources::StdRuns);
     for (const StandardRun& r : runs_) {
-        QString line = q(r.name) + "   Mp " + (r.mp ? QString::number(static_cast<double>(*r.mp), 'g', 8) : QStringLiteral("?")) +
-                       "   " + (de ? "Maximum " : "apex ") + num(r.peak.apexTime) + " min   v " + num(r.volume) + " ml";
+        QString line = q(r.name) + "   Mp " +
+                       (r.mp ? QString::number(static_cast<double>(*r.mp), 'g', 8) : QStringLiteral("?")) + "   " +
+                       (de ? "Maximum " : "apex ") + num(r.peak.apexTime) + " min   v " + num(r.volume) + " ml";
         if (r.excluded) line += de ? QStringLiteral("   [weggelassen]") : QStringLiteral("   [left out]");
-        if (r.peak.doubts != evaluation::NoDoubt) line += de ? QStringLiteral("   ZWEIFELHAFT") : QStringLiteral("   DOUBTFUL");
+        if (r.peak.doubts != evaluation::NoDoubt)
+            line += de ? QStringLiteral("   ZWEIFELHAFT") : QStringLiteral("   DOUBTFUL");
         addItem(resources::StdRuns, line);
     }
     if (keep >= 0 && static_cast<std::size_t>(keep) < runs_.size()) setCurrentIndex(resources::StdRuns, keep);
@@ -202,15 +207,16 @@ void StandardsDialog::refreshFit()
     std::vector<files::CalibrationPoint> points;
     try {
         points = evaluation::standardCalibrationPoints(runs_, false);
-        if (points.size() < 2)
-            throw evaluation::StandardRunError(resources::Msg::StdTooFewInUse);
+        if (points.size() < 2) throw evaluation::StandardRunError(resources::Msg::StdTooFewInUse);
         fit_ = standardFit(points);
     } catch (const evaluation::StandardRunError& e) {
-        setText(resources::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.message(language())));
+        setText(resources::StdFit,
+                (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.message(language())));
         plot_->setFit(nullptr);
         return;
     } catch (const std::exception& e) {
-        setText(resources::StdFit, (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.what()));
+        setText(resources::StdFit,
+                (de ? QStringLiteral("Keine Anpassung: ") : QStringLiteral("No fit: ")) + q(e.what()));
         plot_->setFit(nullptr);
         return;
     }
@@ -218,13 +224,14 @@ void StandardsDialog::refreshFit()
     const long double slope = c.n >= 2 ? (c.Y[c.n].value() - c.Y[1].value()) / (c.X[c.n].value() - c.X[1].value()) : 0;
     const long double icept = c.n >= 1 ? c.Y[1].value() - slope * c.X[1].value() : 0;
     const auto& qual = fit_->fit.quality;
-    setText(resources::StdFit, QStringLiteral("lg M = %1 %2 %3 v;  %4 %5;  R² %6;  %7 %8 (v = %9 ml)")
-                             .arg(num(icept, 5), slope < 0 ? QStringLiteral("-") : QStringLiteral("+"), num(std::fabs(slope), 5))
-                             .arg(points.size())
-                             .arg(de ? QStringLiteral("Standards") : QStringLiteral("standards"))
-                             .arg(qual.r2 ? num(*qual.r2, 5) : QStringLiteral("-"))
-                             .arg(de ? QStringLiteral("größte Abweichung") : QStringLiteral("largest deviation"))
-                             .arg(num(qual.maxDeviation, 4), num(qual.atVolume, 3)));
+    setText(resources::StdFit,
+            QStringLiteral("lg M = %1 %2 %3 v;  %4 %5;  R² %6;  %7 %8 (v = %9 ml)")
+                .arg(num(icept, 5), slope < 0 ? QStringLiteral("-") : QStringLiteral("+"), num(std::fabs(slope), 5))
+                .arg(points.size())
+                .arg(de ? QStringLiteral("Standards") : QStringLiteral("standards"))
+                .arg(qual.r2 ? num(*qual.r2, 5) : QStringLiteral("-"))
+                .arg(de ? QStringLiteral("größte Abweichung") : QStringLiteral("largest deviation"))
+                .arg(num(qual.maxDeviation, 4), num(qual.atVolume, 3)));
     plot_->setFit(&*fit_);
 }
 
@@ -254,7 +261,9 @@ void StandardsDialog::onCommand(int id)
         if (i < 0) return;
         const auto m = field(text(resources::StdMp));
         if (!m || !(*m > 0)) {
-            messageBox(this, de ? QStringLiteral("Mp muss eine Zahl größer als 0 sein.") : QStringLiteral("Mp must be a number greater than 0."),
+            messageBox(this,
+                       de ? QStringLiteral("Mp muss eine Zahl größer als 0 sein.")
+                          : QStringLiteral("Mp must be a number greater than 0."),
                        de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
             return;
         }
@@ -270,7 +279,8 @@ void StandardsDialog::onCommand(int id)
         req.mode = FileDialogRequest::Open;
         req.owner = this;
         req.title = de ? QStringLiteral("Standardlauf hinzufügen") : QStringLiteral("Add Standard Run");
-        req.filters = {{de ? QStringLiteral("Läufe") : QStringLiteral("Runs"), QStringLiteral("*.arw;*.csv;*.txt;*.tsv;*.asc;*.qzc")}};
+        req.filters = {{de ? QStringLiteral("Läufe") : QStringLiteral("Runs"),
+                        QStringLiteral("*.arw;*.csv;*.txt;*.tsv;*.asc;*.qzc")}};
         const auto f = fileDialog(req);
         if (!f) return;
         try {
@@ -295,14 +305,16 @@ bool StandardsDialog::canClose()
 {
     const bool de = language() == 100;
     if (!fit_) {
-        messageBox(this, text(resources::StdFit), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
+        messageBox(this, text(resources::StdFit), de ? QStringLiteral("Fehler") : QStringLiteral("Error"),
+                   mb::IconStop);
         return false;
     }
     FileDialogRequest req;
     req.mode = FileDialogRequest::Save;
     req.owner = this;
     req.title = de ? QStringLiteral("Kalibrierung schreiben") : QStringLiteral("Write Calibration");
-    req.filters = {{de ? QStringLiteral("Kalibrierdateien") : QStringLiteral("Calibration files"), QStringLiteral("*.kal")}};
+    req.filters = {
+        {de ? QStringLiteral("Kalibrierdateien") : QStringLiteral("Calibration files"), QStringLiteral("*.kal")}};
     req.defaultExtension = QStringLiteral("kal");
     req.overwritePrompt = true;
     req.mustExist = false;
@@ -310,7 +322,7 @@ bool StandardsDialog::canClose()
     if (!f) return false;
     try {
         files::writeCalibrationFile(f->path.toStdString(), evaluation::standardCalibrationPoints(runs_, false),
-                                         files::CalibrationLayout::Dialog);
+                                    files::CalibrationLayout::Dialog);
     } catch (const std::exception& e) {
         messageBox(this, q(e.what()), de ? QStringLiteral("Fehler") : QStringLiteral("Error"), mb::IconStop);
         return false;
@@ -328,19 +340,25 @@ void runStandardCalibrationCommand(QWidget* owner)
     FileDialogRequest req;
     req.mode = FileDialogRequest::Open;
     req.owner = owner;
-    req.title = de ? QStringLiteral("Einen Standardlauf im Ordner der Läufe wählen") : QStringLiteral("Choose a Standard Run in the Folder of Runs");
-    req.filters = {{de ? QStringLiteral("Läufe") : QStringLiteral("Runs"), QStringLiteral("*.arw;*.csv;*.txt;*.tsv;*.asc;*.qzc")}};
+    req.title = de ? QStringLiteral("Einen Standardlauf im Ordner der Läufe wählen")
+                   : QStringLiteral("Choose a Standard Run in the Folder of Runs");
+    req.filters = {
+        {de ? QStringLiteral("Läufe") : QStringLiteral("Runs"), QStringLiteral("*.arw;*.csv;*.txt;*.tsv;*.asc;*.qzc")}};
     const auto f = fileDialog(req);
     if (!f) return;
     QStringList refused;
     std::vector<StandardRun> runs = standardRunsInFolder(f->path, &refused);
     if (!refused.isEmpty())
-        messageBox(owner, (de ? QStringLiteral("Nicht gelesen:\n") : QStringLiteral("Not read:\n")) + refused.join('\n'),
+        messageBox(owner,
+                   (de ? QStringLiteral("Nicht gelesen:\n") : QStringLiteral("Not read:\n")) + refused.join('\n'),
                    de ? QStringLiteral("Standardläufe") : QStringLiteral("Standard runs"), mb::IconExclamation);
     if (runs.empty()) return;
     StandardsDialog d(owner, std::move(runs), lang);
     if (execDialog(d) == IDOK)
-        messageBox(owner, (de ? QStringLiteral("Die Kalibrierung wurde geschrieben:\n") : QStringLiteral("The calibration was written:\n")) + d.written(),
+        messageBox(owner,
+                   (de ? QStringLiteral("Die Kalibrierung wurde geschrieben:\n")
+                       : QStringLiteral("The calibration was written:\n")) +
+                       d.written(),
                    de ? QStringLiteral("Kalibrierung") : QStringLiteral("Calibration"), mb::IconInformation);
 }
 

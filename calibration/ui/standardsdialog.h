@@ -14,8 +14,8 @@
 
 #include "calibration/core/calibrationcurve.h"
 #include "calibration/core/standardfit.h"
-#include "platform/ui/dialog.h"
 #include "evaluation/core/standardruns.h"
+#include "platform/ui/dialog.h"
 
 namespace elvano::platform::ui {
 class FrameWindow;

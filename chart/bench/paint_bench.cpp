@@ -2,11 +2,10 @@
 // ten-file marker overlay of the multi-file molar mass window, each painted
 // into a 1600 x 1200 image.  A repaint should stay well under the 16 ms of
 // a screen frame.
-#include <benchmark/benchmark.h>
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +20,9 @@ constexpr int ImageW = 1600, ImageH = 1200;
 
 std::unique_ptr<Diagram> makeChart(const EdArray& legend, Integer legendCount)
 {
-    auto d = std::make_unique<Diagram>(nullptr, 10, 10, ImageW - 20, ImageH - 20, Real(0), Real(50), Real(0),
-                                       Real(100), Real(5), Real(10), StandardFlags, AxisNumeric, "Eluogram",
-                                       "Elution volume [ml]", "Signal [mV]", legend, legendCount);
+    auto d = std::make_unique<Diagram>(nullptr, 10, 10, ImageW - 20, ImageH - 20, Real(0), Real(50), Real(0), Real(100),
+                                       Real(5), Real(10), StandardFlags, AxisNumeric, "Eluogram", "Elution volume [ml]",
+                                       "Signal [mV]", legend, legendCount);
     d->SetBackground(QColor(255, 255, 255));
     QFont f(QStringLiteral("Times New Roman"));
     f.setPixelSize(18);

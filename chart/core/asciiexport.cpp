@@ -1,10 +1,9 @@
 #include "chart/core/asciiexport.h"
 
-#include "files/core/fileio.h"
-
 #include <QFile>
 #include <QString>
 
+#include "files/core/fileio.h"
 #include "types/scitext.h"
 
 namespace elvano::chart {
@@ -34,7 +33,7 @@ void writeFileReplacing(const std::string& path, const std::string& text)
         files::writeFileAtomically(path, text);
     } catch (const files::FileError& e) {
         throw ExportError(e.kind() == files::FileErrorKind::Open ? resources::Msg::ExportCannotCreate
-                                                                       : resources::Msg::ExportCannotWrite,
+                                                                 : resources::Msg::ExportCannotWrite,
                           {path, e.detail()});
     }
 }

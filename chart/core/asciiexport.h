@@ -13,9 +13,9 @@ namespace elvano::chart {
 
 // Title and filter of the export's save dialog (the German title whatever
 // the language).
-extern const char* const ExportDialogTitle;   // "ASCII Datei exportieren"
-extern const char* const ExportFilterName;    // "Export Files"
-extern const char* const ExportFilterPattern; // "*.*"
+extern const char* const ExportDialogTitle;    // "ASCII Datei exportieren"
+extern const char* const ExportFilterName;     // "Export Files"
+extern const char* const ExportFilterPattern;  // "*.*"
 
 // An export that cannot be written; message(offset) in the user's language.
 class ExportError : public resources::MessageError {

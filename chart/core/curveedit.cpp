@@ -8,9 +8,9 @@
 
 #include "files/core/fileio.h"
 #include "files/core/scicolumns.h"
-#include "types/scitext.h"
 #include "libs/svxmath1/svxmath1.h"
 #include "libs/svxmath2/svxmath2.h"
+#include "types/scitext.h"
 
 namespace elvano::chart {
 

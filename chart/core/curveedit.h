@@ -54,8 +54,8 @@ struct EditedData {
     std::vector<Real> x, y;  // abscissa and ordinate of every line
 };
 struct EditedFile {
-    bool exists = false;   // the file could be opened
-    EditedDataStamp stamp; // of its bytes (empty when it does not exist)
+    bool exists = false;    // the file could be opened
+    EditedDataStamp stamp;  // of its bytes (empty when it does not exist)
 };
 // Looks at the file: whether it exists and the stamp of its content.
 // Throws files::FileError when it exists but cannot be read.
@@ -91,10 +91,10 @@ struct ZoomScaling {
     Real xExtent;   // X[n] - X[1]
     Real yMinimum;  // least and greatest of Y[1..n]
     Real yMaximum;
-    Real xStep;     // X extent / 5, at least 1.5
-    Real yStep;     // (max * 10000 - min * 10000) / 50, raised to 2 when its integer part is below 2
-    Real yFrom;     // Trunc(min * 1000)
-    Real ySpan;     // Trunc(max * 1000 - min * 1000)
+    Real xStep;       // X extent / 5, at least 1.5
+    Real yStep;       // (max * 10000 - min * 10000) / 50, raised to 2 when its integer part is below 2
+    Real yFrom;       // Trunc(min * 1000)
+    Real ySpan;       // Trunc(max * 1000 - min * 1000)
     Real yIncrement;  // Int(y step)
 };
 ZoomScaling zoomScaling(const Real* x, const Real* y, Integer n);

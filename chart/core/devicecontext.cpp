@@ -71,10 +71,7 @@ void DeviceContext::setClipBounds()
     clipB_ = clip_.top() + clip_.height();
 }
 
-DeviceContext::~DeviceContext()
-{
-    flush();
-}
+DeviceContext::~DeviceContext() { flush(); }
 
 void DeviceContext::flush()
 {
@@ -168,10 +165,7 @@ void DeviceContext::LineTo(int x, int y)
     cy_ = y;
 }
 
-bool DeviceContext::direct() const
-{
-    return image_ != nullptr && penOpaque_;
-}
+bool DeviceContext::direct() const { return image_ != nullptr && penOpaque_; }
 
 inline void DeviceContext::plot(int x, int y, QRgb rgb)
 {

@@ -20,11 +20,11 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
-#include <QImage>
 #include <QString>
 #include <vector>
 
@@ -117,7 +117,7 @@ private:
     QRgb penRgb_ = 0xff000000;
     bool penOpaque_ = true;
     void setClipBounds();
-    int ox_ = 0, oy_ = 0;      // logical to device offset
+    int ox_ = 0, oy_ = 0;  // logical to device offset
 
     QPolygon pendingPixels_;    // pixels of one-unit lines
     QPolygon pendingPolyline_;  // a run of connected wide lines

@@ -38,10 +38,7 @@ Real toReal(long double v, Real fallback)
 // run that would need more steps than any device has pixels.
 constexpr long MaxRunSteps = 40000;
 
-QString fromBuffer(const char* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
+QString fromBuffer(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 }  // namespace
 
@@ -95,18 +92,17 @@ bool DiagramSeries::insert(const DiagramPoint& p)
     return true;
 }
 
-Diagram::Diagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom,
-                 Real xTo, Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags,
-                 Integer axisKind, const char* title, const char* xTitle, const char* yTitle)
-    : Diagram(parent, left, top, width, height, xFrom, xTo, yFrom, yTo, xIncrement, yIncrement, flags, axisKind,
-              title, xTitle, yTitle, EdArray{}, 0)
+Diagram::Diagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom, Real xTo,
+                 Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags, Integer axisKind,
+                 const char* title, const char* xTitle, const char* yTitle)
+    : Diagram(parent, left, top, width, height, xFrom, xTo, yFrom, yTo, xIncrement, yIncrement, flags, axisKind, title,
+              xTitle, yTitle, EdArray{}, 0)
 {
 }
 
-Diagram::Diagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom,
-                 Real xTo, Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags,
-                 Integer axisKind, const char* title, const char* xTitle, const char* yTitle,
-                 const EdArray& legend, Integer legendCount)
+Diagram::Diagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom, Real xTo,
+                 Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags, Integer axisKind,
+                 const char* title, const char* xTitle, const char* yTitle, const EdArray& legend, Integer legendCount)
     : parent_(parent),
       left_(left),
       top_(top),
@@ -268,7 +264,8 @@ void Diagram::rescale()
     xScale_ = toReal(areaX / xSpan, Real(static_cast<long double>(areaX)));
     yScale_ = toReal(area / ySpan, Real(static_cast<long double>(area)));
     originX_ = static_cast<Integer>(left_ + margin_ + roundEven(std::fabs(static_cast<long double>(xFrom_)) * xScale_));
-    originY_ = static_cast<Integer>(top_ + height_ - margin_ - roundEven(std::fabs(static_cast<long double>(yFrom_)) * yScale_) - 15);
+    originY_ = static_cast<Integer>(top_ + height_ - margin_ -
+                                    roundEven(std::fabs(static_cast<long double>(yFrom_)) * yScale_) - 15);
 }
 
 Integer Diagram::XToPixel(Real x) const
@@ -324,8 +321,8 @@ std::vector<long double> gridRun(long double from, long double to, long double i
     return run;
 }
 
-std::vector<LabelStep> labelRun(long double from, long double to, long double inc, long double offset,
-                                Integer flags, Integer axisKind)
+std::vector<LabelStep> labelRun(long double from, long double to, long double inc, long double offset, Integer flags,
+                                Integer axisKind)
 {
     std::vector<LabelStep> run;
     if (!(inc > 0) || !(flags & (DfLabelsAtAxes | DfZeroLabel))) return run;
@@ -535,7 +532,8 @@ ChartLayout Diagram::layout(const std::function<int(const QString&)>& textWidth,
     const int yw = yt.isEmpty() ? 0 : textWidth(yt);
     int yTop = T + M / 2 - OY - (printer ? 70 : 10);
     const QRect yBox(-10, yTop, yw, h);
-    if (!printer && tw > 0 && yw > 0 && QRect(titleLeft, titleTop, tw, h).adjusted(-LabelGap, 0, LabelGap, 0).intersects(yBox)) {
+    if (!printer && tw > 0 && yw > 0 &&
+        QRect(titleLeft, titleTop, tw, h).adjusted(-LabelGap, 0, LabelGap, 0).intersects(yBox)) {
         // The title moves right of the y title when the frame has room for
         // it, else the y title goes below the title.
         const int right = L + W - OX - M / 2;
@@ -560,11 +558,11 @@ ChartLayout Diagram::layout(const std::function<int(const QString&)>& textWidth,
         }
         out.xTitle = QRect(right - xw, top, xw, h);
         // An x label the title would touch is left out.
-        std::erase_if(out.x, [&](const PlacedLabel& p) { return p.box.adjusted(0, 0, LabelGap, 0).intersects(out.xTitle); });
+        std::erase_if(out.x,
+                      [&](const PlacedLabel& p) { return p.box.adjusted(0, 0, LabelGap, 0).intersects(out.xTitle); });
     }
     // A y label under the y title is left out.
-    if (!out.yTitle.isEmpty())
-        std::erase_if(out.y, [&](const PlacedLabel& p) { return p.box.intersects(out.yTitle); });
+    if (!out.yTitle.isEmpty()) std::erase_if(out.y, [&](const PlacedLabel& p) { return p.box.intersects(out.yTitle); });
     return out;
 }
 
@@ -705,8 +703,7 @@ bool Diagram::paintSeries(DeviceContext& dc, const Style& s)
         } else if (kind == KindBars) {
             dc.SelectPen(framePen_);
             dc.SelectBrush(QBrush(colour));
-            half = static_cast<int>(
-                clampCoordinate(static_cast<long double>(xScale_) * xInc_ * ser.size / 200.0L));
+            half = static_cast<int>(clampCoordinate(static_cast<long double>(xScale_) * xInc_ * ser.size / 200.0L));
         } else {
             continue;
         }

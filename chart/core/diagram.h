@@ -8,8 +8,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
-#include <QRect>
 #include <QPen>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -26,13 +26,13 @@ namespace elvano::chart {
 
 // Bits of the flags word.
 enum DiagramFlags : Integer {
-    DfFrame = 1,         // frame in the window-text colour (else window colour)
-    DfArrows = 2,        // arrow heads at the positive axis ends (screen only)
-    DfTicks = 4,         // tick marks on both axes
-    DfGrid = 8,          // dotted grid lines
-    DfLabelsAtAxes = 16, // labels beside the axes (else at the frame edges)
-    DfZeroLabel = 32,    // the label of the value 0 is drawn too
-    DfTitleLeft = 64,    // title left-aligned at the frame (else centred)
+    DfFrame = 1,          // frame in the window-text colour (else window colour)
+    DfArrows = 2,         // arrow heads at the positive axis ends (screen only)
+    DfTicks = 4,          // tick marks on both axes
+    DfGrid = 8,           // dotted grid lines
+    DfLabelsAtAxes = 16,  // labels beside the axes (else at the frame edges)
+    DfZeroLabel = 32,     // the label of the value 0 is drawn too
+    DfTitleLeft = 64,     // title left-aligned at the frame (else centred)
 };
 
 // The flags every window of the program passes: frame, ticks, grid, labels
@@ -91,8 +91,8 @@ struct LabelStep {
     long double v;
     std::string text;
 };
-std::vector<LabelStep> labelRun(long double from, long double to, long double inc, long double offset,
-                                Integer flags, Integer axisKind);
+std::vector<LabelStep> labelRun(long double from, long double to, long double inc, long double offset, Integer flags,
+                                Integer axisKind);
 
 // Where the labels and titles of a chart go, in the units the chart draws
 // in (relative to the origin, y downwards).  The grid and ticks keep every
@@ -148,13 +148,12 @@ public:
     // window keeps; null pointers read as empty texts.  The first
     // legendCount entries of legend are copied (0..10).
     Diagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom, Real xTo,
-            Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags, Integer axisKind,
-            const char* title, const char* xTitle, const char* yTitle, const EdArray& legend,
-            Integer legendCount);
+            Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags, Integer axisKind, const char* title,
+            const char* xTitle, const char* yTitle, const EdArray& legend, Integer legendCount);
     // Convenience for callers without a legend.
     Diagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom, Real xTo,
-            Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags, Integer axisKind,
-            const char* title, const char* xTitle, const char* yTitle);
+            Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags, Integer axisKind, const char* title,
+            const char* xTitle, const char* yTitle);
     virtual ~Diagram();
     Diagram(const Diagram&) = delete;
     Diagram& operator=(const Diagram&) = delete;

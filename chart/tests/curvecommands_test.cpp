@@ -13,20 +13,20 @@
 #include <cmath>
 #include <filesystem>
 
-#include "chart/ui/curvedialogs.h"
 #include "chart/core/curveedit.h"
+#include "chart/ui/curvedialogs.h"
 #include "chart/ui/datawindow.h"
-#include "platform/ui/frame.h"
-#include "platform/core/language.h"
-#include "resources/ui/menus.h"
-#include "resources/core/smoothing_dialogs.h"
+#include "chart/ui/zoomwindow.h"
 #include "libs/svxmath1/svxmath1.h"
 #include "libs/svxmath2/svxmath2.h"
-#include "types/scitext.h"
+#include "platform/core/language.h"
 #include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
-#include "chart/ui/zoomwindow.h"
+#include "platform/ui/frame.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/smoothing_dialogs.h"
+#include "resources/ui/menus.h"
+#include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
@@ -160,8 +160,7 @@ void drag(SignalWindow* w, long double a, long double b)
     auto px = [w](long double t) { return QPoint(w->diagram()->XToPixel(Real(t - 10)), 200); };
     const QPoint p1 = px(a), p2 = px(b);
     const QPoint mid((p1.x() + p2.x()) / 2, 260);
-    QMouseEvent press(QEvent::MouseButtonPress, p1, w->mapToGlobal(p1), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, p1, w->mapToGlobal(p1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QMouseEvent move(QEvent::MouseMove, mid, w->mapToGlobal(mid), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
@@ -207,10 +206,10 @@ TEST(SmoothingDialog, StartsAtOneWithTheThumbThereAndKeepsTheGradeInRange)
             int expected;
         };
         const std::vector<Step> steps = {
-            {Scroll::LineRight, 0, 2},  {Scroll::PageRight, 0, 12}, {Scroll::Thumb, 95, 95},
-            {Scroll::PageRight, 0, 100},  // page down at 95 gives 100
-            {Scroll::LineRight, 0, 100}, {Scroll::PageLeft, 0, 90},  {Scroll::Thumb, 0, 0},
-            {Scroll::LineLeft, 0, 0},     // line up at 0 stays 0
+            {Scroll::LineRight, 0, 2},   {Scroll::PageRight, 0, 12},
+            {Scroll::Thumb, 95, 95},     {Scroll::PageRight, 0, 100},  // page down at 95 gives 100
+            {Scroll::LineRight, 0, 100}, {Scroll::PageLeft, 0, 90},
+            {Scroll::Thumb, 0, 0},       {Scroll::LineLeft, 0, 0},  // line up at 0 stays 0
             {Scroll::PageLeft, 0, 0},    {Scroll::LineRight, 0, 1},
         };
         for (const Step& st : steps) {
@@ -325,7 +324,8 @@ TEST(CurveCommands, GaussianFitYesTakesTheFittedCurve)
     ASSERT_EQ(SVXMATH2_LASTERROR(), 0);
 
     f.s.onDialog(114, [&](Dialog& d) {
-        EXPECT_EQ(d.text(elvano::resources::GaussMedian), QString::fromStdString(svx::formatFixed(median.value(), 0, 5)));
+        EXPECT_EQ(d.text(elvano::resources::GaussMedian),
+                  QString::fromStdString(svx::formatFixed(median.value(), 0, 5)));
         EXPECT_EQ(d.text(elvano::resources::GaussWidth), QString::fromStdString(svx::formatFixed(width.value(), 0, 5)));
         EXPECT_EQ(d.text(elvano::resources::GaussArea), QString::fromStdString(svx::formatFixed(area.value(), 0, 5)));
         EXPECT_FALSE(d.text(elvano::resources::GaussMedian).startsWith(' '));
@@ -552,8 +552,7 @@ TEST(ZoomSelection, OnlyWindowsThatOptInSelect)
 {
     Fixture f(DataWindow::CurveSmoothing);
     const QPoint p(300, 200);
-    QMouseEvent press(QEvent::MouseButtonPress, p, f.w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, p, f.w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.w, &press);
     EXPECT_FALSE(f.w->zoomBandActive());
     QMouseEvent release(QEvent::MouseButtonRelease, p, f.w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
@@ -636,11 +635,12 @@ TEST(ZoomWindow, MenuRulesOnOpeningFocusAndClosing)
     f.activate(f.w);
     f.activate(z);
     for (elvano::platform::ui::CommandId c : {Command::SetMarkers, Command::GaussianFit, Command::StartCalculation,
-                                  Command::ShowNoiseStatistics, Command::Print, Command::PrinterSetup,
-                                  Command::ExportAscii, Command::Caption, Command::Save, Command::SaveAs})
+                                              Command::ShowNoiseStatistics, Command::Print, Command::PrinterSetup,
+                                              Command::ExportAscii, Command::Caption, Command::Save, Command::SaveAs})
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    for (elvano::platform::ui::CommandId c : {Command::Smoothing, Command::StatisticsCalculation, Command::DiagramColour,
-                                  Command::Font, Command::PenSize2, Command::BackgroundColour, Command::Copy})
+    for (elvano::platform::ui::CommandId c :
+         {Command::Smoothing, Command::StatisticsCalculation, Command::DiagramColour, Command::Font, Command::PenSize2,
+          Command::BackgroundColour, Command::Copy})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_FALSE(f.frame.isCommandEnabled(Command::PenStyleSolid));
     // Commands the zoom window does not have go on to the frame.
@@ -705,7 +705,8 @@ TEST(ZoomWindow, RoundTripZoomSmoothCloseYes)
     EXPECT_EQ(f.s.dialogsRun, (std::vector<int>{112, 116}));
     EXPECT_FALSE(std::filesystem::exists(f.tmpFile()));
     std::vector<long double> expected = before;
-    for (int k = 0; k < n; ++k) expected[static_cast<std::size_t>(firstIndex - 1 + k)] = smoothed[static_cast<std::size_t>(k)];
+    for (int k = 0; k < n; ++k)
+        expected[static_cast<std::size_t>(firstIndex - 1 + k)] = smoothed[static_cast<std::size_t>(k)];
     EXPECT_EQ(curve(f.w->signal, f.w->n), expected);
     EXPECT_NE(curve(f.w->signal, f.w->n), before);
     EXPECT_EQ(f.w->edits, 1);

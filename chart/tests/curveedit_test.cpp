@@ -34,8 +34,8 @@ void peak(int n, std::vector<Real>& x, std::vector<Real>& y)
     for (int i = 0; i < n; ++i) {
         const long double t = 10.0L + 0.05L * i;
         x.push_back(Real(t));
-        y.push_back(Real(0.01L + 0.001L * t + 0.2L * std::exp(-std::pow((t - 13.0L) / 0.4L, 2)) +
-                         0.002L * std::sin(7.0L * i)));
+        y.push_back(
+            Real(0.01L + 0.001L * t + 0.2L * std::exp(-std::pow((t - 13.0L) / 0.4L, 2)) + 0.002L * std::sin(7.0L * i)));
     }
 }
 
@@ -62,7 +62,8 @@ TEST(CurveSmoothing, EqualsTheLibraryAndLeavesTheCallersArrayBeyondTheCurveAlone
     EXPECT_EQ(arr[201].value(), 888.0L);
     // Smoothing did something.
     long double change = 0;
-    for (int i = 0; i < 200; ++i) change += std::fabs(arr[static_cast<std::size_t>(i)] - y[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 200; ++i)
+        change += std::fabs(arr[static_cast<std::size_t>(i)] - y[static_cast<std::size_t>(i)]);
     EXPECT_GT(change, 0.01L);
 }
 
@@ -176,14 +177,30 @@ TEST(EditedDataMerge, ExactAbscissaRules)
         int changed;
     };
     const std::vector<Case> cases = {
-        {"a line whose abscissa matches no point changes nothing", reals({1, 2, 3}), reals({10, 20, 30}),
-         {reals({2.0000001L, 4}), reals({99, 98})}, {10, 20, 30}, 0},
-        {"every point with the line's abscissa takes its ordinate", reals({1, 2, 2, 3}), reals({10, 20, 21, 30}),
-         {reals({2}), reals({5})}, {10, 5, 5, 30}, 2},
-        {"a later line with the same abscissa wins", reals({1, 2, 3}), reals({10, 20, 30}),
-         {reals({3, 1, 3}), reals({7, 8, 9})}, {8, 20, 9}, 2},
-        {"the whole curve", reals({1, 2, 3}), reals({10, 20, 30}), {reals({1, 2, 3}), reals({-1, -2, -3})},
-         {-1, -2, -3}, 3},
+        {"a line whose abscissa matches no point changes nothing",
+         reals({1, 2, 3}),
+         reals({10, 20, 30}),
+         {reals({2.0000001L, 4}), reals({99, 98})},
+         {10, 20, 30},
+         0},
+        {"every point with the line's abscissa takes its ordinate",
+         reals({1, 2, 2, 3}),
+         reals({10, 20, 21, 30}),
+         {reals({2}), reals({5})},
+         {10, 5, 5, 30},
+         2},
+        {"a later line with the same abscissa wins",
+         reals({1, 2, 3}),
+         reals({10, 20, 30}),
+         {reals({3, 1, 3}), reals({7, 8, 9})},
+         {8, 20, 9},
+         2},
+        {"the whole curve",
+         reals({1, 2, 3}),
+         reals({10, 20, 30}),
+         {reals({1, 2, 3}), reals({-1, -2, -3})},
+         {-1, -2, -3},
+         3},
     };
     for (const Case& c : cases) {
         std::vector<Real> y = c.y;
@@ -276,8 +293,7 @@ TEST(ZoomScaling, StepsFromTheSpans)
         EXPECT_NEAR(z.yMinimum.value(), c.yLow, 1e-11L) << c.what;
         EXPECT_NEAR(z.yMaximum.value(), c.yLow + c.ySpan, 1e-11L) << c.what;
         EXPECT_EQ(z.yFrom.value(), std::trunc(z.yMinimum.value() * 1000.0L)) << c.what;
-        EXPECT_EQ(z.ySpan.value(), std::trunc(z.yMaximum.value() * 1000.0L - z.yMinimum.value() * 1000.0L))
-            << c.what;
+        EXPECT_EQ(z.ySpan.value(), std::trunc(z.yMaximum.value() * 1000.0L - z.yMinimum.value() * 1000.0L)) << c.what;
     }
 }
 

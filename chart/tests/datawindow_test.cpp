@@ -11,14 +11,14 @@
 #include <QTimer>
 
 #include "chart/core/asciiexport.h"
-#include "resources/core/chart_dialogs.h"
 #include "chart/ui/datawindow.h"
-#include "platform/ui/frame.h"
 #include "platform/core/language.h"
-#include "resources/ui/menus.h"
 #include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
+#include "platform/ui/frame.h"
+#include "resources/core/chart_dialogs.h"
 #include "resources/core/commandregister.h"
+#include "resources/ui/menus.h"
+#include "tests/support/testsupport.h"
 
 using elvano::resources::Command;
 
@@ -32,7 +32,8 @@ namespace {
 // A chart window over one curve y = x^2 / 10, x = 0..20.
 class TestWindow : public DataWindow {
 public:
-    explicit TestWindow(elvano::platform::ui::FrameWindow* f, std::string type = "test-window") : DataWindow(f, std::move(type))
+    explicit TestWindow(elvano::platform::ui::FrameWindow* f, std::string type = "test-window")
+        : DataWindow(f, std::move(type))
     {
         for (int i = 1; i <= 21; ++i) {
             x[i] = Real(i - 1);
@@ -118,14 +119,17 @@ TEST(ChartWindowPen, SizeGreysStylesAndStyleDrawsOnlyOneUnitWide)
     Fixture f;
     f.frame.sendCommand(Command::PenSize3);
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize3));
-    for (elvano::platform::ui::CommandId c : {Command::PenSize1, Command::PenSize2, Command::PenSize4, Command::PenSize5})
+    for (elvano::platform::ui::CommandId c :
+         {Command::PenSize1, Command::PenSize2, Command::PenSize4, Command::PenSize5})
         EXPECT_FALSE(f.frame.isCommandChecked(c)) << c;
-    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid);
+         c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_EQ(mainSeries(f.w).pen.width(), 3);
 
     f.frame.sendCommand(Command::PenSize1);
-    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid);
+         c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenStyleSolid));
     f.frame.sendCommand(Command::PenStyleDot);  // Dot

@@ -14,8 +14,8 @@ std::unique_ptr<Diagram> make(Integer l, Integer t, Integer w, Integer h, long d
                               long double yf, long double yt, long double xi = 1, long double yi = 1,
                               Integer axisKind = AxisNumeric)
 {
-    return std::make_unique<Diagram>(nullptr, l, t, w, h, Real(xf), Real(xt), Real(yf), Real(yt), Real(xi),
-                                     Real(yi), StandardFlags, axisKind, "", "", "");
+    return std::make_unique<Diagram>(nullptr, l, t, w, h, Real(xf), Real(xt), Real(yf), Real(yt), Real(xi), Real(yi),
+                                     StandardFlags, axisKind, "", "", "");
 }
 
 // Rounding with ties to even, written out for the oracle.
@@ -35,8 +35,8 @@ TEST(RoundEven, TiesGoToTheEvenNeighbour)
     const struct {
         long double v;
         long r;
-    } cases[] = {{0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-1.5L, -2}, {-2.5L, -2},
-                 {2.4999L, 2}, {2.5001L, 3}, {-2.6L, -3}, {7.0L, 7}};
+    } cases[] = {{0.5L, 0},   {1.5L, 2},    {2.5L, 2},    {-0.5L, 0},  {-1.5L, -2},
+                 {-2.5L, -2}, {2.4999L, 2}, {2.5001L, 3}, {-2.6L, -3}, {7.0L, 7}};
     for (const auto& c : cases) EXPECT_EQ(roundEven(c.v), c.r) << static_cast<double>(c.v);
 }
 
@@ -46,12 +46,8 @@ TEST(DiagramRescale, RangesTakeInZeroAndSwap)
         long double xf, xt, yf, yt;
         long double exf, ext, eyf, eyt;
     } cases[] = {
-        {500, 600, 0, 10, 0, 600, 0, 10},
-        {-5, -2, 0, 10, -5, 0, 0, 10},
-        {7, 3, 0, 10, 0, 7, 0, 10},
-        {0, 10, 500, 600, 0, 10, 0, 600},
-        {0, 10, -2, -5, 0, 10, -5, 0},
-        {-3, 4, -1, 2, -3, 4, -1, 2},
+        {500, 600, 0, 10, 0, 600, 0, 10}, {-5, -2, 0, 10, -5, 0, 0, 10}, {7, 3, 0, 10, 0, 7, 0, 10},
+        {0, 10, 500, 600, 0, 10, 0, 600}, {0, 10, -2, -5, 0, 10, -5, 0}, {-3, 4, -1, 2, -3, 4, -1, 2},
     };
     for (const auto& c : cases) {
         auto d = make(10, 10, 600, 400, c.xf, c.xt, c.yf, c.yt);
@@ -224,8 +220,8 @@ TEST(DiagramSeries, SizeDefaultsAndPens)
     auto d = make(10, 10, 600, 400, 0, 10, 0, 10);
     const struct {
         Integer kind, size, expected;
-    } cases[] = {{KindCross, 0, 6}, {KindCross, -3, 6}, {KindCross, 10, 10}, {KindBars, 0, 95},
-                 {KindBars, 50, 50}, {KindLine, 0, 0}, {5, -1, 0}, {KindDots, 4, 4}};
+    } cases[] = {{KindCross, 0, 6},  {KindCross, -3, 6}, {KindCross, 10, 10}, {KindBars, 0, 95},
+                 {KindBars, 50, 50}, {KindLine, 0, 0},   {5, -1, 0},          {KindDots, 4, 4}};
     for (const auto& c : cases) {
         const Integer id = d->AddSeries(c.kind, c.size);
         EXPECT_EQ(d->findSeries(id)->size, c.expected) << c.kind << " " << c.size;
@@ -247,8 +243,8 @@ TEST(DiagramLegend, CopiesAtMostTenEntries)
     EXPECT_EQ(d.legendEntry(1), "file 1");
     EXPECT_EQ(d.legendEntry(3), "file 3");
     EXPECT_EQ(d.legendEntry(4), "");
-    Diagram many(nullptr, 10, 10, 600, 400, Real(0), Real(1), Real(0), Real(1), Real(1), Real(1),
-                 StandardFlags, AxisNumeric, "", "", "", legend, 25);
+    Diagram many(nullptr, 10, 10, 600, 400, Real(0), Real(1), Real(0), Real(1), Real(1), Real(1), StandardFlags,
+                 AxisNumeric, "", "", "", legend, 25);
     EXPECT_EQ(many.legendCount(), 10);
 }
 
@@ -256,8 +252,8 @@ TEST(DiagramTitles, ReferenceTheWindowsBuffers)
 {
     PStr256 title{};
     std::strcpy(title.data, "first");
-    auto d = std::make_unique<Diagram>(nullptr, 10, 10, 600, 400, Real(0), Real(1), Real(0), Real(1), Real(1),
-                                       Real(1), StandardFlags, AxisNumeric, title.data, nullptr, "y");
+    auto d = std::make_unique<Diagram>(nullptr, 10, 10, 600, 400, Real(0), Real(1), Real(0), Real(1), Real(1), Real(1),
+                                       StandardFlags, AxisNumeric, title.data, nullptr, "y");
     EXPECT_EQ(d->title(), "first");
     EXPECT_EQ(d->xTitle(), "");
     std::strcpy(title.data, "Molmasse \xC3\xBC");
@@ -356,8 +352,16 @@ TEST(LabelText, FixedFiveDecimalsTrimmed)
     const struct {
         long double v;
         const char* text;
-    } cases[] = {{2.5L, "2.5"}, {10, "10"}, {-0.25L, "-0.25"}, {0, "0"}, {1234.567891L, "1234.56789"},
-                 {0.000004L, "0"}, {100, "100"}, {-7, "-7"}, {0.00001L, "0.00001"},
-                 {123456789012345.03125L, "123456789012345.0312"}, {12345678901234.5L, "12345678901234.5"}};
+    } cases[] = {{2.5L, "2.5"},
+                 {10, "10"},
+                 {-0.25L, "-0.25"},
+                 {0, "0"},
+                 {1234.567891L, "1234.56789"},
+                 {0.000004L, "0"},
+                 {100, "100"},
+                 {-7, "-7"},
+                 {0.00001L, "0.00001"},
+                 {123456789012345.03125L, "123456789012345.0312"},
+                 {12345678901234.5L, "12345678901234.5"}};
     for (const auto& c : cases) EXPECT_EQ(labelText(c.v), c.text);
 }

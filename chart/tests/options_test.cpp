@@ -6,8 +6,8 @@
 
 #include "chart/core/asciiexport.h"
 #include "chart/ui/chartoptions.h"
-#include "types/scitext.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using namespace elvano::chart;
 

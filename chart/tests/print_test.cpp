@@ -106,8 +106,8 @@ TEST(PrintDiagramPdf, PageShowsTheChartInsideThePrintableArea)
     // corner, scaled down so that the chart and the titles below it fit.
     std::unique_ptr<QPrinter> dev = printer.deviceContext();
     const QRectF area = dev->pageLayout().paintRect(QPageLayout::Millimeter);
-    const double fit = std::min({1.0, area.width() * 10 / (100 + size.width() + 3),
-                                 area.height() * 10 / (100 + size.height() + 50)});
+    const double fit =
+        std::min({1.0, area.width() * 10 / (100 + size.width() + 3), area.height() * 10 / (100 + size.height() + 50)});
     ASSERT_LT(fit, 1.0) << "the formulas overfill the page";
     auto pxX = [&](double units) { return (area.left() + units * fit / 10) * dpi / 25.4; };
     auto pxY = [&](double units) { return (area.top() + units * fit / 10) * dpi / 25.4; };
@@ -144,8 +144,8 @@ TEST(PrintDiagramPdf, AbortStopsTheJobAndLeavesNoFile)
     const std::string pdf = dir.file("aborted.pdf");
     Printer printer;
     printer.printToPdf(QString::fromStdString(pdf));
-    PrintDiagram d(nullptr, 100, 100, 1000, 800, Real(0), Real(10), Real(0), Real(10), Real(1), Real(1),
-                   StandardFlags, AxisNumeric, "", "", "", EdArray{}, 0, printer);
+    PrintDiagram d(nullptr, 100, 100, 1000, 800, Real(0), Real(10), Real(0), Real(10), Real(1), Real(1), StandardFlags,
+                   AxisNumeric, "", "", "", EdArray{}, 0, printer);
     const Integer id = d.AddSeries(KindLine, 0);
     for (int i = 0; i < 2000; ++i) d.AddPoint(id, Real(i / 200.0L), Real(i % 10));
     int calls = 0;
@@ -161,8 +161,8 @@ TEST(PrintDiagramPdf, UnwritableOutputIsReportedAsFailure)
     svxtest::TempDir dir;
     Printer printer;
     printer.printToPdf(QString::fromStdString(dir.file("missing/dir/chart.pdf")));
-    PrintDiagram d(nullptr, 100, 100, 1000, 800, Real(0), Real(10), Real(0), Real(10), Real(1), Real(1),
-                   StandardFlags, AxisNumeric, "", "", "", EdArray{}, 0, printer);
+    PrintDiagram d(nullptr, 100, 100, 1000, 800, Real(0), Real(10), Real(0), Real(10), Real(1), Real(1), StandardFlags,
+                   AxisNumeric, "", "", "", EdArray{}, 0, printer);
     const PrintResult r = d.Paint(1);
     EXPECT_EQ(r.outcome, PrintResult::Failed);
     EXPECT_FALSE(r.message.isEmpty());
@@ -311,8 +311,8 @@ TEST(PrintDiagramPdf, CurvesAsHeavyAsThePenSizeAndAThreeUnitFrame)
     const QSize size = printChartSize(static_cast<int>(mm.width()), static_cast<int>(mm.height()));
     std::unique_ptr<QPrinter> dev = printer.deviceContext();
     const QRectF area = dev->pageLayout().paintRect(QPageLayout::Millimeter);
-    const double fit = std::min({1.0, area.width() * 10 / (100 + size.width() + 3),
-                                 area.height() * 10 / (100 + size.height() + 50)});
+    const double fit =
+        std::min({1.0, area.width() * 10 / (100 + size.width() + 3), area.height() * 10 / (100 + size.height() + 50)});
     const int dpi = 300;
     const double pxPerUnit = fit / 10 * dpi / 25.4;
     auto printLine = [&](int thickness, const std::string& name, int& originX, double& lineY) {

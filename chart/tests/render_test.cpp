@@ -46,8 +46,8 @@ struct Chart {
     Chart(Integer flags, long double xt = 25, long double xi = 2.5L, Integer w = 600, Integer h = 400,
           long double yf = 0, long double yt = 10, long double yi = 2)
     {
-        d = std::make_unique<Diagram>(nullptr, 10, 10, w, h, Real(0), Real(xt), Real(yf), Real(yt), Real(xi),
-                                      Real(yi), flags, AxisNumeric, "Title", "X", "Y");
+        d = std::make_unique<Diagram>(nullptr, 10, 10, w, h, Real(0), Real(xt), Real(yf), Real(yt), Real(xi), Real(yi),
+                                      flags, AxisNumeric, "Title", "X", "Y");
         d->SetBackground(QColor(255, 255, 255));
         QFont f;
         f.setPixelSize(12);
@@ -206,14 +206,14 @@ TEST(RenderLegend, BoxesFromTheFirstEntry)
     EXPECT_EQ(px(100, b + n * 21 + 55), black);  // shadow below the white box
     EXPECT_EQ(px(100, b + n * 21 + 56), QColor(255, 255, 200));
     EXPECT_EQ(px(45, b + n * 21 + 50), QColor(255, 255, 200));  // left of the shadow
-    EXPECT_EQ(px(40, b + 40), rgb(d.framePen().color()));            // white box outline
+    EXPECT_EQ(px(40, b + 40), rgb(d.framePen().color()));       // white box outline
     EXPECT_EQ(px(204, b + 40), rgb(d.framePen().color()));
     EXPECT_EQ(px(200, b + 40), white);  // inside, covering the grid
     // Entry markers in the series pens at (55, b + i * 21 + 26): a triangle
     // pointing up for entry 1 (its base 7 below the centre), a square for 2.
     EXPECT_EQ(px(55, b + 21 + 26 + 7), Red);
     EXPECT_EQ(px(48, b + 42 + 26 - 7), Red);
-    EXPECT_EQ(px(48, b + 42 + 26), Red);  // left side of the square
+    EXPECT_EQ(px(48, b + 42 + 26), Red);    // left side of the square
     EXPECT_EQ(px(52, b + 42 + 26), white);  // filled with the white legend brush
 }
 
@@ -249,7 +249,7 @@ TEST(RenderSeries, OutlineAndFilledSquares)
     EXPECT_EQ(at(img, x1 + 6, y), Red);
     EXPECT_EQ(at(img, x1 + 7, y), QColor(255, 255, 200));
     EXPECT_EQ(at(img, x1 - 3, y - 3), QColor(255, 255, 200));  // filled with the background
-    EXPECT_EQ(at(img, x2 - 3, y - 3), Green);                   // filled with the marker brush
+    EXPECT_EQ(at(img, x2 - 3, y - 3), Green);                  // filled with the marker brush
 }
 
 TEST(RenderSeries, BarsHaveTheirWidthFromSizeAndIncrement)
@@ -361,8 +361,8 @@ TEST(RenderTitles, PlacedAboveTheFrameCentreOrLeft)
     auto [lo, hi] = inkColumns(a, 16, 28);
     ASSERT_LT(lo, hi);
     EXPECT_NEAR((lo + hi) / 2.0, 10 + 300, 4);
-    Diagram left(nullptr, 10, 10, 600, 400, Real(0), Real(1), Real(0), Real(1), Real(0), Real(0),
-                 DfFrame | DfTitleLeft, AxisNumeric, "A chart title", "", "");
+    Diagram left(nullptr, 10, 10, 600, 400, Real(0), Real(1), Real(0), Real(1), Real(0), Real(0), DfFrame | DfTitleLeft,
+                 AxisNumeric, "A chart title", "", "");
     left.SetFont(f);
     const QImage b = render(left);
     auto [lo2, hi2] = inkColumns(b, 16, 28);

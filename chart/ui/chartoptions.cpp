@@ -40,9 +40,12 @@ void setCaption(PStr256& buffer, const std::string& text)
     while (bytes < text.size() && chars < CaptionLimit) {
         std::size_t len = 1;
         const unsigned char c = static_cast<unsigned char>(text[bytes]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         if (bytes + len > text.size() || bytes + len > static_cast<std::size_t>(PStr256::capacity - 1)) break;
         bytes += len;
         ++chars;
@@ -69,10 +72,7 @@ std::array<QColor, 16>& customColours(const std::string& windowType, ColourTable
     return it->second;
 }
 
-QPen ChartSettings::dataPen() const
-{
-    return makePen(penStyle, penSize, diagramColour);
-}
+QPen ChartSettings::dataPen() const { return makePen(penStyle, penSize, diagramColour); }
 
 PenMenuMarks ChartSettings::penMarks() const
 {
@@ -121,10 +121,10 @@ PrintResult printChart(Printer& printer, PrintProgress& progress, PrintProgress:
     const QSize size = printChartSize(static_cast<int>(mm.width()), static_cast<int>(mm.height()));
     std::unique_ptr<StatusDialog> printing = request.printingDialog ? request.printingDialog() : nullptr;
     PrintDiagram diagram(nullptr, PrintChartLeft, PrintChartTop, static_cast<Integer>(size.width()),
-                         static_cast<Integer>(size.height()), request.xFrom, request.xTo, request.yFrom,
-                         request.yTo, request.xIncrement, request.yIncrement, StandardFlags, request.axisKind,
-                         settings.title.data, settings.xTitle.data, settings.yTitle.data, request.legend,
-                         request.legendCount, printer, std::move(printing));
+                         static_cast<Integer>(size.height()), request.xFrom, request.xTo, request.yFrom, request.yTo,
+                         request.xIncrement, request.yIncrement, StandardFlags, request.axisKind, settings.title.data,
+                         settings.xTitle.data, settings.yTitle.data, request.legend, request.legendCount, printer,
+                         std::move(printing));
     if (request.scaling) {
         const auto& sc = *request.scaling;
         diagram.SetScaling(sc[0], sc[1], sc[2], sc[3], sc[4], sc[5]);

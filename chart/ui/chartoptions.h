@@ -43,10 +43,10 @@ struct LogFont {
     int weight = 700;
     bool italic = false;
     bool underline = false;
-    int outPrecision = 3;   // stroke
-    int clipPrecision = 2;  // stroke
-    int quality = 0;        // default
-    int pitchAndFamily = 2; // variable pitch
+    int outPrecision = 3;    // stroke
+    int clipPrecision = 2;   // stroke
+    int quality = 0;         // default
+    int pitchAndFamily = 2;  // variable pitch
     std::string faceName = "Times New Roman";
 };
 

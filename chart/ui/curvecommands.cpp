@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "chart/core/devicecontext.h"
 #include "chart/ui/curvedialogs.h"
 #include "chart/ui/datawindow.h"
-#include "resources/core/messageerror.h"
-#include "chart/core/devicecontext.h"
-#include "platform/ui/frame.h"
-#include "platform/core/language.h"
-#include "platform/ui/services.h"
-#include "resources/core/smoothing_dialogs.h"
 #include "chart/ui/zoomwindow.h"
+#include "platform/core/language.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/services.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/messageerror.h"
+#include "resources/core/smoothing_dialogs.h"
 
 using elvano::resources::Command;
 
@@ -126,7 +126,7 @@ void DataWindow::gaussianFit()
     const int language = commandLanguage();
     if (fitted_) {
         platform::ui::messageBox(this, lang2(language, "Sample already Fitted!", "Daten wurden bereits angepasst!"),
-                             lang2(language, "Hint", "Hinweis"), platform::ui::mb::IconStop);
+                                 lang2(language, "Hint", "Hinweis"), platform::ui::mb::IconStop);
         return;
     }
     if (!editX_ || !editY_) return;
@@ -152,14 +152,15 @@ void DataWindow::gaussianFit()
     gauss_ = {r.median, r.width, r.area};
     GaussResultsDialog d(this, language, r.median, r.width, r.area);
     if (platform::ui::execDialog(d) == platform::IDYES) {
-        platform::ui::messageBox(this, lang2(language, "Data accepted as new Raw Data", "Daten als neue Rohdaten akzeptiert"),
-                             lang2(language, "Information", "Information"), platform::ui::mb::IconInformation);
+        platform::ui::messageBox(this,
+                                 lang2(language, "Data accepted as new Raw Data", "Daten als neue Rohdaten akzeptiert"),
+                                 lang2(language, "Information", "Information"), platform::ui::mb::IconInformation);
         std::copy(r.x.begin(), r.x.end(), editX_);
         std::copy(r.y.begin(), r.y.end(), editY_);
         curveEdited();
     } else {
         platform::ui::messageBox(this, lang2(language, "Fit-Data destroyed!", "Fit-Daten verworfen!"),
-                             lang2(language, "Information", "Information"), platform::ui::mb::Ok);
+                                 lang2(language, "Information", "Information"), platform::ui::mb::Ok);
     }
 }
 
@@ -190,7 +191,7 @@ bool DataWindow::ownEditedDataFile()
         consume(expectedEdits_.begin());
         showError(this, language,
                   lang2(language, "The changed data could not be read.\n%1",
-                     "Die geänderten Daten konnten nicht gelesen werden.\n%1")
+                        "Die geänderten Daten konnten nicht gelesen werden.\n%1")
                       .arg(QString::fromUtf8(e.what())));
         return false;
     }
@@ -206,10 +207,10 @@ bool DataWindow::ownEditedDataFile()
             consume(expectedEdits_.begin());
             showError(this, language,
                       lang2(language,
-                         "The changed data of the zoom window are no longer available:\n\"%1\" holds other data.\n"
-                         "The data of this window stay as they are.",
-                         "Die geänderten Daten des Zoom-Fensters sind nicht mehr vorhanden:\n\"%1\" enthält andere "
-                         "Daten.\nDie Daten dieses Fensters bleiben unverändert.")
+                            "The changed data of the zoom window are no longer available:\n\"%1\" holds other data.\n"
+                            "The data of this window stay as they are.",
+                            "Die geänderten Daten des Zoom-Fensters sind nicht mehr vorhanden:\n\"%1\" enthält andere "
+                            "Daten.\nDie Daten dieses Fensters bleiben unverändert.")
                           .arg(QString::fromStdString(path)));
         }
         return false;
@@ -234,8 +235,8 @@ std::optional<EditedData> DataWindow::takeEditedData()
     } catch (const std::exception& e) {
         showError(this, language,
                   lang2(language, "The changed data could not be read.\n%1\nThe data of this window stay as they are.",
-                     "Die geänderten Daten konnten nicht gelesen werden.\n%1\nDie Daten dieses Fensters bleiben "
-                     "unverändert.")
+                        "Die geänderten Daten konnten nicht gelesen werden.\n%1\nDie Daten dieses Fensters bleiben "
+                        "unverändert.")
                       .arg(QString::fromUtf8(e.what())));
         return std::nullopt;
     }
@@ -243,10 +244,7 @@ std::optional<EditedData> DataWindow::takeEditedData()
     return data;
 }
 
-bool DataWindow::discardEditedData()
-{
-    return removeEditedFile(this, commandLanguage(), editedDataPath(), false);
-}
+bool DataWindow::discardEditedData() { return removeEditedFile(this, commandLanguage(), editedDataPath(), false); }
 
 void DataWindow::mergeEditedData()
 {
@@ -321,9 +319,9 @@ void DataWindow::finishZoomSelection()
     if (!zoomSelectionAccepted(s, zoomSpanFactor())) {
         const int language = commandLanguage();
         platform::ui::messageBox(this,
-                             lang2(language, "Zooming with selected Data not possible !",
-                                "Zoom mit gewählten Daten nicht möglich !"),
-                             lang2(language, "Error", "Fehler"), platform::ui::mb::IconStop);
+                                 lang2(language, "Zooming with selected Data not possible !",
+                                       "Zoom mit gewählten Daten nicht möglich !"),
+                                 lang2(language, "Error", "Fehler"), platform::ui::mb::IconStop);
         return;
     }
     openZoomWindow(s);

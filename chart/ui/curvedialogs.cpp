@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "types/scitext.h"
 #include "platform/ui/services.h"
 #include "resources/core/smoothing_dialogs.h"
+#include "types/scitext.h"
 
 namespace elvano::chart::ui {
 

@@ -5,20 +5,20 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cstring>
 
 #include "chart/core/asciiexport.h"
-#include "resources/core/messageerror.h"
-#include "resources/core/chart_dialogs.h"
+#include "platform/core/language.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
-#include "platform/core/language.h"
 #include "platform/ui/services.h"
+#include "resources/core/chart_dialogs.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/messageerror.h"
 
 using elvano::resources::Command;
 
@@ -31,7 +31,8 @@ static_assert(elvano::chart::ui::CmPenSize1 == elvano::resources::number(Command
               elvano::chart::ui::CmPenSize5 == elvano::resources::number(Command::PenSize5));
 static_assert(elvano::chart::ui::CmPenStyleSolid == elvano::resources::number(Command::PenStyleSolid) &&
               elvano::chart::ui::CmPenStyleDashDotDot == elvano::resources::number(Command::PenStyleDashDotDot));
-static_assert(elvano::chart::ui::CmCopy == elvano::resources::number(Command::Copy) && elvano::chart::ui::CmPrint == elvano::resources::number(Command::Print));
+static_assert(elvano::chart::ui::CmCopy == elvano::resources::number(Command::Copy) &&
+              elvano::chart::ui::CmPrint == elvano::resources::number(Command::Print));
 static_assert(elvano::chart::ui::CmPrinterSetup == elvano::resources::number(Command::PrinterSetup));
 static_assert(elvano::chart::ui::CmExportAscii == elvano::resources::number(Command::ExportAscii));
 static_assert(elvano::chart::ui::CmEnglishMenus == elvano::resources::number(Command::EnglishMenus));
@@ -100,9 +101,9 @@ protected:
         const int copies = text(resources::SetupCopies).trimmed().toInt(&ok);
         if (!ok || copies < 1 || copies > 999) {
             platform::ui::messageBox(this,
-                                 tr2("Please enter a number of copies from 1 to 999.",
-                                     "Bitte geben Sie eine Anzahl Kopien von 1 bis 999 ein."),
-                                 tr2("Input Error", "Eingabefehler"), platform::ui::mb::IconExclamation);
+                                     tr2("Please enter a number of copies from 1 to 999.",
+                                         "Bitte geben Sie eine Anzahl Kopien von 1 bis 999 ein."),
+                                     tr2("Input Error", "Eingabefehler"), platform::ui::mb::IconExclamation);
             focusControl(resources::SetupCopies);
             return false;
         }
@@ -110,9 +111,10 @@ protected:
         if (index >= 0 && index < static_cast<int>(names_.size())) {
             if (!printer_.select(names_[index])) {
                 platform::ui::messageBox(this,
-                                     tr2("The printer \"%1\" is no longer installed.", "Der Drucker \"%1\" ist nicht mehr installiert.")
-                                         .arg(names_[index]),
-                                     tr2("Error", "Fehler"), platform::ui::mb::IconStop);
+                                         tr2("The printer \"%1\" is no longer installed.",
+                                             "Der Drucker \"%1\" ist nicht mehr installiert.")
+                                             .arg(names_[index]),
+                                         tr2("Error", "Fehler"), platform::ui::mb::IconStop);
                 return false;
             }
             toPdf = false;
@@ -121,7 +123,7 @@ protected:
         }
         printer_.setCopies(copies);
         printer_.setOrientation(checkState(resources::SetupLandscape) == 1 ? QPageLayout::Landscape
-                                                                     : QPageLayout::Portrait);
+                                                                           : QPageLayout::Portrait);
         return true;
     }
 
@@ -134,7 +136,8 @@ private:
 class ProgressDialog : public platform::ui::Dialog, public PrintProgress::Dialog {
 public:
     ProgressDialog(QWidget* parent, PrintProgress& progress)
-        : platform::ui::Dialog(parent, resources::printProgressDialog(), platform::languageOffset()), progress_(progress)
+        : platform::ui::Dialog(parent, resources::printProgressDialog(), platform::languageOffset()),
+          progress_(progress)
     {
         showModeless();
     }
@@ -221,10 +224,10 @@ void DataWindow::createDiagram(Real xFrom, Real xTo, Real yFrom, Real yTo, Real 
     legendCount_ = legend ? legendCount : 0;
     if (legend) legend_ = *legend;
     const int w = std::max(0, width() - 20), h = std::max(0, height() - 20);
-    diagram_ = std::make_unique<Diagram>(this, 10, 10, static_cast<Integer>(w), static_cast<Integer>(h), xFrom, xTo,
-                                         yFrom, yTo, xIncrement, yIncrement, StandardFlags, AxisNumeric,
-                                         settings_.title.data, settings_.xTitle.data, settings_.yTitle.data, legend_,
-                                         legendCount_);
+    diagram_ =
+        std::make_unique<Diagram>(this, 10, 10, static_cast<Integer>(w), static_cast<Integer>(h), xFrom, xTo, yFrom,
+                                  yTo, xIncrement, yIncrement, StandardFlags, AxisNumeric, settings_.title.data,
+                                  settings_.xTitle.data, settings_.yTitle.data, legend_, legendCount_);
     diagram_->SetFont(font_);
     diagram_->SetBackground(settings_.backgroundColour);
 }
@@ -353,7 +356,8 @@ void DataWindow::diagramColour()
     settings_.diagramColour = QColor(0, 0, 255);
     auto& table = customColours(windowType_, ColourTable::Diagram);
     std::vector<QColor> custom = toVector(table);
-    const std::optional<QColor> c = platform::ui::services().choosers->chooseColor(this, settings_.diagramColour, custom);
+    const std::optional<QColor> c =
+        platform::ui::services().choosers->chooseColor(this, settings_.diagramColour, custom);
     fromVector(table, custom);
     if (!c) return;
     settings_.diagramColour = *c;
@@ -367,7 +371,8 @@ void DataWindow::backgroundColour()
     auto& table = customColours(windowType_, ColourTable::Background);
     std::vector<QColor> custom = toVector(table);
     // The chooser starts from the diagram colour.
-    const std::optional<QColor> c = platform::ui::services().choosers->chooseColor(this, settings_.diagramColour, custom);
+    const std::optional<QColor> c =
+        platform::ui::services().choosers->chooseColor(this, settings_.diagramColour, custom);
     fromVector(table, custom);
     if (!c) return;
     settings_.backgroundColour = *c;
@@ -473,22 +478,23 @@ void DataWindow::print()
             lastPdf_ = r.outputFile;
             const QString where = QDir::toNativeSeparators(r.outputFile);
             platform::ui::messageBox(this,
-                                 noPrinter ? tr2("No printer is installed. The chart was written to the PDF file\n%1",
-                                                 "Es ist kein Drucker installiert. Das Diagramm wurde in die "
-                                                 "PDF-Datei\n%1\ngeschrieben.")
-                                                 .arg(where)
-                                           : tr2("The chart was written to the PDF file\n%1",
-                                                 "Das Diagramm wurde in die PDF-Datei\n%1\ngeschrieben.")
-                                                 .arg(where),
-                                 tr2("Information", "Information"), platform::ui::mb::IconInformation);
+                                     noPrinter
+                                         ? tr2("No printer is installed. The chart was written to the PDF file\n%1",
+                                               "Es ist kein Drucker installiert. Das Diagramm wurde in die "
+                                               "PDF-Datei\n%1\ngeschrieben.")
+                                               .arg(where)
+                                         : tr2("The chart was written to the PDF file\n%1",
+                                               "Das Diagramm wurde in die PDF-Datei\n%1\ngeschrieben.")
+                                               .arg(where),
+                                     tr2("Information", "Information"), platform::ui::mb::IconInformation);
         }
         break;
     case PrintResult::Aborted: break;
     case PrintResult::Failed:
-        platform::ui::messageBox(this,
-                             tr2("The chart could not be printed.\n%1", "Das Diagramm konnte nicht gedruckt werden.\n%1")
-                                 .arg(r.message),
-                             tr2("Error", "Fehler"), platform::ui::mb::IconStop);
+        platform::ui::messageBox(
+            this,
+            tr2("The chart could not be printed.\n%1", "Das Diagramm konnte nicht gedruckt werden.\n%1").arg(r.message),
+            tr2("Error", "Fehler"), platform::ui::mb::IconStop);
         break;
     }
 }
@@ -512,7 +518,8 @@ void DataWindow::exportAscii()
     req.mode = platform::ui::FileDialogRequest::Save;
     req.owner = this;
     req.title = QString::fromUtf8(ExportDialogTitle);
-    req.filters = {platform::ui::FileFilter{QString::fromUtf8(ExportFilterName), QString::fromUtf8(ExportFilterPattern)}};
+    req.filters = {
+        platform::ui::FileFilter{QString::fromUtf8(ExportFilterName), QString::fromUtf8(ExportFilterPattern)}};
     req.filterIndex = 1;
     // A new file may be named; an existing one is replaced only after the
     // user agreed.
@@ -526,10 +533,10 @@ void DataWindow::exportAscii()
         writeAsciiExport(path.toStdString(), x_, y_, x_ && y_ ? n_ : 0);
     } catch (const std::exception& e) {
         platform::ui::messageBox(this,
-                             tr2("The ASCII export could not be written.\n%1",
-                                 "Der ASCII-Export konnte nicht geschrieben werden.\n%1")
-                                 .arg(QString::fromStdString(resources::errorText(e, platform::languageOffset()))),
-                             tr2("Error", "Fehler"), platform::ui::mb::IconStop);
+                                 tr2("The ASCII export could not be written.\n%1",
+                                     "Der ASCII-Export konnte nicht geschrieben werden.\n%1")
+                                     .arg(QString::fromStdString(resources::errorText(e, platform::languageOffset()))),
+                                 tr2("Error", "Fehler"), platform::ui::mb::IconStop);
     }
 }
 

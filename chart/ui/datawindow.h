@@ -36,16 +36,16 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "chart/ui/chartoptions.h"
 #include "chart/core/curveedit.h"
 #include "chart/core/diagram.h"
-#include "platform/ui/mdichild.h"
+#include "chart/ui/chartoptions.h"
 #include "chart/ui/printdiagram.h"
 #include "chart/ui/printer.h"
+#include "platform/ui/mdichild.h"
 
 class QMouseEvent;
 class QPainter;

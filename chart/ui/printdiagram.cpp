@@ -14,13 +14,13 @@ QSize printChartSize(int hMm, int vMm)
     return QSize(hMm * 10 + 170, vMm * 10 + 300);
 }
 
-PrintDiagram::PrintDiagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height,
-                           Real xFrom, Real xTo, Real yFrom, Real yTo, Real xIncrement, Real yIncrement,
-                           Integer flags, Integer axisKind, const char* title, const char* xTitle,
-                           const char* yTitle, const EdArray& legend, Integer legendCount, Printer& printer,
+PrintDiagram::PrintDiagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom,
+                           Real xTo, Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags,
+                           Integer axisKind, const char* title, const char* xTitle, const char* yTitle,
+                           const EdArray& legend, Integer legendCount, Printer& printer,
                            std::unique_ptr<StatusDialog> printingDialog)
-    : Diagram(parent, left, top, width, height, xFrom, xTo, yFrom, yTo, xIncrement, yIncrement, flags, axisKind,
-              title, xTitle, yTitle, legend, legendCount),
+    : Diagram(parent, left, top, width, height, xFrom, xTo, yFrom, yTo, xIncrement, yIncrement, flags, axisKind, title,
+              xTitle, yTitle, legend, legendCount),
       printer_(printer),
       printing_(std::move(printingDialog))
 {

@@ -44,11 +44,10 @@ public:
     // The arguments of the screen chart, then the window's printer object
     // and the "Printing..." dialog (may be null), which stays shown until
     // Done or destruction.
-    PrintDiagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom,
-                 Real xTo, Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags,
-                 Integer axisKind, const char* title, const char* xTitle, const char* yTitle,
-                 const EdArray& legend, Integer legendCount, Printer& printer,
-                 std::unique_ptr<StatusDialog> printingDialog = nullptr);
+    PrintDiagram(DiagramHost* parent, Integer left, Integer top, Integer width, Integer height, Real xFrom, Real xTo,
+                 Real yFrom, Real yTo, Real xIncrement, Real yIncrement, Integer flags, Integer axisKind,
+                 const char* title, const char* xTitle, const char* yTitle, const EdArray& legend, Integer legendCount,
+                 Printer& printer, std::unique_ptr<StatusDialog> printingDialog = nullptr);
     ~PrintDiagram() override;
 
     void Done() override;

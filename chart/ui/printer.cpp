@@ -22,10 +22,7 @@ QStringList Printer::installedPrinters()
     return names;
 }
 
-QString Printer::defaultPrinterName()
-{
-    return QPrinterInfo::defaultPrinterName();
-}
+QString Printer::defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
 
 bool Printer::select(const QString& name)
 {
@@ -45,10 +42,7 @@ void Printer::printToPdf(const QString& path)
     pdfPath_ = path;
 }
 
-void Printer::setPdfFallback(const QString& path)
-{
-    pdfPath_ = path;
-}
+void Printer::setPdfFallback(const QString& path) { pdfPath_ = path; }
 
 std::unique_ptr<QPrinter> Printer::deviceContext() const
 {

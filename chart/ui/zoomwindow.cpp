@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/frame.h"
 #include "platform/core/language.h"
 #include "platform/core/messages.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
 #include "resources/core/commandregister.h"
 
@@ -139,12 +139,13 @@ void ZoomWindow::finish(bool interactive)
         } catch (const std::exception& e) {
             if (interactive)
                 platform::ui::messageBox(this,
-                                     QString::fromUtf8(language_ == platform::German
-                                                           ? "Die geänderten Daten konnten nicht geschrieben werden.\n%1"
-                                                           : "The changed data could not be written.\n%1")
-                                         .arg(QString::fromUtf8(e.what())),
-                                     QString::fromUtf8(language_ == platform::German ? "Fehler" : "Error"),
-                                     platform::ui::mb::IconStop);
+                                         QString::fromUtf8(
+                                             language_ == platform::German
+                                                 ? "Die geänderten Daten konnten nicht geschrieben werden.\n%1"
+                                                 : "The changed data could not be written.\n%1")
+                                             .arg(QString::fromUtf8(e.what())),
+                                         QString::fromUtf8(language_ == platform::German ? "Fehler" : "Error"),
+                                         platform::ui::mb::IconStop);
         }
     }
     open_ = false;

@@ -1,7 +1,7 @@
 #include "database/core/databasesession.h"
 
-#include "resources/core/commandregister.h"
 #include "database/core/dbfcodepage.h"
+#include "resources/core/commandregister.h"
 
 namespace elvano::database {
 
@@ -38,12 +38,15 @@ QString DatabaseSession::statusText() const
 {
     const auto n = table_->RecordNumber();
     const auto count = table_->RecordCount();
-    QString s = tr2(language_, "  Set ", "  Satz ") + QString::number(n) + tr2(language_, " of ", " von ") + QString::number(count);
+    QString s = tr2(language_, "  Set ", "  Satz ") + QString::number(n) + tr2(language_, " of ", " von ") +
+                QString::number(count);
     if (count == 0)
-        s += tr2(language_, "   Empty File. New Sets with APPEND or INSERT", "   Datei leer. Neue Sätze mit APPEND oder INSERT");
+        s += tr2(language_, "   Empty File. New Sets with APPEND or INSERT",
+                 "   Datei leer. Neue Sätze mit APPEND oder INSERT");
     if (table_->IsDeleted()) s += tr2(language_, "   deleted", "   gelöscht");
     if (table_->IsReadOnly())
-        s += tr2(language_, "   read only: the file may not be written", "   nur lesen: die Datei darf nicht geschrieben werden");
+        s += tr2(language_, "   read only: the file may not be written",
+                 "   nur lesen: die Datei darf nicht geschrieben werden");
     return s.left(StatusMaxLength);
 }
 
@@ -67,7 +70,8 @@ QString DatabaseSession::buttonLabel(int id, int offset)
     case resources::number(resources::Command::GotoNext): return tr2(offset, "Next", ">");
     case resources::number(resources::Command::GotoFirst):
         return german(offset) ? QStringLiteral("\x7F<<") : QStringLiteral("First");
-    case resources::number(resources::Command::GotoLast): return german(offset) ? QStringLiteral(">>\x7F") : QStringLiteral("Last");
+    case resources::number(resources::Command::GotoLast):
+        return german(offset) ? QStringLiteral(">>\x7F") : QStringLiteral("Last");
     case resources::number(resources::Command::FindRecord): return tr2(offset, "Find", "?");
     default: return QString();
     }
@@ -113,7 +117,9 @@ QString DatabaseSession::refusedText(const std::vector<int>& fields) const
     for (int i : fields) {
         QString takes;
         switch (table_->FieldType(i)) {
-        case 'D': takes = tr2(language_, "a date DD.MM.YYYY of a valid day", "ein Datum TT.MM.JJJJ eines gültigen Tages"); break;
+        case 'D':
+            takes = tr2(language_, "a date DD.MM.YYYY of a valid day", "ein Datum TT.MM.JJJJ eines gültigen Tages");
+            break;
         case 'L': takes = tr2(language_, "one of ?, F, T and W", "eines von ?, F, T und W"); break;
         case 'M': takes = tr2(language_, "a memo block number above 0", "eine Memo-Blocknummer über 0"); break;
         case 'N':
@@ -122,7 +128,9 @@ QString DatabaseSession::refusedText(const std::vector<int>& fields) const
                         .arg(table_->FieldLength(i))
                         .arg(table_->FieldDecimals(i));
             break;
-        default: takes = tr2(language_, "at most %1 characters", "höchstens %1 Zeichen").arg(table_->FieldLength(i)); break;
+        default:
+            takes = tr2(language_, "at most %1 characters", "höchstens %1 Zeichen").arg(table_->FieldLength(i));
+            break;
         }
         t += QStringLiteral("\n   ") + fromAnsi(table_->FieldName(i)) + QStringLiteral(": ") + takes;
     }
@@ -167,14 +175,18 @@ void DatabaseSession::find()
 QString DatabaseSession::structureFileName() const { return QString::fromStdString(table_->Path()); }
 QString DatabaseSession::structureLastUpdate() const { return QString::fromStdString(table_->LastUpdate()); }
 QString DatabaseSession::structureRecordCount() const { return QString::number(table_->RecordCount()); }
-QString DatabaseSession::structureRecordSize() const { return QString::number(table_->RecordSize()) + QStringLiteral(" Bytes"); }
+QString DatabaseSession::structureRecordSize() const
+{
+    return QString::number(table_->RecordSize()) + QStringLiteral(" Bytes");
+}
 
 QStringList DatabaseSession::structureLines()
 {
     QStringList lines;
     for (int i = 1; i <= table_->FieldCount(); ++i) {
-        lines << QString::number(i).rightJustified(3) + QStringLiteral("  ") + fromAnsi(table_->FieldName(i)).leftJustified(14) +
-                     QChar::fromLatin1(table_->FieldType(i)) + QString::number(table_->FieldLength(i)).rightJustified(8) +
+        lines << QString::number(i).rightJustified(3) + QStringLiteral("  ") +
+                     fromAnsi(table_->FieldName(i)).leftJustified(14) + QChar::fromLatin1(table_->FieldType(i)) +
+                     QString::number(table_->FieldLength(i)).rightJustified(8) +
                      QString::number(table_->FieldDecimals(i)).rightJustified(6);
     }
     return lines;
@@ -182,7 +194,8 @@ QStringList DatabaseSession::structureLines()
 
 QString DatabaseSession::packQuestion(int offset)
 {
-    return tr2(offset, "\nAttention!\n Marked Data wil be deleted !", "\nAchtung!\n Markierte Sätze werden endgültig gelöscht!");
+    return tr2(offset, "\nAttention!\n Marked Data wil be deleted !",
+               "\nAchtung!\n Markierte Sätze werden endgültig gelöscht!");
 }
 
 QString DatabaseSession::goToCaption(int offset) { return tr2(offset, "Go to Set", "Gehe zu"); }

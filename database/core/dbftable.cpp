@@ -203,7 +203,8 @@ bool DbfTable::shiftBack(std::uint32_t from, std::uint32_t count)
     bool ok = true;
     std::string raw(RecordSize(), '\0');
     for (std::uint64_t j = std::uint64_t(from) + 1; j <= count; ++j) {
-        ok = file_->Read(recordPos(j + 1), raw.data(), raw.size()) && file_->Write(recordPos(j), raw.data(), raw.size()) && ok;
+        ok = file_->Read(recordPos(j + 1), raw.data(), raw.size()) &&
+             file_->Write(recordPos(j), raw.data(), raw.size()) && ok;
     }
     return restoreSize(count) && ok;
 }
@@ -253,15 +254,16 @@ bool DbfTable::Open(const std::string& name)
     if (!f->Size(size)) return fail("the size of the file cannot be read");
     const std::uint64_t expected = std::uint64_t(count) * rs + hs + 1;
     if (size != expected) {
-        return fail("the file has " + std::to_string(size) + " bytes, but its header describes " + std::to_string(expected) +
-                    " (header " + std::to_string(hs) + ", " + std::to_string(count) + " records of " + std::to_string(rs) +
-                    " bytes, end mark)");
+        return fail("the file has " + std::to_string(size) + " bytes, but its header describes " +
+                    std::to_string(expected) + " (header " + std::to_string(hs) + ", " + std::to_string(count) +
+                    " records of " + std::to_string(rs) + " bytes, end mark)");
     }
 
     // Only the plain dBase III layout is handled: header, 32-byte
     // descriptors, terminator.  Later variants put more in the header.
     if (hs < kHeaderSize + kDescriptorSize + 1 || (hs - kHeaderSize - 1) % kDescriptorSize != 0)
-        return fail("the header size " + std::to_string(hs) + " is not that of a dBase III table with 32-byte field descriptors");
+        return fail("the header size " + std::to_string(hs) +
+                    " is not that of a dBase III table with 32-byte field descriptors");
     const std::size_t nf = (hs - kHeaderSize - 1) / kDescriptorSize;
     if (nf > std::size_t(kMaxFields)) return fail("the table has " + std::to_string(nf) + " fields, more than 255");
 
@@ -283,16 +285,19 @@ bool DbfTable::Open(const std::string& name)
         if (std::string_view("CDLMN").find(fd.type) == std::string_view::npos || fd.type == 0)
             return fail(which + " has the type " + std::to_string(int(d[11])) + ", not one of C, D, L, M and N");
         if (fd.length < 1) return fail(which + " has the length 0");
-        if (fd.type == 'D' && fd.length != 8) return fail(which + " is a date field of length " + std::to_string(fd.length) + ", not 8");
-        if (fd.type == 'L' && fd.length != 1) return fail(which + " is a logical field of length " + std::to_string(fd.length) + ", not 1");
+        if (fd.type == 'D' && fd.length != 8)
+            return fail(which + " is a date field of length " + std::to_string(fd.length) + ", not 8");
+        if (fd.type == 'L' && fd.length != 1)
+            return fail(which + " is a logical field of length " + std::to_string(fd.length) + ", not 1");
         offset += fd.length;
         fields.push_back(std::move(fd));
     }
     std::uint8_t term = 0;
-    if (!f->Read(hs - 1, &term, 1) || term != kTerminator) return fail("the field descriptors do not end with the terminator 0x0D");
+    if (!f->Read(hs - 1, &term, 1) || term != kTerminator)
+        return fail("the field descriptors do not end with the terminator 0x0D");
     if (offset != rs)
-        return fail("the record size " + std::to_string(rs) + " does not equal the deletion flag plus the field lengths (" +
-                    std::to_string(offset) + ")");
+        return fail("the record size " + std::to_string(rs) +
+                    " does not equal the deletion flag plus the field lengths (" + std::to_string(offset) + ")");
 
     header_ = header;
     fields_ = std::move(fields);
@@ -510,7 +515,8 @@ void DbfTable::Pack()
     std::string head(hs, '\0');
     std::copy(header_.begin(), header_.end(), head.begin());
     for (std::size_t k = 0; k < fields_.size(); ++k)
-        std::copy(fields_[k].descriptor.begin(), fields_[k].descriptor.end(), head.begin() + std::ptrdiff_t(kHeaderSize + k * kDescriptorSize));
+        std::copy(fields_[k].descriptor.begin(), fields_[k].descriptor.end(),
+                  head.begin() + std::ptrdiff_t(kHeaderSize + k * kDescriptorSize));
     head[hs - 1] = char(kTerminator);
     if (!t->Write(0, head.data(), head.size())) return abandon("the temporary file cannot be written");
 
@@ -518,9 +524,11 @@ void DbfTable::Pack()
     std::uint32_t kept = 0;
     const std::uint32_t n = RecordCount();
     for (std::uint64_t k = 1; k <= n; ++k) {
-        if (!file_->Read(recordPos(k), raw.data(), rs)) return abandon("record " + std::to_string(k) + " cannot be read");
+        if (!file_->Read(recordPos(k), raw.data(), rs))
+            return abandon("record " + std::to_string(k) + " cannot be read");
         if (raw[0] == '*') continue;
-        if (!t->Write(hs + std::uint64_t(kept) * rs, raw.data(), rs)) return abandon("the temporary file cannot be written");
+        if (!t->Write(hs + std::uint64_t(kept) * rs, raw.data(), rs))
+            return abandon("the temporary file cannot be written");
         ++kept;
     }
     const std::uint8_t mark = kEndMark;
@@ -551,15 +559,9 @@ std::string DbfTable::GetField(int i)
     const std::string raw = record_.substr(std::size_t(f.offset), std::size_t(f.length));
     std::string text;
     switch (f.type) {
-    case 'D':
-        text = raw.substr(6, 2) + "." + raw.substr(4, 2) + "." + raw.substr(0, 4);
-        break;
-    case 'M':
-        text = "Memo";
-        break;
-    default:
-        text = raw;
-        break;
+    case 'D': text = raw.substr(6, 2) + "." + raw.substr(4, 2) + "." + raw.substr(0, 4); break;
+    case 'M': text = "Memo"; break;
+    default: text = raw; break;
     }
     // The record is read as a zero-terminated text: a zero byte ends it.
     const std::size_t nul = text.find('\0');
@@ -623,15 +625,13 @@ void DbfTable::PutField(int i, std::string_view text)
         if (stored == 0) stored = 0;  // no "-0"
         value = svx::formatFixed(stored, f.length, f.decimals);
         if (value.size() > length) {
-            fail("the number does not fit into " + std::to_string(f.length) + " characters with " + std::to_string(f.decimals) +
-                 " decimals");
+            fail("the number does not fit into " + std::to_string(f.length) + " characters with " +
+                 std::to_string(f.decimals) + " decimals");
             return;
         }
         break;
     }
-    default:
-        fail("unknown field type");
-        return;
+    default: fail("unknown field type"); return;
     }
     std::string updated = record_;
     updated.replace(std::size_t(f.offset), length, value.substr(0, length));

@@ -10,14 +10,14 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "resources/core/database_dialogs.h"
-#include "database/ui/databasewindow.h"
 #include "database/tests/dbftestutil.h"
+#include "database/ui/databasewindow.h"
 #include "database/ui/recordview.h"
-#include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/database_dialogs.h"
+#include "shell/ui/svxframe.h"
+#include "tests/support/testsupport.h"
 
 using elvano::resources::Command;
 
@@ -32,7 +32,10 @@ TableDef proben()
     s.fields = {{"PROBE", 'C', 12}, {"DATUM", 'D', 8}, {"OK", 'L', 1}, {"MW", 'N', 8, 2}, {"NOTIZ", 'M', 10}};
     s.records = {
         {false, {"PS-1", "19960305", "T", "12.50", "3"}},
-        {false, {"Gr\x94\xE1" "e", "19991231", "F", "-3.25", ""}},
+        {false,
+         {"Gr\x94\xE1"
+          "e",
+          "19991231", "F", "-3.25", ""}},
         {false, {"PMMA-3", "        ", " ", "1000.00", ""}},
     };
     return s;
@@ -73,7 +76,8 @@ protected:
         const auto b = svxtest::readBytes(path);
         std::size_t at = headerSize(s) + std::size_t(record - 1) * recordSize(s) + 1;
         for (int k = 1; k < i; ++k) at += std::size_t(s.fields[std::size_t(k - 1)].length);
-        return std::string(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + std::size_t(s.fields[std::size_t(i - 1)].length)));
+        return std::string(b.begin() + std::ptrdiff_t(at),
+                           b.begin() + std::ptrdiff_t(at + std::size_t(s.fields[std::size_t(i - 1)].length)));
     }
 };
 
@@ -112,8 +116,9 @@ TEST_F(DatabaseWindowTest, AFileThatIsNotATableGivesTheMessageAndNoWindow)
     EXPECT_TRUE(frame->childWindows().empty());
     ASSERT_EQ(scripted.messages.size(), 1u);
     EXPECT_EQ(scripted.lastMessage().caption, "Fehler");
-    EXPECT_EQ(scripted.lastMessage().text, QString::fromUtf8("\n   Probleme beim Öffnen von: proben.qzd.\n\n Struktur nicht "
-                                                             "erkannt bzw. keine Datenbank-Datei\n"));
+    EXPECT_EQ(scripted.lastMessage().text,
+              QString::fromUtf8("\n   Probleme beim Öffnen von: proben.qzd.\n\n Struktur nicht "
+                                "erkannt bzw. keine Datenbank-Datei\n"));
     EXPECT_EQ(scripted.lastMessage().flags, 1);
     EXPECT_EQ(svxtest::readText(path), "not a table at all, just some text\r\n");
     // Cancel in the file dialog does nothing.
@@ -170,10 +175,22 @@ TEST_F(DatabaseWindowTest, GermanStatusLinesAndButtonLabels)
     DatabaseWindow* w = open(s, 100);
     ASSERT_TRUE(w);
     EXPECT_EQ(status(w), QString::fromUtf8("  Satz 0 von 0   Datei leer. Neue Sätze mit APPEND oder INSERT"));
-    const char* labels[] = {"Satz anhängen", "Satz einfügen", "Satz löschen", "DBF packen", "Satz sichern", "Struktur",
-                            "@",             "<",             ">",            "\x7F<<",     ">>\x7F",       "?"};
-    for (int id = elvano::resources::number(Command::Append); id <= elvano::resources::number(Command::FindRecord); ++id)
-        EXPECT_EQ(w->buttonBar()->button(id)->text(), QString::fromUtf8(labels[id - elvano::resources::number(Command::Append)]))
+    const char* labels[] = {"Satz anhängen",
+                            "Satz einfügen",
+                            "Satz löschen",
+                            "DBF packen",
+                            "Satz sichern",
+                            "Struktur",
+                            "@",
+                            "<",
+                            ">",
+                            "\x7F<<",
+                            ">>\x7F",
+                            "?"};
+    for (int id = elvano::resources::number(Command::Append); id <= elvano::resources::number(Command::FindRecord);
+         ++id)
+        EXPECT_EQ(w->buttonBar()->button(id)->text(),
+                  QString::fromUtf8(labels[id - elvano::resources::number(Command::Append)]))
             << id;
     frame->sendCommand(Command::Append);
     frame->sendCommand(Command::DeleteRecord);
@@ -187,9 +204,10 @@ TEST_F(DatabaseWindowTest, EnglishButtonLabels)
 {
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
-    const char* labels[] = {"Append", "Insert",   "Delete", "Pack",  "Save",  "DispStru",
-                            "Go",     "Previous", "Next",   "First", "Last",  "Find"};
-    for (int id = elvano::resources::number(Command::Append); id <= elvano::resources::number(Command::FindRecord); ++id)
+    const char* labels[] = {"Append", "Insert",   "Delete", "Pack",  "Save", "DispStru",
+                            "Go",     "Previous", "Next",   "First", "Last", "Find"};
+    for (int id = elvano::resources::number(Command::Append); id <= elvano::resources::number(Command::FindRecord);
+         ++id)
         EXPECT_EQ(w->buttonBar()->button(id)->text(), labels[id - elvano::resources::number(Command::Append)]) << id;
 }
 
@@ -236,7 +254,7 @@ TEST_F(DatabaseWindowTest, GoToSet)
     struct Case {
         const char* typed;  // null: Cancel
         const char* status;
-    } cases[] = {{"2", "  Set 2 of 3"}, {"4", "  Set 2 of 3"}, {"0", "  Set 2 of 3"}, {"x", "  Set 2 of 3"},
+    } cases[] = {{"2", "  Set 2 of 3"},  {"4", "  Set 2 of 3"},     {"0", "  Set 2 of 3"}, {"x", "  Set 2 of 3"},
                  {" 3", "  Set 3 of 3"}, {nullptr, "  Set 3 of 3"}, {"1", "  Set 1 of 3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "Cancel");
@@ -363,7 +381,8 @@ TEST_F(DatabaseWindowTest, PackAsksFirst)
     ASSERT_EQ(scripted.messages.size(), 1u);
     EXPECT_EQ(scripted.lastMessage().caption, "PACK");
     EXPECT_EQ(scripted.lastMessage().text, "\nAttention!\n Marked Data wil be deleted !");
-    EXPECT_EQ(scripted.lastMessage().flags, elvano::platform::ui::mb::YesNo | elvano::platform::ui::mb::IconExclamation);
+    EXPECT_EQ(scripted.lastMessage().flags,
+              elvano::platform::ui::mb::YesNo | elvano::platform::ui::mb::IconExclamation);
     EXPECT_EQ(status(w), "  Set 1 of 3   deleted");
     scripted.messageAnswers.push_back(elvano::platform::IDYES);
     frame->sendCommand(Command::Pack);
@@ -386,9 +405,10 @@ TEST_F(DatabaseWindowTest, StructureDialog)
         EXPECT_EQ(d.text(1402), "5.3.1996");
         EXPECT_EQ(d.text(1403), "3");
         EXPECT_EQ(d.text(1404), "40 Bytes");
-        EXPECT_EQ(d.items(1405), (QStringList{"  1  PROBE         C      12     0", "  2  DATUM         D       8     0",
-                                              "  3  OK            L       1     0", "  4  MW            N       8     2",
-                                              "  5  NOTIZ         M      10     0"}));
+        EXPECT_EQ(d.items(1405),
+                  (QStringList{"  1  PROBE         C      12     0", "  2  DATUM         D       8     0",
+                               "  3  OK            L       1     0", "  4  MW            N       8     2",
+                               "  5  NOTIZ         M      10     0"}));
         EXPECT_EQ(d.currentIndex(1405), 0);
         d.press(elvano::platform::IDOK);
     });
@@ -421,7 +441,8 @@ TEST_F(DatabaseWindowTest, GermanDialogs)
     frame->sendCommand(Command::DeleteRecord);
     scripted.messageAnswers.push_back(elvano::platform::IDNO);
     frame->sendCommand(Command::Pack);
-    EXPECT_EQ(scripted.lastMessage().text, QString::fromUtf8("\nAchtung!\n Markierte Sätze werden endgültig gelöscht!"));
+    EXPECT_EQ(scripted.lastMessage().text,
+              QString::fromUtf8("\nAchtung!\n Markierte Sätze werden endgültig gelöscht!"));
     EXPECT_EQ(scripted.dialogsRun, (std::vector<int>{600, 601, elvano::resources::InputDialogId}));
 }
 
@@ -528,7 +549,8 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
         int toolbarMessages = 0;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == elvano::platform::MessageEvent::eventType() && static_cast<elvano::platform::MessageEvent*>(e)->message == 999)
+            if (e->type() == elvano::platform::MessageEvent::eventType() &&
+                static_cast<elvano::platform::MessageEvent*>(e)->message == 999)
                 ++toolbarMessages;
             return false;
         }
@@ -538,12 +560,13 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     w->activated();
     QApplication::processEvents();
     EXPECT_GE(spy.toolbarMessages, 1);
-    for (elvano::platform::ui::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase,
-                                  Command::Cut, Command::Undo})
+    for (elvano::platform::ui::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord,
+                                              Command::CloseDatabase, Command::Cut, Command::Undo})
         EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
-    for (elvano::platform::ui::CommandId c : {Command::SetMarkers, Command::Smoothing, Command::StartCalculation, Command::Save,
-                                  Command::Print, Command::ImportOld, Command::ExportAscii, Command::PenStyleSolid,
-                                  Command::PenStyleDashDotDot, Command::DiagramColour, Command::Font})
+    for (elvano::platform::ui::CommandId c :
+         {Command::SetMarkers, Command::Smoothing, Command::StartCalculation, Command::Save, Command::Print,
+          Command::ImportOld, Command::ExportAscii, Command::PenStyleSolid, Command::PenStyleDashDotDot,
+          Command::DiagramColour, Command::Font})
         EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     EXPECT_EQ(QApplication::focusWidget(), w->recordView()->edit(1));
 
@@ -552,7 +575,8 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
     frame->sendCommand(Command::CloseDatabase);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->childWindows().empty());
-    for (elvano::platform::ui::CommandId c : {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase})
+    for (elvano::platform::ui::CommandId c :
+         {Command::Append, Command::SaveDatabase, Command::FindRecord, Command::CloseDatabase})
         EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
     const auto b = svxtest::readBytes(path);
     EXPECT_EQ(b[1], 127);
@@ -563,7 +587,9 @@ TEST_F(DatabaseWindowTest, FocusSetsTheMenuAndClosingStampsTheDate)
 
 TEST_F(DatabaseWindowTest, TheTitleIsThePathAsOnDisk)
 {
-    path = dir.file("Messwerte Gr\xC3\xB6\xC3\x9F" "e.qzd");
+    path = dir.file(
+        "Messwerte Gr\xC3\xB6\xC3\x9F"
+        "e.qzd");
     DatabaseWindow* w = open(proben());
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QString::fromStdString(std::filesystem::absolute(path).string()));
@@ -577,8 +603,9 @@ TEST_F(DatabaseWindowTest, LeavingAChangedRecordAsksSaveDiscardOrCancel)
         const char* status;  // where the window is afterwards
         bool saved;
     };
-    for (const Case c : {Case{elvano::platform::IDCANCEL, "  Set 1 of 3", false}, Case{elvano::platform::IDNO, "  Set 2 of 3", false},
-                         Case{elvano::platform::IDYES, "  Set 2 of 3", true}}) {
+    for (const Case c :
+         {Case{elvano::platform::IDCANCEL, "  Set 1 of 3", false}, Case{elvano::platform::IDNO, "  Set 2 of 3", false},
+          Case{elvano::platform::IDYES, "  Set 2 of 3", true}}) {
         SCOPED_TRACE(c.answer);
         const TableDef s = proben();
         DatabaseWindow* w = open(s);
@@ -692,7 +719,8 @@ TEST_F(DatabaseWindowTest, AReadOnlyTableIsShownWithItsEditingCommandsGrey)
         EXPECT_FALSE(frame->isCommandEnabled(c)) << c;
         EXPECT_FALSE(w->buttonBar()->button(c)->isEnabled()) << c;
     }
-    for (elvano::platform::ui::CommandId c : {Command::GotoNext, Command::FindRecord}) EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
+    for (elvano::platform::ui::CommandId c : {Command::GotoNext, Command::FindRecord})
+        EXPECT_TRUE(frame->isCommandEnabled(c)) << c;
     frame->sendCommand(Command::GotoNext);
     EXPECT_EQ(status(w).left(12), "  Set 2 of 3");
     frame->sendCommand(Command::CloseDatabase);

@@ -40,8 +40,13 @@ TEST(CodePage, CharactersOfBothSetsMapOntoEachOther)
         EXPECT_EQ(AnsiToOem(std::uint8_t(ansi)), oem) << ansi;
     }
     for (int c = 0x20; c < 0x7F; ++c) EXPECT_EQ(OemToAnsi(std::uint8_t(c)), c);
-    EXPECT_EQ(OemToAnsi("Gr\x94\xE1" "e"), "Gr\xF6\xDF" "e");
-    EXPECT_EQ(AnsiToOem("\xC4pfel"), "\x8E" "pfel");
+    EXPECT_EQ(OemToAnsi("Gr\x94\xE1"
+                        "e"),
+              "Gr\xF6\xDF"
+              "e");
+    EXPECT_EQ(AnsiToOem("\xC4pfel"),
+              "\x8E"
+              "pfel");
 }
 
 TEST(CodePage, AnsiAndUnicode)
@@ -59,7 +64,9 @@ TEST(CodePage, AnsiAndUnicode)
     std::uint8_t out = 0;
     EXPECT_FALSE(UnicodeToAnsi(U'\u4E2D', out));
     EXPECT_FALSE(UnicodeToAnsi(U'\u2500', out));
-    EXPECT_EQ(AnsiToUtf16("Gr\xF6\xDF" "e \x80"), u"Gr\u00F6\u00DFe \u20AC");
+    EXPECT_EQ(AnsiToUtf16("Gr\xF6\xDF"
+                          "e \x80"),
+              u"Gr\u00F6\u00DFe \u20AC");
     EXPECT_EQ(Utf16ToAnsi(u"\u00C4rger \u2500 \U0001F600!"), "\xC4rger ? ?!");
     EXPECT_EQ(Utf16ToAnsi(u"\u4E2D", '_'), "_");
 }

@@ -69,7 +69,8 @@ TEST_P(DbfFaults, EveryFailingStepLeavesTheTableAsItWas)
             after = svxtest::readBytes(path);
         }
         for (int k = 1; k <= total; ++k) {
-            SCOPED_TRACE(std::string(op.name) + ", failing operation " + std::to_string(k) + " of " + std::to_string(total));
+            SCOPED_TRACE(std::string(op.name) + ", failing operation " + std::to_string(k) + " of " +
+                         std::to_string(total));
             svxtest::TempDir dir;
             const std::string path = dir.file("t.qzd");
             svxtest::writeBytes(path, tableBytes(def()));

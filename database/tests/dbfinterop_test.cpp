@@ -183,9 +183,12 @@ TEST(DbfInterop, TableMadeByShapelibOpensBrowsesEditsAndPacks)
     const RunResult d = run(dump, {"-m", qpath});
     ASSERT_EQ(d.exitCode, 0) << d.err.toStdString();
     const QString text = QString::fromLatin1(d.out);
-    EXPECT_TRUE(text.contains(QRegularExpression("NAME: PS 1 +\\n\\s*WERT: +12\\.500\\n\\s*NR: +1\\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression("NAME: PVC neu +\\n\\s*WERT: +2\\.250\\n\\s*NR: +3\\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression("NAME: PE +\\n\\s*WERT: +\\(NULL\\)\\n\\s*NR: +77\\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("NAME: PS 1 +\\n\\s*WERT: +12\\.500\\n\\s*NR: +1\\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("NAME: PVC neu +\\n\\s*WERT: +2\\.250\\n\\s*NR: +3\\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("NAME: PE +\\n\\s*WERT: +\\(NULL\\)\\n\\s*NR: +77\\n")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains("PMMA"));
 
     const QString py = dbfreadPython();

@@ -369,8 +369,8 @@ TEST_F(DbfTableTest, PackKeepsUnusualBytesAndTheFilePermissions)
     s.version = 0x83;
     write(s);
     auto file = bytes();
-    file[20] = 0x5A;                         // reserved header byte
-    file[32 + 20] = 0x11;                    // reserved descriptor byte
+    file[20] = 0x5A;       // reserved header byte
+    file[32 + 20] = 0x11;  // reserved descriptor byte
     svxtest::writeBytes(path, file);
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     DbfTable t;
@@ -547,11 +547,15 @@ TEST_F(DbfTableTest, GermanLettersAreCodePage437InTheFile)
 {
     // "Größe Äpfel Übel" in code page 437, "ßüÖä" likewise.
     TableDef s = sampleTable();
-    s.records[0].values[0] = "Gr\x94\xE1" "e \x8E";
+    s.records[0].values[0] =
+        "Gr\x94\xE1"
+        "e \x8E";
     write(s);
     DbfTable t;
     ASSERT_TRUE(t.Open(path));
-    EXPECT_EQ(TrimRight(t.GetField(1)), "Gr\xF6\xDF" "e \xC4");
+    EXPECT_EQ(TrimRight(t.GetField(1)),
+              "Gr\xF6\xDF"
+              "e \xC4");
     t.PutField(1, "\xDF\xFC\xD6\xE4\xC4\xDC\xF6");  // ANSI ßüÖäÄÜö
     EXPECT_FALSE(t.Error());
     EXPECT_EQ(recordBytes(bytes(), s, 1).substr(1, 7), "\xE1\x81\x99\x84\x8E\x9A\x94");
@@ -607,7 +611,18 @@ TEST_F(DbfTableTest, TextInTheCharacterSetOfTheLanguageDriver)
     struct Case {
         std::uint8_t driver;
         const char* stored;  // "Größe" in the table's set
-    } cases[] = {{0x00, "Gr\x94\xE1" "e"}, {0x01, "Gr\x94\xE1" "e"}, {0x03, "Gr\xF6\xDF" "e"}, {0x57, "Gr\xF6\xDF" "e"}};
+    } cases[] = {{0x00,
+                  "Gr\x94\xE1"
+                  "e"},
+                 {0x01,
+                  "Gr\x94\xE1"
+                  "e"},
+                 {0x03,
+                  "Gr\xF6\xDF"
+                  "e"},
+                 {0x57,
+                  "Gr\xF6\xDF"
+                  "e"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.driver));
         TableDef s;
@@ -619,7 +634,8 @@ TEST_F(DbfTableTest, TextInTheCharacterSetOfTheLanguageDriver)
         DbfTable t;
         ASSERT_TRUE(t.Open(path)) << t.ErrorText();
         // In memory the Windows set: o and sharp s umlaut as 0xF6 and 0xDF.
-        EXPECT_EQ(TrimRight(t.GetField(1)), std::string("Gr\xF6\xDF" "e"));
+        EXPECT_EQ(TrimRight(t.GetField(1)), std::string("Gr\xF6\xDF"
+                                                        "e"));
         t.PutField(1, std::string("M\xFCller"));  // Müller
         ASSERT_FALSE(t.Error()) << t.ErrorText();
         t.Close();

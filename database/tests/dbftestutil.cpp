@@ -58,7 +58,10 @@ namespace {
 
 class FaultyFile : public elvano::database::DbfFile {
 public:
-    FaultyFile(FaultyFileSystem& fs, std::unique_ptr<elvano::database::DbfFile> inner) : fs_(fs), inner_(std::move(inner)) {}
+    FaultyFile(FaultyFileSystem& fs, std::unique_ptr<elvano::database::DbfFile> inner)
+        : fs_(fs), inner_(std::move(inner))
+    {
+    }
     bool Read(std::uint64_t pos, void* buf, std::size_t n) override { return inner_->Read(pos, buf, n); }
     bool Write(std::uint64_t pos, const void* buf, std::size_t n) override
     {

@@ -11,12 +11,12 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "resources/core/database_dialogs.h"
-#include "platform/ui/frame.h"
-#include "platform/core/messages.h"
 #include "database/ui/recordview.h"
+#include "platform/core/messages.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/database_dialogs.h"
 
 using elvano::resources::Command;
 
@@ -91,7 +91,8 @@ void DatabaseButtonBar::resizeEvent(QResizeEvent* e)
 
 // ---- window ---------------------------------------------------------------
 
-DatabaseWindow::DatabaseWindow(platform::ui::FrameWindow* frame, std::unique_ptr<database::DbfTable> table, int languageOffset)
+DatabaseWindow::DatabaseWindow(platform::ui::FrameWindow* frame, std::unique_ptr<database::DbfTable> table,
+                               int languageOffset)
     : platform::ui::MdiChild(frame), session_(std::move(table), languageOffset)
 {
     setObjectName(QStringLiteral("Database Window"));
@@ -187,16 +188,13 @@ void DatabaseWindow::refresh()
     view_->focusField(1);
 }
 
-bool DatabaseWindow::recordChanged() const
-{
-    return session_.table().RecordCount() > 0 && view_->texts() != shown_;
-}
+bool DatabaseWindow::recordChanged() const { return session_.table().RecordCount() > 0 && view_->texts() != shown_; }
 
 bool DatabaseWindow::leaveRecord()
 {
     if (!recordChanged()) return true;
     const int answer = platform::ui::messageBox(this, session_.leaveQuestion(), windowTitle(),
-                                            platform::ui::mb::YesNoCancel | platform::ui::mb::IconQuestion);
+                                                platform::ui::mb::YesNoCancel | platform::ui::mb::IconQuestion);
     if (answer == platform::IDNO) return true;
     if (answer != platform::IDYES) return false;
     return saveRecord();
@@ -224,8 +222,8 @@ bool DatabaseWindow::saveRecord()
     // The refused edits keep what was typed, to be corrected.
     for (int i : refused) view_->edit(i)->setText(typed[std::size_t(i - 1)]);
     platform::ui::messageBox(this, session_.refusedText(refused),
-                         language() == 100 ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
-                         platform::ui::mb::IconExclamation);
+                             language() == 100 ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
+                             platform::ui::mb::IconExclamation);
     view_->focusField(refused.front());
     return false;
 }
@@ -234,8 +232,9 @@ bool DatabaseWindow::canClose() { return leaveRecord(); }
 
 void DatabaseWindow::packTable()
 {
-    const int answer = platform::ui::messageBox(this, DatabaseSession::packQuestion(language()), DatabaseSession::packCaption(),
-                                            platform::ui::mb::YesNo | platform::ui::mb::IconExclamation);
+    const int answer =
+        platform::ui::messageBox(this, DatabaseSession::packQuestion(language()), DatabaseSession::packCaption(),
+                                 platform::ui::mb::YesNo | platform::ui::mb::IconExclamation);
     if (answer != platform::IDYES) return;
     session_.pack();
     refresh();
@@ -272,7 +271,8 @@ void DatabaseWindow::applyMenuRules()
     // A table that may not be written is shown and searched, never edited;
     // the status line says why.
     const bool writable = !session_.table().IsReadOnly();
-    for (Command c : resources::commandsNeeding(resources::need::RecordEditing)) bar_->button(resources::number(c))->setEnabled(writable);
+    for (Command c : resources::commandsNeeding(resources::need::RecordEditing))
+        bar_->button(resources::number(c))->setEnabled(writable);
 }
 
 void DatabaseWindow::activated()
@@ -394,9 +394,10 @@ DatabaseWindow* loadDatabase(platform::ui::FrameWindow* frame, int languageOffse
     auto table = std::make_unique<database::DbfTable>();
     if (!table->Open(QFile::encodeName(chosen->path).toStdString())) {
         platform::ui::messageBox(frame,
-                             QStringLiteral("\n   Probleme beim Öffnen von: ") + QFileInfo(chosen->path).fileName() +
-                                 QStringLiteral(".\n\n Struktur nicht erkannt bzw. keine Datenbank-Datei\n"),
-                             QStringLiteral("Fehler"), platform::ui::mb::OkCancel);
+                                 QStringLiteral("\n   Probleme beim Öffnen von: ") +
+                                     QFileInfo(chosen->path).fileName() +
+                                     QStringLiteral(".\n\n Struktur nicht erkannt bzw. keine Datenbank-Datei\n"),
+                                 QStringLiteral("Fehler"), platform::ui::mb::OkCancel);
         return nullptr;
     }
     if (DatabaseWindow* open = findDatabaseWindow(frame, chosen->path)) {

@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
-#include "resources/core/commandregister.h"
 #include "database/core/databasesession.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/mdichild.h"
+#include "resources/core/commandregister.h"
 
 class QLabel;
 

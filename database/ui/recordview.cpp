@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "resources/ui/menus.h"
 #include "resources/core/commandregister.h"
+#include "resources/ui/menus.h"
 
 using elvano::resources::Command;
 
@@ -44,7 +44,8 @@ bool isDatabaseAccelerator(const QKeyEvent* k)
         for (const auto& a : resources::ui::accelerators())
             if (const resources::CommandInfo* c = resources::commandInfo(a.command);
                 (c && (c->needs & (resources::need::Records | resources::need::RecordEditing)) != 0) ||
-                (a.command >= resources::number(Command::NextField) && a.command <= resources::number(Command::ScrollLeft)))
+                (a.command >= resources::number(Command::NextField) &&
+                 a.command <= resources::number(Command::ScrollLeft)))
                 r.push_back(a.key);
         return r;
     }();
@@ -154,8 +155,10 @@ int RecordView::unitOffset() const { return horizontalScrollBar()->value(); }
 void RecordView::ensureVisible(int i)
 {
     const int rows = std::max(1, viewport()->height() / RowHeight);
-    if (i - 1 < rowOffset()) verticalScrollBar()->setValue(i - 1);
-    else if (i - 1 >= rowOffset() + rows) verticalScrollBar()->setValue(i - rows);
+    if (i - 1 < rowOffset())
+        verticalScrollBar()->setValue(i - 1);
+    else if (i - 1 >= rowOffset() + rows)
+        verticalScrollBar()->setValue(i - rows);
 }
 
 void RecordView::updateScrollBars()

@@ -4,21 +4,20 @@
 // 200, 1000 and 10,000 samples on one thread (a first evaluation of the
 // folder and a repeated one); 1000 samples on all cores against the peer run
 // as one process per core.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
-#include "files/core/family.h"
 #include "evaluation/core/simulate.h"
+#include "files/core/family.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -214,8 +213,13 @@ void BM_AllCores1000(benchmark::State& state)
         state.counters["speedup_over_peer"] = p.wall / o.wall;
     }
 }
-BENCHMARK(BM_AllCores1000)->ArgName("fresh")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_AllCores1000)
+    ->ArgName("fresh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

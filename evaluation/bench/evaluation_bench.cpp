@@ -2,15 +2,14 @@
 // files, on each detector path, and the headless evaluator over 1000
 // simulated samples on 1..N threads.
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "evaluation/core/batch.h"
 #include "evaluation/core/evaluation.h"
-#include "files/core/family.h"
 #include "evaluation/core/simulate.h"
+#include "files/core/family.h"
 
 using namespace elvano::evaluation;
 namespace fs = std::filesystem;

@@ -1,20 +1,18 @@
 #include "evaluation/core/batch.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "evaluation/core/evaluation.h"
 #include "files/core/family.h"
 #include "files/core/resultset.h"
-
-#include "evaluation/core/evaluation.h"
 
 namespace elvano::evaluation {
 
@@ -242,8 +240,9 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
             const std::string name = std::filesystem::path(samples[i]).filename().string();
             std::shared_ptr<files::ResultSetWriter> writer;
             try {
-                if (!indexOf[i]) throw files::FileError(files::FileErrorKind::Open, samples[i],
-                                                        "the folder of the sample cannot be read");
+                if (!indexOf[i])
+                    throw files::FileError(files::FileErrorKind::Open, samples[i],
+                                           "the folder of the sample cannot be read");
                 writer = files::ResultSetWriter::tryLock(samples[i], indexOf[i]);
             } catch (const std::exception& e) {
                 out[i].errors.push_back(name + ": " + e.what());

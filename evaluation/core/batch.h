@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/core/peaklimits.h"
 #include "evaluation/core/broadening.h"
+#include "evaluation/core/evaluation.h"
 #include "evaluation/core/instrumentsample.h"
+#include "evaluation/core/peaklimits.h"
 #include "evaluation/core/resultexport.h"
 #include "types/svxtypes.h"
-#include "evaluation/core/evaluation.h"
 
 namespace elvano::evaluation {
 
@@ -27,14 +27,14 @@ struct BatchOptions {
     int leftModel = 5;
     int rightModel = 5;
     bool lalls = false;
-    unsigned threads = 0;  // 0: one per core
+    unsigned threads = 0;              // 0: one per core
     std::optional<PeakLimits> limits;  // in place of the threshold limits, both paths
     Real peakGap = Real(0.1L);         // ml: a shorter dip below the threshold does not end the peak
     // The spreading of the column set: when given, the concentration path is
     // corrected for band broadening (".bbx", and the CSV columns
     // CsvBroadeningColumns after all others).
     std::optional<Spreading> spreading;
-    std::string calibrationModel;            // "" : each sample's own choice
+    std::string calibrationModel;             // "" : each sample's own choice
     std::optional<long double> markHouwinkA;  // Mv; none: each sample's own
     // Samples given as instrument text exports: run parameters that
     // override the ".set" and header, and the column choices.

@@ -10,11 +10,11 @@
 #include "files/core/evfile.h"
 #include "files/core/family.h"
 #include "files/core/keyvalue.h"
-#include "types/scitext.h"
+#include "files/core/textfile.h"
 #include "libs/svxbroad/svxbroad.h"
 #include "libs/svxcalib/svxcalib.h"
 #include "libs/svxsigna/svxsigna.h"
-#include "files/core/textfile.h"
+#include "types/scitext.h"
 
 namespace elvano::evaluation {
 
@@ -70,15 +70,15 @@ std::optional<Spreading> readSpreading(const std::string& calibrationFile)
         if (it == kv.end()) return fallback;
         long double x = 0;
         if (!svx::parseNumber(it->second, x) || !std::isfinite(x))
-            throw EvaluationError(resources::Msg::BroadSpreadingNotNumber, {std::string(key), it->second, calibrationFile});
+            throw EvaluationError(resources::Msg::BroadSpreadingNotNumber,
+                                  {std::string(key), it->second, calibrationFile});
         return x;
     };
     Spreading s;
     s.sigma0 = value("spreading.sigma0", 0);
     s.slope = value("spreading.slope", 0);
     s.v0 = value("spreading.v0", 0);
-    if (s.sigma0 < 0)
-        throw EvaluationError(resources::Msg::BroadSpreadingNegative, {calibrationFile});
+    if (s.sigma0 < 0) throw EvaluationError(resources::Msg::BroadSpreadingNegative, {calibrationFile});
     return s;
 }
 
@@ -115,8 +115,7 @@ SpreadingFromStandards spreadingFromStandards(const std::vector<std::string>& ru
                                               const std::string& calibrationFile, bool linear)
 {
     if (runs.empty()) throw EvaluationError(resources::Msg::BroadNoStandard);
-    if (!(dispersity >= 1))
-        throw EvaluationError(resources::Msg::BroadDispersity);
+    if (!(dispersity >= 1)) throw EvaluationError(resources::Msg::BroadDispersity);
     SpreadingFromStandards out;
     std::vector<double> v, s;
     for (const std::string& run : runs) {
@@ -140,7 +139,8 @@ SpreadingFromStandards spreadingFromStandards(const std::vector<std::string>& ru
             v.push_back(center);
             s.push_back(sigma);
         } catch (const EvaluationError& e) {
-            throw EvaluationError(resources::Msg::NamedText, {name, resources::MessageArg(e.message(0), e.message(100))});
+            throw EvaluationError(resources::Msg::NamedText,
+                                  {name, resources::MessageArg(e.message(0), e.message(100))});
         } catch (const std::exception& e) {
             throw EvaluationError(resources::Msg::NamedText, {name, e.what()});
         }
@@ -170,8 +170,7 @@ long double traceNoise(const EvaluationInput& in, const EvaluationResult& r)
 
 BroadeningCorrection correctBroadening(const EvaluationInput& in, const EvaluationResult& r, const Spreading& s)
 {
-    if (r.detector != Detector::Concentration)
-        throw EvaluationError(resources::Msg::BroadConcentrationOnly);
+    if (r.detector != Detector::Concentration) throw EvaluationError(resources::Msg::BroadConcentrationOnly);
     BroadeningCorrection c;
     c.spreading = s;
     c.noise = traceNoise(in, r);

@@ -59,15 +59,14 @@ SpreadingFromStandards spreadingFromStandards(const std::vector<std::string>& ru
 
 // d ln M / dv of the calibration at volume v, through the calibration model
 // (the straight line by default; see curveevaluation.h).
-long double calibrationLnSlope(const std::string& calibrationFile, long double v,
-                               const std::string& model = "linear");
+long double calibrationLnSlope(const std::string& calibrationFile, long double v, const std::string& model = "linear");
 
 struct BroadeningCorrection {
     Spreading spreading;
-    long double noise = 0;         // noise of the net heights used by the stopping rule
-    int iterations = 0;            // iterations of the deconvolution
-    std::vector<Real> corrected;   // corrected net heights on result.v
-    Real Mn, Mw, Mz;               // averages of the corrected eluogram
+    long double noise = 0;        // noise of the net heights used by the stopping rule
+    int iterations = 0;           // iterations of the deconvolution
+    std::vector<Real> corrected;  // corrected net heights on result.v
+    Real Mn, Mw, Mz;              // averages of the corrected eluogram
     // The analytic correction of the measured averages with sigma at the
     // peak and the slope of the calibration there (a cross-check; exact for
     // a linear calibration and a constant spreading).

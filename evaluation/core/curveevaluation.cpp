@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "evaluation/core/evaluation.h"
+#include "files/core/evfile.h"
 #include "files/core/family.h"
 #include "files/core/keyvalue.h"
-#include "types/scitext.h"
 #include "libs/svxcalib/svxcalib.h"
-#include "files/core/evfile.h"
 #include "libs/svxsigna/svxsigna.h"
+#include "types/scitext.h"
 
 namespace elvano::evaluation {
 
@@ -25,10 +25,7 @@ std::string number(long double v)
     return buf;
 }
 
-EvaluationError modelError(const std::string& detail)
-{
-    return EvaluationError(resources::Msg::ModelFailed, {detail});
-}
+EvaluationError modelError(const std::string& detail) { return EvaluationError(resources::Msg::ModelFailed, {detail}); }
 
 struct Handle {
     SvxCalibModel* m;
@@ -60,17 +57,15 @@ files::KeyValues sampleSettings(const std::string& sampleFile)
     return files::readKeyValues(files::companionPath(sampleFile, files::ext::SampleExtras));
 }
 
-std::string modelFrom(const files::KeyValues& sample, const std::string& sampleFile,
-                      const std::string& calibrationFile, const std::string& given)
+std::string modelFrom(const files::KeyValues& sample, const std::string& sampleFile, const std::string& calibrationFile,
+                      const std::string& given)
 {
     if (!given.empty()) {
-        if (!isCalibrationModel(given))
-            throw EvaluationError(resources::Msg::ModelUnknown, {given});
+        if (!isCalibrationModel(given)) throw EvaluationError(resources::Msg::ModelUnknown, {given});
         return given;
     }
     auto known = [](const std::string& path, const std::string& v) {
-        if (!isCalibrationModel(v))
-            throw EvaluationError(resources::Msg::ModelUnknownInFile, {path, v});
+        if (!isCalibrationModel(v)) throw EvaluationError(resources::Msg::ModelUnknownInFile, {path, v});
         return v;
     };
     if (const auto it = sample.find(ModelKey); it != sample.end())

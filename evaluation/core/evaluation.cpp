@@ -1,9 +1,8 @@
 #include "evaluation/core/evaluation.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
+#include <stdlib.h>
 #include <system_error>
 
 #include "analysis/core/baseline.h"
@@ -14,9 +13,9 @@
 #include "files/core/fileio.h"
 #include "files/core/keyvalue.h"
 #include "files/core/mmdfile.h"
-#include "types/scitext.h"
-#include "libs/svxsigna/svxsigna.h"
 #include "files/core/textfile.h"
+#include "libs/svxsigna/svxsigna.h"
+#include "types/scitext.h"
 
 namespace elvano::evaluation {
 
@@ -90,8 +89,8 @@ EvaluationResult run(const EvaluationInput& in, const ModelChooser& chooser,
     r.sidePeaks = std::move(limits.sidePeaks);
     addNotes(r, limits.notes);
 
-    Baseline base = baseline(t.v, baselineSegments(t.v, t.y, r.vA, r.vB, noise), r.vA, r.vB, r.leftModel,
-                             r.rightModel, chooser);
+    Baseline base =
+        baseline(t.v, baselineSegments(t.v, t.y, r.vA, r.vB, noise), r.vA, r.vB, r.leftModel, r.rightModel, chooser);
     r.leftModel = base.leftModel;
     r.rightModel = base.rightModel;
     r.leftSurvey = base.leftSurvey;
@@ -130,8 +129,7 @@ SliceAverages calibrationAverages(const std::vector<Real>& v, const std::vector<
     const long k = static_cast<long>(v.size());
     if (signal.size() != v.size() || baseline.size() != v.size())
         throw EvaluationError(resources::Msg::EvalRegionLengths);
-    if (k > EvaluationCapacity)
-        throw EvaluationError(resources::Msg::EvalRegionTooLarge, {std::to_string(k)});
+    if (k > EvaluationCapacity) throw EvaluationError(resources::Msg::EvalRegionTooLarge, {std::to_string(k)});
     auto V = std::make_unique<Mess>(), Y = std::make_unique<Mess>(), B = std::make_unique<Mess>();
     auto M = std::make_unique<Mess>(), W = std::make_unique<Mess>();
     std::copy(v.begin(), v.end(), V->first());
@@ -246,9 +244,9 @@ std::vector<std::string> resultSummaryLines(const EvaluationResult& r)
             parts.push_back(svx::formatSci(v));
         lines.push_back(joined(parts));
     }
-    lines.push_back(joined({lalls ? svx::formatSci(r.snFactor) : fixed(r.snFactor.value(), 5, 3),
-                            fixed(r.vA.value(), 5, 3), fixed(r.vB.value(), 5, 3), std::to_string(r.leftModel),
-                            std::to_string(r.rightModel)}));
+    lines.push_back(
+        joined({lalls ? svx::formatSci(r.snFactor) : fixed(r.snFactor.value(), 5, 3), fixed(r.vA.value(), 5, 3),
+                fixed(r.vB.value(), 5, 3), std::to_string(r.leftModel), std::to_string(r.rightModel)}));
     lines.push_back(coefficients(r.leftFit));
     lines.push_back(coefficients(r.rightFit));
     std::vector<std::string> last = {fixed(r.Mn.value(), 9, 0), fixed(r.Mw.value(), 9, 0), fixed(r.Mz.value(), 9, 0)};
@@ -293,7 +291,8 @@ std::string withoutRoutineName(std::string_view text)
     // A routine name: capitals, digits and underscores followed by ": ".
     for (;;) {
         std::size_t i = 0;
-        while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9') || text[i] == '_'))
+        while (i < text.size() &&
+               ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9') || text[i] == '_'))
             ++i;
         if (i == 0 || i + 2 >= text.size() || text[i] != ':' || text[i + 1] != ' ') break;
         text.remove_prefix(i + 2);

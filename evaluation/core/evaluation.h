@@ -22,11 +22,11 @@
 
 #include "evaluation/core/modelfit.h"
 #include "evaluation/core/peaklimits.h"
+#include "evaluation/core/trace.h"
 #include "files/core/resultset.h"
 #include "files/core/settingsfile.h"
 #include "resources/core/messageerror.h"
 #include "types/svxtypes.h"
-#include "evaluation/core/trace.h"
 
 namespace elvano::evaluation {
 
@@ -52,17 +52,17 @@ public:
 // What the signal window hands over.
 struct EvaluationInput {
     Detector detector = Detector::Concentration;
-    std::string sampleFile;   // the raw-data file; companions are named from it
-    std::vector<Real> time;   // min
-    std::vector<Real> signal; // V
+    std::string sampleFile;    // the raw-data file; companions are named from it
+    std::vector<Real> time;    // min
+    std::vector<Real> signal;  // V
     int leftModel = StraightLine;
     int rightModel = StraightLine;
-    Real loopVolume;     // ul
-    Real concentration;  // mg/ml
-    Real flowRate;       // ml/min
-    Real detectorLag;    // ul
-    Real snFactor;       // 1.5, 2 or 3
-    std::string calibrationFile;         // concentration path
+    Real loopVolume;              // ul
+    Real concentration;           // mg/ml
+    Real flowRate;                // ml/min
+    Real detectorLag;             // ul
+    Real snFactor;                // 1.5, 2 or 3
+    std::string calibrationFile;  // concentration path
     // Concentration path: the calibration model ("linear", "poly2".."poly7",
     // "spline"; empty: the sample's choice, see curveevaluation.h) and the
     // Mark-Houwink exponent a for Mv (none: the sample's, if any).
@@ -100,13 +100,13 @@ struct EvaluationResult {
     Real scaledLag;     // detector lag * 1e-6
     Real injectedMass;  // loop volume * concentration * 1e-6, g
     // Noise level and limits.
-    Real noiseLevel;     // m, mean of the first 50 points
-    Real endLevel;       // light scattering: mean of the last 21 points
-    Real sigma;          // noise sigma
-    Real threshold;      // factor * sigma
-    Real vA, vB;         // threshold limits
-    Real vL, vR;         // limits of the peak region
-    Real vMax;           // volume of the last maximum of the whole trace
+    Real noiseLevel;  // m, mean of the first 50 points
+    Real endLevel;    // light scattering: mean of the last 21 points
+    Real sigma;       // noise sigma
+    Real threshold;   // factor * sigma
+    Real vA, vB;      // threshold limits
+    Real vL, vR;      // limits of the peak region
+    Real vMax;        // volume of the last maximum of the whole trace
     // The threshold is measured from a straight line through both quiet ends
     // of the run (a drifting baseline): level(v) = drift.a + drift.b * v.
     DriftLine drift;
@@ -126,9 +126,9 @@ struct EvaluationResult {
     analysis::ModelSurvey leftSurvey, rightSurvey;
     analysis::ModelFit leftFit, rightFit;
     // The points of the peak region.
-    std::vector<Real> v, y, b;         // volume, signal, baseline
-    std::vector<Real> masses;          // concentration path: M[1..n]
-    std::vector<Real> distribution;    // concentration path: W[2..n] (element 0 unused)
+    std::vector<Real> v, y, b;       // volume, signal, baseline
+    std::vector<Real> masses;        // concentration path: M[1..n]
+    std::vector<Real> distribution;  // concentration path: W[2..n] (element 0 unused)
     // Results.
     Real Mn, Mw, Mz;
     Real integral;  // light scattering: integral of the molar mass curve over [vA, vB]

@@ -208,8 +208,9 @@ ThresholdLimits findThresholdLimits(const std::vector<Real>& v, const std::vecto
     // sample (set the limits to take it in).
     out.sidePeaks = sidePeaks(v, above.net, above.left, above.right, ix, peakGap.value(), RegionCount);
     for (const SidePeak& p : out.sidePeaks)
-        out.notes.push_back({Msg::NoteSidePeak, {fixed(p.from.value(), 1, 2) + " .. " + fixed(p.to.value(), 1, 2),
-                                                 fixed(p.vMax.value(), 1, 2), fixed(100 * p.share, 1, 1)}});
+        out.notes.push_back({Msg::NoteSidePeak,
+                             {fixed(p.from.value(), 1, 2) + " .. " + fixed(p.to.value(), 1, 2),
+                              fixed(p.vMax.value(), 1, 2), fixed(100 * p.share, 1, 1)}});
     return out;
 }
 
@@ -251,9 +252,9 @@ Baseline baseline(const std::vector<Real>& v, const BaselineSegments& segments, 
     out.b.assign(v.size(), Real(0));
     try {
         const grenzen limits{v.front(), vA, vB, v.back()};
-        const analysis::BaselineFits fits = analysis::computeBaseline(segments.left, segments.right, limits,
-                                                                      out.leftModel, out.rightModel, v.data(), n,
-                                                                      out.b.data());
+        const analysis::BaselineFits fits =
+            analysis::computeBaseline(segments.left, segments.right, limits, out.leftModel, out.rightModel, v.data(), n,
+                                      out.b.data());
         out.leftFit = fits.left;
         out.rightFit = fits.right;
     } catch (const analysis::BaselineError& e) {
@@ -323,8 +324,8 @@ void concentrationPath(EvaluationResult& r, const EvaluationInput& in, const Cut
         throw EvaluationError(Msg::EvalCalibrationMissing, {in.calibrationFile});
     requireCalibrationLines(in.calibrationFile);
     files::ResultSetWriter& st = *r.writer;
-    SliceAverages a =
-        calibrationAverages(cut.v, cut.y, cut.b, r.vA, r.vB, in.calibrationFile, st.temporary(files::ext::ElutionVolume));
+    SliceAverages a = calibrationAverages(cut.v, cut.y, cut.b, r.vA, r.vB, in.calibrationFile,
+                                          st.temporary(files::ext::ElutionVolume));
     r.Mn = a.Mn;
     r.Mw = a.Mw;
     r.Mz = a.Mz;
@@ -349,8 +350,8 @@ void checkLightScatteringInputs(const EvaluationInput& in, files::ResultSetWrite
     const std::string qzx = st.member(files::ext::ElutionVolume);
     if (!st.writes(files::ext::ElutionVolume)) {
         if (!fs::exists(qzx)) throw EvaluationError(Msg::EvalConcentrationNotEvaluated, {fileName(qzx)});
-        if (const std::optional<files::ResultSetState> conc = firstMixedResultSet(
-                in.sampleFile, {files::ResultSetKind::Concentration}, {files::ext::ConcResults}))
+        if (const std::optional<files::ResultSetState> conc =
+                firstMixedResultSet(in.sampleFile, {files::ResultSetKind::Concentration}, {files::ext::ConcResults}))
             throw EvaluationError(Msg::EvalConcentrationMixed, {MessageArg(conc->reason, conc->reasonGerman)});
     }
     try {
@@ -402,8 +403,8 @@ AverageLimits lightScatteringAverageLimits(const EvaluationInput& in, const file
     AverageLimits a{vA, vB, LimitsSource::Threshold};
     if (in.userLimits) {
         a.source = LimitsSource::User;
-    } else if (const std::optional<PeakLimits> c = concentrationLimits(
-                   set.writes(files::ext::ConcResults) ? set.temporarySample() : in.sampleFile)) {
+    } else if (const std::optional<PeakLimits> c =
+                   concentrationLimits(set.writes(files::ext::ConcResults) ? set.temporarySample() : in.sampleFile)) {
         a.from = c->vA;
         a.to = c->vB;
         a.source = LimitsSource::Concentration;

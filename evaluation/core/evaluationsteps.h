@@ -57,8 +57,8 @@ long lastMaximum(const std::vector<Real>& y);
 // point, as the stored numbers are.  With a drifting baseline the sigma is
 // taken about the straight line through both quiet ends (a note says so).
 struct NoiseLevel {
-    Real level;      // mean of the first 50 points
-    Real endLevel;   // light scattering: mean of the last 21 points
+    Real level;     // mean of the first 50 points
+    Real endLevel;  // light scattering: mean of the last 21 points
     Real sigma;
     Real threshold;  // factor * sigma
     DriftLine drift;
@@ -66,7 +66,10 @@ struct NoiseLevel {
     Notes notes;
 
     // The level the net signal at volume v is measured from.
-    long double at(long double v) const { return drift.active ? drift.at(v) : fromEnd ? endLevel.value() : level.value(); }
+    long double at(long double v) const
+    {
+        return drift.active ? drift.at(v) : fromEnd ? endLevel.value() : level.value();
+    }
 };
 NoiseLevel noiseLevel(const std::vector<Real>& v, const std::vector<Real>& y, bool lightScattering, Real snFactor);
 

@@ -8,8 +8,8 @@
 namespace elvano::evaluation {
 
 EvaluationInput inputFromInstrumentSource(const std::string& source, Detector detector,
-                                          const files::MappingOverrides& mapping,
-                                          const RunParameterValues& values, std::vector<std::string>* notes)
+                                          const files::MappingOverrides& mapping, const RunParameterValues& values,
+                                          std::vector<std::string>* notes)
 {
     const files::InstrumentTable table = files::readInstrumentTable(source);
     const files::ColumnMapping m = mapping.over(files::suggestedMapping(table));
@@ -50,8 +50,7 @@ EvaluationInput inputFromInstrumentSource(const std::string& source, Detector de
     need(p.flowRate, "flow rate (--flow-rate)");
     need(p.loopVolume, "loop volume (--loop-volume)");
     need(p.concentration, "concentration (--concentration)");
-    if (!missing.empty())
-        throw EvaluationError(resources::Msg::InstrumentParametersMissing, {source, missing, set});
+    if (!missing.empty()) throw EvaluationError(resources::Msg::InstrumentParametersMissing, {source, missing, set});
     if (!p.detectorLag) {
         p.detectorLag = Real(0);
         if (notes) notes->push_back("no detector lag given; 0 ul is used");

@@ -28,7 +28,7 @@ struct RunParameterValues {
 // still missing.  A detector lag that nothing gives is taken as 0 (a note
 // says so).
 EvaluationInput inputFromInstrumentSource(const std::string& source, Detector detector,
-                                          const files::MappingOverrides& mapping,
-                                          const RunParameterValues& values, std::vector<std::string>* notes = nullptr);
+                                          const files::MappingOverrides& mapping, const RunParameterValues& values,
+                                          std::vector<std::string>* notes = nullptr);
 
 }  // namespace elvano::evaluation

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "files/core/family.h"
 #include "evaluation/core/evaluation.h"
+#include "files/core/family.h"
 #include "files/core/fileerror.h"
 #include "files/core/mmdfile.h"
 #include "files/core/resultset.h"
-#include "types/scitext.h"
 #include "libs/svxsigna/svxsigna.h"
+#include "types/scitext.h"
 
 namespace elvano::evaluation {
 
@@ -22,19 +22,14 @@ MmdError fileError(const files::FileError& e, const std::string& path)
 {
     using files::FileErrorKind;
     switch (e.kind()) {
-    case FileErrorKind::Open:
-        return MmdError(resources::Msg::MmdCannotOpen, {path});
+    case FileErrorKind::Open: return MmdError(resources::Msg::MmdCannotOpen, {path});
     case FileErrorKind::Capacity:
         return MmdError(resources::Msg::MmdTooManyRecords, {path, std::to_string(MmdRecordCapacity)});
-    default:
-        return MmdError(resources::Msg::MmdUnreadable, {path, e.detail()});
+    default: return MmdError(resources::Msg::MmdUnreadable, {path, e.detail()});
     }
 }
 
-MmdError notADistribution(const std::string& path)
-{
-    return MmdError(resources::Msg::MmdNotADistribution, {path});
-}
+MmdError notADistribution(const std::string& path) { return MmdError(resources::Msg::MmdNotADistribution, {path}); }
 
 MmdError tooFewPoints(const std::string& path, int n, int needed)
 {
@@ -57,7 +52,6 @@ long truncToLong(long double v) { return static_cast<long>(std::trunc(v)); }
 long roundToLong(long double v) { return static_cast<long>(std::nearbyint(v)); }
 
 }  // namespace
-
 
 int convertMmdRecords(std::span<const MMD> records, Real* x, Real* y)
 {
@@ -86,7 +80,8 @@ int readMmdCurve(const std::string& path, Real* x, Real* y)
         if (!f::hasExtension(path, ext)) continue;
         const f::ResultSetState state = f::checkResultSet(path, kind);
         if (!state.whole())
-            throw MmdError(resources::Msg::MmdNotWhole, {path, resources::MessageArg(state.reason, state.reasonGerman)});
+            throw MmdError(resources::Msg::MmdNotWhole,
+                           {path, resources::MessageArg(state.reason, state.reasonGerman)});
     }
     std::vector<MMD> records;
     try {
@@ -113,10 +108,7 @@ Real lowerToFiveThousandths(Real ymin)
     return ymin;
 }
 
-long ySpanOf(Real yMin, Real yMax)
-{
-    return roundToLong(std::trunc(yMax.value() * 1000.0L) - yMin.value() * 1000.0L);
-}
+long ySpanOf(Real yMin, Real yMax) { return roundToLong(std::trunc(yMax.value() * 1000.0L) - yMin.value() * 1000.0L); }
 
 long MmdScaling::yFrom() const { return truncToLong(yMin.value() * 1000.0L); }
 
@@ -157,8 +149,7 @@ std::unique_ptr<DistributionCurve> loadDistribution(const std::string& path)
         const std::string why = evaluation::withoutRoutineName(SVXSIGNA_LASTERRORTEXT());
         throw MmdError(resources::Msg::MmdNoAreaComputed, {path, why});
     }
-    if (area.value() == 0.0L)
-        throw MmdError(resources::Msg::MmdNoArea, {path});
+    if (area.value() == 0.0L) throw MmdError(resources::Msg::MmdNoArea, {path});
     d->area = area;
     try {
         for (int i = 1; i <= d->n; ++i) d->Y[i] = Real(d->Y[i].value() / area.value());
@@ -298,8 +289,7 @@ std::vector<long double> cumulativeWeight(const Real* x, const Real* y, int n)
                (x[o[k]].value() - x[o[k - 1]].value());
         rising[k] = sum;
     }
-    for (std::size_t k = 0; k < o.size(); ++k)
-        out[static_cast<std::size_t>(o[k])] = sum > 0 ? rising[k] / sum : 0.0L;
+    for (std::size_t k = 0; k < o.size(); ++k) out[static_cast<std::size_t>(o[k])] = sum > 0 ? rising[k] / sum : 0.0L;
     return out;
 }
 

@@ -136,9 +136,9 @@ struct EditorCurves {
     std::array<EditorArray, EditorFileCapacity> X{};
     std::array<EditorArray, EditorFileCapacity> Y{};
     std::array<int, EditorFileCapacity> n{};
-    int k = 0;                                        // curves held
-    std::array<std::string, EditorFileCapacity> paths; // the files shown
-    EdArray legend{};                                 // name and extension of each file
+    int k = 0;                                          // curves held
+    std::array<std::string, EditorFileCapacity> paths;  // the files shown
+    EdArray legend{};                                   // name and extension of each file
     MmdScaling scaling;
 };
 

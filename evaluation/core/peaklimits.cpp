@@ -8,8 +8,8 @@
 
 #include "files/core/family.h"
 #include "files/core/fileerror.h"
-#include "types/scitext.h"
 #include "files/core/textfile.h"
+#include "types/scitext.h"
 
 namespace elvano::evaluation {
 

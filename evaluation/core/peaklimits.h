@@ -62,8 +62,8 @@ LimitIndices thresholdLimits(const std::vector<Real>& v, const std::vector<char>
 
 // A peak beyond a limit.
 struct SidePeak {
-    Real from, to;  // first and last point above the threshold, ml
-    Real vMax;      // the largest net signal
+    Real from, to;          // first and last point above the threshold, ml
+    Real vMax;              // the largest net signal
     long double share = 0;  // of the whole area above the level (this peak, the others and the main peak)
 };
 

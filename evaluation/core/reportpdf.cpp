@@ -23,8 +23,9 @@ struct Series {
 
 // One panel: frame, title, axis labels with the range, the series scaled to
 // their common range, and vertical marks.
-void panel(QPainter& p, const QRectF& box, const QString& title, const QString& xLabel, const std::vector<Series>& series,
-           const std::vector<std::pair<double, QColor>>& marks, bool reverseX = false)
+void panel(QPainter& p, const QRectF& box, const QString& title, const QString& xLabel,
+           const std::vector<Series>& series, const std::vector<std::pair<double, QColor>>& marks,
+           bool reverseX = false)
 {
     const QFontMetricsF fm(p.font());
     const double lh = fm.height();
@@ -82,8 +83,8 @@ void panel(QPainter& p, const QRectF& box, const QString& title, const QString& 
 }  // namespace
 
 std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const evaluation::EvaluationResult& r,
-                         const evaluation::ResultRecord& rec, const std::vector<files::CalibrationPoint>& cal,
-                         int lang)
+                                          const evaluation::ResultRecord& rec,
+                                          const std::vector<files::CalibrationPoint>& cal, int lang)
 {
     const bool de = lang == 100;
     p.save();
@@ -99,8 +100,8 @@ std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const
     bold.setPointSizeF(12);
     p.setFont(bold);
     p.setPen(Qt::black);
-    p.drawText(QPointF(page.left(), y), (de ? QStringLiteral("Analysenbericht: ") : QStringLiteral("Analysis report: ")) +
-                                            q(rec.sampleName));
+    p.drawText(QPointF(page.left(), y),
+               (de ? QStringLiteral("Analysenbericht: ") : QStringLiteral("Analysis report: ")) + q(rec.sampleName));
     p.setFont(f);
     y += lh * 1.3;
     const QStringList rows = {
@@ -109,15 +110,18 @@ std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const
             (de ? QStringLiteral("Pfad: ") : QStringLiteral("Path: ")) + q(rec.path),
         (de ? QStringLiteral("Kalibrierung: ") : QStringLiteral("Calibration: ")) + q(rec.calibrationFile) + " (" +
             q(rec.calibrationModel) + ")",
-        (de ? QStringLiteral("Grenzen: ") : QStringLiteral("Limits: ")) + "vA " + QString::number(static_cast<double>(rec.vA), 'f', 3) +
-            " ml, vB " + QString::number(static_cast<double>(rec.vB), 'f', 3) + " ml   " +
-            (de ? QStringLiteral("Basislinie: ") : QStringLiteral("Baseline: ")) + q(evaluation::baselineModelName(rec.leftModel)) +
-            " / " + q(evaluation::baselineModelName(rec.rightModel)),
+        (de ? QStringLiteral("Grenzen: ") : QStringLiteral("Limits: ")) + "vA " +
+            QString::number(static_cast<double>(rec.vA), 'f', 3) + " ml, vB " +
+            QString::number(static_cast<double>(rec.vB), 'f', 3) + " ml   " +
+            (de ? QStringLiteral("Basislinie: ") : QStringLiteral("Baseline: ")) +
+            q(evaluation::baselineModelName(rec.leftModel)) + " / " + q(evaluation::baselineModelName(rec.rightModel)),
         QStringLiteral("Mn %1   Mw %2   Mz %3   Mp %4 g/mol   Mw/Mn %5   Mz/Mw %6")
-            .arg(QString::number(static_cast<double>(rec.Mn), 'f', 0), QString::number(static_cast<double>(rec.Mw), 'f', 0),
+            .arg(QString::number(static_cast<double>(rec.Mn), 'f', 0),
+                 QString::number(static_cast<double>(rec.Mw), 'f', 0),
                  QString::number(static_cast<double>(rec.Mz), 'f', 0),
                  rec.Mp > 0 ? QString::number(static_cast<double>(rec.Mp), 'f', 0) : QStringLiteral("-"),
-                 QString::number(static_cast<double>(rec.pdMw()), 'f', 4), QString::number(static_cast<double>(rec.pdMz()), 'f', 4)),
+                 QString::number(static_cast<double>(rec.pdMw()), 'f', 4),
+                 QString::number(static_cast<double>(rec.pdMz()), 'f', 4)),
     };
     for (const QString& row : rows) {
         p.drawText(QPointF(page.left(), y), row);
@@ -145,7 +149,8 @@ std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const
                                          QRectF(page.left(), y + h, page.width(), h),
                                          QRectF(page.left(), y + 2 * h, page.width(), h)};
     panel(p, boxes[0],
-          de ? QStringLiteral("Chromatogramm mit Basislinie und Grenzen") : QStringLiteral("Chromatogram with baseline and limits"),
+          de ? QStringLiteral("Chromatogramm mit Basislinie und Grenzen")
+             : QStringLiteral("Chromatogram with baseline and limits"),
           QStringLiteral("v (ml)"), {sig, base},
           {{static_cast<double>(rec.vA), QColor(0, 150, 0)}, {static_cast<double>(rec.vB), QColor(0, 150, 0)}});
 
@@ -155,9 +160,8 @@ std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const
         dist.x.push_back(static_cast<double>(d.lgM));
         dist.y.push_back(static_cast<double>(d.w));
     }
-    panel(p, boxes[1],
-          de ? QStringLiteral("Verteilung w(lg M)") : QStringLiteral("Distribution w(lg M)"), QStringLiteral("lg M"), {dist},
-          {});
+    panel(p, boxes[1], de ? QStringLiteral("Verteilung w(lg M)") : QStringLiteral("Distribution w(lg M)"),
+          QStringLiteral("lg M"), {dist}, {});
 
     Series pts, line;
     pts.color = Qt::red;
@@ -171,8 +175,8 @@ std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const
     line.y = pts.y;
     const QRectF& calBox = boxes[2];
     if (cal.empty()) {
-        p.drawText(QPointF(calBox.left(), calBox.top() + lh),
-                   de ? QStringLiteral("Kalibrierkurve: keine Kalibrierung") : QStringLiteral("Calibration curve: no calibration"));
+        p.drawText(QPointF(calBox.left(), calBox.top() + lh), de ? QStringLiteral("Kalibrierkurve: keine Kalibrierung")
+                                                                 : QStringLiteral("Calibration curve: no calibration"));
     } else {
         panel(p, calBox, de ? QStringLiteral("Kalibrierkurve lg Mp(v)") : QStringLiteral("Calibration curve lg Mp(v)"),
               QStringLiteral("v (ml)"), {line, pts}, {});
@@ -202,8 +206,9 @@ void writeAnalysisPdf(const std::string& path, const evaluation::EvaluationResul
         pdf.setCreator(QStringLiteral("ELVANO"));
         QPainter painter(&pdf);
         const QRectF page(0, 0, pdf.width(), pdf.height());
-        paintAnalysisReport(painter, page.adjusted(page.width() * 0.06, page.height() * 0.04, -page.width() * 0.06,
-                                                   -page.height() * 0.04),
+        paintAnalysisReport(painter,
+                            page.adjusted(page.width() * 0.06, page.height() * 0.04, -page.width() * 0.06,
+                                          -page.height() * 0.04),
                             r, record, cal, lang);
     }
     const QByteArray bytes = buffer.data();

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/core/calibrationfile.h"
 #include "evaluation/core/evaluation.h"
 #include "evaluation/core/resultexport.h"
+#include "files/core/calibrationfile.h"
 
 class QPainter;
 
@@ -21,8 +21,8 @@ namespace elvano::evaluation {
 // calibration).
 // cal: the calibration points (may be empty: the panel says so).
 std::array<QRectF, 3> paintAnalysisReport(QPainter& p, const QRectF& page, const evaluation::EvaluationResult& r,
-                         const evaluation::ResultRecord& record, const std::vector<files::CalibrationPoint>& cal,
-                         int languageOffset);
+                                          const evaluation::ResultRecord& record,
+                                          const std::vector<files::CalibrationPoint>& cal, int languageOffset);
 
 // Writes the page as a one-page A4 PDF, whole (a failed write leaves the old
 // file).  The calibration points are read from the result's calibration

@@ -1,10 +1,10 @@
 #include "evaluation/core/resultexport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <algorithm>
 
 #include "files/core/family.h"
 #include "files/core/fileio.h"
@@ -181,9 +181,10 @@ std::string resultsJson(const std::vector<ResultRecord>& records)
         for (std::size_t k = 0; k < r.metadata.size(); ++k)
             out += (k ? ", " : "") + jsonString(r.metadata[k].first) + ": " + jsonString(r.metadata[k].second);
         out += "},\n  \"calibration\": {\"file\": " + jsonString(r.calibrationFile) +
-               ", \"model\": " + jsonString(r.calibrationModel) + "},\n  \"limits\": {\"vA_ml\": " +
-               jsonNumber(r.vA) + ", \"vB_ml\": " + jsonNumber(r.vB) + "},\n  \"baseline\": {\"left\": {\"model\": " +
-               std::to_string(r.leftModel) + ", \"name\": " + jsonString(baselineModelName(r.leftModel)) +
+               ", \"model\": " + jsonString(r.calibrationModel) + "},\n  \"limits\": {\"vA_ml\": " + jsonNumber(r.vA) +
+               ", \"vB_ml\": " + jsonNumber(r.vB) +
+               "},\n  \"baseline\": {\"left\": {\"model\": " + std::to_string(r.leftModel) +
+               ", \"name\": " + jsonString(baselineModelName(r.leftModel)) +
                "}, \"right\": {\"model\": " + std::to_string(r.rightModel) +
                ", \"name\": " + jsonString(baselineModelName(r.rightModel)) + "}},\n  \"Mn\": " + jsonNumber(r.Mn) +
                ", \"Mw\": " + jsonNumber(r.Mw) + ", \"Mz\": " + jsonNumber(r.Mz) +
@@ -214,7 +215,8 @@ std::vector<std::pair<long double, long double>> lgMDistribution(const Evaluatio
 long double trapezoidArea(const std::vector<std::pair<long double, long double>>& d)
 {
     long double area = 0;
-    for (std::size_t i = 1; i < d.size(); ++i) area += 0.5L * (d[i].second + d[i - 1].second) * (d[i].first - d[i - 1].first);
+    for (std::size_t i = 1; i < d.size(); ++i)
+        area += 0.5L * (d[i].second + d[i - 1].second) * (d[i].first - d[i - 1].first);
     return area;
 }
 
@@ -262,7 +264,8 @@ std::vector<std::string> writeResultExports(const EvaluationResult& r, const Res
                                             const std::string& directory)
 {
     const files::PathParts parts = files::splitPath(r.sampleFile);
-    const std::string dir = directory.empty() ? parts.directory : (directory.back() == '/' ? directory : directory + "/");
+    const std::string dir =
+        directory.empty() ? parts.directory : (directory.back() == '/' ? directory : directory + "/");
     const bool lalls = r.detector == Detector::LightScattering;
     const std::string base = dir + parts.name + (lalls ? "-lalls" : "");
     std::vector<std::pair<std::string, std::string>> files = {

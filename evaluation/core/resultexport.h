@@ -23,11 +23,11 @@ std::string baselineModelName(int model);
 
 // One row of the results table.
 struct ResultRecord {
-    std::string sample;      // the sample file
-    std::string sampleName;  // from the imported header, else the file's name
+    std::string sample;                                         // the sample file
+    std::string sampleName;                                     // from the imported header, else the file's name
     std::vector<std::pair<std::string, std::string>> metadata;  // the imported header
-    std::string date;        // of the evaluation, ISO 8601 UTC
-    std::string path;        // "conc" or "lalls"
+    std::string date;                                           // of the evaluation, ISO 8601 UTC
+    std::string path;                                           // "conc" or "lalls"
     std::string calibrationFile, calibrationModel;
     long double vA = 0, vB = 0;  // ml
     int leftModel = 0, rightModel = 0;

@@ -6,13 +6,13 @@
 namespace elvano::evaluation {
 
 struct EluogramScaling {
-    long double xOrigin;      // Trunc(vL): the x label offset
-    long double xRange;       // x extent
-    long double yMin;         // subtracted from every value (before the factor)
-    long double yFactor;      // 1, or 1000 for the light-scattering chart
-    long double yFrom, yTo;   // chart y range at creation
-    long double yIncrement;   // 20, or 250 for a wide signal
-    long double ySpan;        // y extent after every resize
+    long double xOrigin;     // Trunc(vL): the x label offset
+    long double xRange;      // x extent
+    long double yMin;        // subtracted from every value (before the factor)
+    long double yFactor;     // 1, or 1000 for the light-scattering chart
+    long double yFrom, yTo;  // chart y range at creation
+    long double yIncrement;  // 20, or 250 for a wide signal
+    long double ySpan;       // y extent after every resize
     // Scaling on every resize: (0, resizeX, 0, resizeY, 0.5, resizeYStep).
     long double resizeX, resizeY, resizeYStep;
     const char* title;

@@ -124,7 +124,8 @@ SimulatedSample simulate(const SimulationParameters& p)
     need(p.broadening >= 0, "the band broadening must not be negative");
     need(p.concNoise >= 0 && p.lallsNoise >= 0, "the noise must not be negative");
     need(p.loopVolume > 0 && p.concentration > 0, "the loop volume and the concentration must be greater than 0");
-    need(p.G0 != 0 && p.attenuation != 0 && p.sigmaL != 0, "G0, the attenuation constant and 1/(sigma' L') must not be 0");
+    need(p.G0 != 0 && p.attenuation != 0 && p.sigmaL != 0,
+         "G0, the attenuation constant and 1/(sigma' L') must not be 0");
     need(p.standards >= 3, "the calibration needs at least three standards");
     need(p.secondWeight >= 0 && p.secondWeight <= 1, "the weight of the second distribution lies from 0 to 1");
     need(p.secondWeight <= 0 || (p.secondMw > 0 && p.secondDispersity > 1),

@@ -29,8 +29,8 @@ enum class WeightDistribution { LogNormal, SchulzZimm };
 
 struct SimulationParameters {
     WeightDistribution distribution = WeightDistribution::LogNormal;
-    long double Mw = 100000;      // g/mol
-    long double dispersity = 2;   // Mw / Mn, above 1
+    long double Mw = 100000;     // g/mol
+    long double dispersity = 2;  // Mw / Mn, above 1
     // Column calibration lg M = c[0] + c[1] v + c[2] v^2 + c[3] v^3 (v in ml);
     // it must fall over the whole run.
     std::vector<long double> calibration = {12.0L, -0.5L};
@@ -49,18 +49,18 @@ struct SimulationParameters {
     long double loopVolume = 100;     // ul
     long double concentration = 2;    // mg/ml
     // ".set" constants of the light-scattering detector.
-    long double G0 = 100;             // mV
+    long double G0 = 100;  // mV
     long double attenuation = 1;
     long double refractiveIndex = 1.4L;
-    long double dndc = 0.185L;        // ml/g
-    long double A2 = 0;               // ml mol / g^2
-    long double angle = 6;            // degrees
-    long double sigmaL = 1e-6L;       // 1 / (sigma' L')
-    int standards = 8;                // narrow standards in the ".kal"
+    long double dndc = 0.185L;   // ml/g
+    long double A2 = 0;          // ml mol / g^2
+    long double angle = 6;       // degrees
+    long double sigmaL = 1e-6L;  // 1 / (sigma' L')
+    int standards = 8;           // narrow standards in the ".kal"
     // A bimodal sample: this weight fraction (0..1) of the sample has a
     // second distribution of the same kind with its own Mw and Mw/Mn.
     long double secondWeight = 0;
-    long double secondMw = 10000;     // g/mol
+    long double secondMw = 10000;  // g/mol
     long double secondDispersity = 1.5L;
     // Detector values are rounded to multiples of this step (V); 0 keeps them.
     long double quantum = 0;

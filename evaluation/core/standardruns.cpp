@@ -115,8 +115,7 @@ StandardPeak findStandardPeak(std::span<const long double> t, std::span<const lo
     while (first < last && search.from && t[first] < *search.from) ++first;
     while (last > first && search.to && t[last - 1] > *search.to) --last;
     const std::size_t n = last - first;
-    if (n < 7)
-        throw StandardRunError(resources::Msg::StdTooFewPoints);
+    if (n < 7) throw StandardRunError(resources::Msg::StdTooFewPoints);
     p.first = first;
     p.last = last;
 
@@ -140,8 +139,7 @@ StandardPeak findStandardPeak(std::span<const long double> t, std::span<const lo
 
     const std::size_t i = static_cast<std::size_t>(std::max_element(yb.begin(), yb.end()) - yb.begin());
     const long double h = yb[i];
-    if (!(h > 0))
-        throw StandardRunError(resources::Msg::StdNoRise);
+    if (!(h > 0)) throw StandardRunError(resources::Msg::StdNoRise);
     p.apexHeight = h;
     if (i == 0 || i + 1 == n)
         p.apexTime = tb[i];
@@ -239,8 +237,7 @@ StandardRun readStandardRun(const std::string& source, const files::MappingOverr
 void locateStandards(std::vector<StandardRun>& runs, const PeakSearch& search, long double flowRate,
                      long double detectorLag)
 {
-    if (!(flowRate > 0))
-        throw StandardRunError(resources::Msg::StdFlowRate);
+    if (!(flowRate > 0)) throw StandardRunError(resources::Msg::StdFlowRate);
     for (StandardRun& r : runs) {
         try {
             r.peak = findStandardPeak(r.time, r.signal, search);
@@ -312,7 +309,8 @@ std::vector<std::string> doubtTexts(const StandardRun& r, int lang)
         if (r.outOfOrderWith.empty())
             doubts.push_back({Msg::DoubtOutOfOrder, {}});
         else
-            doubts.push_back({r.conflictIsLighter ? Msg::DoubtAfterLighter : Msg::DoubtBeforeHeavier, {r.outOfOrderWith}});
+            doubts.push_back(
+                {r.conflictIsLighter ? Msg::DoubtAfterLighter : Msg::DoubtBeforeHeavier, {r.outOfOrderWith}});
     }
     std::vector<std::string> out;
     for (const resources::Message& m : doubts) out.push_back(m.text(lang));
@@ -325,11 +323,11 @@ std::vector<files::CalibrationPoint> standardCalibrationPoints(const std::vector
     std::vector<const StandardRun*> used;
     for (const StandardRun& r : runs) {
         if (r.excluded || (leaveOutDoubtful && r.peak.doubts != NoDoubt)) continue;
-        if (!r.mp || !(*r.mp > 0))
-            throw StandardRunError(resources::Msg::StdNoMp, {r.name, r.source});
+        if (!r.mp || !(*r.mp > 0)) throw StandardRunError(resources::Msg::StdNoMp, {r.name, r.source});
         used.push_back(&r);
     }
-    std::stable_sort(used.begin(), used.end(), [](const StandardRun* a, const StandardRun* b) { return a->volume > b->volume; });
+    std::stable_sort(used.begin(), used.end(),
+                     [](const StandardRun* a, const StandardRun* b) { return a->volume > b->volume; });
     std::vector<files::CalibrationPoint> out;
     for (const StandardRun* r : used) out.push_back({Real(r->volume), Real(files::lgMolarMass(*r->mp))});
     return out;

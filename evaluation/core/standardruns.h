@@ -62,12 +62,12 @@ enum PeakDoubt : unsigned {
 };
 
 struct StandardPeak {
-    long double apexTime = 0;    // min
-    long double apexHeight = 0;  // above the baseline
+    long double apexTime = 0;                  // min
+    long double apexHeight = 0;                // above the baseline
     long double baselineA = 0, baselineB = 0;  // baseline(t) = a + b t
-    long double secondPeakRatio = 0;  // largest prominence of another peak / height
-    long double shoulderRatio = 0;    // strongest second slope maximum / steepest slope
-    std::size_t first = 0, last = 0;  // searched points [first, last)
+    long double secondPeakRatio = 0;           // largest prominence of another peak / height
+    long double shoulderRatio = 0;             // strongest second slope maximum / steepest slope
+    std::size_t first = 0, last = 0;           // searched points [first, last)
     unsigned doubts = NoDoubt;
 };
 
@@ -78,14 +78,14 @@ StandardPeak findStandardPeak(std::span<const long double> time, std::span<const
 
 struct StandardRun {
     std::string source;
-    std::string name;              // the sample name of the header, else the file's name
-    std::optional<long double> mp; // g/mol, prefilled from the name
+    std::string name;               // the sample name of the header, else the file's name
+    std::optional<long double> mp;  // g/mol, prefilled from the name
     std::vector<long double> time, signal;
     StandardPeak peak;
-    long double volume = 0;        // ml
-    bool excluded = false;         // left out of the calibration by the user
-    std::string outOfOrderWith;    // the standard it conflicts with
-    bool conflictIsLighter = false; // that standard is lighter (else heavier)
+    long double volume = 0;          // ml
+    bool excluded = false;           // left out of the calibration by the user
+    std::string outOfOrderWith;      // the standard it conflicts with
+    bool conflictIsLighter = false;  // that standard is lighter (else heavier)
 };
 
 // A run from an instrument export (the concentration column of the mapping)

@@ -26,8 +26,7 @@ Trace resample(const Real* t, const Real* y, long n)
                                      std::to_string(e.count()) + ")");
         case signals::TraceError::TooManyPoints:
             throw svx::CapacityError("the resampled measurement would hold more than 5000 points");
-        default:
-            throw std::runtime_error(e.what());
+        default: throw std::runtime_error(e.what());
         }
     }
 }

@@ -10,8 +10,8 @@
 
 #include "evaluation/core/batch.h"
 #include "evaluation/core/broadening.h"
-#include "files/core/family.h"
 #include "evaluation/tests/fixture.h"
+#include "files/core/family.h"
 #include "files/core/keyvalue.h"
 #include "tests/support/testsupport.h"
 
@@ -90,16 +90,16 @@ TEST_P(BroadenedSample, CorrectedAveragesRecoverTheTruth)
     EXPECT_NEAR(x.c.noise / (p.concNoise / (p.loopVolume * p.concentration * 1e-6L)), 1, 0.15L);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BroadenedSample,
-    ::testing::Values(BroadCase{0.1L, 1.05L}, BroadCase{0.25L, 1.05L}, BroadCase{0.4L, 1.05L}, BroadCase{0.1L, 1.5L},
-                      BroadCase{0.25L, 1.5L}, BroadCase{0.4L, 1.5L}, BroadCase{0.1L, 3}, BroadCase{0.25L, 3},
-                      BroadCase{0.4L, 3}, BroadCase{0.3L, 1.5L, WeightDistribution::SchulzZimm}),
-    [](const ::testing::TestParamInfo<BroadCase>& i) {
-        return "sigma" + std::to_string(static_cast<int>(i.param.sigma * 100)) + "_D" +
-               std::to_string(static_cast<int>(i.param.dispersity * 100)) +
-               (i.param.distribution == WeightDistribution::SchulzZimm ? "_sz" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Table, BroadenedSample,
+                         ::testing::Values(BroadCase{0.1L, 1.05L}, BroadCase{0.25L, 1.05L}, BroadCase{0.4L, 1.05L},
+                                           BroadCase{0.1L, 1.5L}, BroadCase{0.25L, 1.5L}, BroadCase{0.4L, 1.5L},
+                                           BroadCase{0.1L, 3}, BroadCase{0.25L, 3}, BroadCase{0.4L, 3},
+                                           BroadCase{0.3L, 1.5L, WeightDistribution::SchulzZimm}),
+                         [](const ::testing::TestParamInfo<BroadCase>& i) {
+                             return "sigma" + std::to_string(static_cast<int>(i.param.sigma * 100)) + "_D" +
+                                    std::to_string(static_cast<int>(i.param.dispersity * 100)) +
+                                    (i.param.distribution == WeightDistribution::SchulzZimm ? "_sz" : "");
+                         });
 
 // On a curved column the correction follows the sample's calibration model:
 // a cubic column broadened by 0.3 ml, evaluated and corrected through poly3,

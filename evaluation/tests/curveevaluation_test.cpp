@@ -11,12 +11,12 @@
 
 #include "evaluation/core/curveevaluation.h"
 #include "evaluation/core/evaluation.h"
-#include "files/core/family.h"
 #include "evaluation/tests/fixture.h"
+#include "files/core/family.h"
 #include "files/core/keyvalue.h"
-#include "types/scitext.h"
 #include "libs/svxsigna/svxsigna.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using namespace elvano::evaluation;
 using evaltest::makeSample;
@@ -45,8 +45,8 @@ TEST(CurveEvaluation, StraightLineIsTheEvaluationLibrarysPathBitForBit)
     }
     PMess pv = V->first(), py = Y->first(), pb = B->first(), pm = M->first(), pw = W->first();
     Real mn, mw, mz;
-    E_V_BERECHNEN(&pv, &py, &pb, &pm, &pw, static_cast<Integer>(n), 0, 0, 0, r.vA, r.vB, &mn, &mw, &mz,
-                  s.kal.c_str(), dir.file("alone.qzx").c_str());
+    E_V_BERECHNEN(&pv, &py, &pb, &pm, &pw, static_cast<Integer>(n), 0, 0, 0, r.vA, r.vB, &mn, &mw, &mz, s.kal.c_str(),
+                  dir.file("alone.qzx").c_str());
     ASSERT_EQ(SVXSIGNA_LASTERROR(), 0) << SVXSIGNA_LASTERRORTEXT();
     EXPECT_TRUE(sameBits(r.Mn, mn));
     EXPECT_TRUE(sameBits(r.Mw, mw));

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "evaluation/core/evaluation.h"
-#include "files/core/family.h"
 #include "evaluation/tests/fixture.h"
+#include "files/core/family.h"
 #include "files/core/mmdfile.h"
 #include "tests/support/testsupport.h"
 
@@ -53,8 +53,8 @@ TEST_P(Recovery, TrueAveragesOfASimulatedSample)
     EXPECT_NEAR_REL(lalls.Mw.value(), s.truth.Mw, 0.03L) << lalls.Mw.value() << " vs " << s.truth.Mw;
     EXPECT_NEAR_REL(lalls.Mz.value(), s.truth.Mz, 0.03L) << lalls.Mz.value() << " vs " << s.truth.Mz;
     saveResults(lalls);
-    for (std::string_view e : {elvano::files::ext::LallsMass, elvano::files::ext::DesmearTrace, elvano::files::ext::PeakLine,
-                               elvano::files::ext::LallsResults})
+    for (std::string_view e : {elvano::files::ext::LallsMass, elvano::files::ext::DesmearTrace,
+                               elvano::files::ext::PeakLine, elvano::files::ext::LallsResults})
         EXPECT_TRUE(fs::exists(companion(s.qzc, e))) << e;
 }
 
@@ -150,16 +150,16 @@ TEST(Evaluation, ChosenModelsAreFitted)
     TempDir dir;
     const evaltest::Sample s = makeSample(dir, "run");
     int called = 0;
-    const EvaluationResult r = evaluate(evaltest::concInput(s), [&](const elvano::analysis::ModelSurvey& l,
-                                                                    const elvano::analysis::ModelSurvey& rs, int& left,
-                                                                    int& right) {
-        ++called;
-        EXPECT_EQ(left, 5);
-        EXPECT_EQ(right, 5);
-        for (int m = 1; m <= 5; ++m) EXPECT_TRUE(l.available[m] && rs.available[m]) << m;
-        left = 4;
-        right = 1;
-    });
+    const EvaluationResult r =
+        evaluate(evaltest::concInput(s), [&](const elvano::analysis::ModelSurvey& l,
+                                             const elvano::analysis::ModelSurvey& rs, int& left, int& right) {
+            ++called;
+            EXPECT_EQ(left, 5);
+            EXPECT_EQ(right, 5);
+            for (int m = 1; m <= 5; ++m) EXPECT_TRUE(l.available[m] && rs.available[m]) << m;
+            left = 4;
+            right = 1;
+        });
     EXPECT_EQ(called, 1);
     EXPECT_EQ(r.leftModel, 4);
     EXPECT_EQ(r.rightModel, 1);
@@ -182,11 +182,11 @@ TEST(Evaluation, UnfittableModelIsReported)
     p.concOffset = -0.05L;
     const evaltest::Sample s = makeSample(dir, "run", p);
     try {
-        evaluate(evaltest::concInput(s), [](const elvano::analysis::ModelSurvey& l, const elvano::analysis::ModelSurvey&, int& left,
-                                            int&) {
-            EXPECT_FALSE(l.available[1]);
-            left = 1;
-        });
+        evaluate(evaltest::concInput(s),
+                 [](const elvano::analysis::ModelSurvey& l, const elvano::analysis::ModelSurvey&, int& left, int&) {
+                     EXPECT_FALSE(l.available[1]);
+                     left = 1;
+                 });
         FAIL() << "no error";
     } catch (const EvaluationError& e) {
         EXPECT_NE(std::string(e.what()).find("left"), std::string::npos) << e.what();
@@ -378,7 +378,7 @@ TEST(Evaluation, LibraryTextsLoseTheRoutineNames)
         {"E_V_BERECHNEN: the calibration file holds 0 lines", "the calibration file holds 0 lines"},
         {"MWD_BERECHNEN: INTEGRATION: no area", "no area"},
         {"Mn: 5 is no average", "Mn: 5 is no average"},  // not a routine name
-        {"LALLS: ", "LALLS: "},                         // nothing would be left
+        {"LALLS: ", "LALLS: "},                          // nothing would be left
         {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(elvano::evaluation::withoutRoutineName(in), out) << in;

@@ -224,7 +224,8 @@ TEST(EvaluationSteps, BaselineOfTwoSegmentsOnOneLineIsThatLine)
     noise.drift.b = 0.1L;
     const BaselineSegments s = baselineSegments(t.v, t.y, Real(3.0L), Real(7.0L), noise);
     int asked = 0;
-    const ModelChooser chooser = [&](const elvano::analysis::ModelSurvey&, const elvano::analysis::ModelSurvey&, int& l, int& r) {
+    const ModelChooser chooser = [&](const elvano::analysis::ModelSurvey&, const elvano::analysis::ModelSurvey&, int& l,
+                                     int& r) {
         ++asked;
         EXPECT_EQ(l, StraightLine);
         l = r = StraightLine;
@@ -240,9 +241,8 @@ TEST(EvaluationSteps, PeakRegionEndsAtTheFifthPointOnOrBelowTheBaseline)
     // Net signal below the baseline at 9, 7, 5, 3, 1 on the left and at
     // 21 .. 25 on the right; above everywhere else.
     const std::vector<long> below = {1, 3, 5, 7, 9, 21, 22, 23, 24, 25};
-    const Trace t = trace(30, 0.5L, [&](long i) {
-        return std::find(below.begin(), below.end(), i) != below.end() ? -0.1L : 1.0L;
-    });
+    const Trace t =
+        trace(30, 0.5L, [&](long i) { return std::find(below.begin(), below.end(), i) != below.end() ? -0.1L : 1.0L; });
     const std::vector<Real> zero(t.v.size(), Real(0));
     const PeakRegion r = peakRegion(t.v, t.y, zero, 10, 20);
     EXPECT_EQ(r.from, 1);

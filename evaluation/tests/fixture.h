@@ -29,7 +29,8 @@ inline Sample makeSample(const svxtest::TempDir& dir, const std::string& name,
 
 inline elvano::evaluation::EvaluationInput concInput(const Sample& s)
 {
-    elvano::evaluation::EvaluationInput in = elvano::evaluation::inputFromSample(s.qzc, elvano::evaluation::Detector::Concentration);
+    elvano::evaluation::EvaluationInput in =
+        elvano::evaluation::inputFromSample(s.qzc, elvano::evaluation::Detector::Concentration);
     in.calibrationFile = s.kal;
     return in;
 }

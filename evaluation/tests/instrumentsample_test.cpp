@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "evaluation/core/batch.h"
+#include "evaluation/core/instrumentsample.h"
 #include "files/core/calibrationfile.h"
 #include "files/core/import.h"
-#include "evaluation/core/instrumentsample.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;

@@ -110,9 +110,12 @@ void writePublishedQzm(const std::string& path, const Published& p)
     Records rec(K + 3);
     for (std::size_t q = 1; q <= K + 3; ++q) {
         long double x, y = 0;
-        if (q == 1) x = std::log(p.M[P(1)] * 1.1L);
-        else if (q <= K + 1) x = std::log(p.M[P(q - 1)]);
-        else x = std::log(p.M[P(K)] / (q == K + 2 ? 1.1L : 1.2L));
+        if (q == 1)
+            x = std::log(p.M[P(1)] * 1.1L);
+        else if (q <= K + 1)
+            x = std::log(p.M[P(q - 1)]);
+        else
+            x = std::log(p.M[P(K)] / (q == K + 2 ? 1.1L : 1.2L));
         if (q >= 3 && q <= K + 2) y = p.w[P(q - 2)] / area / kLn;
         rec[q - 1] = {x, y};
     }

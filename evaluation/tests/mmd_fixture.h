@@ -33,9 +33,9 @@ std::vector<long double> descending(long double from, long double to, int n);
 // calibration-path evaluation of a Gaussian elugram, then the records
 // (|ln M[i]|, W[i]) for i = 2..n.  Keeps the masses and the distribution.
 struct EvaluationRun {
-    int n = 0;                    // points of the evaluation
-    std::vector<long double> M;   // M[1..n] (index 0 unused)
-    std::vector<long double> W;   // W[1..n] (W[1] unused)
+    int n = 0;                   // points of the evaluation
+    std::vector<long double> M;  // M[1..n] (index 0 unused)
+    std::vector<long double> W;  // W[1..n] (W[1] unused)
     long double Mn = 0, Mw = 0, Mz = 0;
 };
 EvaluationRun writeEvaluationQzm(const std::string& dir, const std::string& qzmPath);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "files/core/family.h"
-#include "evaluation/tests/mmd_fixture.h"
 #include "evaluation/core/mmdcurves.h"
+#include "evaluation/tests/mmd_fixture.h"
+#include "files/core/family.h"
 #include "files/core/resultset.h"
 #include "libs/svxsigna/svxsigna.h"
 #include "tests/support/testsupport.h"
@@ -90,7 +90,8 @@ TEST(MmdReading, FilesThatCannotBeShownAreRefusedWithTheirName)
 
     mmdtest::Records three = {{12, 0.1}, {11, 0.2}, {10, 0.3}};
     mmdtest::writeQzm(dir.file("three.qzm"), three);
-    refused(dir.file("three.qzm"), "holds 3 records; a molar mass distribution needs at least 4", "enthält 3 Datensätze");
+    refused(dir.file("three.qzm"), "holds 3 records; a molar mass distribution needs at least 4",
+            "enthält 3 Datensätze");
 
     mmdtest::Records many;
     for (int q = 0; q < 1001; ++q) many.emplace_back(20.0L - q * 0.01L, 0.1L);
@@ -135,15 +136,13 @@ TEST(MmdScalingRules, YminIsLoweredToAMultipleOfFiveThousandths)
     struct Case {
         long double ymin, expected;
     } cases[] = {
-        {0.0144L, 0.010L},    // 14, 13, 12, 11, 10: only the fifth divides
-        {0.0156L, 0.015L},    // 15 at once; 14..11 do not move it again
-        {0.0199L, 0.015L},    // 19, 18, 17, 16, 15
-        {0.0203L, 0.020L},
-        {0.0031L, 0.0L},      // 3, 2, 1, 0; then -4 does not divide
-        {0.0L, 0.0L},
-        {-0.0021L, -0.005L},  // -2, -3, -4, -5
-        {1.2347L, 1.230L},    // 1234, 1233, 1232, 1231, 1230
-        {1.2387L, 1.235L},    // 1238, 1237, 1236, 1235; then 1231 does not divide
+        {0.0144L, 0.010L},                       // 14, 13, 12, 11, 10: only the fifth divides
+        {0.0156L, 0.015L},                       // 15 at once; 14..11 do not move it again
+        {0.0199L, 0.015L},                       // 19, 18, 17, 16, 15
+        {0.0203L, 0.020L}, {0.0031L, 0.0L},      // 3, 2, 1, 0; then -4 does not divide
+        {0.0L, 0.0L},      {-0.0021L, -0.005L},  // -2, -3, -4, -5
+        {1.2347L, 1.230L},                       // 1234, 1233, 1232, 1231, 1230
+        {1.2387L, 1.235L},                       // 1238, 1237, 1236, 1235; then 1231 does not divide
     };
     for (const Case& k : cases)
         EXPECT_NEAR(lowerToFiveThousandths(Real(k.ymin)).value(), k.expected, 1e-11L) << double(k.ymin);

@@ -11,21 +11,21 @@
 #include <QSettings>
 #include <cmath>
 
-#include "resources/core/files_dialogs.h"
-#include "platform/ui/frame.h"
-#include "evaluation/ui/grapheditor.h"
-#include "platform/core/language.h"
-#include "resources/ui/menus.h"
-#include "resources/core/mmd_dialogs.h"
 #include "evaluation/tests/mmd_fixture.h"
+#include "evaluation/ui/grapheditor.h"
 #include "evaluation/ui/mmdcommands.h"
 #include "evaluation/ui/mmdwindow.h"
-#include "resources/core/smoothing_dialogs.h"
 #include "libs/svxmath1/svxmath1.h"
 #include "libs/svxmath2/svxmath2.h"
+#include "platform/core/language.h"
 #include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
+#include "platform/ui/frame.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/files_dialogs.h"
+#include "resources/core/mmd_dialogs.h"
+#include "resources/core/smoothing_dialogs.h"
+#include "resources/ui/menus.h"
+#include "tests/support/testsupport.h"
 
 using elvano::resources::Command;
 
@@ -267,26 +267,26 @@ TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
 {
     Fixture f;
     for (elvano::platform::ui::CommandId c : {Command::SetMarkers,
-                                  Command::Smoothing,
-                                  Command::StatisticsCalculation,
-                                  Command::GaussianFit,
-                                  Command::CurveTool1,
-                                  Command::ShowNoiseStatistics,
-                                  Command::CurveTool2,
-                                  Command::CurveTool3,
-                                  Command::CurveTool4,
-                                  Command::DiagramColour,
-                                  Command::Font,
-                                  Command::PenSize1,
-                                  Command::PenSize2,
-                                  Command::PenSize3,
-                                  Command::PenSize4,
-                                  Command::PenSize5,
-                                  Command::BackgroundColour,
-                                  Command::StartCalculation,
-                                  Command::Copy,
-                                  Command::Print,
-                                  Command::PrinterSetup})
+                                              Command::Smoothing,
+                                              Command::StatisticsCalculation,
+                                              Command::GaussianFit,
+                                              Command::CurveTool1,
+                                              Command::ShowNoiseStatistics,
+                                              Command::CurveTool2,
+                                              Command::CurveTool3,
+                                              Command::CurveTool4,
+                                              Command::DiagramColour,
+                                              Command::Font,
+                                              Command::PenSize1,
+                                              Command::PenSize2,
+                                              Command::PenSize3,
+                                              Command::PenSize4,
+                                              Command::PenSize5,
+                                              Command::BackgroundColour,
+                                              Command::StartCalculation,
+                                              Command::Copy,
+                                              Command::Print,
+                                              Command::PrinterSetup})
         f.frame.enableCommand(c, false);
     DistributionWindow* w = openDistributionWindow(&f.frame, QString::fromStdString(gaussFile(f)));
     ASSERT_TRUE(w);
@@ -296,7 +296,8 @@ TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
           Command::StartCalculation, Command::Copy, Command::Print, Command::PrinterSetup})
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
     // The pen is 2 wide: no styles.
-    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid);
+         c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     QApplication::processEvents();
     EXPECT_NE(std::find(f.frame.posted.begin(), f.frame.posted.end(), 999), f.frame.posted.end());
@@ -311,7 +312,8 @@ TEST(DistributionWindow, MenuOnOpeningPenCommandsAndSaveDoingNothing)
     f.frame.sendCommand(Command::PenSize1);
     EXPECT_EQ(w->dataPen().width(), 1);
     EXPECT_TRUE(samePoints(before, pointsOf(*w->diagram(), w->dataSeries())));
-    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid);
+         c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
@@ -364,7 +366,8 @@ TEST(DistributionWindow, ValuesOfFiveAndMoreAreDrawnHereButNotInTheEditor)
     Fixture f;
     // A flat distribution of 1.0 per unit lg M with one value of 6.0.
     mmdtest::Records rec;
-    for (int q = 1; q <= 30; ++q) rec.emplace_back((7.0L - 0.1L * q) * mmdtest::kLn, (q == 15 ? 6.0L : 1.0L) / mmdtest::kLn);
+    for (int q = 1; q <= 30; ++q)
+        rec.emplace_back((7.0L - 0.1L * q) * mmdtest::kLn, (q == 15 ? 6.0L : 1.0L) / mmdtest::kLn);
     mmdtest::writeQzm(f.file("peak.qzm"), rec);
     DistributionWindow* w = openDistributionWindow(&f.frame, f.qfile("peak.qzm"));
     ASSERT_TRUE(w);
@@ -376,8 +379,8 @@ TEST(DistributionWindow, ValuesOfFiveAndMoreAreDrawnHereButNotInTheEditor)
     const auto drawn = pointsOf(*e->diagram(), e->series(0));
     EXPECT_EQ(drawn.size(), 26u);
     // The missing point is the one at the lg M of record 14.
-    const long double missingX = Real(Real((7.0L - 1.4L) * mmdtest::kLn).value() / mmdtest::kLn).value() -
-                                 e->curves().scaling.xOrigin;
+    const long double missingX =
+        Real(Real((7.0L - 1.4L) * mmdtest::kLn).value() / mmdtest::kLn).value() - e->curves().scaling.xOrigin;
     for (const auto& p : drawn) EXPECT_GT(std::fabs(p.X.value() - missingX), 1e-9L);
     // Stored values unchanged apart from lg M: 1.0 stays 1.0.
     EXPECT_NEAR(e->curves().Y[0][1].value(), 1.0L, 1e-11L);
@@ -567,8 +570,8 @@ TEST(GraphicsEditor, MouseMoveShowsTheValuesUnderThePointer)
 TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
 {
     Fixture f;
-    for (elvano::platform::ui::CommandId c : {Command::Cut, Command::ExportAscii, Command::Caption, Command::GaussianFit,
-                                  Command::SetMarkers, Command::Save})
+    for (elvano::platform::ui::CommandId c : {Command::Cut, Command::ExportAscii, Command::Caption,
+                                              Command::GaussianFit, Command::SetMarkers, Command::Save})
         f.frame.enableCommand(c, true);
     GraphicsEditorWindow* e = openGraphicsEditor(&f.frame, {QString::fromStdString(gaussFile(f))}, nullptr);
     ASSERT_TRUE(e);
@@ -597,7 +600,8 @@ TEST(GraphicsEditor, FocusRulesAndNoPenOrColourCommandsOfItsOwn)
           Command::ExportAscii, Command::Caption,      Command::ChiSquareTest,    Command::KsTest,
           Command::FTest,       Command::TTest,        Command::DriftTest})
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
-    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid);
+         c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
 
     const QPen before = e->diagram()->series()[0].pen;

@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "evaluation/core/evaluation.h"
+#include "evaluation/core/peaklimits.h"
+#include "evaluation/tests/fixture.h"
 #include "files/core/evfile.h"
 #include "files/core/family.h"
-#include "evaluation/tests/fixture.h"
-#include "evaluation/core/peaklimits.h"
 #include "files/core/rawdatafile.h"
 #include "tests/support/testsupport.h"
 
@@ -29,8 +29,8 @@ long double off(long double x, long double truth) { return std::fabs(x - truth) 
 struct SampleCase {
     const char* name;
     SimulationParameters p;
-    bool concAccurate;  // the concentration path recovers the truth within 1 %
-    bool secondPeak;    // a peak beyond the limits is reported
+    bool concAccurate;        // the concentration path recovers the truth within 1 %
+    bool secondPeak;          // a peak beyond the limits is reported
     bool exactZeros = false;  // the concentration elugram holds values that are exactly 0
 };
 
@@ -59,8 +59,8 @@ TEST_P(Samples, BothPathsEvaluate)
     saveResults(lalls);
     const bool concWithin = off(conc.Mn.value(), s.truth.Mn) <= 0.01L && off(conc.Mw.value(), s.truth.Mw) <= 0.01L;
     if (c.concAccurate) {
-        EXPECT_TRUE(concWithin) << "conc Mn " << conc.Mn.value() << " Mw " << conc.Mw.value() << " truth "
-                                          << s.truth.Mn << " " << s.truth.Mw;
+        EXPECT_TRUE(concWithin) << "conc Mn " << conc.Mn.value() << " Mw " << conc.Mw.value() << " truth " << s.truth.Mn
+                                << " " << s.truth.Mw;
     }
     if (concWithin) {
         EXPECT_LE(off(lalls.Mn.value(), s.truth.Mn), 0.02L) << lalls.Mn.value() << " vs " << s.truth.Mn;
@@ -76,7 +76,8 @@ TEST_P(Samples, BothPathsEvaluate)
     // Quantised values leave exact zeros in the concentration elugram.
     if (c.exactZeros) {
         long zeros = 0;
-        for (const EV& e : elvano::files::readEvFile(elvano::files::companionPath(s.qzc, elvano::files::ext::ElutionVolume)))
+        for (const EV& e :
+             elvano::files::readEvFile(elvano::files::companionPath(s.qzc, elvano::files::ext::ElutionVolume)))
             zeros += e.y.value() == 0;
         EXPECT_GT(zeros, 0);
     }
@@ -95,10 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                        p.A2 = 1e-3L;
                    }),
                    true, false},
-        SampleCase{"DriftUp1e-4V", params([](auto& p) { p.concDrift = p.lallsDrift = 1e-4L / RunTime; }), true,
-                   false},
-        SampleCase{"DriftUp4e-3V", params([](auto& p) { p.concDrift = p.lallsDrift = 4e-3L / RunTime; }), true,
-                   false},
+        SampleCase{"DriftUp1e-4V", params([](auto& p) { p.concDrift = p.lallsDrift = 1e-4L / RunTime; }), true, false},
+        SampleCase{"DriftUp4e-3V", params([](auto& p) { p.concDrift = p.lallsDrift = 4e-3L / RunTime; }), true, false},
         SampleCase{"DriftDown4e-3V", params([](auto& p) { p.concDrift = p.lallsDrift = -4e-3L / RunTime; }), true,
                    false},
         // Detector values in steps of 0.2 % of the concentration peak.
@@ -193,7 +192,8 @@ Sums lallsSums(const std::string& qzc, long double vA, long double vB)
     long double slope = 0, intercept = 0;
     pka >> slope >> intercept;
     EXPECT_TRUE(pka) << "no line in the .pka";
-    const std::vector<SignalData> qzz = elvano::files::readRawData(elvano::files::companionPath(qzc, elvano::files::ext::DesmearTrace));
+    const std::vector<SignalData> qzz =
+        elvano::files::readRawData(elvano::files::companionPath(qzc, elvano::files::ext::DesmearTrace));
     std::vector<long double> lv, lm, lw;
     for (std::size_t i = 0; i < qzz.size(); ++i) {
         const long double vi = qzz[i].x.value();
@@ -245,8 +245,8 @@ TEST(PeakLimits, UserLimitsGiveTheSumsOverExactlyThatRange)
     EXPECT_EQ(lalls.averageSource, LimitsSource::User);
 
     // Limits outside the run or in the wrong order are refused.
-    for (const PeakLimits& bad : {PeakLimits{Real(15), Real(12)}, PeakLimits{Real(-1), Real(12)},
-                                  PeakLimits{Real(12), Real(1000)}}) {
+    for (const PeakLimits& bad :
+         {PeakLimits{Real(15), Real(12)}, PeakLimits{Real(-1), Real(12)}, PeakLimits{Real(12), Real(1000)}}) {
         in.userLimits = bad;
         EXPECT_THROW(evaluate(in), EvaluationError);
     }
@@ -389,7 +389,8 @@ TEST(PeakLimits, ParsedAndUserIndices)
     const PeakLimits p = parsePeakLimits("12.5,17.25");
     EXPECT_EQ(p.vA.value(), Real(12.5L).value());
     EXPECT_EQ(p.vB.value(), Real(17.25L).value());
-    for (const char* bad : {"12.5", "17,12", "a,b", "12,", ",12", "12;17"}) EXPECT_THROW(parsePeakLimits(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"12.5", "17,12", "a,b", "12,", ",12", "12;17"})
+        EXPECT_THROW(parsePeakLimits(bad), std::invalid_argument) << bad;
     const std::vector<Real> v = grid(100);  // 10 .. 14.95
     const LimitIndices ix = userLimitIndices(v, PeakLimits{Real(11.02L), Real(12.98L)});
     EXPECT_EQ(ix.iL, 20);  // 11.00

@@ -230,10 +230,12 @@ TEST(Resampling, RealRunsGiveTheOldReals)
         for (std::size_t i = 0; i < file.size(); ++i) file[i].z = Real(records[i].y.value() * 0.5L + 0.001L);
         const std::string qzc = dir.file("run.qzc");
         f::writeRawData(qzc, file);
-        for (auto [kind, detector] : {std::pair{elvano::signals::SignalKind::Concentration, elvano::evaluation::Detector::Concentration},
-                                      std::pair{elvano::signals::SignalKind::Lalls, elvano::evaluation::Detector::LightScattering}}) {
+        for (auto [kind, detector] :
+             {std::pair{elvano::signals::SignalKind::Concentration, elvano::evaluation::Detector::Concentration},
+              std::pair{elvano::signals::SignalKind::Lalls, elvano::evaluation::Detector::LightScattering}}) {
             std::vector<Real> column;
-            for (std::size_t i = 0; i + 1 < file.size(); ++i) column.push_back(elvano::signals::signalColumn(file[i], kind));
+            for (std::size_t i = 0; i + 1 < file.size(); ++i)
+                column.push_back(elvano::signals::signalColumn(file[i], kind));
             const Curve want = oldSplineEverywhere(t.data(), column.data(), static_cast<int>(t.size()));
             const elvano::signals::Trace s = elvano::signals::loadTrace(qzc, kind);
             EXPECT_EQ(differences(want, *s.times, *s.signal, s.n), 0) << name << " (signal window file)";
@@ -291,7 +293,8 @@ TEST(Resampling, BenchmarkSamplesGiveTheSameResultFiles)
             in.signal = old.y;
             const elvano::evaluation::EvaluationResult r = elvano::evaluation::evaluate(in);
             elvano::evaluation::saveResults(r);
-            if (d == elvano::evaluation::Detector::Concentration) elvano::evaluation::saveBroadeningResults(r, std::nullopt);
+            if (d == elvano::evaluation::Detector::Concentration)
+                elvano::evaluation::saveBroadeningResults(r, std::nullopt);
         }
         long compared = 0;
         for (std::string_view e : members) {

@@ -95,9 +95,9 @@ TEST(EluogramScaling, Concentration)
     }
     const EluogramScaling s = eluogramScaling(r);
     EXPECT_EQ(s.xOrigin, 10);
-    EXPECT_EQ(s.xRange, 8);     // Trunc(Trunc(76.6) / 10) + 1
-    EXPECT_EQ(s.yMin, 250);     // 253, 252, 251, then 250
-    EXPECT_EQ(s.ySpan, 551);    // Round(801 - 250)
+    EXPECT_EQ(s.xRange, 8);   // Trunc(Trunc(76.6) / 10) + 1
+    EXPECT_EQ(s.yMin, 250);   // 253, 252, 251, then 250
+    EXPECT_EQ(s.ySpan, 551);  // Round(801 - 250)
     EXPECT_EQ(s.yFrom, 250);
     EXPECT_EQ(s.yTo, 801);
     EXPECT_EQ(s.yIncrement, 250);  // a span above 300

@@ -4,19 +4,18 @@
 // run killed after its manifest is completed by the next one although it
 // left no temporaries of the members that did not change; a full disk keeps
 // the old sets; the stages of processes that are gone are removed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <map>
-#include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "evaluation/core/batch.h"
 #include "evaluation/core/evaluation.h"
@@ -202,8 +201,7 @@ TEST_P(Rewrite, KilledAfterTheManifestIsCompletedWithoutTheUnchangedMembers)
             const std::string n = e.path().filename().string();
             if (!f::isResultSetTemporary(n)) continue;
             temporaryOfUnchanged = temporaryOfUnchanged || e.path().extension() == ".ev";
-            if (e.path().extension() == ".cset")
-                fs::rename(e.path(), f::companionPath(qzc, ".cset"));
+            if (e.path().extension() == ".cset") fs::rename(e.path(), f::companionPath(qzc, ".cset"));
         }
         // As if killed now.
         ::_exit(temporaryOfUnchanged && GetParam() ? 2 : 0);
@@ -212,7 +210,9 @@ TEST_P(Rewrite, KilledAfterTheManifestIsCompletedWithoutTheUnchangedMembers)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an unchanged member was written";
     EXPECT_EQ(f::checkResultSet(qzc, f::ResultSetKind::Concentration).status, f::ResultSetState::NotWhole);
-    { f::ResultSetWriter next(qzc, nullptr); }
+    {
+        f::ResultSetWriter next(qzc, nullptr);
+    }
     EXPECT_EQ(f::checkResultSet(qzc, f::ResultSetKind::Concentration).status, f::ResultSetState::Whole);
     const auto now = resultFiles(qzc), want = resultFiles(reference.samples[0]);
     for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))

@@ -3,30 +3,30 @@
 // faults: a failed rename part-way, a run killed at a random moment, two
 // processes on the same samples, a sample path near PATH_MAX.
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits.h>
 #include <map>
 #include <random>
+#include <signal.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "evaluation/core/batch.h"
 #include "evaluation/core/curveevaluation.h"
 #include "evaluation/core/evaluation.h"
-#include "files/core/family.h"
 #include "evaluation/tests/fixture.h"
+#include "files/core/family.h"
 #include "files/core/keyvalue.h"
 #include "files/core/mmdfile.h"
 #include "files/core/resultset.h"
+#include "files/core/textfile.h"
 #include "libs/svxmath3/svxmath3.h"
 #include "libs/svxsigna/svxsigna.h"
 #include "tests/support/testsupport.h"
-#include "files/core/textfile.h"
 
 using namespace elvano::evaluation;
 namespace fs = std::filesystem;
@@ -124,7 +124,8 @@ TEST(Resampling, BitIdenticalToTheSplineEverywhere)
         {"on the grid with zero and negative values",
          [&](auto& t, auto& y) {
              t = walked(1, 400);
-             for (std::size_t i = 0; i < t.size(); ++i) y.push_back(Real(i % 7 == 0 ? 0.0L : signal(t[i].value()) - 0.1L));
+             for (std::size_t i = 0; i < t.size(); ++i)
+                 y.push_back(Real(i % 7 == 0 ? 0.0L : signal(t[i].value()) - 0.1L));
          }},
         {"on the grid, then off it",
          [&](auto& t, auto& y) {
@@ -280,7 +281,9 @@ TEST(ResultSet, FailedRenamePartWayIsReportedAndCompletedLater)
     EXPECT_NE(svxtest::readBytes(f::companionPath(s.qzc, f::ext::ElutionVolume)), before.at(".qzx"));
 
     fs::remove_all(qzw);
-    { f::ResultSetWriter next(s.qzc, nullptr); }
+    {
+        f::ResultSetWriter next(s.qzc, nullptr);
+    }
     EXPECT_EQ(f::checkResultSet(s.qzc, f::ResultSetKind::Concentration).status, f::ResultSetState::Whole);
     std::vector<std::string> lines = f::readTextLines(qzw);
     ASSERT_GE(lines.size(), 3u);
@@ -449,7 +452,8 @@ TEST(ResultSetFaults, KilledBetweenTheManifestsKeepsTheOldSets)
         // As if killed before the second manifest was written.
         for (const auto& e : fs::directory_iterator(fs::path(qzc).parent_path())) {
             const std::string n = e.path().filename().string();
-            if (f::isResultSetTemporary(n) && e.path().extension() == f::manifestExtension(f::ResultSetKind::LightScattering))
+            if (f::isResultSetTemporary(n) &&
+                e.path().extension() == f::manifestExtension(f::ResultSetKind::LightScattering))
                 fs::remove(e.path());
         }
         ::_exit(0);
@@ -458,7 +462,9 @@ TEST(ResultSetFaults, KilledBetweenTheManifestsKeepsTheOldSets)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(leftovers(runs.dir.path()).empty());
-    { f::ResultSetWriter next(qzc, nullptr); }
+    {
+        f::ResultSetWriter next(qzc, nullptr);
+    }
     runs.expectWholeSets("after the recovery");
     EXPECT_EQ(members(qzc), runs.old[0]);
     EXPECT_TRUE(leftovers(runs.dir.path()).empty());

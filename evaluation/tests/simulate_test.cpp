@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "evaluation/core/simulate.h"
 #include "files/core/calibrationfile.h"
 #include "files/core/family.h"
 #include "files/core/rawdatafile.h"
 #include "files/core/settingsfile.h"
-#include "evaluation/core/simulate.h"
 #include "tests/support/testsupport.h"
 
 using namespace elvano::evaluation;
@@ -197,7 +197,7 @@ TEST(Simulator, UnusableParametersAreRefused)
     refused([](SimulationParameters& p) { p.Mw = 0; });
     refused([](SimulationParameters& p) { p.calibration = {12, 0.5L}; });  // rising column
     refused([](SimulationParameters& p) { p.calibration = {12}; });
-    refused([](SimulationParameters& p) { p.runTime = 500; });            // more than 3000 records
+    refused([](SimulationParameters& p) { p.runTime = 500; });  // more than 3000 records
     refused([](SimulationParameters& p) { p.flowRate = 0; });
     refused([](SimulationParameters& p) { p.G0 = 0; });
 }

@@ -74,9 +74,9 @@ TEST(StandardRuns, MolarMassesFromSampleNames)
         const char* name;
         long double mp;  // 0: none
     } cases[] = {
-        {"PSt707Da", 707},       {"PS 32.66k", 32660},   {"PSt32.66kDa", 32660}, {"PMMA200K", 200000},
-        {"PMMA2200", 2200},      {"PMMA62.2K", 62200},   {"PS 1,5 MDa", 1.5e6L}, {"PEO 4000 g/mol", 4000},
-        {"X90V", 0},             {"PMMA", 0},            {"run 3 of PS 9830", 9830},
+        {"PSt707Da", 707},  {"PS 32.66k", 32660}, {"PSt32.66kDa", 32660},     {"PMMA200K", 200000},
+        {"PMMA2200", 2200}, {"PMMA62.2K", 62200}, {"PS 1,5 MDa", 1.5e6L},     {"PEO 4000 g/mol", 4000},
+        {"X90V", 0},        {"PMMA", 0},          {"run 3 of PS 9830", 9830},
     };
     for (const auto& c : cases) {
         const auto mp = molarMassFromName(c.name);
@@ -143,7 +143,8 @@ TEST(StandardRuns, TheDefectivePmmaStandardIsFlagged)
         if (defective) {
             EXPECT_EQ(r.outOfOrderWith, "PMMA31K");
             bool says = false;
-            for (const std::string& s : doubtTexts(r, 0)) says = says || s.find("after the lighter standard PMMA31K") != std::string::npos;
+            for (const std::string& s : doubtTexts(r, 0))
+                says = says || s.find("after the lighter standard PMMA31K") != std::string::npos;
             EXPECT_TRUE(says);
         }
     }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "elvano_version.h"
 #include "evaluation/core/batch.h"
 #include "evaluation/core/curveevaluation.h"
-#include "elvano_version.h"
 #include "evaluation/tools/makecalibration.h"
 #include "types/scitext.h"
 
@@ -57,7 +57,8 @@ const char* const Usage =
 
 bool isMappingOption(const std::string& a)
 {
-    for (const char* o : {"--time-column", "--conc-column", "--lalls-column", "--time-unit", "--conc-unit", "--lalls-unit"})
+    for (const char* o :
+         {"--time-column", "--conc-column", "--lalls-column", "--time-unit", "--conc-unit", "--lalls-unit"})
         if (a == o) return true;
     return false;
 }
@@ -96,7 +97,8 @@ elvano::evaluation::Spreading parseSpreading(const std::string& v)
         at = comma + 1;
     }
     if ((k != 1 && k != 3) || at != v.size() || !(x[0] >= 0) || x[0] > 10)
-        throw std::invalid_argument("--store-spreading takes SIGMA0[,SLOPE,V0] with SIGMA0 0..10 ml, not \"" + v + "\"");
+        throw std::invalid_argument("--store-spreading takes SIGMA0[,SLOPE,V0] with SIGMA0 0..10 ml, not \"" + v +
+                                    "\"");
     return elvano::evaluation::Spreading{x[0], x[1], x[2]};
 }
 
@@ -153,7 +155,8 @@ int main(int argc, char** argv)
             else if (a == "--calibration-model") {
                 const std::string v = value();
                 if (!isCalibrationModel(v))
-                    throw std::invalid_argument("--calibration-model is linear, poly2..poly7 or spline, not \"" + v + "\"");
+                    throw std::invalid_argument("--calibration-model is linear, poly2..poly7 or spline, not \"" + v +
+                                                "\"");
                 o.calibrationModel = v;
             } else if (a == "--mark-houwink-a") {
                 long double m = 0;
@@ -231,8 +234,7 @@ int main(int argc, char** argv)
                 samples.push_back(a);
         }
         if (o.calibrationFile.empty() && !makeCal) throw std::invalid_argument("--calibration FILE.kal is required");
-        if (typedSpreading && !samples.empty())
-            throw std::invalid_argument("--store-spreading takes no samples");
+        if (typedSpreading && !samples.empty()) throw std::invalid_argument("--store-spreading takes no samples");
         if (!typedSpreading && samples.empty()) throw std::invalid_argument("no sample given");
         if (spreadingFrom && standardDispersity == 0)
             throw std::invalid_argument("--spreading-from needs the --standard-dispersity of the standards");

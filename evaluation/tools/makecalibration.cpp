@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "evaluation/core/resultexport.h"
 #include "files/core/calibrationfile.h"
 #include "files/core/family.h"
-#include "evaluation/core/resultexport.h"
 #include "files/core/settingsfile.h"
 
 namespace elvano::evaluation {

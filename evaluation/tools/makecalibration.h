@@ -14,12 +14,12 @@
 namespace elvano::evaluation {
 
 struct MakeCalibrationOptions {
-    std::string output;                           // the ".kal" to write
-    PeakSearch search;                            // min
-    std::optional<long double> flowRate;          // ml/min (else the .set beside the first run)
-    std::optional<long double> detectorLag;       // ul (else that .set, else 0)
-    std::map<std::string, long double> masses;    // run (path or file name) -> Mp
-    std::vector<std::string> excluded;            // runs (path or file name) left out
+    std::string output;                         // the ".kal" to write
+    PeakSearch search;                          // min
+    std::optional<long double> flowRate;        // ml/min (else the .set beside the first run)
+    std::optional<long double> detectorLag;     // ul (else that .set, else 0)
+    std::map<std::string, long double> masses;  // run (path or file name) -> Mp
+    std::vector<std::string> excluded;          // runs (path or file name) left out
     bool leaveOutDoubtful = false;
     elvano::files::MappingOverrides mapping;
 };

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "elvano_version.h"
+#include "evaluation/core/simulate.h"
 #include "files/core/family.h"
 #include "files/core/fileerror.h"
 #include "types/scitext.h"
-#include "evaluation/core/simulate.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "evaluation/ui/broadeningresults.h"
 
 #include "analysis/ui/analysisui.h"
+#include "platform/ui/services.h"
 #include "resources/core/broadening_dialogs.h"
 #include "types/scitext.h"
-#include "platform/ui/services.h"
 
 namespace elvano::evaluation::ui {
 
@@ -33,16 +33,16 @@ std::optional<BroadeningCorrection> resultsCorrection(QWidget* owner, const Eval
         return c;
     } catch (const EvaluationError& e) {
         analysis::ui::showError(owner,
-                            (de ? QStringLiteral("Die Bandverbreiterung kann nicht korrigiert werden:\n")
-                                : QStringLiteral("The band broadening cannot be corrected:\n")) +
-                                QString::fromStdString(e.message(lang)),
-                            lang);
+                                (de ? QStringLiteral("Die Bandverbreiterung kann nicht korrigiert werden:\n")
+                                    : QStringLiteral("The band broadening cannot be corrected:\n")) +
+                                    QString::fromStdString(e.message(lang)),
+                                lang);
     } catch (const std::exception& e) {
         analysis::ui::showError(owner,
-                            (de ? QStringLiteral("Die Bandverbreiterung kann nicht korrigiert werden:\n")
-                                : QStringLiteral("The band broadening cannot be corrected:\n")) +
-                                QString::fromUtf8(e.what()),
-                            lang);
+                                (de ? QStringLiteral("Die Bandverbreiterung kann nicht korrigiert werden:\n")
+                                    : QStringLiteral("The band broadening cannot be corrected:\n")) +
+                                    QString::fromUtf8(e.what()),
+                                lang);
     }
     return std::nullopt;
 }

@@ -16,7 +16,7 @@ namespace elvano::evaluation::ui {
 // is stored for its calibration (an earlier ".bbx" of the sample is then
 // removed).  A failure is shown to the user and gives nothing.
 std::optional<evaluation::BroadeningCorrection> resultsCorrection(QWidget* owner, const evaluation::EvaluationInput& in,
-                                                                 const evaluation::EvaluationResult& r, int lang);
+                                                                  const evaluation::EvaluationResult& r, int lang);
 
 // Fills the corrected column of the results dialog 3750.
 void showCorrected(platform::ui::Dialog& d, const evaluation::BroadeningCorrection& c);

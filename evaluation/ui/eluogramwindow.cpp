@@ -1,8 +1,5 @@
 #include "evaluation/ui/eluogramwindow.h"
 
-#include "evaluation/core/reportpdf.h"
-#include "evaluation/core/resultexport.h"
-
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,20 +9,21 @@
 #include <optional>
 
 #include "analysis/ui/analysisui.h"
-#include "chart/core/asciiexport.h"
 #include "analysis/ui/baselinedialogs.h"
-#include "resources/core/broadening_dialogs.h"
-#include "evaluation/ui/broadeningresults.h"
-#include "resources/core/calibration_models.h"
-#include "resources/core/evaluation_dialogs.h"
-#include "files/core/family.h"
-#include "platform/ui/frame.h"
+#include "chart/core/asciiexport.h"
 #include "chart/ui/printdiagram.h"
+#include "evaluation/core/reportpdf.h"
 #include "evaluation/core/resultexport.h"
+#include "evaluation/ui/broadeningresults.h"
+#include "files/core/family.h"
 #include "files/core/scicolumns.h"
-#include "types/scitext.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
+#include "resources/core/broadening_dialogs.h"
+#include "resources/core/calibration_models.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/evaluation_dialogs.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
@@ -37,10 +35,7 @@ using namespace elvano::evaluation::ui;
 
 namespace {
 
-QString tr2(int lang, const char* en, const char* de)
-{
-    return QString::fromUtf8(lang == platform::German ? de : en);
-}
+QString tr2(int lang, const char* en, const char* de) { return QString::fromUtf8(lang == platform::German ? de : en); }
 
 QString fixed(long double v, int width, int decimals)
 {
@@ -186,14 +181,16 @@ bool EluogramWindow::evaluateWithLimits(const QString& start, const QString& end
     EvaluationResult next;
     try {
         analysis::ui::WaitCursor wait;
-        const EvaluationInput in = inputWithLimits(*input_, r_, start.trimmed().toStdString(), end.trimmed().toStdString());
+        const EvaluationInput in =
+            inputWithLimits(*input_, r_, start.trimmed().toStdString(), end.trimmed().toStdString());
         next = evaluate(in);
         input_ = in;
     } catch (const EvaluationError& e) {
         analysis::ui::showError(this,
-                            tr2(lang, "The evaluation cannot be completed:\n", "Die Auswertung ist nicht möglich:\n") +
-                                QString::fromStdString(e.message(lang)),
-                            lang);
+                                tr2(lang, "The evaluation cannot be completed:\n",
+                                    "Die Auswertung ist nicht möglich:\n") +
+                                    QString::fromStdString(e.message(lang)),
+                                lang);
         return false;
     }
     r_ = std::move(next);
@@ -203,10 +200,10 @@ bool EluogramWindow::evaluateWithLimits(const QString& start, const QString& end
         saveResults(r_);
     } catch (const std::exception& e) {
         analysis::ui::showError(this,
-                            tr2(lang, "The result files could not be written.\n",
-                                "Die Ergebnisdateien konnten nicht geschrieben werden.\n") +
-                                QString::fromUtf8(e.what()),
-                            lang);
+                                tr2(lang, "The result files could not be written.\n",
+                                    "Die Ergebnisdateien konnten nicht geschrieben werden.\n") +
+                                    QString::fromUtf8(e.what()),
+                                lang);
     }
     presentResult(this, lang);
     return true;
@@ -254,22 +251,23 @@ void EluogramWindow::exportColumns()
     req.mode = platform::ui::FileDialogRequest::Save;
     req.owner = this;
     req.title = QString::fromUtf8(chart::ExportDialogTitle);
-    req.filters = {
-        platform::ui::FileFilter{QString::fromUtf8(chart::ExportFilterName), QString::fromUtf8(chart::ExportFilterPattern)}};
+    req.filters = {platform::ui::FileFilter{QString::fromUtf8(chart::ExportFilterName),
+                                            QString::fromUtf8(chart::ExportFilterPattern)}};
     req.mustExist = false;
     req.overwritePrompt = true;
     const std::optional<platform::ui::FileDialogResult> chosen = platform::ui::fileDialog(req);
     if (!chosen) return;
     fileNameField_ = chosen->path.toStdString();
     try {
-        files::writeSciColumns(fileNameField_, {std::span<const Real>(r_.v), std::span<const Real>(r_.y),
-                                                     std::span<const Real>(r_.b)});
+        files::writeSciColumns(fileNameField_,
+                               {std::span<const Real>(r_.v), std::span<const Real>(r_.y), std::span<const Real>(r_.b)});
     } catch (const std::exception& e) {
         const int lang = analysis::ui::frameLanguage(frame());
         analysis::ui::showError(this,
-                            tr2(lang, "The ASCII export could not be written.\n", "Der ASCII-Export konnte nicht geschrieben werden.\n") +
-                                QString::fromUtf8(e.what()),
-                            lang);
+                                tr2(lang, "The ASCII export could not be written.\n",
+                                    "Der ASCII-Export konnte nicht geschrieben werden.\n") +
+                                    QString::fromUtf8(e.what()),
+                                lang);
     }
 }
 
@@ -307,23 +305,26 @@ void EluogramWindow::exportResults()
         QStringList names;
         for (const std::string& w : written) names << QString::fromStdString(w);
         platform::ui::messageBox(this, tr2(lang, "Written:\n", "Geschrieben:\n") + names.join(QLatin1Char('\n')),
-                             tr2(lang, "Export Results", "Ergebnisse exportieren"), platform::ui::mb::IconInformation);
+                                 tr2(lang, "Export Results", "Ergebnisse exportieren"),
+                                 platform::ui::mb::IconInformation);
     } catch (const std::exception& e) {
         analysis::ui::showError(this,
-                            tr2(lang, "The results could not be exported.\n", "Die Ergebnisse konnten nicht exportiert werden.\n") +
-                                QString::fromUtf8(e.what()),
-                            lang);
+                                tr2(lang, "The results could not be exported.\n",
+                                    "Die Ergebnisse konnten nicht exportiert werden.\n") +
+                                    QString::fromUtf8(e.what()),
+                                lang);
     }
 }
 
 ResultsDialog::ResultsDialog(QWidget* parent, int languageOffset, const EvaluationResult& result,
                              const BroadeningCorrection* corrected)
     : Dialog(parent,
-             corrected ? resources::broadeningResultsDialog()
+             corrected                                    ? resources::broadeningResultsDialog()
              : result.detector == Detector::Concentration ? resources::calibrationResultsDialog()
                                                           : resources::lallsResultsDialog(),
              languageOffset),
-      r_(result), corrected_(corrected)
+      r_(result),
+      corrected_(corrected)
 {
 }
 
@@ -342,8 +343,8 @@ void ResultsDialog::setupWindow()
         setText(resources::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
         setText(resources::ResultMp, fixed(r_.Mp.value(), 10, 0));
         setText(resources::ResultMv, r_.Mv ? fixed(r_.Mv->value(), 10, 0)
-                                     : (language() == 100 ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
-                                                          : QStringLiteral("(no Mark-Houwink exponent a)")));
+                                           : (language() == 100 ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
+                                                                : QStringLiteral("(no Mark-Houwink exponent a)")));
         setText(resources::ResultModel, resources::calibrationModelText(r_.calibrationModel, language()));
     } else {
         setText(resources::ResultIntegral, fixed(r_.integral.value(), 10, 0));
@@ -358,7 +359,7 @@ void presentResult(EluogramWindow* window, int lang)
     for (std::size_t i = 0; i < r.notes.size(); ++i) {
         const std::string& note = lang == platform::German && i < r.notesGerman.size() ? r.notesGerman[i] : r.notes[i];
         platform::ui::messageBox(window, QString::fromStdString(note), tr2(lang, "Hint", "Hinweis"),
-                             platform::ui::mb::Ok | platform::ui::mb::IconInformation);
+                                 platform::ui::mb::Ok | platform::ui::mb::IconInformation);
     }
     const std::optional<BroadeningCorrection> corrected =
         window->input() ? resultsCorrection(window, *window->input(), r, lang) : std::nullopt;
@@ -387,7 +388,8 @@ EluogramWindow* runEluogram(platform::ui::FrameWindow* frame, const EvaluationIn
             choice.right = right;
             choice.leftModel = static_cast<Integer>(leftModel);
             choice.rightModel = static_cast<Integer>(rightModel);
-            analysis::ui::BaselineTypeDialog dialog(owner, lang, analysis::ui::BaselineTypeDialog::BaselineType, choice);
+            analysis::ui::BaselineTypeDialog dialog(owner, lang, analysis::ui::BaselineTypeDialog::BaselineType,
+                                                    choice);
             platform::ui::execDialog(dialog);
             QApplication::restoreOverrideCursor();
             leftModel = choice.leftModel;
@@ -396,9 +398,10 @@ EluogramWindow* runEluogram(platform::ui::FrameWindow* frame, const EvaluationIn
         result = evaluate(input, chooser);
     } catch (const EvaluationError& e) {
         analysis::ui::showError(owner,
-                            tr2(lang, "The evaluation cannot be completed:\n", "Die Auswertung ist nicht möglich:\n") +
-                                QString::fromStdString(e.message(lang)),
-                            lang);
+                                tr2(lang, "The evaluation cannot be completed:\n",
+                                    "Die Auswertung ist nicht möglich:\n") +
+                                    QString::fromStdString(e.message(lang)),
+                                lang);
         return nullptr;
     }
     auto* window = new EluogramWindow(frame, std::move(result));
@@ -408,10 +411,10 @@ EluogramWindow* runEluogram(platform::ui::FrameWindow* frame, const EvaluationIn
         saveResults(window->result());
     } catch (const std::exception& e) {
         analysis::ui::showError(window,
-                            tr2(lang, "The result files could not be written.\n",
-                                "Die Ergebnisdateien konnten nicht geschrieben werden.\n") +
-                                QString::fromUtf8(e.what()),
-                            lang);
+                                tr2(lang, "The result files could not be written.\n",
+                                    "Die Ergebnisdateien konnten nicht geschrieben werden.\n") +
+                                    QString::fromUtf8(e.what()),
+                                lang);
     }
     window->setInput(input);
     presentResult(window, lang);

@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "resources/core/commandregister.h"
 #include "chart/ui/datawindow.h"
 #include "evaluation/core/broadening.h"
-#include "platform/ui/dialog.h"
 #include "evaluation/core/evaluation.h"
 #include "evaluation/core/scaling.h"
+#include "platform/ui/dialog.h"
+#include "resources/core/commandregister.h"
 
 namespace elvano::evaluation::ui {
 

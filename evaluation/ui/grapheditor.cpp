@@ -1,18 +1,18 @@
 #include "evaluation/ui/grapheditor.h"
-#include "resources/core/commandregister.h"
 
 #include <QFile>
 #include <QMouseEvent>
 #include <cmath>
 
-#include "platform/ui/frame.h"
-#include "platform/core/language.h"
-#include "platform/core/messages.h"
-#include "resources/core/mmd_dialogs.h"
 #include "evaluation/ui/mmdwindow.h"
 #include "files/ui/programfiledialog.h"
-#include "resources/core/files_dialogs.h"
+#include "platform/core/language.h"
+#include "platform/core/messages.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
+#include "resources/core/commandregister.h"
+#include "resources/core/files_dialogs.h"
+#include "resources/core/mmd_dialogs.h"
 
 namespace elvano::evaluation::ui {
 
@@ -21,12 +21,12 @@ namespace {
 constexpr int ToolbarLayout1 = 999;
 // The commands a chart window has that the editor does not offer: diagram
 // colour, caption, pen size and style, and the ASCII export.
-constexpr resources::Command NotOffered[] = {
-    resources::Command::DiagramColour, resources::Command::Caption,         resources::Command::PenSize1,
-    resources::Command::PenSize2,      resources::Command::PenSize3,        resources::Command::PenSize4,
-    resources::Command::PenSize5,      resources::Command::PenStyleSolid,   resources::Command::PenStyleDash,
-    resources::Command::PenStyleDot,   resources::Command::PenStyleDashDot, resources::Command::PenStyleDashDotDot,
-    resources::Command::ExportAscii};
+constexpr resources::Command NotOffered[] =
+    {resources::Command::DiagramColour, resources::Command::Caption,         resources::Command::PenSize1,
+     resources::Command::PenSize2,      resources::Command::PenSize3,        resources::Command::PenSize4,
+     resources::Command::PenSize5,      resources::Command::PenStyleSolid,   resources::Command::PenStyleDash,
+     resources::Command::PenStyleDot,   resources::Command::PenStyleDashDot, resources::Command::PenStyleDashDotDot,
+     resources::Command::ExportAscii};
 
 }  // namespace
 
@@ -61,10 +61,11 @@ void EditorFilesDialog::onCommand(int id)
 void EditorFilesDialog::add()
 {
     if (counter_ - 100 >= EditorFileCapacity) {
-        platform::ui::messageBox(this,
-                             platform::tr2("All ten names are taken: the graphics editor shows at most ten files.",
-                                           "Alle zehn Namen sind belegt: der Graphik Editor zeigt höchstens zehn Dateien."),
-                             platform::tr2("Hint", "Hinweis"), platform::ui::mb::IconExclamation);
+        platform::ui::messageBox(
+            this,
+            platform::tr2("All ten names are taken: the graphics editor shows at most ten files.",
+                          "Alle zehn Namen sind belegt: der Graphik Editor zeigt höchstens zehn Dateien."),
+            platform::tr2("Hint", "Hinweis"), platform::ui::mb::IconExclamation);
         return;
     }
     const std::optional<QString> path =
@@ -117,9 +118,11 @@ GraphicsEditorWindow::~GraphicsEditorWindow() { platform::ui::dataWindowClosed()
 
 const std::array<QColor, EditorFileCapacity>& GraphicsEditorWindow::penColours()
 {
-    static const std::array<QColor, EditorFileCapacity> colours = {
-        QColor(0, 0, 255),   QColor(0, 255, 0),   QColor(255, 0, 0),     QColor(0, 0, 0),       QColor(0, 255, 255),
-        QColor(255, 0, 255), QColor(255, 255, 0), QColor(192, 192, 255), QColor(192, 192, 0), QColor(192, 192, 192)};
+    static const std::array<QColor, EditorFileCapacity> colours = {QColor(0, 0, 255),   QColor(0, 255, 0),
+                                                                   QColor(255, 0, 0),   QColor(0, 0, 0),
+                                                                   QColor(0, 255, 255), QColor(255, 0, 255),
+                                                                   QColor(255, 255, 0), QColor(192, 192, 255),
+                                                                   QColor(192, 192, 0), QColor(192, 192, 192)};
     return colours;
 }
 
@@ -164,8 +167,11 @@ void GraphicsEditorWindow::adjustPrintRequest(chart::ui::PrintRequest& request)
     // The printed chart leaves 100 more above the curves than the screen.
     const MmdScaling& s = curves_->scaling;
     request.scaling = std::array<Real, 6>{Real(static_cast<long double>(s.xOrigin)),
-                                          Real(static_cast<long double>(s.xRange) + 1.0L), Real(0),
-                                          Real(static_cast<long double>(s.ySpan) + 100.0L), Real(0.5L), Real(250)};
+                                          Real(static_cast<long double>(s.xRange) + 1.0L),
+                                          Real(0),
+                                          Real(static_cast<long double>(s.ySpan) + 100.0L),
+                                          Real(0.5L),
+                                          Real(250)};
 }
 
 void GraphicsEditorWindow::applyFocusRules()
@@ -220,7 +226,7 @@ GraphicsEditorWindow* openGraphicsEditor(platform::ui::FrameWindow* frame, const
     EditorLoad load = loadEditorCurves(names);
     for (const EditorFailure& f : load.failures)
         platform::ui::messageBox(frame, QString::fromStdString(f.error.text(platform::languageOffset())),
-                             platform::tr2("Error", "Fehler"), platform::ui::mb::IconStop);
+                                 platform::tr2("Error", "Fehler"), platform::ui::mb::IconStop);
     if (!load.curves) return nullptr;
     auto* w = new GraphicsEditorWindow(frame, std::move(load.curves), std::move(readout));
     frame->addChild(w);
@@ -236,6 +242,5 @@ GraphicsEditorWindow* graphicsEditor(platform::ui::FrameWindow* frame, StatusRea
     if (names.empty()) return nullptr;
     return openGraphicsEditor(frame, names, std::move(readout));
 }
-
 
 }  // namespace elvano::evaluation::ui

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "chart/ui/datawindow.h"
-#include "platform/ui/dialog.h"
 #include "evaluation/core/mmdcurves.h"
+#include "platform/ui/dialog.h"
 
 namespace elvano::platform::ui {
 class FrameWindow;

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/frame.h"
+#include "libs/svxfilt/svxfilt.h"
 #include "platform/core/language.h"
 #include "platform/core/messages.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
-#include "libs/svxfilt/svxfilt.h"
 #include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
@@ -84,7 +84,8 @@ QStringList DistributionWindow::averageLines() const
     if (!averages_) return lines;
     const char* names[] = {"Mn", "Mw", "Mz", "Mp"};
     for (int i = 0; i < 4; ++i)
-        lines << QStringLiteral("%1 = %2 g/mol").arg(QString::fromLatin1(names[i])).arg(double(averageOf(i)), 0, 'f', 0);
+        lines
+            << QStringLiteral("%1 = %2 g/mol").arg(QString::fromLatin1(names[i])).arg(double(averageOf(i)), 0, 'f', 0);
     return lines;
 }
 
@@ -122,7 +123,8 @@ void DistributionWindow::paintEvent(QPaintEvent* e)
     const QStringList lines = averageLines();
     int w = 0;
     for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
-    const QRect box(d->left() + d->width() - w - 30, d->top() + 2 * fm.height() + 8, w + 16, lines.size() * fm.height() + 10);
+    const QRect box(d->left() + d->width() - w - 30, d->top() + 2 * fm.height() + 8, w + 16,
+                    lines.size() * fm.height() + 10);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);
     p.drawRect(box);
@@ -146,7 +148,8 @@ void DistributionWindow::showCumulative(bool on)
     cumulativeSeries_ = d->AddSeries(chart::KindLine, 0, curvePen(QColor(255, 128, 0)));
     const long double span = static_cast<long double>(curve_->scaling.ySpan);
     for (int i = 0; i < curve_->n; ++i)
-        d->AddPoint(cumulativeSeries_, Real(curve_->scaling.chartX(curve_->X[i + 1].value())), Real(f[std::size_t(i)] * span));
+        d->AddPoint(cumulativeSeries_, Real(curve_->scaling.chartX(curve_->X[i + 1].value())),
+                    Real(f[std::size_t(i)] * span));
     repaintChart();
 }
 
@@ -222,7 +225,7 @@ DistributionWindow* openDistributionWindow(platform::ui::FrameWindow* frame, con
         curve = loadDistribution(QFile::encodeName(path).toStdString());
     } catch (const MmdError& e) {
         platform::ui::messageBox(frame, QString::fromStdString(e.text(platform::languageOffset())),
-                             platform::tr2("Error", "Fehler"), platform::ui::mb::IconStop);
+                                 platform::tr2("Error", "Fehler"), platform::ui::mb::IconStop);
         return nullptr;
     }
     auto* w = new DistributionWindow(frame, path, std::move(curve));
@@ -246,9 +249,9 @@ DistributionWindow* loadMmd(platform::ui::FrameWindow* frame)
     CHECKFILEFORMAT(QFile::encodeName(chosen->path).constData(), MMDFile, &bad);
     if (bad != 0) {
         platform::ui::messageBox(frame,
-                             platform::tr2("Input File has unknown File Format !",
-                                           "Eingabe Datei besitzt unbekanntes Datei Format !"),
-                             platform::tr2("Input Error", "Fehler"), platform::ui::mb::IconExclamation);
+                                 platform::tr2("Input File has unknown File Format !",
+                                               "Eingabe Datei besitzt unbekanntes Datei Format !"),
+                                 platform::tr2("Input Error", "Fehler"), platform::ui::mb::IconExclamation);
         return nullptr;
     }
     return openDistributionWindow(frame, chosen->path);

@@ -34,16 +34,17 @@ EvaluationInput common(Detector d, const QString& file, const Real* t, const Rea
 
 void installEluogramCommands()
 {
-    signals::ui::SignalWindow::setConcentrationEvaluation([](signals::ui::SignalWindow& w, const signals::ui::ConcentrationRun& r) {
-        EvaluationInput in = common(Detector::Concentration, r.fileName, r.times, r.signal, r.n, r.leftBaseline,
-                                    r.rightBaseline, r.noiseFactor);
-        in.loopVolume = r.parameters.loopVolume;
-        in.concentration = r.parameters.concentration;
-        in.flowRate = r.parameters.flowRate;
-        in.detectorLag = r.parameters.detectorLag;
-        in.calibrationFile = r.calibrationFile.toStdString();
-        runEluogram(w.frame(), in);
-    });
+    signals::ui::SignalWindow::setConcentrationEvaluation(
+        [](signals::ui::SignalWindow& w, const signals::ui::ConcentrationRun& r) {
+            EvaluationInput in = common(Detector::Concentration, r.fileName, r.times, r.signal, r.n, r.leftBaseline,
+                                        r.rightBaseline, r.noiseFactor);
+            in.loopVolume = r.parameters.loopVolume;
+            in.concentration = r.parameters.concentration;
+            in.flowRate = r.parameters.flowRate;
+            in.detectorLag = r.parameters.detectorLag;
+            in.calibrationFile = r.calibrationFile.toStdString();
+            runEluogram(w.frame(), in);
+        });
     signals::ui::SignalWindow::setLallsEvaluation([](signals::ui::SignalWindow& w, const signals::ui::LallsRun& r) {
         EvaluationInput in = common(Detector::LightScattering, r.fileName, r.times, r.signal, r.n, r.leftBaseline,
                                     r.rightBaseline, r.noiseFactor);

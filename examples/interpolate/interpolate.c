@@ -27,7 +27,7 @@ static Real real(double v)
     return r;
 }
 
-static void check(const char *what)
+static void check(const char* what)
 {
     if (SVXMATH3_LASTERROR() != 0) {
         fprintf(stderr, "interpolate: %s failed: %s\n", what, SVXMATH3_LASTERRORTEXT());

@@ -45,8 +45,9 @@ long double bell(long double x, long double median, long double sigma)
 
 std::shared_ptr<fs::ResultSetWriter> stageExtrapolation(const std::string& sample)
 {
-    if (const std::optional<fs::ResultSetState> mixed = evaluation::firstMixedResultSet(
-            sample, {fs::ResultSetKind::Concentration, fs::ResultSetKind::LightScattering}))
+    if (const std::optional<fs::ResultSetState> mixed =
+            evaluation::firstMixedResultSet(sample,
+                                            {fs::ResultSetKind::Concentration, fs::ResultSetKind::LightScattering}))
         throw HmmError(Msg::HmmResultFiles, {MessageArg(mixed->reason, mixed->reasonGerman)});
     if (const std::optional<std::string> missing =
             evaluation::firstMissingCompanion(sample, {fs::ext::DesmearTrace, fs::ext::ConcResults}))
@@ -120,8 +121,7 @@ Distribution extrapolatedDistribution(Mess& v, Mess& f, Integer n, Mess& M, Mess
 {
     Distribution d;
     PMess pv = v.first(), pf = f.first(), pM = M.first(), pW = W.first();
-    EXTRAPOLATED_MMD(&pv, &pf, &pM, &pW, n, v[1], v[n], &d.Mn, &d.Mw, &d.Mz, calibration.c_str(),
-                     eluogramFile.c_str());
+    EXTRAPOLATED_MMD(&pv, &pf, &pM, &pW, n, v[1], v[n], &d.Mn, &d.Mw, &d.Mz, calibration.c_str(), eluogramFile.c_str());
     checkSigna(Msg::HmmStepExtrapolatedDistribution);
     for (Integer i = 1; i <= n; ++i) {
         if (!(M[i].value() > 0)) throw HmmError(Msg::HmmMassNotPositive);

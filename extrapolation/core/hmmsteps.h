@@ -103,7 +103,7 @@ DesmearingConstants desmearingConstants(files::ResultSetWriter& set);
 
 // 17, 20. The files ".pex" and ".pkm" (the combined curve (P, Q)[1..n] as
 // text), then the set committed.
-void writeExtrapolation(files::ResultSetWriter& set, const std::vector<MMD>& records, const Mess& P,
-                        const Mess& Q, Integer n);
+void writeExtrapolation(files::ResultSetWriter& set, const std::vector<MMD>& records, const Mess& P, const Mess& Q,
+                        Integer n);
 
 }  // namespace elvano::extrapolation

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "resources/core/messages.h"
 #include "evaluation/core/broadening.h"
 #include "files/core/evfile.h"
 #include "files/core/family.h"
+#include "resources/core/messages.h"
 #include "types/scitext.h"
 
 namespace elvano::extrapolation {
@@ -34,8 +34,9 @@ std::optional<SpreadingComparison> compareSpreading(const std::string& sample, c
 std::string comparisonText(const SpreadingComparison& c, int languageOffset)
 {
     const auto f = [](long double v, int d) { return svx::formatFixed(v, 1, d); };
-    std::string t = resources::Message{resources::Msg::SpreadingComparison, {f(c.desmear, 3), f(c.column, 3), f(c.volume, 2)}}.text(
-        languageOffset);
+    std::string t =
+        resources::Message{resources::Msg::SpreadingComparison, {f(c.desmear, 3), f(c.column, 3), f(c.volume, 2)}}.text(
+            languageOffset);
     if (c.differs) t += "\n" + resources::Message{resources::Msg::SpreadingDiffers, {}}.text(languageOffset);
     return t;
 }

@@ -5,22 +5,22 @@
 #include <fstream>
 
 #include "evaluation/core/broadening.h"
-#include "files/core/evfile.h"
-#include "files/core/family.h"
-#include "platform/ui/frame.h"
-#include "libs/svxhmm/tests/hmm_fixture.h"
 #include "extrapolation/core/hmmextrapolation.h"
 #include "extrapolation/ui/hmmwindow.h"
+#include "files/core/evfile.h"
+#include "files/core/family.h"
 #include "files/core/lallsfile.h"
 #include "files/core/mmdfile.h"
 #include "files/core/peakfile.h"
 #include "files/core/resultset.h"
 #include "files/core/scicolumns.h"
-#include "types/scitext.h"
+#include "libs/svxhmm/tests/hmm_fixture.h"
 #include "libs/svxmath1/svxmath1.h"
 #include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
+#include "platform/ui/frame.h"
 #include "resources/core/commandregister.h"
+#include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
@@ -171,8 +171,8 @@ void stampConcentration(const Sample& s)
     f::ResultSetWriter w(s.qzc, nullptr);
     for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration)) {
         const std::string p = s.companion(e);
-        svxtest::writeBytes(w.temporary(e), std::filesystem::exists(p) ? svxtest::readBytes(p)
-                                                                        : std::vector<std::uint8_t>{});
+        svxtest::writeBytes(w.temporary(e),
+                            std::filesystem::exists(p) ? svxtest::readBytes(p) : std::vector<std::uint8_t>{});
     }
     w.addSet(f::ResultSetKind::Concentration);
     w.commit();
@@ -221,8 +221,9 @@ TEST(HmmCommand, AFailedStepIsToldInGerman)
     services.answerFile(QString::fromStdString(s.kal));
     EXPECT_EQ(hmmExtrapolationCommand(&frame, elvano::platform::German), nullptr);
     ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.lastMessage().text, QStringLiteral("Die Extrapolation ist nicht möglich:\nEntschmierung: die Datei ") +
-                                               QString::fromStdString(s.companion(".qzw")) + QStringLiteral(" fehlt"));
+    EXPECT_EQ(services.lastMessage().text,
+              QStringLiteral("Die Extrapolation ist nicht möglich:\nEntschmierung: die Datei ") +
+                  QString::fromStdString(s.companion(".qzw")) + QStringLiteral(" fehlt"));
 }
 
 TEST(HmmCommand, RefusesAnUncalculatedSampleAndOpensTheWindowOtherwise)
@@ -327,7 +328,8 @@ TEST(HmmCommand, SigmaOfTheDesmearingBesideTheColumnSpreading)
         Sample s;
         services.answerFile(QString::fromStdString(s.qzc));
         services.answerFile(QString::fromStdString(s.kal));
-        services.onDialog(c.lang ? 3800 : 3700, [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); });
+        services.onDialog(c.lang ? 3800 : 3700,
+                          [](elvano::platform::ui::Dialog& d) { d.press(elvano::platform::IDOK); });
         HmmWindow* w = hmmExtrapolationCommand(&frame, c.lang);
         ASSERT_NE(w, nullptr);
         const long double found = w->result().sigma.value();
@@ -343,7 +345,8 @@ TEST(HmmCommand, SigmaOfTheDesmearingBesideTheColumnSpreading)
         const bool differs = std::fabs(found - column) > column / 3;
         EXPECT_EQ(differs, c.column > 0) << found;
         EXPECT_EQ(services.lastMessage().flags,
-                  elvano::platform::ui::mb::Ok | (differs ? elvano::platform::ui::mb::IconExclamation : elvano::platform::ui::mb::IconInformation));
+                  elvano::platform::ui::mb::Ok | (differs ? elvano::platform::ui::mb::IconExclamation
+                                                          : elvano::platform::ui::mb::IconInformation));
         EXPECT_TRUE(text.contains(QString::fromStdString(svx::formatFixed(found, 1, 3)))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromStdString(svx::formatFixed(column, 1, 3)))) << text.toStdString();
         EXPECT_EQ(text.contains(c.lang ? QStringLiteral("Drittel") : QStringLiteral("more than a third")), differs);

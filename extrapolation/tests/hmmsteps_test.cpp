@@ -82,9 +82,9 @@ TEST(HmmSteps, ChartRangesWorkedOutByHand)
     const ChartRanges c = chartRanges(v, f, n);
     EXPECT_NEAR(double(c.max.value()), 0.8, 1e-12);
     EXPECT_NEAR(double(c.min.value()), 0.02, 1e-12);
-    EXPECT_EQ(c.xOffset, 2);    // trunc(5 / 2.302585)
-    EXPECT_EQ(c.xTo, 7);        // trunc(20 / 2.302585 - 2) + 1
-    EXPECT_EQ(c.ySpan, 1822);   // trunc(0.8 * 2302.585) - 20
+    EXPECT_EQ(c.xOffset, 2);               // trunc(5 / 2.302585)
+    EXPECT_EQ(c.xTo, 7);                   // trunc(20 / 2.302585 - 2) + 1
+    EXPECT_EQ(c.ySpan, 1822);              // trunc(0.8 * 2302.585) - 20
     EXPECT_EQ(c.yIncrement.value(), 250);  // 800 - 20 > 300
 }
 
@@ -150,8 +150,7 @@ TEST(HmmSteps, TheTailAddsTenPointsBelowTheSmallestMolarMass)
         EXPECT_TRUE(W[i].identical(wBefore[i])) << i;
     }
     // Spaced like the curve, on from its smallest lg M (3.55) downwards.
-    for (Integer k = 1; k <= 11; ++k)
-        EXPECT_NEAR(double(M[n - 1 + k].value()), 3.55 - 0.05 * k, 1e-9) << k;
+    for (Integer k = 1; k <= 11; ++k) EXPECT_NEAR(double(M[n - 1 + k].value()), 3.55 - 0.05 * k, 1e-9) << k;
     // Far below the maximum the fitted bell falls with every point.
     for (Integer i = m - 35; i < m; ++i) {
         EXPECT_GT(W[i].value(), W[i + 1].value()) << i;

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "files/core/fileerror.h"
 #include "extrapolation/core/modulidata.h"
-#include "types/scitext.h"
+#include "files/core/fileerror.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using namespace elvano::extrapolation;
 
@@ -54,9 +54,11 @@ TEST(ModuliLayout, LargeSpanTakesTheCoarseIncrementAndCountsAreChecked)
         long double increment;
     };
     // y span - y base: 397 - 1 and 301 - 0.5 are above 300; exactly 300 is not.
-    for (const Case& c : {Case{-1, 398, 250}, Case{0, 300, 20}, Case{-0.5L, 301.5L, 250}, Case{-0.5L, 301, 20}, Case{-6, -0.01L, 20}}) {
+    for (const Case& c :
+         {Case{-1, 398, 250}, Case{0, 300, 20}, Case{-0.5L, 301.5L, 250}, Case{-0.5L, 301, 20}, Case{-6, -0.01L, 20}}) {
         const std::vector<Real> f = line(0, 1, 2), g1 = {Real(c.g1First), Real(c.g1Last)};
-        EXPECT_EQ(moduliLayout(f.data(), g1.data(), 2).yIncrement.value(), c.increment) << static_cast<double>(c.g1Last);
+        EXPECT_EQ(moduliLayout(f.data(), g1.data(), 2).yIncrement.value(), c.increment)
+            << static_cast<double>(c.g1Last);
     }
     const std::vector<Real> one = {Real(1)};
     EXPECT_THROW(moduliLayout(one.data(), one.data(), 0), svx::CapacityError);

@@ -8,22 +8,21 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
-
 #include <cmath>
 
-#include "resources/core/chart_dialogs.h"
-#include "files/core/mmdfile.h"
-#include "extrapolation/ui/moduliwindow.h"
 #include "chart/core/curveedit.h"
-#include "chart/ui/zoomwindow.h"
 #include "chart/ui/printdiagram.h"
+#include "chart/ui/zoomwindow.h"
+#include "extrapolation/ui/moduliwindow.h"
+#include "files/core/mmdfile.h"
 #include "files/core/scicolumns.h"
-#include "types/scitext.h"
 #include "libs/shear/shear.h"
-#include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
+#include "resources/core/chart_dialogs.h"
 #include "resources/core/commandregister.h"
+#include "shell/ui/svxframe.h"
+#include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
@@ -48,7 +47,8 @@ struct Bsw {
 // A blend of two masses as an evaluation would leave it.
 void writeBlend(const std::string& path)
 {
-    const std::vector<MMD> recs = {MMD{Real(std::log(400000.0L)), Real(1.0L)}, MMD{Real(std::log(80000.0L)), Real(2.0L)}};
+    const std::vector<MMD> recs = {MMD{Real(std::log(400000.0L)), Real(1.0L)},
+                                   MMD{Real(std::log(80000.0L)), Real(2.0L)}};
     elvano::files::writeMmdFile(path, recs);
 }
 
@@ -207,7 +207,8 @@ TEST_F(ModuliWindowTest, FileWithoutAResultIsReportedAndOpensNothing)
         ASSERT_EQ(scripted.messages.size(), 1u) << c.name;
         EXPECT_EQ(scripted.lastMessage().caption, "Error");
         EXPECT_EQ(scripted.lastMessage().flags, elvano::platform::ui::mb::IconStop);
-        EXPECT_TRUE(scripted.lastMessage().text.contains(QString::fromUtf8(c.name))) << scripted.lastMessage().text.toStdString();
+        EXPECT_TRUE(scripted.lastMessage().text.contains(QString::fromUtf8(c.name)))
+            << scripted.lastMessage().text.toStdString();
         EXPECT_TRUE(scripted.lastMessage().text.contains("BSW: ")) << scripted.lastMessage().text.toStdString();
     }
     EXPECT_TRUE(frame->childWindows().empty());
@@ -238,7 +239,8 @@ TEST_F(ModuliWindowTest, ExportAsciiWritesFrequencyStorageAndLoss)
     const Bsw r(sample);
     std::string expected;
     for (int i = 1; i <= r.n; ++i)
-        expected += svx::formatSci((*r.f)[i]) + " " + svx::formatSci((*r.g1)[i]) + " " + svx::formatSci((*r.g2)[i]) + "\r\n";
+        expected +=
+            svx::formatSci((*r.f)[i]) + " " + svx::formatSci((*r.g1)[i]) + " " + svx::formatSci((*r.g2)[i]) + "\r\n";
     EXPECT_EQ(svxtest::readText(out), expected);
     // Cancel writes nothing.
     std::filesystem::remove(out);

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/dialog.h"
-#include "resources/core/extrapolation_dialogs.h"
-#include "files/core/family.h"
-#include "platform/ui/frame.h"
-#include "platform/core/language.h"
 #include "chart/ui/printdiagram.h"
-#include "types/scitext.h"
-#include "platform/ui/services.h"
 #include "extrapolation/core/spreadingcheck.h"
+#include "files/core/family.h"
+#include "platform/core/language.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/services.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/extrapolation_dialogs.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
@@ -25,9 +25,12 @@ namespace {
 constexpr long double Ln10 = 2.302585L;
 }
 
-HmmWindow::HmmWindow(platform::ui::FrameWindow* frame, const QString& sample, const QString& calibration, HmmResult result,
-                     int languageOffset)
-    : chart::ui::DataWindow(frame, "extrapolation"), sample_(sample), calibration_(calibration), r_(std::move(result)),
+HmmWindow::HmmWindow(platform::ui::FrameWindow* frame, const QString& sample, const QString& calibration,
+                     HmmResult result, int languageOffset)
+    : chart::ui::DataWindow(frame, "extrapolation"),
+      sample_(sample),
+      calibration_(calibration),
+      r_(std::move(result)),
       language_(languageOffset)
 {
     setWindowTitle(QStringLiteral("HMM - Extrapolation"));
@@ -144,14 +147,15 @@ void showSpreadingComparison(QWidget* owner, const std::string& sample, const st
         const std::optional<SpreadingComparison> c = compareSpreading(sample, calibration, desmearSigma);
         if (!c) return;
         platform::ui::messageBox(owner, QString::fromStdString(comparisonText(*c, lang)),
-                             de ? QStringLiteral("Bandverbreiterung") : QStringLiteral("Band Broadening"),
-                             platform::ui::mb::Ok | (c->differs ? platform::ui::mb::IconExclamation : platform::ui::mb::IconInformation));
+                                 de ? QStringLiteral("Bandverbreiterung") : QStringLiteral("Band Broadening"),
+                                 platform::ui::mb::Ok | (c->differs ? platform::ui::mb::IconExclamation
+                                                                    : platform::ui::mb::IconInformation));
     } catch (const std::exception& e) {
         platform::ui::messageBox(owner,
-                             (de ? QStringLiteral("Die Verbreiterung der Säulen kann nicht gelesen werden:\n%1")
-                                 : QStringLiteral("The spreading of the column set cannot be read:\n%1"))
-                                 .arg(QString::fromUtf8(e.what())),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
+                                 (de ? QStringLiteral("Die Verbreiterung der Säulen kann nicht gelesen werden:\n%1")
+                                     : QStringLiteral("The spreading of the column set cannot be read:\n%1"))
+                                     .arg(QString::fromUtf8(e.what())),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
     }
 }
 
@@ -171,11 +175,13 @@ HmmWindow* hmmExtrapolationCommand(platform::ui::FrameWindow* frame, int lang)
         QFile f(QString::fromStdString(p));
         return f.open(QIODevice::ReadOnly);
     };
-    if (!opens(fs::existingCompanion(path, fs::ext::ElutionVolume)) || !opens(fs::existingCompanion(path, fs::ext::LallsMass))) {
+    if (!opens(fs::existingCompanion(path, fs::ext::ElutionVolume)) ||
+        !opens(fs::existingCompanion(path, fs::ext::LallsMass))) {
         platform::ui::messageBox(frame,
-                             de ? QStringLiteral("Lalls Signal oder Konzentrationssignal wurde noch nicht berechnet!")
-                                : QStringLiteral("Lalls Signal or Concentration Signal not calculated !"),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
+                                 de ? QStringLiteral(
+                                          "Lalls Signal oder Konzentrationssignal wurde noch nicht berechnet!")
+                                    : QStringLiteral("Lalls Signal or Concentration Signal not calculated !"),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return nullptr;
     }
     platform::ui::FileDialogRequest cal;
@@ -195,10 +201,10 @@ HmmWindow* hmmExtrapolationCommand(platform::ui::FrameWindow* frame, int lang)
         // A failed step is told in the window's language.
         const std::string why = resources::errorText(e, lang);
         platform::ui::messageBox(frame,
-                             (de ? QStringLiteral("Die Extrapolation ist nicht möglich:\n%1")
-                                 : QStringLiteral("The extrapolation is not possible:\n%1"))
-                                 .arg(QString::fromStdString(why)),
-                             de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
+                                 (de ? QStringLiteral("Die Extrapolation ist nicht möglich:\n%1")
+                                     : QStringLiteral("The extrapolation is not possible:\n%1"))
+                                     .arg(QString::fromStdString(why)),
+                                 de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
         return nullptr;
     }
     QApplication::restoreOverrideCursor();

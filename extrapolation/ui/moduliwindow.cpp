@@ -1,7 +1,5 @@
 #include "extrapolation/ui/moduliwindow.h"
 
-#include "chart/ui/zoomwindow.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,15 +9,16 @@
 #include <cstring>
 
 #include "chart/core/asciiexport.h"
-#include "platform/ui/dialog.h"
-#include "resources/core/smoothing_dialogs.h"
-#include "files/core/fileerror.h"
-#include "platform/ui/frame.h"
-#include "platform/core/language.h"
 #include "chart/ui/printdiagram.h"
-#include "platform/ui/services.h"
+#include "chart/ui/zoomwindow.h"
+#include "files/core/fileerror.h"
 #include "libs/shear/shear.h"
+#include "platform/core/language.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/services.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/smoothing_dialogs.h"
 
 using elvano::resources::Command;
 
@@ -57,8 +56,10 @@ public:
 protected:
     void onCommand(int id) override
     {
-        if (id == platform::IDYES || id == platform::IDNO) endDialog(id);
-        else Dialog::onCommand(id);
+        if (id == platform::IDYES || id == platform::IDNO)
+            endDialog(id);
+        else
+            Dialog::onCommand(id);
     }
 };
 
@@ -92,7 +93,8 @@ ModuliWindow::ModuliWindow(platform::ui::FrameWindow* frame, const std::string& 
         BSW(path_.c_str(), &n, &f, &g1, &g2);
         if (SHEAR_LASTERROR() != SVX_OK || n < 1 || n > MessCapacity) {
             failure_ = QString::fromUtf8(SHEAR_LASTERRORTEXT());
-            if (failure_.isEmpty()) failure_ = tr2("No frequency point was returned.", "Es wurde kein Frequenzpunkt geliefert.");
+            if (failure_.isEmpty())
+                failure_ = tr2("No frequency point was returned.", "Es wurde kein Frequenzpunkt geliefert.");
             n_ = 0;
             return;
         }
@@ -137,14 +139,12 @@ ModuliWindow::~ModuliWindow()
 
 void ModuliWindow::addMainCurvePoints(chart::Diagram& d, Integer series)
 {
-    for (Integer i = 1; i <= n_; ++i)
-        d.AddPoint(series, chartX(layout_, (*f_)[i]), chartY(layout_, (*g1_)[i]));
+    for (Integer i = 1; i <= n_; ++i) d.AddPoint(series, chartX(layout_, (*f_)[i]), chartY(layout_, (*g1_)[i]));
 }
 
 void ModuliWindow::addLossPoints(chart::Diagram& d, Integer series) const
 {
-    for (Integer i = 1; i <= n_; ++i)
-        d.AddPoint(series, chartX(layout_, (*f_)[i]), chartY(layout_, (*g2_)[i]));
+    for (Integer i = 1; i <= n_; ++i) d.AddPoint(series, chartX(layout_, (*f_)[i]), chartY(layout_, (*g2_)[i]));
 }
 
 void ModuliWindow::addPrintCurves(chart::ui::PrintDiagram& d, const QPen& printerPen)
@@ -231,9 +231,9 @@ void ModuliWindow::zoomBetween(int startX, int endX)
     const ZoomOpener& open = opener();
     if (!open) {
         platform::ui::messageBox(this,
-                             tr2("The zoom window is not available in this program.",
-                                 "Das Zoom-Fenster ist in diesem Programm nicht verfügbar."),
-                             tr2("Information", "Information"), platform::ui::mb::IconInformation);
+                                 tr2("The zoom window is not available in this program.",
+                                     "Das Zoom-Fenster ist in diesem Programm nicht verfügbar."),
+                                 tr2("Information", "Information"), platform::ui::mb::IconInformation);
         return;
     }
     ZoomRequest req;
@@ -311,7 +311,7 @@ void ModuliWindow::exportAscii()
     req.owner = this;
     req.title = QString::fromUtf8(chart::ExportDialogTitle);
     req.filters = {platform::ui::FileFilter{QString::fromUtf8(chart::ExportFilterName),
-                                        QString::fromUtf8(chart::ExportFilterPattern)}};
+                                            QString::fromUtf8(chart::ExportFilterPattern)}};
     req.filterIndex = 1;
     // A new name may be given; an existing file is replaced only after the
     // user agreed.

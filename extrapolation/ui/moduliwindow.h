@@ -19,8 +19,8 @@ namespace elvano::extrapolation::ui {
 // its curve.
 struct ZoomRequest {
     platform::ui::MdiChild* notify = nullptr;  // receives message 10000 when a smoothed zoom window closes
-    QString title;                         // the title the window asks for
-    std::vector<Real> x, y;                // the selected points
+    QString title;                             // the title the window asks for
+    std::vector<Real> x, y;                    // the selected points
     int languageOffset = 0;
 };
 // Opens the zoom window on a request; installed by the program part that

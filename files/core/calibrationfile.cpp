@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "types/scitext.h"
 #include "files/core/textfile.h"
+#include "types/scitext.h"
 
 namespace elvano::files {
 
@@ -23,7 +23,8 @@ std::vector<CalibrationPoint> readCalibrationFile(const std::string& path)
             throw FileError(FileErrorKind::Format, path,
                             "line " + std::to_string(i + 1) + " does not hold two numbers separated by one character");
         if (!Real::tryFrom(v, &p.volume) || !Real::tryFrom(lg, &p.lgMp))
-            throw FileError(FileErrorKind::Format, path, "line " + std::to_string(i + 1) + " holds a number out of range");
+            throw FileError(FileErrorKind::Format, path,
+                            "line " + std::to_string(i + 1) + " holds a number out of range");
         points.push_back(p);
     }
     return points;

@@ -41,8 +41,7 @@ std::vector<CalibrationPoint> readCalibrationFile(const std::string& path);
 // read rule, so such a line gets the dialog's blank before its second field
 // and reads back unchanged.  Throws FileError (Capacity above 5000 points,
 // Write).
-void writeCalibrationFile(const std::string& path, std::span<const CalibrationPoint> points,
-                          CalibrationLayout layout);
+void writeCalibrationFile(const std::string& path, std::span<const CalibrationPoint> points, CalibrationLayout layout);
 
 // One line of the file in the given layout, without its line end.
 std::string calibrationLine(const CalibrationPoint& p, CalibrationLayout layout);

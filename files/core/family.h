@@ -16,10 +16,10 @@ namespace elvano::files {
 
 // Extensions of the family, lower case with the dot, as they are written.
 namespace ext {
-inline constexpr std::string_view RawData = ".qzc";       // SignalData records
-inline constexpr std::string_view Settings = ".set";      // run settings, text
-inline constexpr std::string_view ConcLimits = ".qze";    // grenzen, concentration
-inline constexpr std::string_view LallsLimits = ".qzl";   // grenzen, light scattering
+inline constexpr std::string_view RawData = ".qzc";           // SignalData records
+inline constexpr std::string_view Settings = ".set";          // run settings, text
+inline constexpr std::string_view ConcLimits = ".qze";        // grenzen, concentration
+inline constexpr std::string_view LallsLimits = ".qzl";       // grenzen, light scattering
 inline constexpr std::string_view ConcLeftNoise = ".qza";     // BaseLineData
 inline constexpr std::string_view ConcRightNoise = ".qzb";    // BaseLineData
 inline constexpr std::string_view LallsLeftNoise = ".qzg";    // BaseLineData

@@ -1,13 +1,12 @@
 #include "files/core/fileio.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "files/core/family.h"
 #include "files/core/resultset.h"
@@ -15,7 +14,10 @@
 namespace elvano::files {
 
 FileError::FileError(FileErrorKind kind, std::string path, std::string detail)
-    : svx::LibError(abiCode(kind), path + ": " + detail), kind_(kind), path_(std::move(path)), detail_(std::move(detail))
+    : svx::LibError(abiCode(kind), path + ": " + detail),
+      kind_(kind),
+      path_(std::move(path)),
+      detail_(std::move(detail))
 {
 }
 
@@ -201,8 +203,7 @@ std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t max
 void writeFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
     const PathParts parts = splitPath(path);
-    if (parts.name.empty() && parts.extension.empty())
-        throw FileError(FileErrorKind::Open, path, "no file name given");
+    if (parts.name.empty() && parts.extension.empty()) throw FileError(FileErrorKind::Open, path, "no file name given");
     if (isResultSetTemporary(path)) {
         writeResultSetTemporary(path, data, size);
         return;

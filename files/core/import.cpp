@@ -4,8 +4,8 @@
 
 #include "files/core/family.h"
 #include "files/core/rawdatafile.h"
-#include "types/scitext.h"
 #include "files/core/textfile.h"
+#include "types/scitext.h"
 
 namespace elvano::files {
 
@@ -13,7 +13,7 @@ namespace {
 
 // The message of an import failure for the user.
 resources::Message importMessage(ImportError::Kind kind, const std::string& path, const std::string& detail,
-                           std::size_t lines, std::size_t line)
+                                 std::size_t lines, std::size_t line)
 {
     using resources::Msg;
     switch (kind) {
@@ -39,8 +39,12 @@ ImportError::ImportError(Kind kind, std::string path, std::string detail, std::s
 }
 
 ImportError::ImportError(Kind kind, std::string path, std::string detail, std::size_t lines, std::size_t line)
-    : resources::MessageError(importMessage(kind, path, detail, lines, line)), kind_(kind), path_(std::move(path)),
-      detail_(std::move(detail)), lines_(lines), line_(line)
+    : resources::MessageError(importMessage(kind, path, detail, lines, line)),
+      kind_(kind),
+      path_(std::move(path)),
+      detail_(std::move(detail)),
+      lines_(lines),
+      line_(line)
 {
 }
 
@@ -87,9 +91,10 @@ ImportSource readImportSource(const std::string& path, ImportLayout layout)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (isBlankLine(lines[i])) continue;
         long double v[3];
-        const bool ok = layout == ImportLayout::Ascii ? readAsciiLine(lines[i], v)
-                                                      : readNumbersOneCharApart(lines[i], 3, v);
-        if (!ok) throw ImportError::badLine(path, "line " + std::to_string(i + 1) + " does not hold three numbers", i + 1);
+        const bool ok =
+            layout == ImportLayout::Ascii ? readAsciiLine(lines[i], v) : readNumbersOneCharApart(lines[i], 3, v);
+        if (!ok)
+            throw ImportError::badLine(path, "line " + std::to_string(i + 1) + " does not hold three numbers", i + 1);
         if (src.time.size() == ImportCapacity) {
             std::size_t total = src.time.size();
             for (std::size_t j = i; j < lines.size(); ++j)
@@ -102,7 +107,8 @@ ImportSource readImportSource(const std::string& path, ImportLayout layout)
         Real r[3];
         for (int k = 0; k < 3; ++k)
             if (!Real::tryFrom(v[k], &r[k]))
-                throw ImportError::badLine(path, "line " + std::to_string(i + 1) + " holds a number out of range", i + 1);
+                throw ImportError::badLine(path, "line " + std::to_string(i + 1) + " holds a number out of range",
+                                           i + 1);
         src.time.push_back(r[0]);
         src.conc.push_back(r[1]);
         src.lalls.push_back(r[2]);
@@ -139,7 +145,8 @@ std::string importTargetPath(const std::string& source) { return companionPath(s
 namespace {
 bool sameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

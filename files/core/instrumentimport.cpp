@@ -10,8 +10,8 @@
 #include "files/core/fileerror.h"
 #include "files/core/fileio.h"
 #include "files/core/rawdatafile.h"
-#include "types/scitext.h"
 #include "files/core/textfile.h"
+#include "types/scitext.h"
 
 namespace elvano::files {
 
@@ -27,8 +27,11 @@ resources::Message refusalLine(const std::string& path, std::size_t line, const 
 
 InstrumentImportError::InstrumentImportError(Kind kind, std::string path, std::size_t line, std::string detail,
                                              std::string german)
-    : resources::MessageError(refusalLine(path, line, resources::MessageArg(detail, german))), kind_(kind),
-      path_(std::move(path)), line_(line), detail_(std::move(detail), std::move(german))
+    : resources::MessageError(refusalLine(path, line, resources::MessageArg(detail, german))),
+      kind_(kind),
+      path_(std::move(path)),
+      line_(line),
+      detail_(std::move(detail), std::move(german))
 {
 }
 
@@ -44,14 +47,18 @@ std::string instrumentImportMessage(const InstrumentImportError& e, int language
     case InstrumentImportError::Kind::Write: head = Msg::InstrumentWrite; break;
     }
     const resources::MessageArg detail(e.detail(0), e.detail(100));
-    const resources::Message m = e.line() > 0 ? resources::Message{Msg::InstrumentRefusalAtLine,
-                                                       {resources::MessageArg::word(head), e.path(), std::to_string(e.line()),
-                                                        detail}}
-                                        : resources::Message{Msg::InstrumentRefusal, {resources::MessageArg::word(head), e.path(), detail}};
+    const resources::Message m =
+        e.line() > 0
+            ? resources::Message{Msg::InstrumentRefusalAtLine,
+                                 {resources::MessageArg::word(head), e.path(), std::to_string(e.line()), detail}}
+            : resources::Message{Msg::InstrumentRefusal, {resources::MessageArg::word(head), e.path(), detail}};
     return m.text(languageOffset);
 }
 
-std::string instrumentImportLine(const InstrumentImportError& e, int languageOffset) { return e.message(languageOffset); }
+std::string instrumentImportLine(const InstrumentImportError& e, int languageOffset)
+{
+    return e.message(languageOffset);
+}
 
 namespace {
 
@@ -227,8 +234,7 @@ void readHeaderFields(InstrumentTable& t, std::size_t count, char delimiter)
         }
         std::string key, value;
         const std::size_t colon = line.find_first_of(":=");
-        const std::size_t firstDelimiter =
-            delimiter == ' ' ? line.find_first_of(" \t") : line.find(delimiter);
+        const std::size_t firstDelimiter = delimiter == ' ' ? line.find_first_of(" \t") : line.find(delimiter);
         const std::vector<std::string> f = splitFields(line, delimiter);
         // "key: value" where the colon comes before any delimiter (with
         // blanks as delimiter a colon always wins: "Flow rate: 1 ml/min").
@@ -314,9 +320,9 @@ InstrumentTable parseInstrumentTable(const std::string& text, const std::string&
     std::size_t last = lines.size();
     while (last > 0 && isBlankLine(lines[last - 1])) --last;
     if (last == 0)
-        throw InstrumentImportError(Kind::Format, path, 1,
-                                    "the file is empty; expected header lines and rows of time and signal values",
-                                    "die Datei ist leer; erwartet werden Kopfzeilen und Zeilen mit Zeit- und Signalwerten");
+        throw InstrumentImportError(
+            Kind::Format, path, 1, "the file is empty; expected header lines and rows of time and signal values",
+            "die Datei ist leer; erwartet werden Kopfzeilen und Zeilen mit Zeit- und Signalwerten");
 
     InstrumentTable t;
     t.path = path;
@@ -346,7 +352,8 @@ InstrumentTable parseInstrumentTable(const std::string& text, const std::string&
                                                 " (eines je Feldname der Zeile 1), durch Tabulatoren getrennt");
             values.resize(names.size());
             t.layout = TextLayout::Arw;
-            for (std::size_t k = 0; k < names.size(); ++k) t.metadata.emplace_back(unquote(names[k]), unquote(values[k]));
+            for (std::size_t k = 0; k < names.size(); ++k)
+                t.metadata.emplace_back(unquote(names[k]), unquote(values[k]));
             t.leadingLines = {lines[0], lines[1]};
             from = 2;
         }
@@ -523,7 +530,8 @@ std::optional<SignalUnit> parseSignalUnit(const std::string& text)
     // The micro sign in UTF-8 (micro sign or Greek mu) and in Latin-1.
     if (u == "uV" || u == "uv" || u == "\xc2\xb5V" || u == "\xce\xbcV" || u == "\xb5V") return SignalUnit::Microvolts;
     const std::string l = lowerAscii(u);
-    if (l == "units" || l == "au" || l == "a.u." || l == "counts" || l == "riu" || l == "lsu") return SignalUnit::DetectorUnits;
+    if (l == "units" || l == "au" || l == "a.u." || l == "counts" || l == "riu" || l == "lsu")
+        return SignalUnit::DetectorUnits;
     return std::nullopt;
 }
 
@@ -696,7 +704,8 @@ std::vector<long double> minutes(const InstrumentTable& t, const ColumnMapping& 
                                             " on the row before); expected increasing times in column " +
                                             std::to_string(m.time + 1),
                                         "die Zeit steigt nicht (in der Zeile davor war sie " +
-                                            svx::formatSci(col[i - 1]) + "); erwartet werden steigende Zeiten in Spalte " +
+                                            svx::formatSci(col[i - 1]) +
+                                            "); erwartet werden steigende Zeiten in Spalte " +
                                             std::to_string(m.time + 1));
     }
     return out;
@@ -708,8 +717,10 @@ void checkRows(const InstrumentTable& t)
         throw InstrumentImportError(Kind::Capacity, t.path, t.rowLines[static_cast<std::size_t>(MessCapacity)],
                                     "the file holds " + std::to_string(t.rows()) + " sampling points; at most " +
                                         std::to_string(MessCapacity) + " fit into a measurement",
-                                    "die Datei enthält " + std::to_string(t.rows()) + " Messpunkte; eine Messung fasst "
-                                        "höchstens " + std::to_string(MessCapacity));
+                                    "die Datei enthält " + std::to_string(t.rows()) +
+                                        " Messpunkte; eine Messung fasst "
+                                        "höchstens " +
+                                        std::to_string(MessCapacity));
     if (t.rows() < 3)
         throw InstrumentImportError(Kind::Format, t.path, t.rowLines.empty() ? 0 : t.rowLines.back(),
                                     "the file holds " + std::to_string(t.rows()) +
@@ -725,9 +736,9 @@ std::vector<SignalData> rawRecords(const InstrumentTable& t, const ColumnMapping
     checkColumn(t, m.conc, "concentration");
     if (m.lalls >= 0) checkColumn(t, m.lalls, "light-scattering");
     if (m.conc == m.time || (m.lalls >= 0 && (m.lalls == m.time || m.lalls == m.conc)))
-        throw InstrumentImportError(Kind::Mapping, t.path, 0,
-                                    "a column is chosen twice; time and detectors need columns of their own",
-                                    "eine Spalte ist doppelt gewählt; Zeit und Detektoren brauchen je eine eigene Spalte");
+        throw InstrumentImportError(
+            Kind::Mapping, t.path, 0, "a column is chosen twice; time and detectors need columns of their own",
+            "eine Spalte ist doppelt gewählt; Zeit und Detektoren brauchen je eine eigene Spalte");
     checkRows(t);
     const std::vector<long double> time = minutes(t, m);
     const auto& conc = t.columns[static_cast<std::size_t>(m.conc)];
@@ -848,7 +859,8 @@ std::string importInstrumentRun(const std::string& source, const ColumnMapping& 
     const std::string out = target.empty() ? companionPath(source, ext::RawData) : target;
     std::error_code ec;
     if (std::filesystem::exists(out, ec) && std::filesystem::equivalent(source, out, ec))
-        throw InstrumentImportError(Kind::Write, source, 0, "the source is the .qzc it would become; it is left as it is",
+        throw InstrumentImportError(Kind::Write, source, 0,
+                                    "the source is the .qzc it would become; it is left as it is",
                                     "die Quelle ist die .qzc-Datei, die entstehen würde; sie bleibt, wie sie ist");
     const InstrumentTable t = readInstrumentTable(source);
     const std::vector<SignalData> records = rawRecords(t, mapping);

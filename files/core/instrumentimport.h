@@ -77,7 +77,7 @@ enum class TextLayout { Arw, Delimited };
 struct InstrumentTable {
     std::string path;
     TextLayout layout = TextLayout::Delimited;
-    char delimiter = '\t';      // ' ' stands for runs of blanks
+    char delimiter = '\t';  // ' ' stands for runs of blanks
     bool decimalComma = false;
     // Header fields in file order; a field under a "[Section]" heading is
     // named "Section/field".
@@ -114,8 +114,8 @@ struct HeaderParameters {
     std::optional<long double> concentration;    // mg/ml
     std::optional<std::string> sampleName;
     std::optional<std::string> date;
-    std::vector<std::string> detectors;          // detector or channel names
-    std::vector<std::string> units;              // signal units the header names
+    std::vector<std::string> detectors;  // detector or channel names
+    std::vector<std::string> units;      // signal units the header names
 };
 HeaderParameters headerParameters(const InstrumentTable& table);
 
@@ -183,7 +183,8 @@ std::vector<SignalData> mergeDetectorRuns(const InstrumentTable& conc, const Col
 // light-scattering run's under "light scattering/", the two sources and the
 // offset.
 std::vector<std::pair<std::string, std::string>> mergedMetadata(const InstrumentTable& conc,
-                                                                const InstrumentTable& lalls, long double offsetMinutes);
+                                                                const InstrumentTable& lalls,
+                                                                long double offsetMinutes);
 
 // Writes the records as a ".qzc" and the header fields as its ".hdr"
 // companion (only when there are any).  Both are written whole; when the

@@ -51,8 +51,8 @@ bool isValidKey(const std::string& key)
     for (std::size_t i = 0; i < key.size(); ++i) {
         const char c = key[i];
         const bool word = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        const bool joint = (c == '.' || c == '-') && i > 0 && i + 1 < key.size() && key[i - 1] != '.' &&
-                           key[i - 1] != '-';
+        const bool joint =
+            (c == '.' || c == '-') && i > 0 && i + 1 < key.size() && key[i - 1] != '.' && key[i - 1] != '-';
         if (!word && !joint) return false;
     }
     return true;
@@ -66,8 +66,7 @@ KeyValues readKeyValues(const std::string& path)
         if (isComment(lines[i])) continue;
         std::string key, value;
         if (!splitSetting(lines[i], key, value))
-            throw FileError(FileErrorKind::Format, path,
-                            "line " + std::to_string(i + 1) + " is not \"key = value\"");
+            throw FileError(FileErrorKind::Format, path, "line " + std::to_string(i + 1) + " is not \"key = value\"");
         out[key] = value;
     }
     return out;
@@ -99,8 +98,7 @@ void updateKeyValues(const std::string& path, const std::map<std::string, std::o
             continue;
         }
         if (!splitSetting(old[i], key, value))
-            throw FileError(FileErrorKind::Format, path,
-                            "line " + std::to_string(i + 1) + " is not \"key = value\"");
+            throw FileError(FileErrorKind::Format, path, "line " + std::to_string(i + 1) + " is not \"key = value\"");
         const auto c = changes.find(key);
         if (c == changes.end()) {
             lines.push_back(old[i]);

@@ -1,16 +1,5 @@
 #include "files/core/resultset.h"
 
-#include <dirent.h>
-#include <stdio.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/vfs.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -18,11 +7,21 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 
 #include "files/core/family.h"
 #include "files/core/fileio.h"
@@ -245,7 +244,6 @@ const std::vector<std::string_view>& resultSetMembers(ResultSetKind kind)
     return conc;
 }
 
-
 // ---------------------------------------------------------------------------
 // FolderIndex
 
@@ -307,16 +305,16 @@ std::string FolderIndex::memberName(const std::string& name, std::string_view ex
 
 std::unique_ptr<FolderIndex::Registration> FolderIndex::registerForReaders() const
 {
-    resultset_detail::registerFolder(directory_, this, [](const void* index, const std::string& name,
-                                                          const std::string& extension) {
-        const auto* self = static_cast<const FolderIndex*>(index);
-        const std::string lower = lowerAscii(extension);
-        const std::string found = self->memberName(name, lower);
-        std::lock_guard<std::mutex> lock(indexMutex());
-        for (auto [it, end] = self->byStem_.equal_range(name); it != end; ++it)
-            if (it->second == found) return found;
-        return std::string();
-    });
+    resultset_detail::registerFolder(directory_, this,
+                                     [](const void* index, const std::string& name, const std::string& extension) {
+                                         const auto* self = static_cast<const FolderIndex*>(index);
+                                         const std::string lower = lowerAscii(extension);
+                                         const std::string found = self->memberName(name, lower);
+                                         std::lock_guard<std::mutex> lock(indexMutex());
+                                         for (auto [it, end] = self->byStem_.equal_range(name); it != end; ++it)
+                                             if (it->second == found) return found;
+                                         return std::string();
+                                     });
     return std::unique_ptr<Registration>(new Registration{this});
 }
 
@@ -325,8 +323,8 @@ std::vector<std::string> FolderIndex::temporariesOf(const std::string& name) con
     const std::string prefix = "." + tempNamePart(name) + std::string(TempMark);
     std::lock_guard<std::mutex> lock(indexMutex());
     std::vector<std::string> out;
-    for (auto it = temporaries_.lower_bound(prefix); it != temporaries_.end() && it->compare(0, prefix.size(), prefix) == 0;
-         ++it)
+    for (auto it = temporaries_.lower_bound(prefix);
+         it != temporaries_.end() && it->compare(0, prefix.size(), prefix) == 0; ++it)
         if (it->size() > prefix.size() + GenerationDigits && (*it)[prefix.size() + GenerationDigits] == '.')
             out.push_back(*it);
     return out;
@@ -507,10 +505,11 @@ const StageRoot* stageRoot()
             // stage, so that no other process takes it for an orphan.
             std::string made = base + "/" + std::string(NewStagePrefix) + std::to_string(::getpid()) + "-XXXXXX";
             if (!::mkdtemp(made.data())) continue;
-            const std::string path = base + "/" + std::string(StagePrefix) + made.substr(made.size() - 6 - 1 -
-                                                                                         std::to_string(::getpid()).size());
+            const std::string path = base + "/" + std::string(StagePrefix) +
+                                     made.substr(made.size() - 6 - 1 - std::to_string(::getpid()).size());
             const int fd = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
                 if (fd >= 0) ::close(fd);
                 ::rmdir(made.c_str());
                 continue;
@@ -644,7 +643,7 @@ bool tryFlock(int fd)
 struct LockRegistry {
     std::mutex m;
     std::map<std::pair<dev_t, ino_t>, std::pair<int, int>> locks;  // -> (fd, users)
-    std::set<std::string> live;                                     // temporary stems being written
+    std::set<std::string> live;                                    // temporary stems being written
 };
 LockRegistry& registry()
 {
@@ -742,8 +741,7 @@ ResultSetWriter::ResultSetWriter(std::string sampleFile, std::shared_ptr<FolderI
     }
 }
 
-ResultSetWriter::ResultSetWriter(const std::string& sampleFile, std::shared_ptr<FolderIndex> index,
-                                 double waitSeconds)
+ResultSetWriter::ResultSetWriter(const std::string& sampleFile, std::shared_ptr<FolderIndex> index, double waitSeconds)
     : ResultSetWriter(sampleFile, indexFor(sampleFile, index), *acquire(sampleFile, std::max(0.0, waitSeconds)))
 {
 }
@@ -1074,7 +1072,9 @@ void ResultSetWriter::recover()
         std::lock_guard<std::mutex> lock(registry().m);
         live = registry().live;
     }
-    auto isLive = [&](const std::string& t) { return live.count(liveKey(t.substr(0, prefix.size() + GenerationDigits))) != 0; };
+    auto isLive = [&](const std::string& t) {
+        return live.count(liveKey(t.substr(0, prefix.size() + GenerationDigits))) != 0;
+    };
     for (const std::string& g : generations) {
         const std::string stem = prefix + g;
         if (live.count(liveKey(stem))) continue;
@@ -1100,8 +1100,8 @@ void ResultSetWriter::recover()
             bool complete = true;
             for (const Manifest::Entry& e : m.members) {
                 const std::string t = stem + e.extension;
-                complete = complete &&
-                           matches(contentAt(dfd, exists(t) ? t : index_->memberName(name_, e.extension)), e);
+                complete =
+                    complete && matches(contentAt(dfd, exists(t) ? t : index_->memberName(name_, e.extension)), e);
             }
             if (!complete) continue;
             for (const std::string& x : m.sets) required.insert(x);

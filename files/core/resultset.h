@@ -32,15 +32,14 @@
 // path would be too long.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "files/core/fileerror.h"
@@ -243,9 +242,8 @@ private:
     // The writer's folder in the memory stage (none: the temporaries are
     // written beside their targets from the start).
     bool staging_ = false;
-    std::string stageDir_;           // ends in '/'
+    std::string stageDir_;             // ends in '/'
     std::vector<std::string> staged_;  // the names written or shown there
-
 };
 
 // The sets of many samples committed together: one flush of the file system

@@ -1,14 +1,13 @@
 // The names of result-set temporaries, apart from the rest of the result
 // sets: every writer of the family asks for them, the shared libraries too.
-#include "files/core/resultset.h"
-
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
+
+#include "files/core/resultset.h"
 
 namespace elvano::files {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "files/core/peakfile.h"
-#include "types/scitext.h"
 #include "files/core/textfile.h"
+#include "types/scitext.h"
 
 namespace elvano::files {
 
@@ -68,10 +68,7 @@ std::vector<std::vector<Real>> readSciColumns(const std::string& path, std::size
     return out;
 }
 
-void writePeakLine(const std::string& path, std::span<const Real> values)
-{
-    writeTextLines(path, {sciLine(values)});
-}
+void writePeakLine(const std::string& path, std::span<const Real> values) { writeTextLines(path, {sciLine(values)}); }
 
 std::vector<Real> readPeakLine(const std::string& path, std::size_t count)
 {

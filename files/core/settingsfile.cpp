@@ -32,8 +32,8 @@ Real first(const std::vector<std::string>& lines, std::size_t n, std::size_t nee
     return toReal(v, n, path);
 }
 
-void pair(const std::vector<std::string>& lines, std::size_t n, std::size_t needed, const std::string& path,
-          Real* a, Real* b)
+void pair(const std::vector<std::string>& lines, std::size_t n, std::size_t needed, const std::string& path, Real* a,
+          Real* b)
 {
     long double x = 0, y = 0;
     if (!readNumberCharNumber(lineOf(lines, n, needed, path), x, y))

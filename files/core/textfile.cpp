@@ -40,10 +40,7 @@ void writeTextLines(const std::string& path, const std::vector<std::string>& lin
     writeFileAtomically(path, text);
 }
 
-bool isBlankLine(std::string_view line)
-{
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
+bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 namespace {
 // A number inside one line: readNumber would also skip line ends, which a

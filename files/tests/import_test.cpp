@@ -6,8 +6,8 @@
 
 #include "files/core/import.h"
 #include "files/core/rawdatafile.h"
-#include "tests/support/testsupport.h"
 #include "files/core/textfile.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace elvano::files;
@@ -33,8 +33,7 @@ TEST(Import, ColumnOffsetsFollowTheFirstValueOfEachColumn)
         {-5, -5, 2.995L},  // negative first value: offset 2000
         {-5, 40, 3.040L},  // the whole column keeps that offset
         {0, 0, 1.000L},    // 0 or more: offset 0
-        {12.5, -3, 0.997L},
-        {250, 250, 1.250L},
+        {12.5, -3, 0.997L}, {250, 250, 1.250L},
     };
     for (const auto& c : cases) {
         const long double v = importVolts(c.value, importColumnOffset(c.first));
@@ -53,8 +52,7 @@ TEST(Import, AsciiSourceBecomesAQzcBesideIt)
     ASSERT_EQ(recs.size(), 3u);
     // Independent of the code: offset 2000 for the concentration column
     // (first value -5), 0 for light scattering (first value 0).
-    const long double expect[3][3] = {
-        {0.00L, 2.995L, 1.000L}, {0.05L, 2.9955L, 1.00225L}, {0.10L, 3.010L, 0.999L}};
+    const long double expect[3][3] = {{0.00L, 2.995L, 1.000L}, {0.05L, 2.9955L, 1.00225L}, {0.10L, 3.010L, 0.999L}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(recs[i].x.identical(Real(expect[i][0]))) << i;
         EXPECT_NEAR_REAL(recs[i].y.value(), expect[i][1], 2) << i;
@@ -227,8 +225,10 @@ TEST(Import, RealRunConvertsPointByPoint)
     ASSERT_LT(rows[0][1], 0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_NEAR_REAL(recs[i].x.value(), rows[i][0], 1) << i;
-        EXPECT_NEAR(static_cast<double>(recs[i].y.value()), static_cast<double>((rows[i][1] + 3000) / 1000), 1e-11) << i;
-        EXPECT_NEAR(static_cast<double>(recs[i].z.value()), static_cast<double>((rows[i][2] + 1000) / 1000), 1e-11) << i;
+        EXPECT_NEAR(static_cast<double>(recs[i].y.value()), static_cast<double>((rows[i][1] + 3000) / 1000), 1e-11)
+            << i;
+        EXPECT_NEAR(static_cast<double>(recs[i].z.value()), static_cast<double>((rows[i][2] + 1000) / 1000), 1e-11)
+            << i;
     }
 }
 

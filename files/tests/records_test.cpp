@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
 
 #include "files/core/evfile.h"
 #include "files/core/histogramfile.h"
@@ -13,8 +12,8 @@
 #include "files/core/limitsfile.h"
 #include "files/core/mmdfile.h"
 #include "files/core/rawdatafile.h"
-#include "tests/support/testsupport.h"
 #include "files/core/tracefile.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using namespace elvano::files;
@@ -192,7 +191,8 @@ TEST(Records, AWriteThatRunsOutOfSpaceLeavesTheOldFile)
     writeRawData(path, std::vector<SignalData>(5, SignalData{Real(1.0), Real(2.0), Real(3.0)}));
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ign {}, prev {};
+    struct sigaction ign {
+    }, prev{};
     ign.sa_handler = SIG_IGN;
     ::sigaction(SIGXFSZ, &ign, &prev);
     struct rlimit lim = old;

@@ -5,10 +5,10 @@
 #include "files/core/calibrationfile.h"
 #include "files/core/peakfile.h"
 #include "files/core/scicolumns.h"
-#include "types/scitext.h"
 #include "files/core/settingsfile.h"
-#include "tests/support/testsupport.h"
 #include "files/core/textfile.h"
+#include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using namespace elvano::files;
 
@@ -33,13 +33,13 @@ const char* kFullSettings =
     "0,1250.5\r\n"          // 3: G0
     "0,0.000012345678\r\n"  // 4: attenuation
     "5,5\r\n"
-    "0.75,1.496\r\n"        // 6: flow rate, refractive index
-    "100,0.185\r\n"         // 7: loop volume, dn/dc
-    "2.5,0.0004\r\n"        // 8: concentration, A2
-    "0,12.5\r\n"            // 9: detector lag
+    "0.75,1.496\r\n"  // 6: flow rate, refractive index
+    "100,0.185\r\n"   // 7: loop volume, dn/dc
+    "2.5,0.0004\r\n"  // 8: concentration, A2
+    "0,12.5\r\n"      // 9: detector lag
     "10,10\r\n"
-    "0,6.5\r\n"             // 11: angle
-    "0,0.0001835\r\n";      // 12: 1/(sigma' L')
+    "0,6.5\r\n"         // 11: angle
+    "0,0.0001835\r\n";  // 12: 1/(sigma' L')
 
 TEST(Settings, FullFileGivesEveryValue)
 {
@@ -155,8 +155,9 @@ TEST(Calibration, DialogRowsWithVolumeZeroAreSkipped)
 TEST(Calibration, BothLayoutsAreWrittenExactlyAndReadBack)
 {
     svxtest::TempDir dir;
-    const std::vector<CalibrationPoint> pts = {
-        {Real(12.0), Real(5.0)}, {Real(13.5), Real(4.25)}, {Real(15.0), Real(0.0)}};
+    const std::vector<CalibrationPoint> pts = {{Real(12.0), Real(5.0)},
+                                               {Real(13.5), Real(4.25)},
+                                               {Real(15.0), Real(0.0)}};
     writeCalibrationFile(dir.file("d.kal"), pts, CalibrationLayout::Dialog);
     writeCalibrationFile(dir.file("w.kal"), pts, CalibrationLayout::Window);
     EXPECT_EQ(svxtest::readText(dir.file("d.kal")),
@@ -265,7 +266,7 @@ TEST(SciColumns, ColumnsRoundTrip)
     const std::vector<Real> y = {Real(0.0009765625), Real(0.0), Real(6.25e10)};
     writeSciColumns(dir.file("~tmp.tmp"), {x, y});
     EXPECT_EQ(svxtest::readText(dir.file("~tmp.tmp")).substr(0, 49),
-               " 1.00000000000000E+0000  9.76562500000000E-0004\r\n");
+              " 1.00000000000000E+0000  9.76562500000000E-0004\r\n");
     const auto cols = readSciColumns(dir.file("~tmp.tmp"), 2);
     ASSERT_EQ(cols.size(), 2u);
     ASSERT_EQ(cols[0].size(), 3u);

@@ -31,9 +31,14 @@ const char* const Usage =
 
 std::string describe(const ColumnMapping& m, const InstrumentTable& t)
 {
-    auto name = [&](int c) { return c >= 0 && static_cast<std::size_t>(c) < t.columnNames.size() ? t.columnNames[static_cast<std::size_t>(c)] : std::string("?"); };
-    std::string s = "time: column " + std::to_string(m.time + 1) + " \"" + name(m.time) + "\" in " + unitName(m.timeUnit);
-    s += "; concentration: column " + std::to_string(m.conc + 1) + " \"" + name(m.conc) + "\" in " + unitName(m.concUnit);
+    auto name = [&](int c) {
+        return c >= 0 && static_cast<std::size_t>(c) < t.columnNames.size() ? t.columnNames[static_cast<std::size_t>(c)]
+                                                                            : std::string("?");
+    };
+    std::string s =
+        "time: column " + std::to_string(m.time + 1) + " \"" + name(m.time) + "\" in " + unitName(m.timeUnit);
+    s += "; concentration: column " + std::to_string(m.conc + 1) + " \"" + name(m.conc) + "\" in " +
+         unitName(m.concUnit);
     if (m.lalls >= 0)
         s += "; light scattering: column " + std::to_string(m.lalls + 1) + " \"" + name(m.lalls) + "\" in " +
              unitName(m.lallsUnit);
@@ -45,9 +50,9 @@ std::string describe(const ColumnMapping& m, const InstrumentTable& t)
 void preview(const std::string& source, const MappingOverrides& o)
 {
     const InstrumentTable t = readInstrumentTable(source);
-    std::cout << source << ": " << (t.layout == TextLayout::Arw ? "arw export" : "delimited text") << ", "
-              << t.rows() << " rows from line " << (t.rowLines.empty() ? 0 : t.rowLines.front()) << ", "
-              << t.columns.size() << " columns\n";
+    std::cout << source << ": " << (t.layout == TextLayout::Arw ? "arw export" : "delimited text") << ", " << t.rows()
+              << " rows from line " << (t.rowLines.empty() ? 0 : t.rowLines.front()) << ", " << t.columns.size()
+              << " columns\n";
     for (const auto& [k, v] : t.metadata) std::cout << "  " << k << ": " << v << "\n";
     std::cout << "  columns:";
     for (const std::string& n : t.columnNames) std::cout << " \"" << n << "\"";
@@ -88,7 +93,8 @@ int main(int argc, char** argv)
                 lallsFile = value();
             else if (a == "--offset") {
                 const std::string v = value();
-                if (!svx::parseNumber(v, offset)) throw std::invalid_argument("--offset takes minutes, not \"" + v + "\"");
+                if (!svx::parseNumber(v, offset))
+                    throw std::invalid_argument("--offset takes minutes, not \"" + v + "\"");
             } else if (a == "--lalls-file-column") {
                 MappingOverrides m;
                 m.parse("--conc-column", value());
@@ -100,7 +106,8 @@ int main(int argc, char** argv)
                 if (fs::is_directory(a, ec)) {
                     std::vector<std::string> found;
                     for (const auto& e : fs::directory_iterator(a))
-                        if (e.is_regular_file() && isInstrumentSource(e.path().string())) found.push_back(e.path().string());
+                        if (e.is_regular_file() && isInstrumentSource(e.path().string()))
+                            found.push_back(e.path().string());
                     std::sort(found.begin(), found.end());
                     if (found.empty()) throw std::invalid_argument("the folder " + a + " holds no instrument export");
                     sources.insert(sources.end(), found.begin(), found.end());
@@ -111,7 +118,8 @@ int main(int argc, char** argv)
         }
         if (sources.empty()) throw std::invalid_argument("no source given");
         if (!output.empty() && sources.size() != 1) throw std::invalid_argument("--output takes one source only");
-        if (!lallsFile.empty() && sources.size() != 1) throw std::invalid_argument("--lalls-file takes one source only");
+        if (!lallsFile.empty() && sources.size() != 1)
+            throw std::invalid_argument("--lalls-file takes one source only");
     } catch (const std::invalid_argument& e) {
         std::cerr << "elvano-import: " << e.what() << "\n" << Usage << MappingOptionsUsage;
         return 2;

@@ -1,12 +1,11 @@
 #include "files/ui/importcommands.h"
 
 #include "files/ui/instrumentimportdialog.h"
-
-#include "resources/core/files_dialogs.h"
-#include "platform/ui/frame.h"
-#include "platform/core/language.h"
 #include "files/ui/programfiledialog.h"
+#include "platform/core/language.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
+#include "resources/core/files_dialogs.h"
 
 namespace elvano::files::ui {
 

@@ -8,9 +8,9 @@
 
 #include <QString>
 
-#include "resources/core/commandregister.h"
-#include "platform/ui/dialog.h"
 #include "files/core/import.h"
+#include "platform/ui/dialog.h"
+#include "resources/core/commandregister.h"
 
 namespace elvano::platform::ui {
 class FrameWindow;

@@ -11,10 +11,10 @@
 #include <tuple>
 
 #include "files/core/family.h"
-#include "resources/core/instrument_dialogs.h"
 #include "platform/core/language.h"
-#include "types/scitext.h"
 #include "platform/ui/services.h"
+#include "resources/core/instrument_dialogs.h"
+#include "types/scitext.h"
 
 namespace elvano::files::ui {
 
@@ -87,8 +87,12 @@ void TracePlot::paintEvent(QPaintEvent*)
 
 InstrumentImportDialog::InstrumentImportDialog(QWidget* owner, InstrumentTable table, std::vector<std::string> lines,
                                                const ColumnMapping& initial, const QString& targetText, int lang)
-    : Dialog(owner, resources::instrumentImportDialog(), lang), table_(std::move(table)), firstLines_(std::move(lines)),
-      initial_(initial), targetText_(targetText), plot_(new TracePlot(this))
+    : Dialog(owner, resources::instrumentImportDialog(), lang),
+      table_(std::move(table)),
+      firstLines_(std::move(lines)),
+      initial_(initial),
+      targetText_(targetText),
+      plot_(new TracePlot(this))
 {
     if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertWidget(1, plot_);
 }
@@ -104,25 +108,36 @@ void InstrumentImportDialog::setupWindow()
         e->setLineWrapMode(QPlainTextEdit::NoWrap);
     }
     const QString layoutName = table_.layout == TextLayout::Arw ? (de ? "arw-Export" : "arw export")
-                                                                 : (de ? "Text mit Trennzeichen" : "delimited text");
+                                                                : (de ? "Text mit Trennzeichen" : "delimited text");
     const QString sep = table_.delimiter == '\t'  ? (de ? "Tabulator" : "tabs")
                         : table_.delimiter == ';' ? (de ? "Semikolon" : "semicolons")
                         : table_.delimiter == ',' ? (de ? "Komma" : "commas")
                                                   : (de ? "Leerzeichen" : "blanks");
-    const QString dec = table_.decimalComma ? (de ? "Dezimalkomma" : "decimal comma") : (de ? "Dezimalpunkt" : "decimal point");
+    const QString dec =
+        table_.decimalComma ? (de ? "Dezimalkomma" : "decimal comma") : (de ? "Dezimalpunkt" : "decimal point");
     const qulonglong rows = table_.rows(), from = table_.rowLines.empty() ? 0 : table_.rowLines.front();
-    setText(resources::ImpSummary,
-            de ? QStringLiteral("%1: %2 Zeilen ab Zeile %3, %4 Spalten, getrennt durch %5, %6")
-                     .arg(layoutName).arg(rows).arg(from).arg(table_.columns.size()).arg(sep, dec)
-               : QStringLiteral("%1: %2 rows from line %3, %4 columns separated by %5, %6")
-                     .arg(layoutName).arg(rows).arg(from).arg(table_.columns.size()).arg(sep, dec));
+    setText(resources::ImpSummary, de ? QStringLiteral("%1: %2 Zeilen ab Zeile %3, %4 Spalten, getrennt durch %5, %6")
+                                            .arg(layoutName)
+                                            .arg(rows)
+                                            .arg(from)
+                                            .arg(table_.columns.size())
+                                            .arg(sep, dec)
+                                      : QStringLiteral("%1: %2 rows from line %3, %4 columns separated by %5, %6")
+                                            .arg(layoutName)
+                                            .arg(rows)
+                                            .arg(from)
+                                            .arg(table_.columns.size())
+                                            .arg(sep, dec));
     clearItems(resources::ImpColumns);
     for (int id : {resources::ImpTime, resources::ImpConc, resources::ImpLalls}) clearItems(id);
     addItem(resources::ImpLalls, de ? QStringLiteral("keiner") : QStringLiteral("none"));
     for (std::size_t c = 0; c < table_.columns.size(); ++c) {
         const QString name = QStringLiteral("%1: %2").arg(c + 1).arg(q(table_.columnNames[c]));
-        const QString first = table_.columns[c].empty() ? QString() : QString::number(static_cast<double>(table_.columns[c].front()), 'g', 10);
-        addItem(resources::ImpColumns, name + (de ? QStringLiteral("  (erster Wert ") : QStringLiteral("  (first value ")) + first + ")");
+        const QString first = table_.columns[c].empty()
+                                  ? QString()
+                                  : QString::number(static_cast<double>(table_.columns[c].front()), 'g', 10);
+        addItem(resources::ImpColumns,
+                name + (de ? QStringLiteral("  (erster Wert ") : QStringLiteral("  (first value ")) + first + ")");
         for (int id : {resources::ImpTime, resources::ImpConc, resources::ImpLalls}) addItem(id, name);
     }
     clearItems(resources::ImpTimeUnit);
@@ -131,8 +146,9 @@ void InstrumentImportDialog::setupWindow()
     for (int id : {resources::ImpConcUnit, resources::ImpLallsUnit}) {
         clearItems(id);
         for (SignalUnit u : SignalUnits)
-            addItem(id, u == SignalUnit::DetectorUnits ? (de ? QStringLiteral("Detektoreinheiten") : QStringLiteral("detector units"))
-                                                       : QString::fromUtf8(unitName(u)));
+            addItem(id, u == SignalUnit::DetectorUnits
+                            ? (de ? QStringLiteral("Detektoreinheiten") : QStringLiteral("detector units"))
+                            : QString::fromUtf8(unitName(u)));
     }
     setCurrentIndex(resources::ImpTime, initial_.time);
     setCurrentIndex(resources::ImpTimeUnit, initial_.timeUnit == TimeUnit::Seconds ? 1 : 0);
@@ -158,7 +174,8 @@ ColumnMapping InstrumentImportDialog::mapping() const
 
 void InstrumentImportDialog::onNotify(int id, Notify code)
 {
-    if (code == Notify::Selected && (id == resources::ImpTime || id == resources::ImpConc || id == resources::ImpLalls)) updatePlot();
+    if (code == Notify::Selected && (id == resources::ImpTime || id == resources::ImpConc || id == resources::ImpLalls))
+        updatePlot();
 }
 
 void InstrumentImportDialog::updatePlot()
@@ -166,8 +183,9 @@ void InstrumentImportDialog::updatePlot()
     const ColumnMapping m = mapping();
     std::vector<TracePlot::Trace> traces;
     auto column = [&](int c) -> const std::vector<long double>* {
-        return c >= 0 && static_cast<std::size_t>(c) < table_.columns.size() ? &table_.columns[static_cast<std::size_t>(c)]
-                                                                              : nullptr;
+        return c >= 0 && static_cast<std::size_t>(c) < table_.columns.size()
+                   ? &table_.columns[static_cast<std::size_t>(c)]
+                   : nullptr;
     };
     const auto* t = column(m.time);
     for (const auto& [c, color] : {std::pair{m.conc, QColor(Qt::blue)}, std::pair{m.lalls, QColor(Qt::red)}}) {
@@ -199,7 +217,10 @@ bool InstrumentImportDialog::canClose()
 
 MergeRunsDialog::MergeRunsDialog(QWidget* owner, InstrumentTable conc, InstrumentTable lalls, const QString& target,
                                  int lang)
-    : Dialog(owner, resources::mergeRunsDialog(), lang), conc_(std::move(conc)), lalls_(std::move(lalls)), target_(target),
+    : Dialog(owner, resources::mergeRunsDialog(), lang),
+      conc_(std::move(conc)),
+      lalls_(std::move(lalls)),
+      target_(target),
       plot_(new TracePlot(this))
 {
     if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertWidget(1, plot_);
@@ -217,8 +238,9 @@ void MergeRunsDialog::setupWindow()
             addItem(id, QStringLiteral("%1: %2").arg(c + 1).arg(q(table->columnNames[c])));
         clearItems(unitId);
         for (SignalUnit u : SignalUnits)
-            addItem(unitId, u == SignalUnit::DetectorUnits ? (de ? QStringLiteral("Detektoreinheiten") : QStringLiteral("detector units"))
-                                                           : QString::fromUtf8(unitName(u)));
+            addItem(unitId, u == SignalUnit::DetectorUnits
+                                ? (de ? QStringLiteral("Detektoreinheiten") : QStringLiteral("detector units"))
+                                : QString::fromUtf8(unitName(u)));
         const ColumnMapping m = suggestedMapping(*table);
         setCurrentIndex(id, m.conc);
         setCurrentIndex(unitId, indexOf(m.concUnit));
@@ -259,8 +281,9 @@ bool MergeRunsDialog::merge()
     const bool de = language() == 100;
     const auto off = offset();
     if (!off) {
-        messageBox(this, de ? QStringLiteral("Der Detektorversatz muss eine Zahl sein (min).")
-                            : QStringLiteral("The detector offset must be a number (min)."),
+        messageBox(this,
+                   de ? QStringLiteral("Der Detektorversatz muss eine Zahl sein (min).")
+                      : QStringLiteral("The detector offset must be a number (min)."),
                    caption(language()), mb::IconStop);
         return false;
     }
@@ -281,9 +304,9 @@ bool MergeRunsDialog::merge()
     }
     plot_->setTraces({std::move(c), std::move(l)});
     setText(resources::MrgSummary, (de ? QStringLiteral("%1 gemeinsame Messpunkte; wird geschrieben: %2")
-                                 : QStringLiteral("%1 common sampling points; will be written: %2"))
-                                 .arg(merged_.size())
-                                 .arg(target_));
+                                       : QStringLiteral("%1 common sampling points; will be written: %2"))
+                                       .arg(merged_.size())
+                                       .arg(target_));
     return true;
 }
 
@@ -374,8 +397,9 @@ bool refuseRawData(QWidget* owner, const QString& source, int lang)
 {
     if (!hasExtension(source.toStdString(), ext::RawData)) return false;
     messageBox(owner,
-               lang == 100 ? QStringLiteral("Die Datei hat schon die Endung .qzc und würde beim Import überschrieben.")
-                           : QStringLiteral("The file already has the extension .qzc and would be overwritten by the import."),
+               lang == 100
+                   ? QStringLiteral("Die Datei hat schon die Endung .qzc und würde beim Import überschrieben.")
+                   : QStringLiteral("The file already has the extension .qzc and would be overwritten by the import."),
                caption(lang), mb::IconStop);
     return true;
 }
@@ -388,9 +412,10 @@ QString importInstrumentFile(QWidget* owner, const QString& source)
     if (refuseRawData(owner, source, lang)) return {};
     const QString target = q(companionPath(source.toStdString(), ext::RawData));
     InstrumentTable table;
-    const auto m = preview(owner, source,
-                           (lang == 100 ? QStringLiteral("Wird geschrieben: ") : QStringLiteral("Will be written: ")) + target,
-                           &table);
+    const auto m =
+        preview(owner, source,
+                (lang == 100 ? QStringLiteral("Wird geschrieben: ") : QStringLiteral("Will be written: ")) + target,
+                &table);
     if (!m) return {};
     try {
         writeTable(table, *m);
@@ -400,7 +425,9 @@ QString importInstrumentFile(QWidget* owner, const QString& source)
     }
     rememberMapping(*m);
     messageBox(owner,
-               (lang == 100 ? QStringLiteral("Die Messung wurde geschrieben:\n") : QStringLiteral("The measurement was written:\n")) + target,
+               (lang == 100 ? QStringLiteral("Die Messung wurde geschrieben:\n")
+                            : QStringLiteral("The measurement was written:\n")) +
+                   target,
                lang == 100 ? QStringLiteral("Import") : QStringLiteral("Import"), mb::IconInformation);
     return target;
 }
@@ -417,9 +444,11 @@ QStringList importInstrumentFolder(QWidget* owner, const QString& anyFile)
     InstrumentTable table;
     const auto m = preview(owner, anyFile,
                            de ? QStringLiteral("Alle %1 Exporte im Ordner %2 werden mit dieser Zuordnung importiert.")
-                                    .arg(sources.size()).arg(dir.path())
+                                    .arg(sources.size())
+                                    .arg(dir.path())
                               : QStringLiteral("All %1 exports in the folder %2 are imported with this mapping.")
-                                    .arg(sources.size()).arg(dir.path()),
+                                    .arg(sources.size())
+                                    .arg(dir.path()),
                            &table);
     if (!m) return {};
     rememberMapping(*m);
@@ -450,10 +479,13 @@ std::optional<QString> chooseExport(QWidget* owner, bool folder, int detector = 
     FileDialogRequest r;
     r.mode = FileDialogRequest::Open;
     r.owner = owner;
-    r.title = folder ? (de ? QStringLiteral("Eine Datei im Ordner der Exporte wählen") : QStringLiteral("Choose a File in the Folder of Exports"))
-              : detector == 1 ? (de ? QStringLiteral("Konzentrationslauf wählen") : QStringLiteral("Choose the Concentration Run"))
-              : detector == 2 ? (de ? QStringLiteral("Streulichtlauf wählen") : QStringLiteral("Choose the Light-Scattering Run"))
-                              : (de ? QStringLiteral("Geräte-Export importieren") : QStringLiteral("Import Instrument Export"));
+    r.title = folder ? (de ? QStringLiteral("Eine Datei im Ordner der Exporte wählen")
+                           : QStringLiteral("Choose a File in the Folder of Exports"))
+              : detector == 1
+                  ? (de ? QStringLiteral("Konzentrationslauf wählen") : QStringLiteral("Choose the Concentration Run"))
+              : detector == 2
+                  ? (de ? QStringLiteral("Streulichtlauf wählen") : QStringLiteral("Choose the Light-Scattering Run"))
+                  : (de ? QStringLiteral("Geräte-Export importieren") : QStringLiteral("Import Instrument Export"));
     r.filters = {{de ? QStringLiteral("Geräte-Exporte") : QStringLiteral("Instrument exports"),
                   QStringLiteral("*.arw;*.csv;*.txt;*.tsv;*.asc")},
                  {de ? QStringLiteral("Alle Dateien") : QStringLiteral("All files"), QStringLiteral("*")}};
@@ -489,7 +521,9 @@ QString mergeDetectorRuns(QWidget* owner, const QString& concFile, const QString
         return {};
     }
     messageBox(owner,
-               (lang == 100 ? QStringLiteral("Die Messung wurde geschrieben:\n") : QStringLiteral("The measurement was written:\n")) + target,
+               (lang == 100 ? QStringLiteral("Die Messung wurde geschrieben:\n")
+                            : QStringLiteral("The measurement was written:\n")) +
+                   target,
                QStringLiteral("Import"), mb::IconInformation);
     return target;
 }

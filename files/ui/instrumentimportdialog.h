@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/dialog.h"
 #include "files/core/instrumentimport.h"
+#include "platform/ui/dialog.h"
 
 namespace elvano::platform::ui {
 class FrameWindow;

@@ -27,9 +27,12 @@ QRegularExpression globPart(const QString& part)
 {
     QString re;
     for (const QChar c : part) {
-        if (c == QLatin1Char('*')) re += QStringLiteral(".*");
-        else if (c == QLatin1Char('?')) re += QLatin1Char('.');
-        else re += QRegularExpression::escape(QString(c));
+        if (c == QLatin1Char('*'))
+            re += QStringLiteral(".*");
+        else if (c == QLatin1Char('?'))
+            re += QLatin1Char('.');
+        else
+            re += QRegularExpression::escape(QString(c));
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(re), QRegularExpression::CaseInsensitiveOption);
 }
@@ -57,7 +60,8 @@ void ProgramFileDialog::setStartDirectory(const QString& directory) { remembered
 
 ProgramFileDialog::ProgramFileDialog(QWidget* parent, const DialogTemplate& tmpl, int languageOffset, QString mask,
                                      QString directory)
-    : Dialog(parent, tmpl, languageOffset), mask_(std::move(mask)),
+    : Dialog(parent, tmpl, languageOffset),
+      mask_(std::move(mask)),
       directory_(QDir::cleanPath(directory.isEmpty() ? startDirectory() : directory))
 {
 }

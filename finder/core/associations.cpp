@@ -34,8 +34,7 @@ IniFile readIni(const QString& path)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
         QStringList values;
-        for (const QString& v : line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            values << v.trimmed();
+        for (const QString& v : line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) values << v.trimmed();
         ini[section][line.left(eq).trimmed()] = values;
     }
     return ini;

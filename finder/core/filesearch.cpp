@@ -1,14 +1,13 @@
 #include "finder/core/filesearch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include "finder/core/filesearch.h"
 #include "tests/support/testsupport.h"
@@ -52,12 +51,23 @@ TEST(FinderMask, WildcardsIgnoreCaseAndTakeNamesWithoutDot)
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "readme", true},      {"*.*", "run.1.qzc", true},  {"*.qzc", "RUN7.QZC", true},
-        {"*.qzc", "run7.qzcx", false}, {"*.QZC", "run7.qzc", true}, {"run?.qzc", "run7.qzc", true},
-        {"run?.qzc", "run77.qzc", false}, {"run?.qzc", "run.qzc", false}, {"*.", "readme", true},
-        {"*.", "a.txt", false},       {"*", "x", true},            {"a*b*c", "aXXbYYc", true},
-        {"a*b*c", "aXXbYY", false},   {"", "x", false},            {"../*.*", "x", false},
-        {"*/*", "x", false},          {"*.qzc", ".qzc", true},
+        {"*.*", "readme", true},
+        {"*.*", "run.1.qzc", true},
+        {"*.qzc", "RUN7.QZC", true},
+        {"*.qzc", "run7.qzcx", false},
+        {"*.QZC", "run7.qzc", true},
+        {"run?.qzc", "run7.qzc", true},
+        {"run?.qzc", "run77.qzc", false},
+        {"run?.qzc", "run.qzc", false},
+        {"*.", "readme", true},
+        {"*.", "a.txt", false},
+        {"*", "x", true},
+        {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},
+        {"", "x", false},
+        {"../*.*", "x", false},
+        {"*/*", "x", false},
+        {"*.qzc", ".qzc", true},
     };
     for (const auto& c : cases) EXPECT_EQ(maskMatches(c.mask, c.name), c.match) << c.mask << " " << c.name;
 }

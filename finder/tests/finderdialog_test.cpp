@@ -3,16 +3,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTimer>
 #include <filesystem>
 
-#include "resources/core/finder_dialogs.h"
 #include "finder/ui/finderdialog.h"
 #include "platform/testing/scripted.h"
+#include "resources/core/finder_dialogs.h"
 #include "tests/support/testsupport.h"
 
 using namespace elvano::finder;
@@ -163,7 +163,8 @@ TEST(FinderDialog, DoubleClickCopiesThePathAndStartsTheFile)
     EXPECT_EQ(f.scripted.launches.size(), 2u);
     d.doubleClickItem(ids::Results, indexOf("run1.qzc"));
     ASSERT_EQ(f.scripted.messages.size(), 2u);
-    EXPECT_EQ(f.scripted.messages[0].text, QStringLiteral("No corresponding Program found.\n\rStart Notepad for Editing ?"));
+    EXPECT_EQ(f.scripted.messages[0].text,
+              QStringLiteral("No corresponding Program found.\n\rStart Notepad for Editing ?"));
     EXPECT_EQ(f.scripted.messages[0].caption, QStringLiteral("Execution Error"));
     EXPECT_EQ(f.scripted.messages[0].flags, elvano::platform::ui::mb::IconQuestion | elvano::platform::ui::mb::YesNo);
     ASSERT_EQ(f.scripted.launches.size(), 3u);
@@ -210,8 +211,9 @@ TEST(FinderDialog, ASearchShowsWhereItIsAndStopKeepsWhatWasFound)
         EXPECT_EQ(label, lang == elvano::platform::English ? QStringLiteral("Stop") : QStringLiteral("Anhalten"));
         EXPECT_TRUE(status.contains(QDir::toNativeSeparators(f.workDir()))) << status.toStdString();
         ASSERT_EQ(f.scripted.messages.size(), 1u);
-        EXPECT_EQ(f.scripted.messages[0].caption,
-                  lang == elvano::platform::English ? QStringLiteral("Search stopped") : QStringLiteral("Suche angehalten"));
+        EXPECT_EQ(f.scripted.messages[0].caption, lang == elvano::platform::English
+                                                      ? QStringLiteral("Search stopped")
+                                                      : QStringLiteral("Suche angehalten"));
         // Stopped before the subfolder: not all four files are listed, and
         // the dialog stays open for another search.
         EXPECT_LT(d.items(ids::Results).size(), 4);

@@ -9,8 +9,8 @@
 
 #include "finder/core/associations.h"
 #include "finder/core/filesearch.h"
-#include "resources/core/finder_dialogs.h"
 #include "platform/ui/services.h"
+#include "resources/core/finder_dialogs.h"
 
 namespace elvano::finder::ui {
 
@@ -59,9 +59,12 @@ void FileFinderDialog::setupWindow()
 QString FileFinderDialog::startPath() const
 {
     QString p;
-    if (checkState(ids::WorkDirectory) == 1) p = QDir(workDir_).absolutePath();
-    else if (checkState(ids::CurrentPath) == 1) p = QDir::currentPath();
-    else p = QDir::rootPath();
+    if (checkState(ids::WorkDirectory) == 1)
+        p = QDir(workDir_).absolutePath();
+    else if (checkState(ids::CurrentPath) == 1)
+        p = QDir::currentPath();
+    else
+        p = QDir::rootPath();
     if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
     return p;
 }
@@ -70,8 +73,10 @@ void FileFinderDialog::onCommand(int id)
 {
     if (id == ids::Start) {
         // While a search runs the button reads "Stop" and ends it.
-        if (searching_) stopSearch_ = true;
-        else search();
+        if (searching_)
+            stopSearch_ = true;
+        else
+            search();
     } else if (id == ids::End) {
         askToEnd();
     }
@@ -96,7 +101,7 @@ void FileFinderDialog::askToEnd()
 {
     copyToClipboard(currentIndex(ids::Results));
     if (platform::ui::messageBox(this, QStringLiteral("\n\r Exit File Finder ?"), QStringLiteral("Exit File Finder"),
-                             platform::ui::mb::IconQuestion | platform::ui::mb::YesNo) != platform::IDYES)
+                                 platform::ui::mb::IconQuestion | platform::ui::mb::YesNo) != platform::IDYES)
         return;
     // A search still running ends at its next entry.
     stop_ = true;
@@ -164,12 +169,12 @@ void FileFinderDialog::search()
     if (end == SearchEnd::Stopped) {
         // Stopped by the user: the files found so far stay listed.
         platform::ui::messageBox(this,
-                             (de ? QStringLiteral("Suche angehalten. Bis dahin %1 %2-Dateien gefunden.")
-                                 : QStringLiteral("Search stopped. %1 %2 files found so far."))
-                                 .arg(found_)
-                                 .arg(mask),
-                             de ? QStringLiteral("Suche angehalten") : QStringLiteral("Search stopped"),
-                             platform::ui::mb::IconInformation);
+                                 (de ? QStringLiteral("Suche angehalten. Bis dahin %1 %2-Dateien gefunden.")
+                                     : QStringLiteral("Search stopped. %1 %2 files found so far."))
+                                     .arg(found_)
+                                     .arg(mask),
+                                 de ? QStringLiteral("Suche angehalten") : QStringLiteral("Search stopped"),
+                                 platform::ui::mb::IconInformation);
         found_ = 0;
         unsetCursor();
         setText(ids::Status, QString());
@@ -179,11 +184,11 @@ void FileFinderDialog::search()
 
     if (found_ > 0) {
         platform::ui::messageBox(this, QStringLiteral("Ready. %1 %2 files found").arg(found_).arg(mask),
-                             QStringLiteral("Search Successful"), platform::ui::mb::IconInformation);
+                                 QStringLiteral("Search Successful"), platform::ui::mb::IconInformation);
         found_ = 0;
     } else {
         platform::ui::messageBox(this, QStringLiteral("No Files of Type %1 found").arg(mask), QStringLiteral("Result"),
-                             platform::ui::mb::IconInformation);
+                                 platform::ui::mb::IconInformation);
     }
     unsetCursor();
     setText(ids::Status, QString());
@@ -206,8 +211,8 @@ void FileFinderDialog::startFile(const QString& path)
         return;
     }
     if (platform::ui::messageBox(this, QStringLiteral("No corresponding Program found.\n\rStart Notepad for Editing ?"),
-                             QStringLiteral("Execution Error"),
-                             platform::ui::mb::IconQuestion | platform::ui::mb::YesNo) == platform::IDYES)
+                                 QStringLiteral("Execution Error"),
+                                 platform::ui::mb::IconQuestion | platform::ui::mb::YesNo) == platform::IDYES)
         platform::ui::startTextEditor(this, path);
 }
 

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (second.size() != first.size()) elvano::fuzz::finding("the round trip changed the number of points");
         writeCalibrationFile(out, second, layout);
-        if (elvano::fuzz::readBytes(out) != written) elvano::fuzz::finding("writing the points read back changed the file");
+        if (elvano::fuzz::readBytes(out) != written)
+            elvano::fuzz::finding("writing the points read back changed the file");
         std::vector<CalibrationPoint> third = readCalibrationFile(out);
         for (std::size_t i = 0; i < second.size(); ++i)
             if (!elvano::fuzz::sameBits(second[i].volume, third[i].volume) ||

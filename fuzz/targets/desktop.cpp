@@ -1,10 +1,11 @@
 // The desktop file reader on a frame of the program (offscreen).
+#include "shell/ui/desktop.h"
+
 #include <QApplication>
 
-#include "shell/ui/desktop.h"
 #include "fuzz/fuzzcommon.h"
-#include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
+#include "shell/ui/svxframe.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ elvano::shell::ui::SvxFrame* frame()
     (void)app;
     static elvano::platform::ui::test::ScriptedServices* services = new elvano::platform::ui::test::ScriptedServices;
     (void)services;
-    static elvano::shell::ui::SvxFrame* f = new elvano::shell::ui::SvxFrame(QString::fromStdString(elvano::fuzz::scratchDir()));
+    static elvano::shell::ui::SvxFrame* f =
+        new elvano::shell::ui::SvxFrame(QString::fromStdString(elvano::fuzz::scratchDir()));
     return f;
 }
 

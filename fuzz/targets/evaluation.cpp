@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     o.threads = 1;
     elvano::fuzz::writeBytes(sample, p, std::size_t(end - p));
     const elvano::evaluation::SampleOutcome out = elvano::evaluation::evaluateSample(sample, o);
-    if (out.csvLines.empty() && out.errors.empty()) elvano::fuzz::finding("an evaluation gave neither a result nor an error");
+    if (out.csvLines.empty() && out.errors.empty())
+        elvano::fuzz::finding("an evaluation gave neither a result nor an error");
     return 0;
 }

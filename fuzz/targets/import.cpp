@@ -1,7 +1,8 @@
 // The import of measurements in both layouts, up to the records it converts.
-#include "fuzz/fuzzcommon.h"
-#include "files/core/fileerror.h"
 #include "files/core/import.h"
+
+#include "files/core/fileerror.h"
+#include "fuzz/fuzzcommon.h"
 
 using namespace elvano::files;
 

@@ -2,9 +2,9 @@
 // dialect) up to the raw-data records they map, and the key = value
 // companions (.setx, .kalx) with an update that must keep every other key.
 #include "files/core/fileerror.h"
-#include "fuzz/fuzzcommon.h"
 #include "files/core/instrumentimport.h"
 #include "files/core/keyvalue.h"
+#include "fuzz/fuzzcommon.h"
 
 using namespace elvano::files;
 

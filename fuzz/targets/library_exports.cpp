@@ -3,8 +3,8 @@
 // arrays, its results and its output file are as they were before the call.
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <functional>
+#include <memory>
 
 #include "fuzz/fuzzcommon.h"
 #include "libs/svxmath1/svxmath1.h"
@@ -89,28 +89,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Arrays& a = *arr;
     switch (which) {
     case 0:
-        checkPromise("ELUATION_VOLUME", a, {}, "", [&] { ELUATION_VOLUME(&a.p[0], r1, n, r2); }, signaStatus);
+        checkPromise(
+            "ELUATION_VOLUME", a, {}, "", [&] { ELUATION_VOLUME(&a.p[0], r1, n, r2); }, signaStatus);
         break;
     case 1:
-        checkPromise("MASSEN_NORMIERUNG", a, {}, "", [&] { MASSEN_NORMIERUNG(&a.p[1], r1, n); }, signaStatus);
+        checkPromise(
+            "MASSEN_NORMIERUNG", a, {}, "", [&] { MASSEN_NORMIERUNG(&a.p[1], r1, n); }, signaStatus);
         break;
     case 2:
-        checkPromise("E_V_BERECHNEN", a, {&r3, &r4, &r5}, qzx,
-                     [&] {
-                         E_V_BERECHNEN(&a.p[0], &a.p[1], &a.p[2], &a.p[3], &a.p[4], n, Real(1), Real(1), Real(0),
-                                       r1, r2, &r3, &r4, &r5, kal.c_str(), qzx.c_str());
-                     },
-                     signaStatus);
+        checkPromise(
+            "E_V_BERECHNEN", a, {&r3, &r4, &r5}, qzx,
+            [&] {
+                E_V_BERECHNEN(&a.p[0], &a.p[1], &a.p[2], &a.p[3], &a.p[4], n, Real(1), Real(1), Real(0), r1, r2, &r3,
+                              &r4, &r5, kal.c_str(), qzx.c_str());
+            },
+            signaStatus);
         break;
     case 3:
-        checkPromise("SPLINE", a, {}, "", [&] { SPLINE(&a.p[0], &a.p[1], n, r1, r2, &a.p[2]); }, math3Status);
+        checkPromise(
+            "SPLINE", a, {}, "", [&] { SPLINE(&a.p[0], &a.p[1], n, r1, r2, &a.p[2]); }, math3Status);
         if (SVXMATH3_LASTERROR() == 0 && n >= 2) SPLINEVALUE(&a.p[0], &a.p[1], &a.p[2], n, r1);
         break;
     case 4:
-        checkPromise("SMOOFT", a, {}, "", [&] { SMOOFT(&a.p[1], n, r1); }, math1Status);
+        checkPromise(
+            "SMOOFT", a, {}, "", [&] { SMOOFT(&a.p[1], n, r1); }, math1Status);
         break;
     case 5:
-        checkPromise("GAUSSIAN_FIT", a, {}, "", [&] { GAUSSIAN_FIT(&a.p[0], &a.p[1], n, &r3, &r4, &r5); }, math2Status);
+        checkPromise(
+            "GAUSSIAN_FIT", a, {}, "", [&] { GAUSSIAN_FIT(&a.p[0], &a.p[1], n, &r3, &r4, &r5); }, math2Status);
         break;
     }
     return 0;

@@ -2,11 +2,11 @@
 // (.qza...), elution-volume pairs (.qzx) and distributions (.qzm).  The first
 // byte chooses the member; the rest is the file.
 #include "files/core/evfile.h"
-#include "fuzz/fuzzcommon.h"
 #include "files/core/histogramfile.h"
 #include "files/core/limitsfile.h"
 #include "files/core/mmdfile.h"
 #include "files/core/rawdatafile.h"
+#include "fuzz/fuzzcommon.h"
 
 using namespace elvano::files;
 

@@ -1,7 +1,7 @@
 // The report's readers of the two result summaries (.qzw, .qzr).
+#include "files/core/textfile.h"
 #include "fuzz/fuzzcommon.h"
 #include "shell/core/report.h"
-#include "files/core/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

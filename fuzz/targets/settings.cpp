@@ -1,6 +1,6 @@
 // The run settings (.set) as the three dialogs read them.
-#include "fuzz/fuzzcommon.h"
 #include "files/core/settingsfile.h"
+#include "fuzz/fuzzcommon.h"
 
 using namespace elvano::files;
 

@@ -1,10 +1,10 @@
 // The text members read as numbers: the peak line (.pka), scientific columns
 // (.ev, .pkm, ASCII exports) and the zoom window's "~tmp.tmp".
 #include "chart/core/curveedit.h"
-#include "fuzz/fuzzcommon.h"
 #include "extrapolation/core/modulidata.h"
 #include "files/core/peakfile.h"
 #include "files/core/scicolumns.h"
+#include "fuzz/fuzzcommon.h"
 
 using namespace elvano::files;
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cups/cups.h>
-
 #include <string>
 #include <vector>
 

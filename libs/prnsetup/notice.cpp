@@ -25,12 +25,9 @@ QWidget* liveWidget(void* handle)
 QMessageBox::Icon boxIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::Stop:
-        return QMessageBox::Critical;
-    case Icon::Information:
-        return QMessageBox::Information;
-    case Icon::Exclamation:
-        break;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Exclamation: break;
     }
     return QMessageBox::Warning;
 }
@@ -43,8 +40,8 @@ void showMessage(void* owner, const std::string& text, const std::string& captio
     if (app && QThread::currentThread() == app->thread()) {
         QWidget* parent = liveWidget(owner);
         if (!parent) parent = QApplication::activeWindow();
-        QMessageBox box(boxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                        QMessageBox::Ok, parent);
+        QMessageBox box(boxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                        parent);
         box.exec();
         return;
     }

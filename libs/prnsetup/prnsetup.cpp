@@ -112,8 +112,8 @@ SVX_API void SETPRINTERCOPIES(void* hWindow, int16_t Copies, int16_t Notify)
 {
     svx::guarded(PRNSETUP_status(), "SETPRINTERCOPIES", [&] {
         if (Copies < kMinCopies || Copies > kMaxCopies)
-            fail(hWindow, "Number of copies must be between 1 and 999", "Error", Icon::Exclamation,
-                 SVX_ERR_ARGUMENT, "copies " + std::to_string(Copies) + " outside 1..999");
+            fail(hWindow, "Number of copies must be between 1 and 999", "Error", Icon::Exclamation, SVX_ERR_ARGUMENT,
+                 "copies " + std::to_string(Copies) + " outside 1..999");
         Destinations dests;
         cups_dest_t* dest = defaultPrinter(hWindow, dests);
         const std::string copies = std::to_string(Copies);

@@ -1,8 +1,7 @@
 // The exported entry point of SHEAR.
-#include "libs/shear/shear.h"
-
 #include <vector>
 
+#include "libs/shear/shear.h"
 #include "libs/shear/shearmodel.h"
 #include "types/svxstatus.h"
 

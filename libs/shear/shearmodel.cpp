@@ -11,9 +11,9 @@
 #include "files/core/family.h"
 #include "files/core/fileerror.h"
 #include "files/core/mmdfile.h"
+#include "files/core/textfile.h"
 #include "types/scitext.h"
 #include "types/svxstatus.h"
-#include "files/core/textfile.h"
 
 namespace svx::shear {
 
@@ -202,8 +202,10 @@ void relaxationModesInto(const std::vector<Component>& components, const Materia
     std::sort(partial.begin(), partial.end(), [](const Mode& a, const Mode& b) { return a.tau < b.tau; });
     modes.clear();
     for (const Mode& m : partial) {
-        if (!modes.empty() && modes.back().tau == m.tau) modes.back().g += m.g;
-        else modes.push_back(m);
+        if (!modes.empty() && modes.back().tau == m.tau)
+            modes.back().g += m.g;
+        else
+            modes.push_back(m);
     }
     for (Mode& m : modes) m.tau = 1.0L / m.tau;
 }
@@ -336,8 +338,8 @@ void fillModeTable(const std::vector<Mode>& modes, ModeTable& t)
     for (std::size_t k = 0; k < t.n; ++k) {
         t.tau[k] = static_cast<double>(modes[k].tau);
         t.g[k] = static_cast<double>(modes[k].g);
-        t.usable = t.usable && std::isnormal(t.tau[k]) && t.tau[k] > 0 && (t.g[k] == 0 || (std::isnormal(t.g[k]) && t.g[k] > 0)) &&
-                   (k == 0 || t.tau[k] <= t.tau[k - 1]);
+        t.usable = t.usable && std::isnormal(t.tau[k]) && t.tau[k] > 0 &&
+                   (t.g[k] == 0 || (std::isnormal(t.g[k]) && t.g[k] > 0)) && (k == 0 || t.tau[k] <= t.tau[k - 1]);
         // Knuth's two-sum keeps the rounding error of every addition.
         const long double x = modes[k].g, sum = hi + x, bb = sum - hi;
         lo += (hi - (sum - bb)) + (x - bb);
@@ -373,9 +375,9 @@ void fillModeTable(const std::vector<Mode>& modes, ModeTable& t)
 constexpr std::size_t kRun = 8 * 4;
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void modeSums(const double* tau, const double* g,
-                                                                         std::size_t from, std::size_t to,
-                                                                         double omega, double n, bool complement,
-                                                                         double sum[4])
+                                                                          std::size_t from, std::size_t to,
+                                                                          double omega, double n, bool complement,
+                                                                          double sum[4])
 {
     typedef double v4d __attribute__((vector_size(32)));
     const v4d zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
@@ -415,7 +417,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void modeSums(const 
 struct Moduli {
     long double lgOmega = 0;
     bool exact = false;
-    Point point;                     // when exact
+    Point point;               // when exact
     long double s = 0, l = 0;  // G' and G'' / G_N0 otherwise,
     double es = 0, el = 0;     // and the bounds of their distance from the long double values
 };
@@ -438,10 +440,10 @@ Moduli moduliFast(const std::vector<Mode>& modes, const ModeTable& t, long doubl
     // Modes with x >= 1 (a leading run, tau falling) in the complement form
     // g - g / (1 + x^2): near the plateau the storage sum is then the prefix
     // sum of g less a small sum, and the errors of its terms stay small.
-    const std::size_t K =
-        std::size_t(std::partition_point(t.tau.begin(), t.tau.begin() + long(t.n), [&](double x) { return x * omega >= 1; }) -
-                    t.tau.begin()) /
-        4 * 4;
+    const std::size_t K = std::size_t(std::partition_point(t.tau.begin(), t.tau.begin() + long(t.n),
+                                                           [&](double x) { return x * omega >= 1; }) -
+                                      t.tau.begin()) /
+                          4 * 4;
     double lead[4], tail[4];
     const double n = double(t.n);
     modeSums(t.tau.data(), t.g.data(), 0, K, omega, n, true, lead);
@@ -465,8 +467,8 @@ Moduli moduliFast(const std::vector<Mode>& modes, const ModeTable& t, long doubl
     // range.
     const double tiny = n * 0x1p-1000;
     const double absG = static_cast<double>(G);
-    m.es = 1.1 * ((23 * Sd + 23 * C) * kU + 2 * kU64 * absG + 2 * kU64 * (absG + C + Sd) +
-                  t.ulps[K] + kU64 * ((n - double(K)) * absG + tail[2] + 7 * (absG + Sd))) +
+    m.es = 1.1 * ((23 * Sd + 23 * C) * kU + 2 * kU64 * absG + 2 * kU64 * (absG + C + Sd) + t.ulps[K] +
+                  kU64 * ((n - double(K)) * absG + tail[2] + 7 * (absG + Sd))) +
            tiny;
     m.el = 1.1 * (20 * kU * m.l + kU64 * (lead[3] + tail[3] + 7 * m.l)) + tiny;
     return m;
@@ -590,7 +592,8 @@ std::vector<ReducedPoint> reducedModuli(const std::vector<Component>& components
                     if (!settled) {
                         if (!prev.exact) prev = exactAt(modes, prev.lgOmega);
                         if (!p.exact) p = exactAt(modes, p.lgOmega);
-                        const long double d0 = prev.point.loss - prev.point.storage, d1 = p.point.loss - p.point.storage;
+                        const long double d0 = prev.point.loss - prev.point.storage,
+                                          d1 = p.point.loss - p.point.storage;
                         lx = prev.point.lgOmega + GridStep * d0 / (d0 - d1);
                     }
                     break;
@@ -670,9 +673,12 @@ Material parseMaterial(const std::vector<std::string>& lines, const std::string&
         long double v = 0;
         if (!parseNumber(rest, v)) readError(where + "the value of " + key + " is not a number");
         if (!(v > 0)) readError(where + key + " must be positive");
-        if (key == "GN0") m.gn0 = v;
-        else if (key == "ME") m.me = v;
-        else if (key == "TAUE") m.taue = v;
+        if (key == "GN0")
+            m.gn0 = v;
+        else if (key == "ME")
+            m.me = v;
+        else if (key == "TAUE")
+            m.taue = v;
         else {
             if (v != 1 && v != 2 && v != 3) readError(where + "BETA must be 1, 2 or 3");
             m.beta = static_cast<int>(v);
@@ -693,7 +699,8 @@ namespace {
 
 std::vector<Component> componentsOfFile(const std::string& path)
 {
-    if (!elvano::files::hasExtension(path, elvano::files::ext::Distribution) && !elvano::files::hasExtension(path, elvano::files::ext::ExtrapolatedMmd))
+    if (!elvano::files::hasExtension(path, elvano::files::ext::Distribution) &&
+        !elvano::files::hasExtension(path, elvano::files::ext::ExtrapolatedMmd))
         throw LibError(SVX_ERR_ARGUMENT, path + ": not a distribution file (\".qzm\" or \".pex\")");
     const std::vector<MMD> records = elvano::files::readMmdFile(path);
     try {
@@ -714,7 +721,8 @@ std::vector<ReducedPoint> reducedModuliOfFile(const std::string& path)
 
 std::vector<Point> moduliOfFile(const std::string& path)
 {
-    if (!elvano::files::hasExtension(path, elvano::files::ext::Distribution) && !elvano::files::hasExtension(path, elvano::files::ext::ExtrapolatedMmd))
+    if (!elvano::files::hasExtension(path, elvano::files::ext::Distribution) &&
+        !elvano::files::hasExtension(path, elvano::files::ext::ExtrapolatedMmd))
         throw LibError(SVX_ERR_ARGUMENT, path + ": not a distribution file (\".qzm\" or \".pex\")");
     const std::vector<MMD> records = elvano::files::readMmdFile(path);
     std::vector<Component> components;

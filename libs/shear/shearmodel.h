@@ -23,10 +23,10 @@ inline constexpr long double DecadesBelowTerminal = 3.0L;
 inline constexpr std::string_view MaterialExtension = ".shr";
 
 struct Material {
-    long double gn0 = 2.0e5L;   // plateau modulus, Pa
-    long double me = 13300.0L;  // entanglement molar mass, g/mol
-    long double taue = 1.0e-4L; // entanglement time, s
-    int beta = 2;               // exponent of the mixing rule
+    long double gn0 = 2.0e5L;    // plateau modulus, Pa
+    long double me = 13300.0L;   // entanglement molar mass, g/mol
+    long double taue = 1.0e-4L;  // entanglement time, s
+    int beta = 2;                // exponent of the mixing rule
 };
 
 // One component of the blend: its ln M and weight fraction.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "types/svxstatus.h"
 #include "types/svxargs.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXBROAD)
 
@@ -62,7 +62,8 @@ ld evenSpacing(const std::vector<ld>& v)
     const ld step = (v[n - 1] - v[0]) / static_cast<ld>(n - 1);
     for (std::size_t i = 1; i < n; ++i) {
         const ld d = v[i] - v[i - 1];
-        if (!(d > 0)) throw LibError(SVX_ERR_ARGUMENT, "the volumes do not increase strictly at point " + std::to_string(i));
+        if (!(d > 0))
+            throw LibError(SVX_ERR_ARGUMENT, "the volumes do not increase strictly at point " + std::to_string(i));
         if (std::fabs(d - step) > 0.01L * step)
             throw LibError(SVX_ERR_ARGUMENT, "the volumes are not evenly spaced (point " + std::to_string(i) + ")");
     }
@@ -199,8 +200,8 @@ SVX_API double SPREADING_AT(double sigma0, double slope, double v0, double v)
 {
     double out = 0;
     svx::guarded(SVXBROAD_status(), "SPREADING_AT", [&] {
-        out = static_cast<double>(rounded(spreadingAt(finite(sigma0, "sigma0"), finite(slope, "slope"),
-                                                      finite(v0, "v0"), finite(v, "v"))));
+        out = static_cast<double>(
+            rounded(spreadingAt(finite(sigma0, "sigma0"), finite(slope, "slope"), finite(v0, "v0"), finite(v, "v"))));
     });
     return out;
 }

@@ -43,8 +43,8 @@
  * calibration at the peak).  sigma := the square root of the observed
  * variance minus that one, or 0 when the peak is not wider than the
  * standard's own dispersity makes it. */
-SVX_API void SPREADING_OF_STANDARD(const double* v, const double* h, int32_t n, double dispersity,
-                                   double lnSlope, double* center, double* sigma);
+SVX_API void SPREADING_OF_STANDARD(const double* v, const double* h, int32_t n, double dispersity, double lnSlope,
+                                   double* center, double* sigma);
 
 /* The spreading sigma(v) through the spreadings sigma[0..n-1] of standards
  * at the volumes v[0..n-1]: v0 := the mean volume; linear = 0: the constant
@@ -75,8 +75,7 @@ SVX_API double SPREADING_AT(double sigma0, double slope, double v0, double v);
  * nothing is spread).  iterations := the iterations made, rmsResidual :=
  * the root mean square of h - (G * W) at the end (either may be null). */
 SVX_API void BROADENING_DECONVOLUTION(const double* v, const double* h, int32_t n, double noise, double sigma0,
-                                      double slope, double v0, double* w, int32_t* iterations,
-                                      double* rmsResidual);
+                                      double slope, double v0, double* w, int32_t* iterations, double* rmsResidual);
 
 /* The analytic corrections of the averages for a constant Gaussian
  * spreading sigma and a linear calibration ln M = D - K v (K > 0), after

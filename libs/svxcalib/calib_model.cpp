@@ -53,7 +53,8 @@ std::vector<long double> householderSolve(std::vector<long double> A, std::vecto
             for (std::size_t i = j; i < m; ++i) set(i, get(i) - f * A[i * k + j]);
         };
         for (std::size_t c = j + 1; c < k; ++c)
-            reflect([&](std::size_t i) { return A[i * k + c]; }, [&](std::size_t i, long double x) { A[i * k + c] = x; });
+            reflect([&](std::size_t i) { return A[i * k + c]; },
+                    [&](std::size_t i, long double x) { A[i * k + c] = x; });
         reflect([&](std::size_t i) { return y[i]; }, [&](std::size_t i, long double x) { y[i] = x; });
     }
     // Back substitution with R (diagonal in diag, above it in A).
@@ -81,8 +82,8 @@ std::string modelName(int code)
     if (code == ModelLinear) return "linear";
     if (code == ModelSpline) return "spline";
     if (code >= ModelPolyMin && code <= ModelPolyMax) return "poly" + std::to_string(code);
-    fail(SVX_ERR_ARGUMENT, "the calibration model " + std::to_string(code) +
-                               " is unknown (1 linear, 2..7 polynomial degree, 8 spline)");
+    fail(SVX_ERR_ARGUMENT,
+         "the calibration model " + std::to_string(code) + " is unknown (1 linear, 2..7 polynomial degree, 8 spline)");
 }
 
 Model Model::fit(std::span<const long double> volumes, std::span<const long double> lgMp, int code)
@@ -91,15 +92,15 @@ Model Model::fit(std::span<const long double> volumes, std::span<const long doub
     if (volumes.size() != lgMp.size()) fail(SVX_ERR_ARGUMENT, "the volumes and lg Mp differ in count");
     const std::size_t m = volumes.size();
     if (m > static_cast<std::size_t>(MessCapacity))
-        fail(SVX_ERR_CAPACITY, std::to_string(m) + " calibration points exceed the capacity of " +
-                                   std::to_string(MessCapacity));
+        fail(SVX_ERR_CAPACITY,
+             std::to_string(m) + " calibration points exceed the capacity of " + std::to_string(MessCapacity));
     for (std::size_t i = 0; i < m; ++i)
         if (!std::isfinite(volumes[i]) || !std::isfinite(lgMp[i]))
             fail(SVX_ERR_ARGUMENT, "calibration point " + std::to_string(i + 1) + " is not a finite number");
     const std::size_t needed = code == ModelLinear ? 2 : code == ModelSpline ? 3 : std::size_t(code) + 1;
     if (m < needed)
-        fail(SVX_ERR_ARGUMENT, "the " + name + " calibration needs at least " + std::to_string(needed) +
-                                   " points; " + std::to_string(m) + " given");
+        fail(SVX_ERR_ARGUMENT, "the " + name + " calibration needs at least " + std::to_string(needed) + " points; " +
+                                   std::to_string(m) + " given");
 
     Model md;
     md.code_ = code;
@@ -115,7 +116,8 @@ Model Model::fit(std::span<const long double> volumes, std::span<const long doub
         }
         bool distinct = false;
         for (std::size_t i = 1; i < m && !distinct; ++i) distinct = (*x)[long(i + 1)].value() != (*x)[1].value();
-        if (!distinct) fail(SVX_ERR_ZERO_DIVISOR, "all calibration points have one elution volume; no line can be fitted");
+        if (!distinct)
+            fail(SVX_ERR_ZERO_DIVISOR, "all calibration points have one elution volume; no line can be fitted");
         const signa::CalibrationLine line = signa::fitCalibrationLine(x->first(), y->first(), long(m));
         md.D_ = line.D;
         md.K_ = line.K;
@@ -152,7 +154,8 @@ Model Model::fit(std::span<const long double> volumes, std::span<const long doub
     mean /= static_cast<long double>(m);
     long double scale = 0;
     for (long double v : volumes) scale = std::max(scale, std::fabs(v - mean));
-    if (scale == 0) fail(SVX_ERR_ARGUMENT, "all calibration points have one elution volume; no " + name + " can be fitted");
+    if (scale == 0)
+        fail(SVX_ERR_ARGUMENT, "all calibration points have one elution volume; no " + name + " can be fitted");
     md.centre_ = mean;
     md.scale_ = scale;
     std::vector<long double> A(m * k);
@@ -173,7 +176,10 @@ long double Model::lgM(long double v) const
         std::size_t lo = 0, hi = n - 1;  // the bisection of the interpolation library
         while (hi - lo > 1) {
             const std::size_t mid = (hi + lo) / 2;
-            if (sx_[mid] > v) hi = mid; else lo = mid;
+            if (sx_[mid] > v)
+                hi = mid;
+            else
+                lo = mid;
         }
         const long double h = sx_[hi] - sx_[lo];
         const long double a = (sx_[hi] - v) / h, b = (v - sx_[lo]) / h;
@@ -193,7 +199,10 @@ long double Model::slope(long double v) const
         std::size_t lo = 0, hi = n - 1;
         while (hi - lo > 1) {
             const std::size_t mid = (hi + lo) / 2;
-            if (sx_[mid] > v) hi = mid; else lo = mid;
+            if (sx_[mid] > v)
+                hi = mid;
+            else
+                lo = mid;
         }
         const long double h = sx_[hi] - sx_[lo];
         const long double a = (sx_[hi] - v) / h, b = (v - sx_[lo]) / h;
@@ -254,7 +263,10 @@ void Model::requireFalling(long double from, long double to) const
         long double lo = xs[i - 1], hi = xs[i];
         for (int it = 0; it < 80; ++it) {
             const long double mid = 0.5L * (lo + hi);
-            if ((slope(mid) < 0) == startFalling) lo = mid; else hi = mid;
+            if ((slope(mid) < 0) == startFalling)
+                lo = mid;
+            else
+                hi = mid;
         }
         const long double at = 0.5L * (lo + hi);
         fail(SVX_ERR_ARGUMENT, "the " + name + " calibration does not fall over the sample's range " + range +

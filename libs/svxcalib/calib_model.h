@@ -66,9 +66,9 @@ public:
 private:
     int code_ = ModelLinear;
     std::vector<long double> v_, y_;
-    Real D_, K_;                       // linear
-    long double centre_ = 0, scale_ = 1;  // polynomial basis
-    std::vector<long double> coef_;       // in t, lowest power first
+    Real D_, K_;                              // linear
+    long double centre_ = 0, scale_ = 1;      // polynomial basis
+    std::vector<long double> coef_;           // in t, lowest power first
     std::vector<long double> sx_, sy_, sy2_;  // spline nodes (increasing) and second derivatives
 };
 

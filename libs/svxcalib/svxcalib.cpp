@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "libs/svxcalib/calib_model.h"
 #include "files/core/calibrationfile.h"
 #include "files/core/fileerror.h"
+#include "libs/svxcalib/calib_model.h"
 #include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXCALIB)
@@ -48,8 +48,8 @@ SVX_API int16_t SVXCALIB_MODEL_CODE(const char* name)
         const std::string s = need(name, "name");
         const auto c = svx::calib::modelFromName(s);
         if (!c)
-            throw LibError(SVX_ERR_ARGUMENT, "the calibration model \"" + s +
-                                                 "\" is unknown (linear, poly2..poly7 or spline)");
+            throw LibError(SVX_ERR_ARGUMENT,
+                           "the calibration model \"" + s + "\" is unknown (linear, poly2..poly7 or spline)");
         code = static_cast<int16_t>(*c);
     });
     return code;
@@ -140,7 +140,8 @@ SVX_API void SVXCALIB_POINT_DATA(const SvxCalibModel* m, double* volumes, double
 SVX_API double SVXCALIB_R2(const SvxCalibModel* m)
 {
     double r = kNaN;
-    svx::guarded(SVXCALIB_status(), "SVXCALIB_R2", [&] { r = static_cast<double>(need(m, "model")->model.rSquared()); });
+    svx::guarded(SVXCALIB_status(), "SVXCALIB_R2",
+                 [&] { r = static_cast<double>(need(m, "model")->model.rSquared()); });
     return r;
 }
 

@@ -64,33 +64,33 @@ typedef struct SvxSliceAverages {
 
 /* The code of "linear", "poly2".."poly7" or "spline"; 0 (and
  * SVX_ERR_ARGUMENT) for any other name. */
-SVX_API int16_t SVXCALIB_MODEL_CODE(const char *name);
+SVX_API int16_t SVXCALIB_MODEL_CODE(const char* name);
 /* The name of a model code; "" (and SVX_ERR_ARGUMENT) for a bad code.  The
  * text is static. */
-SVX_API const char *SVXCALIB_MODEL_NAME(int16_t model);
+SVX_API const char* SVXCALIB_MODEL_NAME(int16_t model);
 
 /* Fits the model to n points (any order). */
-SVX_API SvxCalibModel *SVXCALIB_FIT(const double *volumes, const double *lgMp, int32_t n, int16_t model);
+SVX_API SvxCalibModel* SVXCALIB_FIT(const double* volumes, const double* lgMp, int32_t n, int16_t model);
 /* Fits the model to every line of a calibration file (".kal"). */
-SVX_API SvxCalibModel *SVXCALIB_FIT_FILE(const char *calibrationFile, int16_t model);
-SVX_API void SVXCALIB_FREE(SvxCalibModel *m);
+SVX_API SvxCalibModel* SVXCALIB_FIT_FILE(const char* calibrationFile, int16_t model);
+SVX_API void SVXCALIB_FREE(SvxCalibModel* m);
 
-SVX_API int16_t SVXCALIB_MODEL(const SvxCalibModel *m);
+SVX_API int16_t SVXCALIB_MODEL(const SvxCalibModel* m);
 /* The number of fitted points and, in their input (file) order, their
  * volumes, lg Mp and residuals lg Mp - lg M(v); each array holds
  * SVXCALIB_POINTS values. */
-SVX_API int32_t SVXCALIB_POINTS(const SvxCalibModel *m);
-SVX_API void SVXCALIB_POINT_DATA(const SvxCalibModel *m, double *volumes, double *lgMp, double *residuals);
+SVX_API int32_t SVXCALIB_POINTS(const SvxCalibModel* m);
+SVX_API void SVXCALIB_POINT_DATA(const SvxCalibModel* m, double* volumes, double* lgMp, double* residuals);
 /* 1 - SSres/SStot over the fitted points; NaN when all lg Mp are equal. */
-SVX_API double SVXCALIB_R2(const SvxCalibModel *m);
+SVX_API double SVXCALIB_R2(const SvxCalibModel* m);
 
 /* lg M(v) and d lg M / dv at n volumes (out may be the same array as v). */
-SVX_API void SVXCALIB_LG_M(const SvxCalibModel *m, const double *v, double *out, int32_t n);
-SVX_API void SVXCALIB_SLOPE(const SvxCalibModel *m, const double *v, double *out, int32_t n);
+SVX_API void SVXCALIB_LG_M(const SvxCalibModel* m, const double* v, double* out, int32_t n);
+SVX_API void SVXCALIB_SLOPE(const SvxCalibModel* m, const double* v, double* out, int32_t n);
 
 /* 1 when lg M falls strictly over [from, to], else 0 with SVX_ERR_ARGUMENT
  * and a text naming where the slope changes sign. */
-SVX_API uint8_t SVXCALIB_CHECK_FALLING(const SvxCalibModel *m, double from, double to);
+SVX_API uint8_t SVXCALIB_CHECK_FALLING(const SvxCalibModel* m, double from, double to);
 
 /* The evaluation of the eluogram h[1..n] on the equidistant, increasing
  * volumes v[1..n] through the model: masses[1..n], distribution[2..n] per
@@ -103,10 +103,10 @@ SVX_API uint8_t SVXCALIB_CHECK_FALLING(const SvxCalibModel *m, double from, doub
  * parabola in ln M through the highest distribution value inside the limits
  * and its neighbours.  markHouwinkA: null, or the exponent a of
  * [eta] = K M^a for Mv = (sum q M^a / sum q)^(1/a). */
-SVX_API void SVXCALIB_SLICES(const SvxCalibModel *m, PMess v, PMess h, int16_t n, Real vA, Real vB,
-                             const double *markHouwinkA, PMess masses, PMess distribution, SvxSliceAverages *out);
+SVX_API void SVXCALIB_SLICES(const SvxCalibModel* m, PMess v, PMess h, int16_t n, Real vA, Real vB,
+                             const double* markHouwinkA, PMess masses, PMess distribution, SvxSliceAverages* out);
 
 SVX_API int16_t SVXCALIB_LASTERROR(void);
-SVX_API const char *SVXCALIB_LASTERRORTEXT(void);
+SVX_API const char* SVXCALIB_LASTERRORTEXT(void);
 
 #endif

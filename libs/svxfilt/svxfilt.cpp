@@ -4,8 +4,8 @@
 
 #include "files/core/family.h"
 #include "files/core/recordfile.h"
-#include "types/svxstatus.h"
 #include "files/core/textfile.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXFILT)
 
@@ -40,8 +40,8 @@ bool readable(const std::string& path, const KindInfo& k)
         // the start of the file is read (at most 4 lines of 48 characters
         // plus their line ends are expected; a longer start still holds them).
         const std::vector<std::uint8_t> start = elvano::files::readFileStart(path, 64 * 1024);
-        std::vector<std::string> lines = elvano::files::splitTextLines(
-            std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+        std::vector<std::string> lines =
+            elvano::files::splitTextLines(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
         std::size_t checked = 0;
         for (const std::string& line : lines) {
             if (checked == CalibrationLinesRead) break;

@@ -9,10 +9,10 @@
 #include "files/core/calibrationfile.h"
 #include "files/core/family.h"
 #include "files/core/recordfile.h"
-#include "types/scitext.h"
-#include "libs/svxstat1/svxstat1.h"
-#include "types/svxstatus.h"
 #include "files/core/textfile.h"
+#include "libs/svxstat1/svxstat1.h"
+#include "types/scitext.h"
+#include "types/svxstatus.h"
 
 namespace svx::hmm {
 
@@ -25,8 +25,7 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 // Turns a failure reported by SVXSTAT1 into a library error.
 void checkStat1(const std::string& what)
 {
-    if (SVXSTAT1_LASTERROR() != 0)
-        fail(SVX_ERR_NUMERIC, what + ": " + std::string(SVXSTAT1_LASTERRORTEXT()));
+    if (SVXSTAT1_LASTERROR() != 0) fail(SVX_ERR_NUMERIC, what + ": " + std::string(SVXSTAT1_LASTERRORTEXT()));
 }
 
 }  // namespace
@@ -150,7 +149,8 @@ void spline(const MessView& x, const MessView& y, int n, long double yp1, long d
             un = real((3.0L / h) * (ypn - (static_cast<long double>(at(Y, n)) - at(Y, n - 1)) / h));
         }
         at(S2, n) = real((un - qn * at(U, n - 1)) / (qn * at(S2, n - 1) + 1.0L));
-        for (int k = n - 1; k >= 1; --k) at(S2, k) = real(static_cast<long double>(at(S2, k)) * at(S2, k + 1) + at(U, k));
+        for (int k = n - 1; k >= 1; --k)
+            at(S2, k) = real(static_cast<long double>(at(S2, k)) * at(S2, k + 1) + at(U, k));
     } catch (const RealRangeError&) {
         for (int i = 1; i <= n; ++i) y2[i] = S2[std::size_t(i)];
         throw;
@@ -202,7 +202,6 @@ void shiftColumn(const MessView& G, int count, int k0)
 // ---------------------------------------------------------------- objective
 
 namespace {
-
 
 // roundToReal((a - b) / h) for Reals a, b and h held as doubles: by way of
 // roundRealQuotient when the difference is exact in double (then the long
@@ -261,12 +260,14 @@ int bisect(const PreparedSample& p, long double x)
     const double yl = p.y[lo], yh = p.y[hi], y2l = p.y2[lo], y2h = p.y2[hi], hh6 = h * h / 6;
     const double A3 = A * A * A, B3 = B * B * B;
     const double cubic = A * yl + B * yh + ((A3 - A) * y2l + (B3 - B) * y2h) * hh6;
-    const double M = std::fabs(A * yl) + std::fabs(B * yh) +
-                     ((std::fabs(A3) + std::fabs(A)) * std::fabs(y2l) + (std::fabs(B3) + std::fabs(B)) * std::fabs(y2h)) * hh6;
+    const double M =
+        std::fabs(A * yl) + std::fabs(B * yh) +
+        ((std::fabs(A3) + std::fabs(A)) * std::fabs(y2l) + (std::fabs(B3) + std::fabs(B)) * std::fabs(y2h)) * hh6;
     double r;
     if (M > 0x1p-900 && roundToRealWithin(cubic, M * 0x1p-47, r)) return r;
     const long double Al = A, Bl = B;
-    return roundToRealDouble(Al * yl + Bl * yh + ((Al * Al * Al - Al) * y2l + (Bl * Bl * Bl - Bl) * y2h) * p.hh[lo] / 6.0L);
+    return roundToRealDouble(Al * yl + Bl * yh +
+                             ((Al * Al * Al - Al) * y2l + (Bl * Bl * Bl - Bl) * y2h) * p.hh[lo] / 6.0L);
 }
 
 // roundToReal(objectiveLog(g)) for a spline value g (a Real).  glibc's double
@@ -533,10 +534,7 @@ void extrapolate_sample(const PreparedSample& p, long double sigma, const MessVi
     }
 }
 
-std::string pkaLine(Real D, Real K, Real sigma)
-{
-    return formatSci(D) + " " + formatSci(K) + " " + formatSci(sigma);
-}
+std::string pkaLine(Real D, Real K, Real sigma) { return formatSci(D) + " " + formatSci(K) + " " + formatSci(sigma); }
 
 Result desmear_sample(const std::string& inFile, const std::string& kalFile, PMess v1, PMess ev, PMess grev)
 {

@@ -87,13 +87,13 @@ void shiftColumn(const MessView& G, int count, int k0);
 
 // The data of one desmearing run that the objective reads.
 struct Sample {
-    MessView v;     // elution volumes v[1..n]
-    MessView E;     // eluogram E[1..n]
-    MessView G;     // shifted light-scattering molar masses G[1..n]
-    MessView G2;    // second derivatives of the natural spline of G over v
+    MessView v;   // elution volumes v[1..n]
+    MessView E;   // eluogram E[1..n]
+    MessView G;   // shifted light-scattering molar masses G[1..n]
+    MessView G2;  // second derivatives of the natural spline of G over v
     int n = 0;
-    Real D, K;      // calibration line
-    Real va, ve;    // fit range, both ends included
+    Real D, K;    // calibration line
+    Real va, ve;  // fit range, both ends included
 };
 
 // Objective of the simplex fit at sigma: the sum over the points i = 1..n with
@@ -110,11 +110,11 @@ Real func(const Sample& s, long double sigma);
 struct PreparedSample {
     int n = 0;
     std::vector<double> x, y, y2, e;
-    std::vector<double> h;         // h[k]: Real(x[k+1] - x[k]); NaN when that has no Real form
-    std::vector<long double> hh;   // h[k] * h[k]
-    std::vector<double> rh;        // 1 / h[k] rounded to double
-    std::vector<double> lnEd;      // ln|e[i]| (glibc's log, within 0.52 ulp), 0 where e[i] is 0
-    bool increasing = true;        // x increases strictly
+    std::vector<double> h;        // h[k]: Real(x[k+1] - x[k]); NaN when that has no Real form
+    std::vector<long double> hh;  // h[k] * h[k]
+    std::vector<double> rh;       // 1 / h[k] rounded to double
+    std::vector<double> lnEd;     // ln|e[i]| (glibc's log, within 0.52 ulp), 0 where e[i] is 0
+    bool increasing = true;       // x increases strictly
     long double D = 0, K = 0, va = 0, ve = 0;
 };
 PreparedSample prepareSample(const Sample& s);
@@ -127,7 +127,7 @@ Real func(const PreparedSample& p, long double sigma);
 // Downhill simplex of three coordinates and four vertices.
 inline constexpr int kDims = 3;
 inline constexpr int kVertices = kDims + 1;
-using Vertex = std::array<Real, kDims + 1>;        // coordinates 1..kDims
+using Vertex = std::array<Real, kDims + 1>;         // coordinates 1..kDims
 using Simplex = std::array<Vertex, kVertices + 1>;  // vertices 1..kVertices
 using Values = std::array<Real, kVertices + 1>;     // objective per vertex
 using Objective = std::function<Real(const Vertex&)>;

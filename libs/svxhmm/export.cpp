@@ -18,8 +18,7 @@
 
 SVXHMM_DEFINE_STATUS(SVXHMM_LIBRARY)
 
-SVX_API void DESMEAR_SAMPLE(const char* InFile, const char* KalFile, PMess* v1, PMess* ev, PMess* grev,
-                            int16_t* anz1)
+SVX_API void DESMEAR_SAMPLE(const char* InFile, const char* KalFile, PMess* v1, PMess* ev, PMess* grev, int16_t* anz1)
 {
     svx::guarded(SVXHMM_STATUS_OF(SVXHMM_LIBRARY)(), "DESMEAR_SAMPLE", [&] {
         if (!InFile || !KalFile || !v1 || !ev || !grev || !anz1)

@@ -47,8 +47,7 @@
 #include "types/svxtypes.h"
 #endif
 
-SVX_API void DESMEAR_SAMPLE(const char* InFile, const char* KalFile, PMess* v1, PMess* ev, PMess* grev,
-                            int16_t* anz1);
+SVX_API void DESMEAR_SAMPLE(const char* InFile, const char* KalFile, PMess* v1, PMess* ev, PMess* grev, int16_t* anz1);
 SVX_API int16_t SVXHMM_LASTERROR(void);
 SVX_API const char* SVXHMM_LASTERRORTEXT(void);
 

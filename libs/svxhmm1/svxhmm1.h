@@ -19,8 +19,7 @@
 #include "types/svxtypes.h"
 #endif
 
-SVX_API void DESMEAR_SAMPLE(const char* InFile, const char* KalFile, PMess* v1, PMess* ev, PMess* grev,
-                            int16_t* anz1);
+SVX_API void DESMEAR_SAMPLE(const char* InFile, const char* KalFile, PMess* v1, PMess* ev, PMess* grev, int16_t* anz1);
 SVX_API int16_t SVXHMM1_LASTERROR(void);
 SVX_API const char* SVXHMM1_LASTERRORTEXT(void);
 

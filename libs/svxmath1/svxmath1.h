@@ -50,11 +50,11 @@
 #include "types/svxtypes.h"
 #endif
 
-SVX_API void FOUR1(PMess *data, int16_t count, int16_t direction);
-SVX_API void REALFT(PMess *data, int16_t n, int16_t direction);
-SVX_API void SMOOFT(PMess *y, int16_t n, Real window);
+SVX_API void FOUR1(PMess* data, int16_t count, int16_t direction);
+SVX_API void REALFT(PMess* data, int16_t n, int16_t direction);
+SVX_API void SMOOFT(PMess* y, int16_t n, Real window);
 
 SVX_API int16_t SVXMATH1_LASTERROR(void);
-SVX_API const char *SVXMATH1_LASTERRORTEXT(void);
+SVX_API const char* SVXMATH1_LASTERRORTEXT(void);
 
 #endif

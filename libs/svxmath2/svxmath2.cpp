@@ -173,8 +173,7 @@ PeakResult fitPeak(PMess xs, PMess ys, int n, bool removeBaseline)
     return {median, width, area};
 }
 
-void runFit(const char* name, PMess* X, PMess* Y, int16_t n, Real* median, Real* width, Real* area,
-            bool removeBaseline)
+void runFit(const char* name, PMess* X, PMess* Y, int16_t n, Real* median, Real* width, Real* area, bool removeBaseline)
 {
     const bool ok = svx::guarded(SVXMATH2_status(), name, [&] {
         if (!X || !*X || !Y || !*Y) throw LibError(SVX_ERR_ARGUMENT, "a curve pointer is null");

@@ -244,8 +244,8 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
     for (int i = 1; i < n; ++i) {
         const long double lo = x(i), hi = x(i + 1);
         if (hi == lo)
-            throw LibError(SVX_ERR_ZERO_DIVISOR, "abscissae " + std::to_string(i) + " and " +
-                                                     std::to_string(i + 1) + " are equal");
+            throw LibError(SVX_ERR_ZERO_DIVISOR,
+                           "abscissae " + std::to_string(i) + " and " + std::to_string(i + 1) + " are equal");
         if ((hi > lo) != rising)
             throw LibError(SVX_ERR_ARGUMENT, "abscissae change direction at index " + std::to_string(i + 1));
     }
@@ -282,8 +282,8 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
         }
         y2prev = ratio(sig, 1.0, p);  // R((sig - 1) / p)
         y2[i] = y2prev;
-        const long double ui = realOf((yn - yi) / (static_cast<long double>(xn) - xi) -
-                                      (yi - ym) / (static_cast<long double>(xi) - xm));
+        const long double ui =
+            realOf((yn - yi) / (static_cast<long double>(xn) - xi) - (yi - ym) / (static_cast<long double>(xi) - xm));
         // u = R((6 ui / (xn - xm) - sig * uprev) / p): the first term passes
         // through four roundings (6 ui is exact), the second through three;
         // with p >= 1 the sum of their magnitudes bounds that of the quotient.
@@ -422,8 +422,8 @@ Real splineValue(PMess xa, PMess ya, PMess y2a, int n, std::uint64_t xraw)
     } else {
         hd = svx::roundRealSum(hid, -lod);
         if (hd == 0.0)
-            throw LibError(SVX_ERR_ZERO_DIVISOR, "abscissae " + std::to_string(klo) + " and " +
-                                                     std::to_string(khi) + " are equal");
+            throw LibError(SVX_ERR_ZERO_DIVISOR,
+                           "abscissae " + std::to_string(klo) + " and " + std::to_string(khi) + " are equal");
         a = ratio(hid, xd, hd);
         b = ratio(xd, lod, hd);
     }
@@ -450,8 +450,7 @@ Real splineValue(PMess xa, PMess ya, PMess y2a, int n, std::uint64_t xraw)
             return packNormal(r);
     }
     const long double h = hd, al = a, bl = b;
-    return Real(al * ylo + bl * yhi +
-                ((al * al * al - al) * y2lo + (bl * bl * bl - bl) * y2hi) * (h * h) / 6.0L);
+    return Real(al * ylo + bl * yhi + ((al * al * al - al) * y2lo + (bl * bl * bl - bl) * y2hi) * (h * h) / 6.0L);
 }
 
 void polint(PMess xap, PMess yap, int n, long double x, long double& yOut, long double& dyOut)

@@ -49,11 +49,11 @@
 #include "types/svxtypes.h"
 #endif
 
-SVX_API void POLINT(PMess xa, PMess ya, int16_t n, Real x, Real *y, Real *dy);
-SVX_API void SPLINE(PMess *x, PMess *y, int16_t n, Real yp1, Real ypn, PMess *y2);
-SVX_API Real SPLINEVALUE(PMess *xa, PMess *ya, PMess *y2a, int16_t n, Real x);
+SVX_API void POLINT(PMess xa, PMess ya, int16_t n, Real x, Real* y, Real* dy);
+SVX_API void SPLINE(PMess* x, PMess* y, int16_t n, Real yp1, Real ypn, PMess* y2);
+SVX_API Real SPLINEVALUE(PMess* xa, PMess* ya, PMess* y2a, int16_t n, Real x);
 
 SVX_API int16_t SVXMATH3_LASTERROR(void);
-SVX_API const char *SVXMATH3_LASTERRORTEXT(void);
+SVX_API const char* SVXMATH3_LASTERRORTEXT(void);
 
 #endif

@@ -21,8 +21,8 @@ void gaussianModel(Real x, const Vec& q, Real& value, Vec& derivatives)
     derivatives[3] = fac.value() * u.value() / q[3].value();
 }
 
-void curvatureAndGradient(const Real* x, const Real* y, const Real* sigma, int count, const Vec& q,
-                          const Order& order, int fitCount, Mat& curvature, Vec& beta, Real& chiSquared)
+void curvatureAndGradient(const Real* x, const Real* y, const Real* sigma, int count, const Vec& q, const Order& order,
+                          int fitCount, Mat& curvature, Vec& beta, Real& chiSquared)
 {
     for (int j = 1; j <= fitCount; ++j) {
         for (int k = 1; k <= j; ++k) curvature[j][k] = Real(0);
@@ -39,8 +39,7 @@ void curvatureAndGradient(const Real* x, const Real* y, const Real* sigma, int c
         const Real r = y[i].value() - m.value();
         for (int j = 1; j <= fitCount; ++j) {
             const Real t = d[order[j]].value() * w.value();
-            for (int k = 1; k <= j; ++k)
-                curvature[j][k] = curvature[j][k].value() + t.value() * d[order[k]].value();
+            for (int k = 1; k <= j; ++k) curvature[j][k] = curvature[j][k].value() + t.value() * d[order[k]].value();
             beta[j] = beta[j].value() + r.value() * t.value();
         }
         chiSquared = chiSquared.value() + r.value() * r.value() * w.value();
@@ -153,8 +152,8 @@ Order completeOrder(const Order& given, int paramCount, int fitCount)
 
 }  // namespace
 
-void step(const Problem& p, Vec& params, Order& order, Mat& covariance, Mat& curvature, Real& chiSquared,
-          Real& lambda, FitState& state, bool& singular)
+void step(const Problem& p, Vec& params, Order& order, Mat& covariance, Mat& curvature, Real& chiSquared, Real& lambda,
+          FitState& state, bool& singular)
 {
     if (p.count < 1) refuse("count " + std::to_string(p.count) + " is below 1");
     if (p.paramCount < 1 || p.paramCount > kMaxParams)

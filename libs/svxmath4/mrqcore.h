@@ -26,8 +26,8 @@ void gaussianModel(Real x, const Vec& q, Real& value, Vec& derivatives);
 
 // Curvature matrix (fitCount x fitCount), gradient and chi-squared of the
 // data at q for the parameters order[1..fitCount].
-void curvatureAndGradient(const Real* x, const Real* y, const Real* sigma, int count, const Vec& q,
-                          const Order& order, int fitCount, Mat& curvature, Vec& beta, Real& chiSquared);
+void curvatureAndGradient(const Real* x, const Real* y, const Real* sigma, int count, const Vec& q, const Order& order,
+                          int fitCount, Mat& curvature, Vec& beta, Real& chiSquared);
 
 // Gauss-Jordan elimination with full pivoting of the m x m matrix a and the
 // right-hand side b: a becomes its inverse and b the solution.  A zero pivot
@@ -67,7 +67,7 @@ struct Problem {
 // the start parameters, a later call without a fit under way or with other
 // counts than the initial call.  singular is set when the Gauss-Jordan step
 // ended early; the call then goes on with what it had.
-void step(const Problem& p, Vec& params, Order& order, Mat& covariance, Mat& curvature, Real& chiSquared,
-          Real& lambda, FitState& state, bool& singular);
+void step(const Problem& p, Vec& params, Order& order, Mat& covariance, Mat& curvature, Real& chiSquared, Real& lambda,
+          FitState& state, bool& singular);
 
 }  // namespace svx::math4

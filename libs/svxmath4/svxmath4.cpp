@@ -29,9 +29,8 @@ void storeMatrix(const m4::Mat& m, Real* dst)
 
 }  // namespace
 
-SVX_API void MRQMIN(Real* x, Real* y, Real* sigma, int16_t count, Real* params, int16_t paramCount,
-                    int16_t* order, int16_t fitCount, Real* covariance, Real* curvature, Real* chiSquared,
-                    Real* lambda)
+SVX_API void MRQMIN(Real* x, Real* y, Real* sigma, int16_t count, Real* params, int16_t paramCount, int16_t* order,
+                    int16_t fitCount, Real* covariance, Real* curvature, Real* chiSquared, Real* lambda)
 {
     bool singular = false;
     const bool ok = svx::guarded(SVXMATH4_status(), "MRQMIN", [&] {
@@ -62,6 +61,7 @@ SVX_API void MRQMIN(Real* x, Real* y, Real* sigma, int16_t count, Real* params, 
         g_fit = fit;
     });
     if (ok && singular)
-        SVXMATH4_status().set(SVX_ERR_NUMERIC, "MRQMIN: the curvature matrix is singular; the elimination "
-                                               "ended early and the covariance is not valid");
+        SVXMATH4_status().set(SVX_ERR_NUMERIC,
+                              "MRQMIN: the curvature matrix is singular; the elimination "
+                              "ended early and the covariance is not valid");
 }

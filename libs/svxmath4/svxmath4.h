@@ -70,9 +70,8 @@
 #include "types/svxtypes.h"
 #endif
 
-SVX_API void MRQMIN(Real* x, Real* y, Real* sigma, int16_t count, Real* params, int16_t paramCount,
-                    int16_t* order, int16_t fitCount, Real* covariance, Real* curvature, Real* chiSquared,
-                    Real* lambda);
+SVX_API void MRQMIN(Real* x, Real* y, Real* sigma, int16_t count, Real* params, int16_t paramCount, int16_t* order,
+                    int16_t fitCount, Real* covariance, Real* curvature, Real* chiSquared, Real* lambda);
 
 SVX_API int16_t SVXMATH4_LASTERROR(void);
 SVX_API const char* SVXMATH4_LASTERRORTEXT(void);

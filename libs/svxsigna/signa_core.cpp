@@ -41,8 +41,8 @@ void requireIncreasing(const char* what, PMess x, long n)
         if (!(xv[i].value() > xv[i - 1].value())) {
             throw LibError(SVX_ERR_ARGUMENT, std::string(what) + " must increase strictly, but point " +
                                                  std::to_string(i) + " (" + numberText(xv[i]) +
-                                                 ") does not lie above point " + std::to_string(i - 1) +
-                                                 " (" + numberText(xv[i - 1]) + ")");
+                                                 ") does not lie above point " + std::to_string(i - 1) + " (" +
+                                                 numberText(xv[i - 1]) + ")");
         }
     }
 }
@@ -101,8 +101,8 @@ Averages averagesOver(PMess v, PMess masses, PMess w, long first, long last, Rea
         s2 = s2.value() + mi * mi * wi;
     }
     if (inside == 0) {
-        throw LibError(SVX_ERR_ARGUMENT, "no point of the curve lies inside the peak limits " +
-                                             numberText(vA) + " .. " + numberText(vB) + " ml");
+        throw LibError(SVX_ERR_ARGUMENT, "no point of the curve lies inside the peak limits " + numberText(vA) +
+                                             " .. " + numberText(vB) + " ml");
     }
     Averages r;
     r.mn = divide(s0.value(), sm1.value(), "the averages (the sum of w/M is 0)");

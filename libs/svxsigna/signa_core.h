@@ -71,7 +71,7 @@ struct PeakMaxima {
     Real vC;
     long iD = 0;  // indices of the maxima
     long iC = 0;
-    Real dMax;    // the maximum values
+    Real dMax;  // the maximum values
     Real cMax;
 };
 PeakMaxima peakMaxima(PMess B, PMess C, PMess D, long last);

@@ -5,9 +5,9 @@
 #include "files/core/family.h"
 #include "files/core/lallsfile.h"
 #include "files/core/peakfile.h"
-#include "types/svxstatus.h"
 #include "files/core/textfile.h"
 #include "files/core/tracefile.h"
+#include "types/svxstatus.h"
 
 namespace svx::signa {
 
@@ -90,13 +90,13 @@ DetectorSettings readDetectorSettings(const std::string& path)
     auto second = [&](std::size_t line) -> Real {
         if (lines.size() < line) {
             throw elvano::files::FileError(elvano::files::FileErrorKind::Format, path,
-                                   "the settings file has " + std::to_string(lines.size()) +
-                                       " lines; line " + std::to_string(line) + " is missing");
+                                           "the settings file has " + std::to_string(lines.size()) + " lines; line " +
+                                               std::to_string(line) + " is missing");
         }
         long double first = 0, value = 0;
         if (!elvano::files::readNumberCharNumber(lines[line - 1], first, value)) {
             throw elvano::files::FileError(elvano::files::FileErrorKind::Format, path,
-                                   "line " + std::to_string(line) + " does not hold two numbers");
+                                           "line " + std::to_string(line) + " does not hold two numbers");
         }
         return value;
     };

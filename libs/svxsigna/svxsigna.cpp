@@ -21,8 +21,8 @@ SVX_DEFINE_LIBRARY_STATUS(SVXSIGNA)
 namespace {
 
 using svx::LibError;
-using svx::requireCount;
 using svx::MessView;
+using svx::requireCount;
 using namespace svx::signa;
 
 constexpr long double kOpticalConstant = 4.097E-06L;
@@ -48,9 +48,8 @@ T* resultArgument(T* p, const char* name)
 void requireStaged(const char* what, long n)
 {
     if (n > kRecordBuffer) {
-        throw LibError(SVX_ERR_CAPACITY, std::string(what) + ": " + std::to_string(n) +
-                                             " points exceed the " + std::to_string(kRecordBuffer) +
-                                             " records of the file buffer");
+        throw LibError(SVX_ERR_CAPACITY, std::string(what) + ": " + std::to_string(n) + " points exceed the " +
+                                             std::to_string(kRecordBuffer) + " records of the file buffer");
     }
 }
 
@@ -141,10 +140,9 @@ SVX_API void UNIVERSAL_CALIBRATION(Real* D, Real* K, const char* calibrationFile
     });
 }
 
-SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* masses, PMess* distribution,
-                           int16_t n, Real /*injectedMass*/, Real /*flowRate*/, Real /*scaledLag*/, Real vA,
-                           Real vB, Real* Mn, Real* Mw, Real* Mz, const char* calibrationFile,
-                           const char* qzxFile)
+SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* masses, PMess* distribution, int16_t n,
+                           Real /*injectedMass*/, Real /*flowRate*/, Real /*scaledLag*/, Real vA, Real vB, Real* Mn,
+                           Real* Mw, Real* Mz, const char* calibrationFile, const char* qzxFile)
 {
     svx::guarded(SVXSIGNA_status(), "E_V_BERECHNEN", [&] {
         requireCount("E_V_BERECHNEN", n, 2);
@@ -208,8 +206,8 @@ SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* mass
 }
 
 SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, int16_t n, Real /*flowRate*/,
-                             Real /*scaledLag*/, Real c, Real a, Real b, Real* integral, const char* qzyFile,
-                             Real G0, Real att, Real refIndex, Real dndc, Real A2, Real angle, Real sigmaL)
+                             Real /*scaledLag*/, Real c, Real a, Real b, Real* integral, const char* qzyFile, Real G0,
+                             Real att, Real refIndex, Real dndc, Real A2, Real angle, Real sigmaL)
 {
     svx::guarded(SVXSIGNA_status(), "LALLS_BERECHNEN", [&] {
         requireCount("LALLS_BERECHNEN", n, 3);
@@ -249,8 +247,7 @@ SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, int16_t 
             const long double denominator = c.value() * (K.value() - 2.0L * A2.value() * r);
             if (denominator == 0.0L) {
                 throw LibError(SVX_ERR_ZERO_DIVISOR, "the light-scattering relation has the denominator 0 at point " +
-                                                         std::to_string(i) +
-                                                         " (injected mass 0, or K = 2*A2*R there)");
+                                                         std::to_string(i) + " (injected mass 0, or K = 2*A2*R there)");
             }
             (*M)[i] = r / denominator;
         }
@@ -264,9 +261,8 @@ SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, int16_t 
     });
 }
 
-SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* distribution, int16_t n, Real vA,
-                              Real vB, Real* Mn, Real* Mw, Real* Mz, const char* calibrationFile,
-                              const char* /*otherFile*/)
+SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* distribution, int16_t n, Real vA, Real vB,
+                              Real* Mn, Real* Mw, Real* Mz, const char* calibrationFile, const char* /*otherFile*/)
 {
     svx::guarded(SVXSIGNA_status(), "EXTRAPOLATED_MMD", [&] {
         requireCount("EXTRAPOLATED_MMD", n, 2);
@@ -353,17 +349,18 @@ MwdData readMwdData(const std::string& sample)
     }
     if (m.peaks.vD.value() > m.peaks.vC.value()) {
         throw LibError(SVX_ERR_ARGUMENT, "the light-scattering maximum at " + numberText(m.peaks.vD) +
-                                             " ml lies behind the concentration maximum at " +
-                                             numberText(m.peaks.vC) + " ml; no point lies between them");
+                                             " ml lies behind the concentration maximum at " + numberText(m.peaks.vC) +
+                                             " ml; no point lies between them");
     }
     m.range = lallsFitRange(m.B->first(), m.C->first(), m.D->first(), m.m2, m.peaks);
     const long usable = m.range.last - m.range.first + 1 - m.range.skipped;
     if (usable < 3) {
         throw LibError(SVX_ERR_ARGUMENT,
                        "the range from " + numberText((*m.B)[std::max(m.range.first, 1L)]) + " to " +
-                           numberText((*m.B)[std::max(m.range.last, 1L)]) + " ml around the light-scattering maximum at " +
-                           numberText(m.peaks.vD) + " ml and the concentration maximum at " + numberText(m.peaks.vC) +
-                           " ml holds " + std::to_string(std::max(usable, 0L)) +
+                           numberText((*m.B)[std::max(m.range.last, 1L)]) +
+                           " ml around the light-scattering maximum at " + numberText(m.peaks.vD) +
+                           " ml and the concentration maximum at " + numberText(m.peaks.vC) + " ml holds " +
+                           std::to_string(std::max(usable, 0L)) +
                            " point(s) with a molar mass (both values above 0); the line fit needs at least three");
     }
     return m;
@@ -371,8 +368,7 @@ MwdData readMwdData(const std::string& sample)
 
 }  // namespace
 
-SVX_API void MWD_BERECHNEN(Real* Mn, Real* Mw, Real* Mz, Real* vA, Real* vB, Real* /*flowRate*/,
-                           const char* sampleFile)
+SVX_API void MWD_BERECHNEN(Real* Mn, Real* Mw, Real* Mz, Real* vA, Real* vB, Real* /*flowRate*/, const char* sampleFile)
 {
     svx::guarded(SVXSIGNA_status(), "MWD_BERECHNEN", [&] {
         Real* mnOut = resultArgument(Mn, "Mn");

@@ -68,10 +68,9 @@ SVX_API void ELUATION_VOLUME(PMess* t, Real factor, int16_t n, Real offset);
  * unit ln M (distribution[2..n], after a second normalisation) and the
  * averages over the points 2..n with vA <= v <= vB.  injectedMass, flowRate
  * and scaledLag are accepted and not used.  n <= 1000. */
-SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* masses,
-                           PMess* distribution, int16_t n, Real injectedMass, Real flowRate,
-                           Real scaledLag, Real vA, Real vB, Real* Mn, Real* Mw, Real* Mz,
-                           const char* calibrationFile, const char* qzxFile);
+SVX_API void E_V_BERECHNEN(PMess* v, PMess* signal, PMess* baseline, PMess* masses, PMess* distribution, int16_t n,
+                           Real injectedMass, Real flowRate, Real scaledLag, Real vA, Real vB, Real* Mn, Real* Mw,
+                           Real* Mz, const char* calibrationFile, const char* qzxFile);
 
 /* result := the integral from a to b of the natural cubic spline through
  * (x[i], y[i]), i = 1..n (Simpson's rule, at most 20 passes, relative
@@ -93,18 +92,16 @@ SVX_API void MASSEN_NORMIERUNG(PMess* y, Real mass, int16_t n);
  * them).  Writes qzyFile (n Lalls records, n <= 1000) and integral := the
  * area of M between a and b over the first n - 1 points (n >= 3).
  * flowRate and scaledLag are accepted and not used. */
-SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, int16_t n, Real flowRate,
-                             Real scaledLag, Real c, Real a, Real b, Real* integral,
-                             const char* qzyFile, Real G0, Real att, Real refIndex, Real dndc,
-                             Real A2, Real angle, Real sigmaL);
+SVX_API void LALLS_BERECHNEN(PMess v, PMess scatter, PMess scatterBase, int16_t n, Real flowRate, Real scaledLag,
+                             Real c, Real a, Real b, Real* integral, const char* qzyFile, Real G0, Real att,
+                             Real refIndex, Real dndc, Real A2, Real angle, Real sigmaL);
 
 /* The distribution of an extrapolated trace: masses from the calibration
  * line, distribution[i] := |signal[i]*masses[i]*dv/(masses[i] - masses[i-1])|
  * for i = 2..n, and the averages over the points 2..n with vA <= v <= vB.
  * otherFile is accepted and not used. */
-SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* distribution,
-                              int16_t n, Real vA, Real vB, Real* Mn, Real* Mw, Real* Mz,
-                              const char* calibrationFile, const char* otherFile);
+SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* distribution, int16_t n, Real vA, Real vB,
+                              Real* Mn, Real* Mw, Real* Mz, const char* calibrationFile, const char* otherFile);
 
 /* The light-scattering distribution: reads the ".qzy" and ".qzx" siblings of
  * sampleFile, fits ln M over the range between the light-scattering and the
@@ -118,8 +115,7 @@ SVX_API void EXTRAPOLATED_MMD(PMess* v, PMess* signal, PMess* masses, PMess* dis
  * where both curves are at least half their maxima, whichever is wider, and
  * then every point of it enters the fit.  Fails when the range holds fewer
  * than three points with a molar mass. */
-SVX_API void MWD_BERECHNEN(Real* Mn, Real* Mw, Real* Mz, Real* vA, Real* vB, Real* flowRate,
-                           const char* sampleFile);
+SVX_API void MWD_BERECHNEN(Real* Mn, Real* Mw, Real* Mz, Real* vA, Real* vB, Real* flowRate, const char* sampleFile);
 
 /* The fit range MWD_BERECHNEN uses for the same files: the volumes of its
  * first and last point, the number of points that enter the fit, whether the

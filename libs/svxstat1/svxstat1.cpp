@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "types/svxstatus.h"
 #include "types/svxargs.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT1)
 
@@ -221,19 +221,18 @@ SVX_API void TIMES(PMess x, Real* median, Real* max, Real* min, int16_t* zaehler
     });
 }
 
-SVX_API void LINEAR_REGRESSION(PMess x, PMess y, int16_t n, uint8_t calc, PMess* abstand, Real* sigma,
-                               Real* median, Real* max, Real* min, int16_t* zaehler, Real* k, Real* d,
-                               Real* r, int16_t anz)
+SVX_API void LINEAR_REGRESSION(PMess x, PMess y, int16_t n, uint8_t calc, PMess* abstand, Real* sigma, Real* median,
+                               Real* max, Real* min, int16_t* zaehler, Real* k, Real* d, Real* r, int16_t anz)
 {
     svx::guarded(SVXSTAT1_status(), "LINEAR_REGRESSION", [&] {
         requirePointer(x, "x");
         requirePointer(y, "y");
         requirePointer(abstand, "abstand");
         requirePointer(*abstand, "abstand");
-        for (const void* p : {static_cast<const void*>(sigma), static_cast<const void*>(median),
-                              static_cast<const void*>(max), static_cast<const void*>(min),
-                              static_cast<const void*>(zaehler), static_cast<const void*>(k),
-                              static_cast<const void*>(d), static_cast<const void*>(r)})
+        for (const void* p :
+             {static_cast<const void*>(sigma), static_cast<const void*>(median), static_cast<const void*>(max),
+              static_cast<const void*>(min), static_cast<const void*>(zaehler), static_cast<const void*>(k),
+              static_cast<const void*>(d), static_cast<const void*>(r)})
             requirePointer(p, "a result");
         requireCount("point count", n, 1);
         try {

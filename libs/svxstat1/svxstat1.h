@@ -58,14 +58,12 @@
 SVX_API Real KORRELATION(PMess x, PMess y, int16_t n);
 SVX_API Real K_BER(PMess x, PMess y, int16_t n);
 SVX_API Real D_BER(PMess x, PMess y, int16_t n, Real k);
-SVX_API void SIGMA_BER(PMess x, PMess y, uint8_t calc, int16_t n, PMess *abstand, Real *sigma);
-SVX_API void TIMES(PMess x, Real *median, Real *max, Real *min, int16_t *zaehler, int16_t n, int16_t anz,
-                   Real unused);
-SVX_API void LINEAR_REGRESSION(PMess x, PMess y, int16_t n, uint8_t calc, PMess *abstand, Real *sigma,
-                               Real *median, Real *max, Real *min, int16_t *zaehler, Real *k, Real *d,
-                               Real *r, int16_t anz);
+SVX_API void SIGMA_BER(PMess x, PMess y, uint8_t calc, int16_t n, PMess* abstand, Real* sigma);
+SVX_API void TIMES(PMess x, Real* median, Real* max, Real* min, int16_t* zaehler, int16_t n, int16_t anz, Real unused);
+SVX_API void LINEAR_REGRESSION(PMess x, PMess y, int16_t n, uint8_t calc, PMess* abstand, Real* sigma, Real* median,
+                               Real* max, Real* min, int16_t* zaehler, Real* k, Real* d, Real* r, int16_t anz);
 
 SVX_API int16_t SVXSTAT1_LASTERROR(void);
-SVX_API const char *SVXSTAT1_LASTERRORTEXT(void);
+SVX_API const char* SVXSTAT1_LASTERRORTEXT(void);
 
 #endif

@@ -11,8 +11,7 @@ namespace {
 inline long double mag(const Real& v) { return std::fabs(v.value()); }
 }  // namespace
 
-void Initial(Integer Dimen, const TNmatrix& Coefficients, const TNvector& Constants, TNvector& Solution,
-             Byte& Error)
+void Initial(Integer Dimen, const TNmatrix& Coefficients, const TNvector& Constants, TNvector& Solution, Byte& Error)
 {
     Error = kSolved;
     if (Dimen < 1 || Dimen > TNArraySize) {
@@ -77,8 +76,7 @@ void BackwardsSub(Integer Dimen, const TNmatrix& Coefficients, const TNvector& C
     }
 }
 
-void Gaussian_Elimination(Integer Dimen, TNmatrix Coefficients, TNvector Constants, TNvector& Solution,
-                          Byte& Error)
+void Gaussian_Elimination(Integer Dimen, TNmatrix Coefficients, TNvector Constants, TNvector& Solution, Byte& Error)
 {
     Initial(Dimen, Coefficients, Constants, Solution, Error);
     if (Dimen > 1 && Error == kSolved) {

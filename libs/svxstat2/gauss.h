@@ -24,12 +24,10 @@ constexpr Byte kSingular = 2;      // no usable pivot
 // Solves Coefficients * Solution = Constants for Dimen unknowns.  The
 // coefficients and constants are taken by value, so the caller's arrays are
 // never changed.  Solution is written only when Error is 0.
-void Gaussian_Elimination(Integer Dimen, TNmatrix Coefficients, TNvector Constants, TNvector& Solution,
-                          Byte& Error);
+void Gaussian_Elimination(Integer Dimen, TNmatrix Coefficients, TNvector Constants, TNvector& Solution, Byte& Error);
 
 // The steps, exposed for the tests of the row exchange and the 1E-07 rule.
-void Initial(Integer Dimen, const TNmatrix& Coefficients, const TNvector& Constants, TNvector& Solution,
-             Byte& Error);
+void Initial(Integer Dimen, const TNmatrix& Coefficients, const TNvector& Constants, TNvector& Solution, Byte& Error);
 void UpperTriangular(Integer Dimen, TNmatrix& Coefficients, TNvector& Constants, Byte& Error);
 void Pivot(Integer Dimen, Integer ReferenceRow, TNmatrix& Coefficients, TNvector& Constants, Byte& Error);
 void EROswitch(TNvector& Row1, TNvector& Row2);

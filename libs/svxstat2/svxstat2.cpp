@@ -8,8 +8,8 @@
 #include <string>
 
 #include "libs/svxstat2/gauss.h"
-#include "types/svxstatus.h"
 #include "types/svxargs.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT2)
 
@@ -55,8 +55,8 @@ void requireDomain(const svx::MessView& v, int n, bool allowZero, const char* wh
     for (int i = 1; i <= n; ++i) {
         const long double e = v(i);
         if (e < 0.0L || (e == 0.0L && !allowZero))
-            throw LibError(SVX_ERR_ARGUMENT, std::string(what) + "[" + std::to_string(i) + "] = " +
-                                                 std::to_string(double(e)) + " is outside the domain of " +
+            throw LibError(SVX_ERR_ARGUMENT, std::string(what) + "[" + std::to_string(i) +
+                                                 "] = " + std::to_string(double(e)) + " is outside the domain of " +
                                                  (allowZero ? "the square root" : "the logarithm"));
     }
 }
@@ -131,19 +131,13 @@ void logRegression(int model, PMess xp, PMess yp, const Outputs& out)
     *out.a = Real(a);
 
     switch (model) {
-    case 1:
-        residuals(x, y, out, [&](long double v) { return pow10(a + b * v); });
-        break;
-    case 2:
-        residuals(x, y, out, [&](long double v) { return a + b * lg(v); });
-        break;
-    case 3:
-        residuals(x, y, out, [&](long double v) { return pow10(a + b * lg(v)); });
-        break;
+    case 1: residuals(x, y, out, [&](long double v) { return pow10(a + b * v); }); break;
+    case 2: residuals(x, y, out, [&](long double v) { return a + b * lg(v); }); break;
+    case 3: residuals(x, y, out, [&](long double v) { return pow10(a + b * lg(v)); }); break;
     default: {
         if (!(b > 0.0L))
-            throw LibError(SVX_ERR_ARGUMENT, "the fitted b = " + std::to_string(double(b)) +
-                                                 " is not positive, so a * b^x is undefined");
+            throw LibError(SVX_ERR_ARGUMENT,
+                           "the fitted b = " + std::to_string(double(b)) + " is not positive, so a * b^x is undefined");
         const long double lnb = std::log(b);
         residuals(x, y, out, [&](long double v) { return a * std::exp(v * lnb); });
         break;
@@ -173,7 +167,9 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
             sxy = R(sxy + xi * yi);
             sx2y = R(sx2y + xi * xi * yi);
         }
-        const long double rows[3][4] = {{static_cast<long double>(n), sx, sx2, sy}, {sx, sx2, sx3, sxy}, {sx2, sx3, sx4, sx2y}};
+        const long double rows[3][4] = {{static_cast<long double>(n), sx, sx2, sy},
+                                        {sx, sx2, sx3, sxy},
+                                        {sx2, sx3, sx4, sx2y}};
         for (int r = 0; r < 3; ++r) {
             for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = Real(rows[r][col]);
             k[r + 1] = Real(rows[r][3]);
@@ -191,7 +187,9 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
             sxy = R(sxy + xi * yi);
             syr = R(syr + yi * root);
         }
-        const long double rows[3][4] = {{static_cast<long double>(n), sx, sr, sy}, {sx, sx2, sx15, sxy}, {sr, sx15, sx, syr}};
+        const long double rows[3][4] = {{static_cast<long double>(n), sx, sr, sy},
+                                        {sx, sx2, sx15, sxy},
+                                        {sr, sx15, sx, syr}};
         for (int r = 0; r < 3; ++r) {
             for (int col = 0; col < 3; ++col) m[r + 1][col + 1] = Real(rows[r][col]);
             k[r + 1] = Real(rows[r][3]);
@@ -200,8 +198,8 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
     Byte error = 0;
     Gaussian_Elimination(3, m, k, solution, error);
     if (error != kSolved)
-        throw LibError(SVX_ERR_NUMERIC, "the normal equations are singular (solver error " +
-                                            std::to_string(int(error)) + ")");
+        throw LibError(SVX_ERR_NUMERIC,
+                       "the normal equations are singular (solver error " + std::to_string(int(error)) + ")");
     const long double a = solution[1].value(), b = solution[2].value(), c = solution[3].value();
     *out.a = Real(a);
     *out.b = Real(b);
@@ -215,8 +213,8 @@ void threeTermRegression(bool withRoot, PMess xp, PMess yp, const Outputs& out)
 // Runs one fit for an export: checks the arguments, and on any failure after
 // that leaves every output at 0 before the failure is reported.
 template <class Fit>
-void runFit(PMess x, PMess y, PMess* abstand, int n, Real* a, Real* b, Real* c, bool needC, Real* res,
-            Real* sigma, Fit fit)
+void runFit(PMess x, PMess y, PMess* abstand, int n, Real* a, Real* b, Real* c, bool needC, Real* res, Real* sigma,
+            Fit fit)
 {
     requirePointer(x, "x");
     requirePointer(y, "y");
@@ -263,32 +261,28 @@ void square_regression_2(PMess x, PMess y, PMess* abstand, Integer index, Real* 
 
 }  // namespace svx::stat2
 
-SVX_API void LOG_REGRESSION_1(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res,
-                              Real* sigma)
+SVX_API void LOG_REGRESSION_1(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res, Real* sigma)
 {
     logExport(1, "LOG_REGRESSION_1", x, y, abstand, index, a, b, res, sigma);
 }
 
-SVX_API void LOG_REGRESSION_2(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res,
-                              Real* sigma)
+SVX_API void LOG_REGRESSION_2(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res, Real* sigma)
 {
     logExport(2, "LOG_REGRESSION_2", x, y, abstand, index, a, b, res, sigma);
 }
 
-SVX_API void LOG_REGRESSION_3(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res,
-                              Real* sigma)
+SVX_API void LOG_REGRESSION_3(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res, Real* sigma)
 {
     logExport(3, "LOG_REGRESSION_3", x, y, abstand, index, a, b, res, sigma);
 }
 
-SVX_API void LOG_REGRESSION_4(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res,
-                              Real* sigma)
+SVX_API void LOG_REGRESSION_4(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res, Real* sigma)
 {
     logExport(4, "LOG_REGRESSION_4", x, y, abstand, index, a, b, res, sigma);
 }
 
-SVX_API void SQUARE_REGRESSION_1(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* c,
-                                 Real* res, Real* sigma)
+SVX_API void SQUARE_REGRESSION_1(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* c, Real* res,
+                                 Real* sigma)
 {
     svx::guarded(SVXSTAT2_status(), "SQUARE_REGRESSION_1", [&] {
         runFit(x, y, abstand, index, a, b, c, true, res, sigma,
@@ -301,21 +295,11 @@ SVX_API void NON_LINEAR_REGRESSION(PMess x, PMess y, PMess* abstand, int16_t ind
                                    Real* /*median*/)
 {
     switch (steu) {
-    case 1:
-        LOG_REGRESSION_1(x, y, abstand, index, a, b, res, sigma);
-        break;
-    case 2:
-        LOG_REGRESSION_2(x, y, abstand, index, a, b, res, sigma);
-        break;
-    case 3:
-        LOG_REGRESSION_3(x, y, abstand, index, a, b, res, sigma);
-        break;
-    case 4:
-        SQUARE_REGRESSION_1(x, y, abstand, index, a, b, c, res, sigma);
-        break;
-    case 5:
-        svx::stat2::square_regression_2(x, y, abstand, index, a, b, c, res, sigma);
-        break;
+    case 1: LOG_REGRESSION_1(x, y, abstand, index, a, b, res, sigma); break;
+    case 2: LOG_REGRESSION_2(x, y, abstand, index, a, b, res, sigma); break;
+    case 3: LOG_REGRESSION_3(x, y, abstand, index, a, b, res, sigma); break;
+    case 4: SQUARE_REGRESSION_1(x, y, abstand, index, a, b, c, res, sigma); break;
+    case 5: svx::stat2::square_regression_2(x, y, abstand, index, a, b, c, res, sigma); break;
     default:
         svx::guarded(SVXSTAT2_status(), "NON_LINEAR_REGRESSION", [&] {
             throw LibError(SVX_ERR_ARGUMENT, "unknown model " + std::to_string(steu) + " (expected 1..5)");

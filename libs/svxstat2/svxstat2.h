@@ -47,21 +47,20 @@
 #include "types/svxtypes.h"
 #endif
 
-SVX_API void LOG_REGRESSION_1(PMess x, PMess y, PMess *abstand, int16_t index, Real *a, Real *b, Real *res,
-                              Real *sigma);
-SVX_API void LOG_REGRESSION_2(PMess x, PMess y, PMess *abstand, int16_t index, Real *a, Real *b, Real *res,
-                              Real *sigma);
-SVX_API void LOG_REGRESSION_3(PMess x, PMess y, PMess *abstand, int16_t index, Real *a, Real *b, Real *res,
-                              Real *sigma);
-SVX_API void LOG_REGRESSION_4(PMess x, PMess y, PMess *abstand, int16_t index, Real *a, Real *b, Real *res,
-                              Real *sigma);
-SVX_API void SQUARE_REGRESSION_1(PMess x, PMess y, PMess *abstand, int16_t index, Real *a, Real *b, Real *c,
-                                 Real *res, Real *sigma);
-SVX_API void NON_LINEAR_REGRESSION(PMess x, PMess y, PMess *abstand, int16_t index, Real *a, Real *b, Real *c,
-                                   Real *res, int16_t steu, Real *sigma, int16_t anz, int16_t *zaehler,
-                                   Real *median);
+SVX_API void LOG_REGRESSION_1(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res,
+                              Real* sigma);
+SVX_API void LOG_REGRESSION_2(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res,
+                              Real* sigma);
+SVX_API void LOG_REGRESSION_3(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res,
+                              Real* sigma);
+SVX_API void LOG_REGRESSION_4(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* res,
+                              Real* sigma);
+SVX_API void SQUARE_REGRESSION_1(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* c, Real* res,
+                                 Real* sigma);
+SVX_API void NON_LINEAR_REGRESSION(PMess x, PMess y, PMess* abstand, int16_t index, Real* a, Real* b, Real* c,
+                                   Real* res, int16_t steu, Real* sigma, int16_t anz, int16_t* zaehler, Real* median);
 
 SVX_API int16_t SVXSTAT2_LASTERROR(void);
-SVX_API const char *SVXSTAT2_LASTERRORTEXT(void);
+SVX_API const char* SVXSTAT2_LASTERRORTEXT(void);
 
 #endif

@@ -29,8 +29,7 @@ inline long double gammaFactor(Real a, Real x, Real lngamma)
 
 Real LnGamma(Real xx)
 {
-    static const double cof[6] = {76.18009173, -86.50532033, 24.01409822,
-                                  -1.231739516, 0.120858003E-2, -0.536382E-5};
+    static const double cof[6] = {76.18009173, -86.50532033, 24.01409822, -1.231739516, 0.120858003E-2, -0.536382E-5};
     double x = xx.value() - 1.0L;
     double tmp = x + 5.5L;
     tmp = (x + 0.5L) * std::log(static_cast<long double>(tmp)) - tmp;
@@ -106,8 +105,7 @@ Real KsProbability(Real lambda)
     for (int j = 1; j <= kKsTerms; ++j) {
         const Real term = fac.value() * std::exp(a2.value() * j * j);
         sum = sum.value() + term.value();
-        if (mag(term) <= kKsRatioTolerance * previous.value() || mag(term) <= kKsSumTolerance * sum.value())
-            return sum;
+        if (mag(term) <= kKsRatioTolerance * previous.value() || mag(term) <= kKsSumTolerance * sum.value()) return sum;
         fac = -fac.value();
         previous = mag(term);
     }

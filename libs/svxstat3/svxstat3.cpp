@@ -7,8 +7,8 @@
 #include <string>
 
 #include "libs/svxstat3/stat3core.h"
-#include "types/svxstatus.h"
 #include "types/svxargs.h"
+#include "types/svxstatus.h"
 
 SVX_DEFINE_LIBRARY_STATUS(SVXSTAT3)
 
@@ -67,8 +67,7 @@ SVX_API void CHSONE(Real* observed, Real* expected, int16_t classes, int16_t con
             const long double o = observed[j].value();
             const long double e = expected[j].value();
             if (o + e <= 0.0L)
-                throw LibError(SVX_ERR_ARGUMENT,
-                               "observed + expected is not positive in class " + std::to_string(j));
+                throw LibError(SVX_ERR_ARGUMENT, "observed + expected is not positive in class " + std::to_string(j));
             const Real term = (o - e) * (o - e) / (o + e);
             sum = sum.value() + term.value();
         }
@@ -103,8 +102,7 @@ SVX_API void KSTWO(Real* sample1, int16_t count1, Real* sample2, int16_t count2,
             const Real dt = std::fabs(f2.value() - f1.value());
             if (dt.value() > dist.value()) dist = dt;
         }
-        prob = core::KsProbability(std::sqrt(en1.value() * en2.value() / (en1.value() + en2.value())) *
-                                   dist.value());
+        prob = core::KsProbability(std::sqrt(en1.value() * en2.value() / (en1.value() + en2.value())) * dist.value());
     });
 }
 
@@ -118,8 +116,7 @@ SVX_API void FTEST(Real* sample1, int16_t count1, Real* sample2, int16_t count2,
         Real m1, v1, m2, v2;
         core::AverageVariance(sample1, count1, m1, v1);
         core::AverageVariance(sample2, count2, m2, v2);
-        if (v1.value() == 0.0L || v2.value() == 0.0L)
-            throw LibError(SVX_ERR_ARGUMENT, "a sample has variance 0");
+        if (v1.value() == 0.0L || v2.value() == 0.0L) throw LibError(SVX_ERR_ARGUMENT, "a sample has variance 0");
         Real df1, df2;
         if (v1.value() > v2.value()) {
             ratio = v1.value() / v2.value();

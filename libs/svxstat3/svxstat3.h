@@ -42,24 +42,21 @@
  * (observed - expected)^2 / (observed + expected) over classes 1..classes;
  * probability := Q(freedom/2, chiSquare/2), the regularised upper incomplete
  * gamma function. */
-SVX_API void CHSONE(Real* observed, Real* expected, int16_t classes, int16_t constraints,
-                    Real* freedom, Real* chiSquare, Real* probability);
+SVX_API void CHSONE(Real* observed, Real* expected, int16_t classes, int16_t constraints, Real* freedom,
+                    Real* chiSquare, Real* probability);
 
 /* Sorts both samples ascending in place, then returns the largest distance d
  * of the two empirical distribution functions and the Kolmogorov-Smirnov
  * probability of a distance at least that large. */
-SVX_API void KSTWO(Real* sample1, int16_t count1, Real* sample2, int16_t count2, Real* d,
-                   Real* probability);
+SVX_API void KSTWO(Real* sample1, int16_t count1, Real* sample2, int16_t count2, Real* d, Real* probability);
 
 /* f := larger variance / smaller variance (f >= 1); probability: two-sided
  * significance of f, folded into [0, 1]. */
-SVX_API void FTEST(Real* sample1, int16_t count1, Real* sample2, int16_t count2, Real* f,
-                   Real* probability);
+SVX_API void FTEST(Real* sample1, int16_t count1, Real* sample2, int16_t count2, Real* f, Real* probability);
 
 /* t := (mean1 - mean2) / sqrt(var1/n1 + var2/n2) with the Welch degrees of
  * freedom; probability: two-sided significance of |t|. */
-SVX_API void TTEST(Real* sample1, int16_t count1, Real* sample2, int16_t count2, Real* t,
-                   Real* probability);
+SVX_API void TTEST(Real* sample1, int16_t count1, Real* sample2, int16_t count2, Real* t, Real* probability);
 
 SVX_API int16_t SVXSTAT3_LASTERROR(void);
 SVX_API const char* SVXSTAT3_LASTERRORTEXT(void);

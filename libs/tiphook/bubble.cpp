@@ -56,8 +56,8 @@ BubbleLayout layoutBubble(const QString& text, const QFont& font, QPoint click, 
 }
 
 Bubble::Bubble(const BubbleLayout& layout, const QString& text, QColor textColor, QColor fill, const QFont& font)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput),
       layout_(layout),
       text_(text),
       textColor_(textColor),

@@ -12,11 +12,11 @@
 namespace tiphook {
 
 struct BubbleLayout {
-    QRect helpRect;   // the ellipse's rectangle, in screen coordinates
-    QPoint tip;       // the click point, where the tail ends
-    QPoint base1;     // the tail's two points on the side facing the click
+    QRect helpRect;  // the ellipse's rectangle, in screen coordinates
+    QPoint tip;      // the click point, where the tail ends
+    QPoint base1;    // the tail's two points on the side facing the click
     QPoint base2;
-    QRect textRect;   // where the wrapped text is drawn
+    QRect textRect;  // where the wrapped text is drawn
     int lineWidth = 0;
 };
 

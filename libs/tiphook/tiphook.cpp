@@ -66,13 +66,13 @@ protected:
 
 // Library state.
 HlpCollection WndColl;
-QRect HelpRect;                          // the bubble on display; empty when none
-QPointer<tiphook::Bubble> bubble;        // the window showing it
-QPointer<QWidget> captured;              // the window holding the mouse
-HookFilter* hook = nullptr;              // the event filter
-QPointer<QCoreApplication> hookedApp;    // the application it is installed on
-QPointer<QWidget> lastPressTarget;       // the widget the last right press went to
-QPoint lastPressPoint;                   // and where, in screen coordinates
+QRect HelpRect;                        // the bubble on display; empty when none
+QPointer<tiphook::Bubble> bubble;      // the window showing it
+QPointer<QWidget> captured;            // the window holding the mouse
+HookFilter* hook = nullptr;            // the event filter
+QPointer<QCoreApplication> hookedApp;  // the application it is installed on
+QPointer<QWidget> lastPressTarget;     // the widget the last right press went to
+QPoint lastPressPoint;                 // and where, in screen coordinates
 
 // The last call's status, per thread.  Kept trivially destructible so that
 // no thread-exit handler holds the library in memory after it is unloaded.

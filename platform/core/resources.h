@@ -36,8 +36,8 @@ struct MenuItem {
     Kind kind = Command;
     int command = 0;  // command number (Command items)
     Tr text;
-    bool grey = false;     // created greyed
-    bool checked = false;  // created with a tick mark
+    bool grey = false;            // created greyed
+    bool checked = false;         // created with a tick mark
     std::vector<MenuItem> items;  // Popup items
 
     static MenuItem cmd(int number, Tr text, bool grey = false, bool checked = false)
@@ -89,10 +89,10 @@ enum class ControlKind {
     Radio,         // a radio button; radios of one group share `group`
     GroupBox,      // a frame with a title around a group of controls
     ListBox,
-    ComboBox,      // a drop-down list
-    ScrollBar,     // a horizontal scroll bar
-    Shade,         // a 3-D frame or line without function
-    Icon           // the program icon
+    ComboBox,   // a drop-down list
+    ScrollBar,  // a horizontal scroll bar
+    Shade,      // a 3-D frame or line without function
+    Icon        // the program icon
 };
 
 struct ControlTemplate {

@@ -54,7 +54,10 @@ public:
     // Answers in order; std::nullopt cancels.  With none left the dialog is
     // cancelled.
     std::deque<std::optional<FileDialogResult>> fileAnswers;
-    void answerFile(const QString& path, int filterIndex = 1) { fileAnswers.push_back(FileDialogResult{path, filterIndex}); }
+    void answerFile(const QString& path, int filterIndex = 1)
+    {
+        fileAnswers.push_back(FileDialogResult{path, filterIndex});
+    }
     void cancelFile() { fileAnswers.push_back(std::nullopt); }
 
     // ---- choosers

@@ -3,19 +3,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QKeyEvent>
 #include <QSettings>
 
+#include "platform/core/language.h"
+#include "platform/testing/scripted.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
-#include "platform/core/language.h"
 #include "platform/ui/mdichild.h"
-#include "platform/testing/scripted.h"
 
 using namespace elvano::platform;
 
@@ -234,8 +234,8 @@ DialogTemplate numberDialog()
     t.id = 150;
     t.caption = {"Number", "Zahl"};
     t.controls = {text(0, 0, {"&Value:", "&Wert:"}), control(101, ControlKind::Edit, 0, 1, "0.00"),
-                  control(102, ControlKind::Check, 1, 0, {"Tick", "Haken"}),
-                  button(IDOK, "OK", true), button(IDCANCEL, {"Cancel", "Abbrechen"})};
+                  control(102, ControlKind::Check, 1, 0, {"Tick", "Haken"}), button(IDOK, "OK", true),
+                  button(IDCANCEL, {"Cancel", "Abbrechen"})};
     return t;
 }
 
@@ -251,7 +251,8 @@ protected:
         bool ok = false;
         const double v = text(101).toDouble(&ok);
         if (!ok) {
-            messageBox(this, QStringLiteral("Invalid Numeric Format !"), QStringLiteral("Input Error"), mb::IconExclamation);
+            messageBox(this, QStringLiteral("Invalid Numeric Format !"), QStringLiteral("Input Error"),
+                       mb::IconExclamation);
             return false;
         }
         value = v;
@@ -306,8 +307,8 @@ TEST(Dialogs, AGroupHeadingIsATitleLineNotAnEmptyFrame)
     t.id = 160;
     t.caption = {"Options", "Optionen"};
     t.controls = {control(77, ControlKind::GroupBox, 0, 0, {"Limit", "Grenze"}),
-                  control(5555, ControlKind::Radio, 1, 0, "2 Sigma"), control(5556, ControlKind::Radio, 2, 0, "3 Sigma"),
-                  button(IDOK, "OK", true)};
+                  control(5555, ControlKind::Radio, 1, 0, "2 Sigma"),
+                  control(5556, ControlKind::Radio, 2, 0, "3 Sigma"), button(IDOK, "OK", true)};
     Dialog d(nullptr, t, English);
     d.show();
     QWidget* heading = d.control(77);
@@ -331,7 +332,9 @@ TEST(Services, TheFontChooserOpensOnTheFamilyTheWindowReallyDrawsWith)
 
 TEST(Language, QtsOwnDialogsFollowTheLanguageOfTheMenus)
 {
-    const auto colours = [] { return QCoreApplication::translate("QColorDialog", "&Basic colors").remove(QLatin1Char('&')); };
+    const auto colours = [] {
+        return QCoreApplication::translate("QColorDialog", "&Basic colors").remove(QLatin1Char('&'));
+    };
     setLanguageOffset(German);
     if (colours() == QStringLiteral("Basic colors")) {
         setLanguageOffset(English);
@@ -396,11 +399,13 @@ TEST(Services, TextEditorIsStartedWithAnArgumentList)
     test::ScriptedServices s;
     QCoreApplication::setOrganizationName(QStringLiteral("ELVANO-test"));
     QSettings settings;
-    settings.setValue(QStringLiteral("textEditor"), QStringList{QStringLiteral("/usr/bin/myeditor"), QStringLiteral("--new")});
+    settings.setValue(QStringLiteral("textEditor"),
+                      QStringList{QStringLiteral("/usr/bin/myeditor"), QStringLiteral("--new")});
     EXPECT_TRUE(startTextEditor(nullptr, QStringLiteral("/data/a b; rm -rf x.txt")));
     ASSERT_EQ(s.launches.size(), 1u);
     EXPECT_EQ(s.launches[0].program, QStringLiteral("/usr/bin/myeditor"));
-    EXPECT_EQ(s.launches[0].arguments, (QStringList{QStringLiteral("--new"), QStringLiteral("/data/a b; rm -rf x.txt")}));
+    EXPECT_EQ(s.launches[0].arguments,
+              (QStringList{QStringLiteral("--new"), QStringLiteral("/data/a b; rm -rf x.txt")}));
     s.launchSucceeds = false;
     EXPECT_FALSE(startTextEditor(nullptr));
     EXPECT_EQ(s.messages.size(), 1u);
@@ -424,7 +429,8 @@ TEST(Frame, WindowCommandsFollowTheChildren)
 {
     FrameWindow frame;
     MenuTemplate m;
-    m.popups = {MenuItem::popup("&Window", {MenuItem::cmd(24336, "&Tile", true), MenuItem::cmd(24338, "Close &all", true)})};
+    m.popups = {
+        MenuItem::popup("&Window", {MenuItem::cmd(24336, "&Tile", true), MenuItem::cmd(24338, "Close &all", true)})};
     frame.setMenuTemplate(m, English);
     frame.show();
     EXPECT_FALSE(frame.isCommandEnabled(CmTile));

@@ -9,9 +9,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPalette>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,9 +136,8 @@ void Dialog::build()
             connect(l, &QListWidget::currentRowChanged, this, [this, id](int) {
                 if (!filling_) onNotify(id, Notify::Selected);
             });
-            connect(l, &QListWidget::itemDoubleClicked, this, [this, id](QListWidgetItem*) {
-                onNotify(id, Notify::DoubleClicked);
-            });
+            connect(l, &QListWidget::itemDoubleClicked, this,
+                    [this, id](QListWidgetItem*) { onNotify(id, Notify::DoubleClicked); });
             w = l;
             break;
         }
@@ -231,11 +230,16 @@ void Dialog::setText(int id, const QString& text)
 {
     QWidget* w = control(id);
     filling_ = true;
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-    else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setEditText(text);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* cb = qobject_cast<QComboBox*>(w))
+        cb->setEditText(text);
     filling_ = false;
 }
 
@@ -266,17 +270,22 @@ void Dialog::focusControl(int id) { control(id)->setFocus(); }
 void Dialog::clearItems(int id)
 {
     filling_ = true;
-    if (auto* l = qobject_cast<QListWidget*>(control(id))) l->clear();
-    else if (auto* c = qobject_cast<QComboBox*>(control(id))) c->clear();
+    if (auto* l = qobject_cast<QListWidget*>(control(id)))
+        l->clear();
+    else if (auto* c = qobject_cast<QComboBox*>(control(id)))
+        c->clear();
     filling_ = false;
 }
 
 void Dialog::addItem(int id, const QString& item)
 {
     filling_ = true;
-    if (auto* l = qobject_cast<QListWidget*>(control(id))) l->addItem(item);
-    else if (auto* c = qobject_cast<QComboBox*>(control(id))) c->addItem(item);
-    else noControl(this, id);
+    if (auto* l = qobject_cast<QListWidget*>(control(id)))
+        l->addItem(item);
+    else if (auto* c = qobject_cast<QComboBox*>(control(id)))
+        c->addItem(item);
+    else
+        noControl(this, id);
     filling_ = false;
 }
 

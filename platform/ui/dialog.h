@@ -58,7 +58,7 @@ public:
     // Scroll bars.
     void setScrollRange(int id, int min, int max);
     int scrollPos(int id) const;
-    void setScrollPos(int id, int pos);  // does not notify
+    void setScrollPos(int id, int pos);                  // does not notify
     void scroll(int id, Scroll move, int thumbPos = 0);  // as the user would
 
     // Sends the command of button id as a click does.  Returns true when the

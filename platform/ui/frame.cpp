@@ -1,7 +1,5 @@
 #include "platform/ui/frame.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <algorithm>
 
 #include "platform/ui/mdichild.h"
 
@@ -283,9 +282,8 @@ QMdiSubWindow* FrameWindow::addChild(MdiChild* child, bool maximized)
     // The sub-window sizes itself from the child's size hint, which is empty
     // for a child without a layout (every chart window): keep the size the
     // child asked for instead, so that no window opens as a bare title bar.
-    const QSize client = child->testAttribute(Qt::WA_Resized)
-                             ? child->size()
-                             : child->sizeHint().expandedTo(DefaultChildSize);
+    const QSize client =
+        child->testAttribute(Qt::WA_Resized) ? child->size() : child->sizeHint().expandedTo(DefaultChildSize);
     child->setOpeningSize(client);
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -301,8 +299,10 @@ QMdiSubWindow* FrameWindow::addChild(MdiChild* child, bool maximized)
     QSize wanted = sub->sizeHint().expandedTo(client);
     if (roomKnown) wanted = wanted.boundedTo(room);
     sub->resize(wanted);
-    if (maximized) sub->showMaximized();
-    else sub->show();
+    if (maximized)
+        sub->showMaximized();
+    else
+        sub->show();
     // The client placed the window for its first size: move it back inside
     // so that it does not hang out of the client behind scroll bars.
     if (roomKnown && !sub->isMaximized()) {

@@ -6,16 +6,16 @@
 #pragma once
 
 #include <QKeySequence>
-#include <QSize>
 #include <QMainWindow>
 #include <QMultiHash>
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <vector>
 
-#include "platform/ui/commands.h"
 #include "platform/core/messages.h"
 #include "platform/core/resources.h"
+#include "platform/ui/commands.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -34,7 +34,6 @@ public:
     virtual ~BandWindow() = default;
     virtual void layoutBand(QRect& remaining) = 0;
 };
-
 
 struct Accelerator {
     QKeySequence key;

@@ -41,8 +41,10 @@ bool MdiChild::event(QEvent* e)
 
 void MdiChild::closeEvent(QCloseEvent* e)
 {
-    if (canClose()) e->accept();
-    else e->ignore();
+    if (canClose())
+        e->accept();
+    else
+        e->ignore();
 }
 
 }  // namespace elvano::platform::ui

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "platform/ui/commands.h"
 #include "platform/core/messages.h"
+#include "platform/ui/commands.h"
 
 class QMdiSubWindow;
 

@@ -15,10 +15,10 @@
 #include <QStandardPaths>
 #include <QTreeView>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/helpviewer.h"
 #include "platform/core/language.h"
 #include "platform/core/resources.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/helpviewer.h"
 
 namespace elvano::platform::ui {
 
@@ -59,9 +59,12 @@ public:
         for (const auto& b : buttons) all |= b.b;
         box.setStandardButtons(all);
         if (languageOffset() == German) {
-            const std::pair<QMessageBox::StandardButton, const char*> de[] = {
-                {QMessageBox::Cancel, "Abbrechen"}, {QMessageBox::Yes, "Ja"},          {QMessageBox::No, "Nein"},
-                {QMessageBox::Abort, "Abbrechen"},  {QMessageBox::Retry, "Wiederholen"}, {QMessageBox::Ignore, "Ignorieren"}};
+            const std::pair<QMessageBox::StandardButton, const char*> de[] = {{QMessageBox::Cancel, "Abbrechen"},
+                                                                              {QMessageBox::Yes, "Ja"},
+                                                                              {QMessageBox::No, "Nein"},
+                                                                              {QMessageBox::Abort, "Abbrechen"},
+                                                                              {QMessageBox::Retry, "Wiederholen"},
+                                                                              {QMessageBox::Ignore, "Ignorieren"}};
             for (const auto& [sb, t] : de)
                 if (auto* b = box.button(sb)) b->setText(QString::fromUtf8(t));
         }

@@ -50,10 +50,10 @@ struct FileDialogRequest {
     QWidget* owner = nullptr;
     QString title;
     std::vector<FileFilter> filters;
-    int filterIndex = 1;       // preselected filter, from 1
-    QString defaultExtension;  // added when the user typed a name without one
-    QString directory;         // where the dialog starts ("" = current)
-    QString fileName;          // name proposed in the name field
+    int filterIndex = 1;           // preselected filter, from 1
+    QString defaultExtension;      // added when the user typed a name without one
+    QString directory;             // where the dialog starts ("" = current)
+    QString fileName;              // name proposed in the name field
     bool overwritePrompt = false;  // Save: ask before replacing a file
     bool mustExist = true;         // Open: the chosen file must exist
 };
@@ -82,7 +82,8 @@ public:
     virtual ~ChooserService() = default;
     // customColors holds the 16 custom colours of the chooser; the chooser may
     // change them.  Empty when cancelled.
-    virtual std::optional<QColor> chooseColor(QWidget* owner, const QColor& initial, std::vector<QColor>& customColors) = 0;
+    virtual std::optional<QColor> chooseColor(QWidget* owner, const QColor& initial,
+                                              std::vector<QColor>& customColors) = 0;
     virtual std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) = 0;
 };
 

@@ -2,15 +2,12 @@
 // run by one embedded Python interpreter in this process on the same 200
 // simulated samples (each on its own copy, so that neither reads the other's
 // result files).  Prints both times and their ratio.
-#include <pybind11/embed.h>
-
-#include <cstdlib>
-#include <string>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <pybind11/embed.h>
+#include <string>
 
 namespace py = pybind11;
 
@@ -52,7 +49,8 @@ def run_ours():
 def run_peer():
     for p in paths["peer"]:
         peer_eval.evaluate(p, kal_v, kal_lg)
-)", g);
+)",
+                 g);
         return py::object(g);
     }();
     return state;
@@ -71,9 +69,17 @@ void BM_peer(benchmark::State& state) { run(state, "run_peer"); }
 }  // namespace
 
 // Wall time: evaluate_many works on all cores, the peer on one.
-BENCHMARK(BM_ours)->Name("evaluate_many_200/ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+BENCHMARK(BM_ours)
+    ->Name("evaluate_many_200/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_peer)->Name("evaluate_many_200/peer")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+BENCHMARK(BM_peer)
+    ->Name("evaluate_many_200/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 namespace {
@@ -92,9 +98,10 @@ public:
     {
         const auto ours = median_.find("evaluate_many_200/ours"), peer = median_.find("evaluate_many_200/peer");
         if (ours == median_.end() || peer == median_.end()) return;
-        std::printf("\nMedian wall time for 200 samples: elvano.evaluate_many %.1f ms, numpy/scipy peer %.1f ms, "
-                    "ours/peer %.3f (%.1fx faster)\n",
-                    ours->second, peer->second, ours->second / peer->second, peer->second / ours->second);
+        std::printf(
+            "\nMedian wall time for 200 samples: elvano.evaluate_many %.1f ms, numpy/scipy peer %.1f ms, "
+            "ours/peer %.3f (%.1fx faster)\n",
+            ours->second, peer->second, ours->second / peer->second, peer->second / ours->second);
     }
 
 private:

@@ -24,10 +24,8 @@ struct ModelRow {
     const char* formula;
 };
 const ModelRow modelRows[] = {
-    {5, 102, 108, 122, 126, "y = ax + b"},
-    {1, 103, 109, 123, 127, "lg y = a + bx"},
-    {2, 104, 110, 124, 128, "y = a + b lgx"},
-    {4, 105, 111, 125, 129, "y = a + bx + cx \xC2\xB2"},
+    {5, 102, 108, 122, 126, "y = ax + b"},       {1, 103, 109, 123, 127, "lg y = a + bx"},
+    {2, 104, 110, 124, 128, "y = a + b lgx"},    {4, 105, 111, 125, 129, "y = a + bx + cx \xC2\xB2"},
     {3, 106, 112, 130, 131, "lg y = a + b lgx"},
 };
 
@@ -130,7 +128,11 @@ const DialogTemplate& workingDialog()
         DialogTemplate d;
         d.id = 120;
         d.caption = Tr("Working...", "Berechnung l\xC3\xA4uft");
-        d.controls = {text(0, 0, Tr("Checking Data ... ", "\xC3\x9C" "berpr\xC3\xBC" "fe Daten ..."))};
+        d.controls = {text(0, 0,
+                           Tr("Checking Data ... ",
+                              "\xC3\x9C"
+                              "berpr\xC3\xBC"
+                              "fe Daten ..."))};
         return d;
     }();
     return t;
@@ -152,9 +154,8 @@ const DialogTemplate& selectBaselineType()
 const DialogTemplate& noiseTestResults(int englishId)
 {
     static const Tr sides("left Side             right Side");
-    static const DialogTemplate chi =
-        testResults(122, Tr("Results Chisquare Test", "Ergebnisse Chiquadrat Test"), Tr("Chisquare :"), sides,
-                    Tr("H0 : Noise is a Gaussian"));
+    static const DialogTemplate chi = testResults(122, Tr("Results Chisquare Test", "Ergebnisse Chiquadrat Test"),
+                                                  Tr("Chisquare :"), sides, Tr("H0 : Noise is a Gaussian"));
     static const DialogTemplate t = testResults(123, Tr("Results T - Test", "Ergebnisse T Test"), Tr("Student's t:"),
                                                 sides, Tr("H0 : No significant difference of Means"));
     static const DialogTemplate f = testResults(124, Tr("Results  F - Test", "Ergebnisse F Test"), Tr("F Value:"),

@@ -8,14 +8,14 @@
 
 namespace elvano::resources {
 
-const platform::DialogTemplate& statisticsOptions();       // 119 / 219
+const platform::DialogTemplate& statisticsOptions();  // 119 / 219
 // The significance level edit of the options (in percent) and the text
 // beside the decisions of the test result dialogs that names it.
 constexpr int SignificanceLevelEdit = 5570;
 constexpr int SignificanceLevelText = 112;
-const platform::DialogTemplate& workingDialog();           // 120 / 220
-const platform::DialogTemplate& selectStatisticalMethods(); // 121 / 221
-const platform::DialogTemplate& selectBaselineType();      // 131 / 231
+const platform::DialogTemplate& workingDialog();             // 120 / 220
+const platform::DialogTemplate& selectStatisticalMethods();  // 121 / 221
+const platform::DialogTemplate& selectBaselineType();        // 131 / 231
 
 // Result dialogs of the tests: 122 chi-square, 123 t-test, 124 F-test,
 // 125 Kolmogorov-Smirnov, 126 drift of the baseline (German + 100).

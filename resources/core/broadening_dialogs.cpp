@@ -80,7 +80,8 @@ const DialogTemplate& columnSpreadingDialog()
         ControlTemplate list = control(SpreadingStandards, ControlKind::ListBox, 6, 0, Tr(), 2);
         list.width = 60;
         list.rowSpan = 3;
-        d.controls = {text(0, 0, Tr("sigma(v) = sigma0 + slope * (v - v0)", "sigma(v) = sigma0 + Steigung * (v - v0)"), 2),
+        d.controls = {text(0, 0, Tr("sigma(v) = sigma0 + slope * (v - v0)", "sigma(v) = sigma0 + Steigung * (v - v0)"),
+                           2),
                       text(1, 0, Tr("sigma0 [ml] (empty: none) :", "sigma0 [ml] (leer: keine) :")),
                       field(SpreadingSigma0, 1),
                       text(2, 0, Tr("Slope [ml/ml] :", "Steigung [ml/ml] :")),

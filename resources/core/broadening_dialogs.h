@@ -29,7 +29,7 @@ constexpr int SpreadingV0 = 43;          // ml
 constexpr int SpreadingDispersity = 44;  // Mw/Mn of the standards
 constexpr int SpreadingStandards = 45;   // list of the standards' runs
 constexpr int SpreadingAddStandard = 46;
-constexpr int SpreadingLine = 47;        // check: a straight line in v
+constexpr int SpreadingLine = 47;  // check: a straight line in v
 constexpr int SpreadingMeasure = 48;
 const platform::DialogTemplate& columnSpreadingDialog();
 

@@ -44,10 +44,8 @@ const DialogTemplate& polynomialDegreeDialog()
         d.caption = Tr("Least-Squares Polynomial", "Ausgleichspolynom");
         ControlTemplate degree = control(PolynomialDegree, ControlKind::ComboBox, 0, 1);
         degree.width = 8;
-        d.controls = {text(0, 0, Tr("Degree of the polynomial :", "Grad des Polynoms :")),
-                      degree,
-                      button(IDOK, Tr("OK"), true),
-                      button(IDCANCEL, Tr("Cancel", "Abbrechen")),
+        d.controls = {text(0, 0, Tr("Degree of the polynomial :", "Grad des Polynoms :")), degree,
+                      button(IDOK, Tr("OK"), true), button(IDCANCEL, Tr("Cancel", "Abbrechen")),
                       button(IDHELP, Tr("Help", "Hilfe"))};
         return d;
     }();

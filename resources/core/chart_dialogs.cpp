@@ -75,8 +75,7 @@ const DialogTemplate& printingDialog()
         DialogTemplate d;
         d.id = 503;
         d.caption = Tr("Printing...", "Ausdruck in Arbeit ...");
-        d.controls = {control(-1, ControlKind::Icon, 0, 0),
-                      text(0, 1, Tr("Printing...", "Ausdruck in Arbeit ..."))};
+        d.controls = {control(-1, ControlKind::Icon, 0, 0), text(0, 1, Tr("Printing...", "Ausdruck in Arbeit ..."))};
         return d;
     }();
     return t;

@@ -51,10 +51,8 @@ const DialogTemplate& inputDialog()
         DialogTemplate d;
         d.id = InputDialogId;
         d.monolingual = true;
-        d.controls = {control(InputPromptId, ControlKind::Static, 0, 0),
-                      control(InputEditId, ControlKind::Edit, 1, 0),
-                      button(IDOK, Tr("OK"), true),
-                      button(IDCANCEL, Tr("Cancel", "Abbrechen"))};
+        d.controls = {control(InputPromptId, ControlKind::Static, 0, 0), control(InputEditId, ControlKind::Edit, 1, 0),
+                      button(IDOK, Tr("OK"), true), button(IDCANCEL, Tr("Cancel", "Abbrechen"))};
         d.controls[1].width = 20;
         return d;
     }();

@@ -53,8 +53,8 @@ const DialogTemplate& importDoneDialog()
         DialogTemplate d;
         d.id = 110;
         d.caption = Tr("Done", "Beendet");
-        d.controls = {control(-1, ControlKind::Icon, 0, 0), text(0, 1, Tr("Conversion done...", "Konvertierung beendet...")),
-                      button(IDOK, Tr("OK"), true)};
+        d.controls = {control(-1, ControlKind::Icon, 0, 0),
+                      text(0, 1, Tr("Conversion done...", "Konvertierung beendet...")), button(IDOK, Tr("OK"), true)};
         return d;
     }();
     return t;

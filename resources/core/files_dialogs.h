@@ -7,9 +7,9 @@
 namespace elvano::resources {
 
 // Controls of the program's file dialog.
-constexpr int FileDlgName = 100;       // file name or mask
-constexpr int FileDlgPath = 101;       // the directory being listed
-constexpr int FileDlgFiles = 102;      // files matching the mask
+constexpr int FileDlgName = 100;         // file name or mask
+constexpr int FileDlgPath = 101;         // the directory being listed
+constexpr int FileDlgFiles = 102;        // files matching the mask
 constexpr int FileDlgDirectories = 103;  // subdirectories
 
 const platform::DialogTemplate& filesDialog();       // 100 / 200 "Files"

@@ -12,7 +12,8 @@ const DialogTemplate& fileFinderDialog()
         d.caption = Tr("Find File", "Suchen...");
         ControlTemplate mask = control(finder::Mask, ControlKind::Edit, 0, 1, Tr("*.*"));
         mask.width = 14;
-        ControlTemplate whole = control(finder::WholeDrive, ControlKind::Radio, 2, 0, Tr("Whole Drive", "Ganzes Laufwerk"), 3);
+        ControlTemplate whole =
+            control(finder::WholeDrive, ControlKind::Radio, 2, 0, Tr("Whole Drive", "Ganzes Laufwerk"), 3);
         ControlTemplate work =
             control(finder::WorkDirectory, ControlKind::Radio, 3, 0, Tr("Windows Directory", "Windows Verzeichnis"), 3);
         ControlTemplate current = control(finder::CurrentPath, ControlKind::Radio, 4, 0,

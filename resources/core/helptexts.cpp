@@ -1,8 +1,8 @@
 #include "resources/core/helptexts.h"
 
-#include "resources/core/commandregister.h"
-
 #include <map>
+
+#include "resources/core/commandregister.h"
 
 namespace elvano::resources {
 
@@ -27,11 +27,13 @@ QString helpText(int number, int languageOffset)
         {1, {"Starts the text editor with a new document", "Startet den Texteditor mit einem neuen Dokument"}},
         {2, {"Closes the measurement database", "Schließt die Messwert-Datenbank"}},
         {3, {"Saves the data of the active window", "Speichert die Daten des aktiven Fensters"}},
-        {4, {"Saves the data of the active window under a new name",
-             "Speichert die Daten des aktiven Fensters unter neuem Namen"}},
+        {4,
+         {"Saves the data of the active window under a new name",
+          "Speichert die Daten des aktiven Fensters unter neuem Namen"}},
         {5, {"Prints the chart of the active window", "Druckt das Diagramm des aktiven Fensters"}},
-        {8, {"Opens, imports, saves and prints measurements; generates reports",
-             "Messungen öffnen, importieren, speichern und drucken; Reports erstellen"}},
+        {8,
+         {"Opens, imports, saves and prints measurements; generates reports",
+          "Messungen öffnen, importieren, speichern und drucken; Reports erstellen"}},
         {9, {"Undoes the last action", "Macht die letzte Aktion rückgängig"}},
         {10, {"Cuts the selection to the clipboard", "Schneidet die Auswahl in die Zwischenablage aus"}},
         {11, {"Copies the chart to the clipboard", "Kopiert das Diagramm in die Zwischenablage"}},
@@ -83,15 +85,15 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
                      "volume 0 are left out.</p>"
                      "<p><a href=\"python\">Evaluating from Python</a></p>"
                      "<p><a href=\"usinghelp\">Using the help viewer</a></p>")));
-        pages.emplace_back(
-            QStringLiteral("usinghelp"),
-            page(QStringLiteral("Using the help viewer"),
-                 QStringLiteral("<p>The help viewer shows the pages of the ELVANO handbook.</p><ul>"
-                                "<li>Click an underlined link to open the page it names.</li>"
-                                "<li><b>Back</b> and <b>Forward</b> move through the pages you have seen.</li>"
-                                "<li><b>Contents</b> returns to the first page of the handbook.</li>"
-                                "<li>The Help buttons of the dialogs open the handbook.</li></ul>"
-                                "<p><a href=\"index\">Contents</a></p>")));
+        pages.emplace_back(QStringLiteral("usinghelp"),
+                           page(QStringLiteral("Using the help viewer"),
+                                QStringLiteral(
+                                    "<p>The help viewer shows the pages of the ELVANO handbook.</p><ul>"
+                                    "<li>Click an underlined link to open the page it names.</li>"
+                                    "<li><b>Back</b> and <b>Forward</b> move through the pages you have seen.</li>"
+                                    "<li><b>Contents</b> returns to the first page of the handbook.</li>"
+                                    "<li>The Help buttons of the dialogs open the handbook.</li></ul>"
+                                    "<p><a href=\"index\">Contents</a></p>")));
     } else {
         pages.emplace_back(
             QStringLiteral("index"),
@@ -114,15 +116,15 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
                      "Zeilen mit Volumen 0 werden ausgelassen.</p>"
                      "<p><a href=\"python\">Auswertung aus Python</a></p>"
                      "<p><a href=\"usinghelp\">Die Hilfe verwenden</a></p>")));
-        pages.emplace_back(
-            QStringLiteral("usinghelp"),
-            page(QStringLiteral("Die Hilfe verwenden"),
-                 QStringLiteral("<p>Das Hilfefenster zeigt die Seiten des ELVANO-Handbuchs.</p><ul>"
-                                "<li>Ein Klick auf einen unterstrichenen Verweis öffnet die genannte Seite.</li>"
-                                "<li><b>Zurück</b> und <b>Vor</b> blättern durch die besuchten Seiten.</li>"
-                                "<li><b>Inhalt</b> führt zur ersten Seite des Handbuchs.</li>"
-                                "<li>Die Hilfe-Schaltflächen der Dialoge öffnen das Handbuch.</li></ul>"
-                                "<p><a href=\"index\">Inhalt</a></p>")));
+        pages.emplace_back(QStringLiteral("usinghelp"),
+                           page(QStringLiteral("Die Hilfe verwenden"),
+                                QStringLiteral(
+                                    "<p>Das Hilfefenster zeigt die Seiten des ELVANO-Handbuchs.</p><ul>"
+                                    "<li>Ein Klick auf einen unterstrichenen Verweis öffnet die genannte Seite.</li>"
+                                    "<li><b>Zurück</b> und <b>Vor</b> blättern durch die besuchten Seiten.</li>"
+                                    "<li><b>Inhalt</b> führt zur ersten Seite des Handbuchs.</li>"
+                                    "<li>Die Hilfe-Schaltflächen der Dialoge öffnen das Handbuch.</li></ul>"
+                                    "<p><a href=\"index\">Inhalt</a></p>")));
     }
     // One page per kind of window, opened by the toolbar's question mark
     // while such a window is active.
@@ -149,9 +151,11 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
          "rechts des Peaks schieben; OK speichert sie neben der Messung (.qze, .qzl).</li>"
          "<li><b>Grundlinie, Statistik berechnen</b>: passt die Grundlinienmodelle an beide Bereiche an und schreibt "
          "die Rauschhistogramme; <b>Noise Statistik anzeigen</b> öffnet das Statistikfenster.</li>"
-         "<li><b>Math, FFT Glättung</b> und <b>Gauß Fit</b> ändern das Signal; mit gedrückter linker Maustaste wird ein "
+         "<li><b>Math, FFT Glättung</b> und <b>Gauß Fit</b> ändern das Signal; mit gedrückter linker Maustaste wird "
+         "ein "
          "Ausschnitt gezoomt.</li>"
-         "<li><b>MMD, Berechnung starten</b>: Laufparameter und Kalibrierdatei eingeben; das Eluogrammfenster berechnet "
+         "<li><b>MMD, Berechnung starten</b>: Laufparameter und Kalibrierdatei eingeben; das Eluogrammfenster "
+         "berechnet "
          "die Molmassenverteilung.</li></ul><p><a href=\"index\">Inhalt</a></p>"},
         {"calibration",
          "<h1>Calibration window</h1><p>Shows the points of a calibration file (elution volume against lg Mp) as red "
@@ -187,7 +191,8 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
         {"mmd",
          "<h1>Molar mass distributions</h1><p><b>MMD, Load MMD</b> shows a stored distribution (.qzm) normalised to "
          "unit area over lg M. <b>MMD, Graphics Editor</b> overlays up to ten distributions as stored, with a legend "
-         "of the file names; the status line shows the values under the mouse.</p><p><a href=\"index\">Contents</a></p>",
+         "of the file names; the status line shows the values under the mouse.</p><p><a "
+         "href=\"index\">Contents</a></p>",
          "<h1>Molmassenverteilungen</h1><p><b>MMD, MMD laden</b> zeigt eine gespeicherte Verteilung (.qzm), auf die "
          "Fläche 1 über lg M normiert. <b>MMD, Graphik Editor</b> legt bis zu zehn Verteilungen wie gespeichert "
          "übereinander, mit einer Legende der Dateinamen; die Statuszeile zeigt die Werte unter der Maus.</p>"
@@ -219,7 +224,8 @@ std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
          "<h1>Messwert-Datenbank</h1><p><b>Daten, Messwert Datenbank laden</b> öffnet eine dBase-Tabelle (.qzd). "
          "Zwischen den Sätzen wechseln Sie mit den Schaltflächen, dem Menü Daten oder den Tasten (Tab, Pfeile, Bild "
          "auf/ab); Sätze anhängen, einfügen, löschen und packen, die Struktur ansehen, zu einem Satz gehen oder einen "
-         "Wert suchen. <b>Messwert Datenbank speichern</b> schreibt die Änderungen.</p><p><a href=\"index\">Inhalt</a></p>"},
+         "Wert suchen. <b>Messwert Datenbank speichern</b> schreibt die Änderungen.</p><p><a "
+         "href=\"index\">Inhalt</a></p>"},
         {"python",
          "<h1>Evaluating from Python</h1><p>The module <b>elvano</b> gives scripts and notebooks the evaluation the "
          "program runs, with numpy arrays. It is installed with the Debian package (for Debian's "

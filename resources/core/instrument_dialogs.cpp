@@ -49,8 +49,10 @@ const DialogTemplate& standardCalibrationDialog()
         ControlTemplate runs = control(StdRuns, ControlKind::ListBox, 1, 0, Tr(), 6);
         runs.width = 80;
         d.controls = {
-            text(0, 0, Tr("Standard runs (name, Mp, apex, volume, doubts):",
-                          "Standardläufe (Name, Mp, Maximum, Volumen, Zweifel):"), 6),
+            text(0, 0,
+                 Tr("Standard runs (name, Mp, apex, volume, doubts):",
+                    "Standardläufe (Name, Mp, Maximum, Volumen, Zweifel):"),
+                 6),
             runs,
             text(2, 0, Tr("&Mp (g/mol):", "&Mp (g/mol):")),
             control(StdMp, ControlKind::Edit, 2, 1),

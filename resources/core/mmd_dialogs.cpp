@@ -12,7 +12,8 @@ const DialogTemplate& editorFilesDialog()
         d.caption = Tr("Files ...", "Dateien ...");
         for (int id = EditorFileFirst; id <= EditorFileLast; ++id) {
             const int row = id - EditorFileFirst;
-            d.controls.push_back(text(row, 0, Tr(QString::number(row + 1).append(QLatin1Char('.')).toUtf8().constData())));
+            d.controls.push_back(
+                text(row, 0, Tr(QString::number(row + 1).append(QLatin1Char('.')).toUtf8().constData())));
             ControlTemplate name = control(id, ControlKind::ReadOnlyEdit, row, 1);
             name.width = 60;
             d.controls.push_back(name);

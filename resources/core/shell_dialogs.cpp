@@ -12,11 +12,13 @@ const DialogTemplate& infoBox()
         d.caption = Tr("Info");
         d.controls = {control(-1, ControlKind::Icon, 0, 0),
                       text(0, 1, Tr("ELVANO II 4 Windows")),
-                      text(1, 1, Tr("Evaluation of size-exclusion chromatography runs\nwith concentration and "
-                                    "light-scattering detection",
-                                    "Auswertung von Läufen der Größenausschlusschromatographie\nmit Konzentrations- "
-                                    "und Lichtstreudetektion")),
-                      text(2, 1, Tr("Developed 1993 - 2026 by the ELVANO team", "Entwickelt 1993 - 2026 vom ELVANO-Team")),
+                      text(1, 1,
+                           Tr("Evaluation of size-exclusion chromatography runs\nwith concentration and "
+                              "light-scattering detection",
+                              "Auswertung von Läufen der Größenausschlusschromatographie\nmit Konzentrations- "
+                              "und Lichtstreudetektion")),
+                      text(2, 1,
+                           Tr("Developed 1993 - 2026 by the ELVANO team", "Entwickelt 1993 - 2026 vom ELVANO-Team")),
                       text(3, 1, Tr("Version 4.0")),
                       button(IDOK, Tr("OK"), true)};
         // The information box has one number for both languages.
@@ -32,10 +34,10 @@ const DialogTemplate& aboutBox()
         DialogTemplate d;
         d.id = 104;
         d.caption = Tr("About ELVANO 4 Windows", "Über ELVANO 4 Windows");
-        d.controls = {control(-1, ControlKind::Icon, 0, 0, Tr(), 1),
-                      text(0, 1, Tr("ELVANO II 4 Windows")),
+        d.controls = {control(-1, ControlKind::Icon, 0, 0, Tr(), 1), text(0, 1, Tr("ELVANO II 4 Windows")),
                       text(1, 1, Tr("2026, the ELVANO team", "2026, das ELVANO-Team")),
-                      text(2, 1, Tr("Contact: the ELVANO team of your laboratory", "Kontakt: das ELVANO-Team Ihres Labors")),
+                      text(2, 1,
+                           Tr("Contact: the ELVANO team of your laboratory", "Kontakt: das ELVANO-Team Ihres Labors")),
                       button(IDOK, Tr("OK"), true)};
         return d;
     }();

@@ -44,7 +44,9 @@ const DialogTemplate& gaussResultsDialog()
                       value(GaussWidth, 2),
                       text(3, 0, Tr("Area:", "Fläche:")),
                       value(GaussArea, 3),
-                      text(4, 0, Tr("Accept these Data as new Raw Data Set ?", "Diese Daten als neue Rohdaten übernehmen ?"), 2),
+                      text(4, 0,
+                           Tr("Accept these Data as new Raw Data Set ?", "Diese Daten als neue Rohdaten übernehmen ?"),
+                           2),
                       button(IDYES, Tr("&Yes", "&Ja"), true),
                       button(IDNO, Tr("&No", "&Nein"))};
         return d;
@@ -60,9 +62,10 @@ const DialogTemplate& changesOptionsDialog()
         d.caption = Tr("Changes - Options", "Änderungen - Optionen");
         d.controls = {control(-1, ControlKind::Icon, 0, 0),
                       text(0, 1, Tr("The Signal Data have been changed !", "Die Signaldaten wurden geändert !")),
-                      text(1, 1, Tr("Accept these Changes as new Raw Data ?", "Diese Änderungen als neue Rohdaten übernehmen ?")),
-                      button(IDYES, Tr("&Yes", "&Ja"), true),
-                      button(IDNO, Tr("&No", "&Nein"))};
+                      text(1, 1,
+                           Tr("Accept these Changes as new Raw Data ?",
+                              "Diese Änderungen als neue Rohdaten übernehmen ?")),
+                      button(IDYES, Tr("&Yes", "&Ja"), true), button(IDNO, Tr("&No", "&Nein"))};
         return d;
     }();
     return t;

@@ -16,8 +16,8 @@ constexpr int GaussMedian = 1001;
 constexpr int GaussWidth = 1002;
 constexpr int GaussArea = 1003;
 
-const platform::DialogTemplate& fftSmoothingDialog();   // 112 / 212 "Smoothing with FFT"
-const platform::DialogTemplate& gaussResultsDialog();   // 114 / 214 "Results..." (Yes 6, No 7)
-const platform::DialogTemplate& changesOptionsDialog(); // 116 / 216 "Changes - Options" (Yes 6, No 7)
+const platform::DialogTemplate& fftSmoothingDialog();    // 112 / 212 "Smoothing with FFT"
+const platform::DialogTemplate& gaussResultsDialog();    // 114 / 214 "Results..." (Yes 6, No 7)
+const platform::DialogTemplate& changesOptionsDialog();  // 116 / 216 "Changes - Options" (Yes 6, No 7)
 
 }  // namespace elvano::resources

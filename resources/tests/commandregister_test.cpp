@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QtEndian>
 #include <set>
 
 #include "resources/core/commandregister.h"
 #include "resources/core/helptexts.h"
-#include "resources/ui/menus.h"
 #include "resources/core/toolbar_res.h"
-
-#include <QtEndian>
+#include "resources/ui/menus.h"
 
 using elvano::resources::Command;
 
 namespace {
 
-void collectItems(const std::vector<elvano::platform::MenuItem>& items, std::vector<const elvano::platform::MenuItem*>& out)
+void collectItems(const std::vector<elvano::platform::MenuItem>& items,
+                  std::vector<const elvano::platform::MenuItem*>& out)
 {
     for (const auto& i : items) {
         if (i.kind == elvano::platform::MenuItem::Command) out.push_back(&i);
@@ -116,7 +116,8 @@ TEST(CommandRegister, AcceleratorTable)
         {K(Qt::CTRL | Qt::Key_F1).toString(), Command::TopicSearch},
     };
     std::multiset<std::pair<QString, Command>> actual;
-    for (const elvano::platform::ui::Accelerator& a : elvano::resources::ui::accelerators()) actual.emplace(a.key.toString(), Command(a.command));
+    for (const elvano::platform::ui::Accelerator& a : elvano::resources::ui::accelerators())
+        actual.emplace(a.key.toString(), Command(a.command));
     EXPECT_EQ(actual, expected);
 }
 

@@ -24,7 +24,8 @@ TEST(MessageTable, EveryIdHasBothTextsWithTheSamePlaceholders)
         ASSERT_NE(row.german, nullptr) << i;
         EXPECT_NE(std::string(row.english), "") << i;
         EXPECT_NE(std::string(row.german), "") << i;
-        EXPECT_EQ(elvano::resources::placeholders(row.english), elvano::resources::placeholders(row.german)) << row.english;
+        EXPECT_EQ(elvano::resources::placeholders(row.english), elvano::resources::placeholders(row.german))
+            << row.english;
         // The placeholders of a text are 1 .. k without a gap.
         const std::vector<int> p = elvano::resources::placeholders(row.english);
         for (std::size_t k = 0; k < p.size(); ++k) EXPECT_EQ(p[k], int(k + 1)) << row.english;
@@ -40,17 +41,19 @@ TEST(MessageTable, PlaceholdersAreFoundOnceEachAndAPercentSignAloneIsNone)
 TEST(MessageTable, MessagesFillThePlaceholdersOfTheirLanguage)
 {
     const elvano::resources::Message m{Msg::EvalCalibrationTooFewLines,
-                         {"a.kal", "1", elvano::resources::MessageArg::word(Msg::WordLine)}};
+                                       {"a.kal", "1", elvano::resources::MessageArg::word(Msg::WordLine)}};
     EXPECT_EQ(m.text(0).rfind("The calibration file a.kal holds 1 line; a calibration needs", 0), 0u) << m.text(0);
     EXPECT_EQ(m.text(100).rfind("Die Kalibrierdatei a.kal enthält 1 Zeile; eine Kalibrierung", 0), 0u) << m.text(100);
     // An argument given in both languages; a "%1" inside an argument is
     // not filled again.
-    const elvano::resources::Message two{Msg::HmmStepFailed, {elvano::resources::MessageArg("smoothing", "Glättung"), "%1 stays"}};
+    const elvano::resources::Message two{Msg::HmmStepFailed,
+                                         {elvano::resources::MessageArg("smoothing", "Glättung"), "%1 stays"}};
     EXPECT_EQ(two.text(0), "smoothing: %1 stays");
     EXPECT_EQ(two.text(100), "Glättung: %1 stays");
     // A missing argument leaves its placeholder; an empty German argument
     // stands for the English one.
-    EXPECT_EQ((elvano::resources::Message{Msg::HmmStepFailed, {elvano::resources::MessageArg("x", "")}}.text(100)), "x: %2");
+    EXPECT_EQ((elvano::resources::Message{Msg::HmmStepFailed, {elvano::resources::MessageArg("x", "")}}.text(100)),
+              "x: %2");
 }
 
 TEST(MessageTable, TheErrorBaseGivesEnglishAsWhatAndEachLanguageByOffset)

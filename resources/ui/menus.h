@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "resources/core/commandregister.h"
-#include "platform/ui/frame.h"
 #include "platform/core/resources.h"
+#include "platform/ui/frame.h"
+#include "resources/core/commandregister.h"
 
 namespace elvano::resources::ui {
 

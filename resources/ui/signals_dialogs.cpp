@@ -35,8 +35,7 @@ const DialogTemplate& openOptionsDialog()
         d.controls = {control(OpenConcentration, ControlKind::Check, 0, 0,
                               Tr("Load Concentration Signal Data", "Konzentrationssignal laden")),
                       control(OpenLalls, ControlKind::Check, 1, 0, Tr("Load Lalls Signal Data", "Lalls Signal laden")),
-                      button(IDOK, Tr("OK"), true),
-                      button(IDCANCEL, Tr("Cancel", "Abbrechen"))};
+                      button(IDOK, Tr("OK"), true), button(IDCANCEL, Tr("Cancel", "Abbrechen"))};
         return d;
     }();
     return t;
@@ -60,7 +59,8 @@ const DialogTemplate& concParameterDialog()
                       field(ConcFlowRate, 2),
                       text(3, 0, Tr("Detector Lag [µl] : ", "Detektorversatz [µl] : ")),
                       field(ConcDetectorLag, 3),
-                      control(ConcCalibrationButton, ControlKind::Button, 4, 0, Tr("Calibration File", "Kalibrier Datei")),
+                      control(ConcCalibrationButton, ControlKind::Button, 4, 0,
+                              Tr("Calibration File", "Kalibrier Datei")),
                       title,
                       text(5, 0, Tr("Signal / Noise Limit :", "Signal / Noise Grenze :")),
                       radio(ConcSigma15, 5, 1, "1.5 Sigma"),
@@ -159,8 +159,8 @@ namespace {
 
 bool inChildMenu(int command)
 {
-    static const int list[] = {103, 104, 31,   105,  107,  24321, 500,  503,  501,  756,  1001, 1002,
-                               1003, 1004, 1005, 1010, 1011, 1012, 1013, 1014, 45, 60, 717,  46,   44, 10};
+    static const int list[] = {103,  104,  31,   105,  107,  24321, 500,  503, 501, 756, 1001, 1002, 1003,
+                               1004, 1005, 1010, 1011, 1012, 1013,  1014, 45,  60,  717, 46,   44,   10};
     return std::find(std::begin(list), std::end(list), command) != std::end(list);
 }
 

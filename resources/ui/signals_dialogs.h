@@ -45,10 +45,10 @@ constexpr int LallsSigma3 = 122;
 constexpr int LimitBar1 = 105;
 constexpr int LimitLabel1 = 7001;
 
-const platform::DialogTemplate& openOptionsDialog();        // 115 / 215 "Open Options"
-const platform::DialogTemplate& concParameterDialog();      // 130 / 230
-const platform::DialogTemplate& lallsParameterDialog();     // 135 / 235
-const platform::DialogTemplate& limitsDialog();             // 117 / 217 "Set Limits"
+const platform::DialogTemplate& openOptionsDialog();     // 115 / 215 "Open Options"
+const platform::DialogTemplate& concParameterDialog();   // 130 / 230
+const platform::DialogTemplate& lallsParameterDialog();  // 135 / 235
+const platform::DialogTemplate& limitsDialog();          // 117 / 217 "Set Limits"
 
 // The child menu of the data windows (1000 English, 1100 German): the
 // File, Edit, Options, Math, Baseline and MMD items of the frame menu that a

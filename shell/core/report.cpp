@@ -8,8 +8,8 @@
 #include "files/core/family.h"
 #include "files/core/fileerror.h"
 #include "files/core/resultset.h"
-#include "types/scitext.h"
 #include "files/core/textfile.h"
+#include "types/scitext.h"
 
 namespace elvano::shell::report {
 
@@ -187,15 +187,14 @@ std::optional<LallsSummary> parseLallsSummary(const std::vector<std::string>& li
     if (!(l = in.next())) return std::nullopt;
     {
         LineFields f(*l);
-        if (!f.real(s.g0) || !f.real(s.attenuation) || !f.real(s.refractiveIndex) || !f.real(s.dnDc) ||
-            !f.real(s.a2) || !f.real(s.scatteringAngle) || !f.skipReals(1))
+        if (!f.real(s.g0) || !f.real(s.attenuation) || !f.real(s.refractiveIndex) || !f.real(s.dnDc) || !f.real(s.a2) ||
+            !f.real(s.scatteringAngle) || !f.skipReals(1))
             return std::nullopt;
     }
     if (!readPeakAndModels(in, s)) return std::nullopt;
     if (!(l = in.next())) return std::nullopt;
     LineFields f(*l);
-    if (!f.real(s.mn) || !f.real(s.mw) || !f.real(s.mz) || !f.real(s.integral) || !f.skipReals(2))
-        return std::nullopt;
+    if (!f.real(s.mn) || !f.real(s.mw) || !f.real(s.mz) || !f.real(s.integral) || !f.skipReals(2)) return std::nullopt;
     return s;
 }
 
@@ -253,16 +252,16 @@ std::vector<std::string> concentrationPart(const ConcentrationSummary& c, std::s
         "            Calibration-File:" + c.calibrationFile,
         "            Sample-File     :" + std::string(sampleFile),
         "",
-        "      Loop Volume / µl     :" + fixedField(loop, 4, 2) + "         Injected mass  / mg    :" +
-            fixedField(mass * 1000, 4, 8),
-        "      Flow Rate   / ml/min :" + fixedField(c.flowRate, 4, 2) + "           Detector Lag   / µl    :" +
-            fixedField(lagMicrolitres(c.detectorLag), 4, 8),
-        "      Signal - Noise Ratio :" + fixedField(c.signalNoise, 4, 2) + "           Sample Conc.   / mg/ml :" +
-            fixedField(conc, 4, 8),
-        "      Baslinetype left     :" + std::to_string(c.leftKind) + "              Baselinetype right     :" +
-            std::to_string(c.rightKind),
-        "      Peak Start  / ml     :" + fixedField(c.peakStart, 4, 2) + "          Peak End       / ml    :" +
-            fixedField(c.peakEnd, 4, 2),
+        "      Loop Volume / µl     :" + fixedField(loop, 4, 2) +
+            "         Injected mass  / mg    :" + fixedField(mass * 1000, 4, 8),
+        "      Flow Rate   / ml/min :" + fixedField(c.flowRate, 4, 2) +
+            "           Detector Lag   / µl    :" + fixedField(lagMicrolitres(c.detectorLag), 4, 8),
+        "      Signal - Noise Ratio :" + fixedField(c.signalNoise, 4, 2) +
+            "           Sample Conc.   / mg/ml :" + fixedField(conc, 4, 8),
+        "      Baslinetype left     :" + std::to_string(c.leftKind) +
+            "              Baselinetype right     :" + std::to_string(c.rightKind),
+        "      Peak Start  / ml     :" + fixedField(c.peakStart, 4, 2) +
+            "          Peak End       / ml    :" + fixedField(c.peakEnd, 4, 2),
         "",
         "                             Mn :" + fixedField(mn, 9, 0),
         "                             Mw :" + fixedField(mw, 9, 0),
@@ -284,18 +283,18 @@ std::vector<std::string> lallsPart(const LallsSummary& l)
     return {
         "",
         "",
-        "      G0 / mV              :" + fixedField(l.g0, 4, 2) + "          Refractive Index       :" +
-            fixedField(l.refractiveIndex, 4, 2),
-        "      Attenuation Constant :" + fixedField(l.attenuation, 4, 2) + "           Dn/Dc / ml/g           :" +
-            fixedField(l.dnDc, 4, 2),
-        "      Signal - Noise Ratio :" + fixedField(l.signalNoise, 4, 2) + "           A2    / ml*mol/g²      :" +
-            fixedField(l.a2, 4, 8),
-        "      Detector Lag / µl    :" + fixedField(lagMicrolitres(l.detectorLag), 4, 2) + "           Scattering Angle       :" +
-            fixedField(l.scatteringAngle, 4, 2),
-        "      Baslinetype left     :" + std::to_string(l.leftKind) + "              Baselinetype right     :" +
-            std::to_string(l.rightKind),
-        "      Peak Start  / ml     :" + fixedField(l.peakStart, 4, 2) + "          Peak End       / ml    :" +
-            fixedField(l.peakEnd, 4, 2),
+        "      G0 / mV              :" + fixedField(l.g0, 4, 2) +
+            "          Refractive Index       :" + fixedField(l.refractiveIndex, 4, 2),
+        "      Attenuation Constant :" + fixedField(l.attenuation, 4, 2) +
+            "           Dn/Dc / ml/g           :" + fixedField(l.dnDc, 4, 2),
+        "      Signal - Noise Ratio :" + fixedField(l.signalNoise, 4, 2) +
+            "           A2    / ml*mol/g²      :" + fixedField(l.a2, 4, 8),
+        "      Detector Lag / µl    :" + fixedField(lagMicrolitres(l.detectorLag), 4, 2) +
+            "           Scattering Angle       :" + fixedField(l.scatteringAngle, 4, 2),
+        "      Baslinetype left     :" + std::to_string(l.leftKind) +
+            "              Baselinetype right     :" + std::to_string(l.rightKind),
+        "      Peak Start  / ml     :" + fixedField(l.peakStart, 4, 2) +
+            "          Peak End       / ml    :" + fixedField(l.peakEnd, 4, 2),
         "",
         "                             Mn :" + fixedField(mn, 9, 0),
         "                             Mw :" + fixedField(mw, 9, 0),
@@ -330,8 +329,8 @@ ReportOutcome writeAnalysisReport(const std::string& samplePath)
     out.reportPath = f::existingCompanion(samplePath, f::ext::Report);
     std::vector<std::string> lines = concentrationPart(*conc, samplePath);
     const f::ResultSetState lallsSet = f::checkResultSet(samplePath, f::ResultSetKind::LightScattering);
-    const auto lalls = lallsSet.whole() ? readLallsSummary(f::existingCompanion(samplePath, f::ext::LallsResults))
-                                        : std::nullopt;
+    const auto lalls =
+        lallsSet.whole() ? readLallsSummary(f::existingCompanion(samplePath, f::ext::LallsResults)) : std::nullopt;
     if (!lallsSet.whole()) {
         out.reason = lallsSet.reason;
         out.reasonGerman = lallsSet.reasonGerman;

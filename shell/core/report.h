@@ -16,7 +16,7 @@ namespace elvano::shell::report {
 
 // The concentration result summary ".qzw", as far as the report uses it.
 struct ConcentrationSummary {
-    std::string calibrationFile;  // line 1, at most 128 characters
+    std::string calibrationFile;                           // line 1, at most 128 characters
     Real detectorLag, flowRate, injectedMass, loopVolume;  // line 2
     Real signalNoise, peakStart, peakEnd;                  // line 3
     int leftKind = 0, rightKind = 0;                       // line 3
@@ -25,11 +25,11 @@ struct ConcentrationSummary {
 
 // The light-scattering result summary ".qzr", as far as the report uses it.
 struct LallsSummary {
-    Real detectorLag, flowRate, injectedMass, loopVolume;               // line 1
+    Real detectorLag, flowRate, injectedMass, loopVolume;              // line 1
     Real g0, attenuation, refractiveIndex, dnDc, a2, scatteringAngle;  // line 2
-    Real signalNoise, peakStart, peakEnd;                               // line 3
-    int leftKind = 0, rightKind = 0;                                    // line 3
-    Real mn, mw, mz, integral;                                          // last line
+    Real signalNoise, peakStart, peakEnd;                              // line 3
+    int leftKind = 0, rightKind = 0;                                   // line 3
+    Real mn, mw, mz, integral;                                         // last line
 };
 
 // Longest calibration file name kept from ".qzw" line 1 (in characters).

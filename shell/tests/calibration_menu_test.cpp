@@ -5,13 +5,13 @@
 #include <QAction>
 #include <QApplication>
 
-#include "files/core/calibrationfile.h"
 #include "calibration/ui/calibrationwindow.h"
+#include "files/core/calibrationfile.h"
+#include "platform/testing/scripted.h"
+#include "resources/core/commandregister.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/ui/svxframe.h"
-#include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
 
@@ -22,8 +22,9 @@ TEST(CalibrationMenu, ShowCalibrationFunctionOpensTheWindowThatTakesOver101)
     elvano::platform::ui::test::ScriptedServices s;
     svxtest::TempDir dir;
     const std::string path = dir.file("ps.kal");
-    const std::vector<elvano::files::CalibrationPoint> standards = {
-        {Real(14.0L), Real(3.5L)}, {Real(12.5L), Real(4.6L)}, {Real(11.0L), Real(6.1L)}};
+    const std::vector<elvano::files::CalibrationPoint> standards = {{Real(14.0L), Real(3.5L)},
+                                                                    {Real(12.5L), Real(4.6L)},
+                                                                    {Real(11.0L), Real(6.1L)}};
     elvano::files::writeCalibrationFile(path, standards, elvano::files::CalibrationLayout::Dialog);
     elvano::shell::ui::SvxFrame frame(QString::fromStdString(dir.path().string()));
     frame.show();
@@ -35,8 +36,9 @@ TEST(CalibrationMenu, ShowCalibrationFunctionOpensTheWindowThatTakesOver101)
     auto* w = dynamic_cast<elvano::calibration::ui::CalibrationWindow*>(frame.childWindows()[0]);
     ASSERT_NE(w, nullptr);
     w->setFocus();
-    for (elvano::platform::ui::CommandId c : {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save,
-                                  Command::SaveAs, Command::Smoothing, Command::DiagramColour, Command::Print})
+    for (elvano::platform::ui::CommandId c :
+         {Command::Transformation, Command::PolynomialFit, Command::SplineFit, Command::Save, Command::SaveAs,
+          Command::Smoothing, Command::DiagramColour, Command::Print})
         EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
     // A layout with the window open keeps its chart commands.
     frame.relayout();

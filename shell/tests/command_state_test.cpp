@@ -3,20 +3,19 @@
 // greys while no data window is open.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <vector>
 
-#include "resources/core/commandregister.h"
 #include "database/ui/databasewindow.h"
-#include "platform/ui/frame.h"
 #include "platform/core/language.h"
-#include "platform/ui/mdichild.h"
-#include "resources/ui/menus.h"
-#include "signals/ui/signalwindow.h"
-#include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/mdichild.h"
+#include "resources/core/commandregister.h"
+#include "resources/ui/menus.h"
+#include "shell/ui/svxframe.h"
+#include "signals/ui/signalwindow.h"
 #include "tests/support/testsupport.h"
-
-#include <QApplication>
 
 using elvano::resources::Command;
 
@@ -208,17 +207,19 @@ TEST(CommandState, EachWindowStateEnablesExactlyItsCommands)
 {
     elvano::platform::ui::test::ScriptedServices scripted;
     elvano::platform::setLanguageOffset(elvano::platform::English);
-    const unsigned db = elvano::database::ui::DatabaseWindow::tableOffers(false) & elvano::resources::need::DatabaseOpen;
+    const unsigned db =
+        elvano::database::ui::DatabaseWindow::tableOffers(false) & elvano::resources::need::DatabaseOpen;
     const std::vector<Case> cases = {
         {"no data window", 0, 0, true, {}, join({kDataCommands, kCalibrationFits})},
         {"signal window, pen 2 wide", elvano::signals::ui::signalWindowOffers(false), 0, false, kSignalEnabled,
          join({kSignalGreyed, kPenStyles, kCalibrationFits})},
-        {"signal window, pen 1 wide", elvano::signals::ui::signalWindowOffers(true), 0, false, join({kSignalEnabled, kPenStyles}),
-         join({kSignalGreyed, kCalibrationFits})},
+        {"signal window, pen 1 wide", elvano::signals::ui::signalWindowOffers(true), 0, false,
+         join({kSignalEnabled, kPenStyles}), join({kSignalGreyed, kCalibrationFits})},
         {"signal window, a database open", elvano::signals::ui::signalWindowOffers(false), db, false,
          join({kSignalEnabled, {Command::CloseDatabase}}), join({kSignalGreyed, kPenStyles, kCalibrationFits})},
-        {"signal window, a calibration window open", elvano::signals::ui::signalWindowOffers(false), elvano::resources::need::CalibrationFits,
-         false, join({kSignalEnabled, kCalibrationFits}), join({kSignalGreyed, kPenStyles, {Command::CloseDatabase}})},
+        {"signal window, a calibration window open", elvano::signals::ui::signalWindowOffers(false),
+         elvano::resources::need::CalibrationFits, false, join({kSignalEnabled, kCalibrationFits}),
+         join({kSignalGreyed, kPenStyles, {Command::CloseDatabase}})},
         {"database window", elvano::database::ui::DatabaseWindow::tableOffers(false), 0, false,
          join({kRecordEditing, kRecordMoving}), join({kDatabaseGreyed, kCalibrationFits})},
         {"read-only database window", elvano::database::ui::DatabaseWindow::tableOffers(true), 0, false, kRecordMoving,
@@ -254,9 +255,10 @@ TEST(CommandState, LanguageSwitchAndRelayoutKeepTheActiveWindowsCommands)
         List greyed;
     };
     const std::vector<Case> cases = {
-        {"signal window", elvano::signals::ui::signalWindowOffers(false), kSignalEnabled, join({kSignalGreyed, kPenStyles})},
-        {"database window", elvano::database::ui::DatabaseWindow::tableOffers(false), join({kRecordEditing, kRecordMoving}),
-         kDatabaseGreyed},
+        {"signal window", elvano::signals::ui::signalWindowOffers(false), kSignalEnabled,
+         join({kSignalGreyed, kPenStyles})},
+        {"database window", elvano::database::ui::DatabaseWindow::tableOffers(false),
+         join({kRecordEditing, kRecordMoving}), kDatabaseGreyed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,8 +273,10 @@ TEST(CommandState, LanguageSwitchAndRelayoutKeepTheActiveWindowsCommands)
             frame.switchLanguage(offset);
             frame.resize(820 + offset, 620);
             QApplication::processEvents();
-            for (Command k : c.enabled) EXPECT_TRUE(frame.isCommandEnabled(k)) << offset << " " << elvano::resources::number(k);
-            for (Command k : c.greyed) EXPECT_FALSE(frame.isCommandEnabled(k)) << offset << " " << elvano::resources::number(k);
+            for (Command k : c.enabled)
+                EXPECT_TRUE(frame.isCommandEnabled(k)) << offset << " " << elvano::resources::number(k);
+            for (Command k : c.greyed)
+                EXPECT_FALSE(frame.isCommandEnabled(k)) << offset << " " << elvano::resources::number(k);
         }
     }
 }

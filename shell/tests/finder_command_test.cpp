@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "resources/core/finder_dialogs.h"
 #include "finder/ui/finderdialog.h"
-#include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/finder_dialogs.h"
+#include "shell/ui/svxframe.h"
+#include "tests/support/testsupport.h"
 
 using elvano::resources::Command;
 

@@ -7,15 +7,15 @@
 #include <QSettings>
 #include <set>
 
-#include "shell/core/inifile.h"
 #include "platform/core/language.h"
+#include "platform/testing/scripted.h"
 #include "platform/ui/mdichild.h"
+#include "resources/core/commandregister.h"
 #include "resources/ui/menus.h"
+#include "shell/core/inifile.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/ui/svxframe.h"
-#include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
 
@@ -72,7 +72,9 @@ TEST(FrameMenu, BothLanguagesHoldTheSameItemsWithTheSameStates)
     // of the results (10014) and the column spreading (2510).
     EXPECT_EQ(a.size(), 91u);
     EXPECT_EQ(std::count_if(a.begin(), a.end(),
-                            [](auto& t) { return std::get<0>(t) == elvano::resources::number(Command::NewCalibrationFile); }),
+                            [](auto& t) {
+                                return std::get<0>(t) == elvano::resources::number(Command::NewCalibrationFile);
+                            }),
               2);
 }
 
@@ -161,8 +163,10 @@ TEST(IniFile, RoundTripMissingFileAndOddOffsets)
         EXPECT_EQ(frame.popupMenus().first()->title(), QStringLiteral("&Datei"));
         frame.switchLanguage(0);
     }
-    const std::pair<const char*, int> cases[] = {
-        {"[Language]\r\n50\r\n", 0}, {"[Language]\r\nabc\r\n", 0}, {"[Language]\r\n", 0}, {"[Language]\n100\n", 100}};
+    const std::pair<const char*, int> cases[] = {{"[Language]\r\n50\r\n", 0},
+                                                 {"[Language]\r\nabc\r\n", 0},
+                                                 {"[Language]\r\n", 0},
+                                                 {"[Language]\n100\n", 100}};
     for (const auto& [text, expected] : cases) {
         svxtest::writeText(dir.file("ELVANO.INI"), text);
         EXPECT_EQ(readLanguageOffset(d), expected) << text;

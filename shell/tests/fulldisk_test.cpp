@@ -7,16 +7,16 @@
 #include <functional>
 
 #include "chart/core/asciiexport.h"
-#include "files/core/calibrationfile.h"
 #include "database/core/dbftable.h"
 #include "database/tests/dbftestutil.h"
-#include "shell/ui/desktop.h"
+#include "files/core/calibrationfile.h"
 #include "files/core/fileerror.h"
-#include "shell/core/inifile.h"
 #include "files/core/keyvalue.h"
-#include "shell/core/report.h"
-#include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
+#include "shell/core/inifile.h"
+#include "shell/core/report.h"
+#include "shell/ui/desktop.h"
+#include "shell/ui/svxframe.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -62,7 +62,8 @@ std::vector<Writer> writers()
          [](svxtest::ScratchMount& m, const std::string& t) {
              elvano::platform::ui::test::ScriptedServices scripted;
              elvano::shell::ui::SvxFrame frame(QString::fromStdString(m.path().string()));
-             return elvano::shell::ui::saveDesktop(frame, QString::fromStdString(t)) == elvano::shell::ui::DesktopResult::WriteFailed;
+             return elvano::shell::ui::saveDesktop(frame, QString::fromStdString(t)) ==
+                    elvano::shell::ui::DesktopResult::WriteFailed;
          }},
         {"ASCII export", "curve.asc", "an old export\r\n",
          [](svxtest::ScratchMount&, const std::string& t) {
@@ -77,7 +78,8 @@ std::vector<Writer> writers()
         {"calibration", "ps.kal", "12.0 5.0\r\n",
          [](svxtest::ScratchMount&, const std::string& t) {
              const elvano::files::CalibrationPoint pts[2] = {{Real(12), Real(5)}, {Real(14), Real(4)}};
-             return throwsFileError([&] { elvano::files::writeCalibrationFile(t, pts, elvano::files::CalibrationLayout::Dialog); });
+             return throwsFileError(
+                 [&] { elvano::files::writeCalibrationFile(t, pts, elvano::files::CalibrationLayout::Dialog); });
          }},
         {"evaluation settings", "run.setx", "# old settings\r\nmark-houwink.a = 0.7\r\n",
          [](svxtest::ScratchMount&, const std::string& t) {
@@ -162,8 +164,7 @@ TEST(ReadOnlyFileSystem, ATableIsShownButNotChanged)
     t.First();
     EXPECT_EQ(elvano::database::TrimRight(t.GetField(1)), "PS-1");
     const std::function<void()> edits[] = {
-        [&] { t.PutField(1, "X"); }, [&] { t.Append(); }, [&] { t.Insert(); },
-        [&] { t.Delete(); },         [&] { t.Pack(); },
+        [&] { t.PutField(1, "X"); }, [&] { t.Append(); }, [&] { t.Insert(); }, [&] { t.Delete(); }, [&] { t.Pack(); },
     };
     for (const auto& edit : edits) {
         edit();

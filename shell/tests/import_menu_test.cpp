@@ -3,13 +3,13 @@
 #include <QAction>
 #include <filesystem>
 
-#include "resources/core/files_dialogs.h"
-#include "files/ui/importcommands.h"
-#include "platform/core/language.h"
-#include "files/ui/programfiledialog.h"
 #include "files/core/rawdatafile.h"
-#include "shell/ui/svxframe.h"
+#include "files/ui/importcommands.h"
+#include "files/ui/programfiledialog.h"
+#include "platform/core/language.h"
 #include "platform/testing/scripted.h"
+#include "resources/core/files_dialogs.h"
+#include "shell/ui/svxframe.h"
 #include "tests/support/testsupport.h"
 
 using namespace elvano::shell;

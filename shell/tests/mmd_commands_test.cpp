@@ -9,14 +9,14 @@
 #include <cmath>
 
 #include "evaluation/ui/grapheditor.h"
-#include "platform/core/language.h"
-#include "files/core/mmdfile.h"
 #include "evaluation/ui/mmdwindow.h"
+#include "files/core/mmdfile.h"
+#include "platform/core/language.h"
+#include "platform/testing/scripted.h"
+#include "resources/core/commandregister.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/ui/svxframe.h"
-#include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
 
@@ -58,8 +58,9 @@ TEST(MmdCommands, LoadMmdOpensADistributionWindowAndItsCommandsGreyAgainWhenItCl
     auto* w = dynamic_cast<elvano::evaluation::ui::DistributionWindow*>(frame.childWindows()[0]);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->curve().n, 58);
-    for (elvano::platform::ui::CommandId c : {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour,
-                                  Command::Font, Command::BackgroundColour, Command::Smoothing, Command::GaussianFit})
+    for (elvano::platform::ui::CommandId c :
+         {Command::Print, Command::PrinterSetup, Command::Copy, Command::DiagramColour, Command::Font,
+          Command::BackgroundColour, Command::Smoothing, Command::GaussianFit})
         EXPECT_TRUE(frame.isCommandEnabled(c)) << c;
 
     // Save has nothing to do in this window; it must not end the program.

@@ -9,15 +9,15 @@
 #include <functional>
 #include <map>
 
-#include "shell/core/report.h"
 #include "files/core/family.h"
 #include "files/core/resultset.h"
+#include "files/core/textfile.h"
+#include "platform/testing/scripted.h"
+#include "resources/core/commandregister.h"
+#include "shell/core/report.h"
 #include "shell/ui/reportcommand.h"
 #include "shell/ui/svxframe.h"
-#include "platform/testing/scripted.h"
 #include "tests/support/testsupport.h"
-#include "files/core/textfile.h"
-#include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
 
@@ -122,8 +122,8 @@ TEST(ReportFields, FixedPointWithMinimumWidth)
         int w, d;
         const char* text;
     } cases[] = {
-        {12.5L, 4, 2, "12.50"},     {3.0L, 4, 2, "3.00"},       {12345.6L, 9, 0, "    12346"},
-        {0.5L, 4, 2, "0.50"},       {-1.25L, 4, 2, "-1.25"},    {1234567890.0L, 9, 0, "1234567890"},
+        {12.5L, 4, 2, "12.50"},         {3.0L, 4, 2, "3.00"},    {12345.6L, 9, 0, "    12346"},
+        {0.5L, 4, 2, "0.50"},           {-1.25L, 4, 2, "-1.25"}, {1234567890.0L, 9, 0, "1234567890"},
         {0.00012L, 4, 8, "0.00012000"},
     };
     for (const auto& c : cases) EXPECT_EQ(fixedField(c.v, c.w, c.d), c.text) << static_cast<double>(c.v);
@@ -167,9 +167,11 @@ TEST(Report, NoReportWithoutAReadableConcentrationSummary)
         {"short", "C:\\PS.KAL\r\n0.002 1.0 0.05 100\r\n"},
         {"a word among the numbers", "C:\\PS.KAL\r\n0.002 flow 0.05 100\r\n2 12 15 5 5\r\n1 2\r\n1 2\r\n1 2 3 4 5\r\n"},
         {"a kind with a fraction", "C:\\PS.KAL\r\n0.002 1 0.05 100\r\n2 12 15 5.0 5\r\n1 2\r\n1 2\r\n1 2 3 4 5\r\n"},
-        {"model line short of numbers", "C:\\PS.KAL\r\n0.002 1 0.05 100\r\n2 12 15 4 5\r\n1 2 3 4\r\n1 2\r\n1 2 3 4 5\r\n"},
+        {"model line short of numbers",
+         "C:\\PS.KAL\r\n0.002 1 0.05 100\r\n2 12 15 4 5\r\n1 2 3 4\r\n1 2\r\n1 2 3 4 5\r\n"},
         {"no averages line", "C:\\PS.KAL\r\n0.002 1 0.05 100\r\n2 12 15 5 5\r\n1 2\r\n1 2\r\n"},
-        {"a value beyond the real range", "C:\\PS.KAL\r\n1E40 1 0.05 100\r\n2 12 15 5 5\r\n1 2\r\n1 2\r\n1 2 3 4 5\r\n"},
+        {"a value beyond the real range",
+         "C:\\PS.KAL\r\n1E40 1 0.05 100\r\n2 12 15 5 5\r\n1 2\r\n1 2\r\n1 2 3 4 5\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,9 +196,9 @@ TEST(Report, BaselineKindDecidesTheModelLines)
         {4, 5, "1 2 3 4 5\r\n1 2\r\n", true},
         {5, 4, "1 2\r\n1 2 3 4 5\r\n", true},
         {1, 2, "1 2 3 4\r\n1 2 3 4\r\n", true},
-        {3, 0, "1 2 3 4\r\n", true},          // kind 0 writes no line
-        {0, 7, "", true},                      // neither does an unknown kind
-        {5, 5, "1 2\r\n", false},              // the averages are taken for the right model
+        {3, 0, "1 2 3 4\r\n", true},  // kind 0 writes no line
+        {0, 7, "", true},             // neither does an unknown kind
+        {5, 5, "1 2\r\n", false},     // the averages are taken for the right model
         {4, 4, "1 2 3 4\r\n1 2 3 4 5\r\n", false},
     };
     for (const auto& c : cases) {
@@ -260,9 +262,10 @@ TEST(Report, ZeroDivisorsGiveNoNumber)
 void writeConcentrationMembers(elvano::files::ResultSetWriter& w, const std::string& qzx)
 {
     namespace f = elvano::files;
-    const std::map<std::string_view, std::string> contents = {
-        {f::ext::ElutionVolume, qzx}, {f::ext::Eluogram, ""}, {f::ext::Distribution, "distribution"},
-        {f::ext::ConcResults, kQzw}};
+    const std::map<std::string_view, std::string> contents = {{f::ext::ElutionVolume, qzx},
+                                                              {f::ext::Eluogram, ""},
+                                                              {f::ext::Distribution, "distribution"},
+                                                              {f::ext::ConcResults, kQzw}};
     for (std::string_view e : f::resultSetMembers(f::ResultSetKind::Concentration))
         svxtest::writeText(w.temporary(e), contents.count(e) ? contents.at(e) : std::string("other"));
 }
@@ -278,9 +281,10 @@ void writeSets(const Sample& s, const std::string& qzx = "eluogram")
         w.commit();
     }
     f::ResultSetWriter w(s.raw, nullptr);
-    const std::map<std::string_view, std::string> contents = {
-        {f::ext::LallsMass, "masses"}, {f::ext::DesmearTrace, "trace"}, {f::ext::PeakLine, "line"},
-        {f::ext::LallsResults, kQzr}};
+    const std::map<std::string_view, std::string> contents = {{f::ext::LallsMass, "masses"},
+                                                              {f::ext::DesmearTrace, "trace"},
+                                                              {f::ext::PeakLine, "line"},
+                                                              {f::ext::LallsResults, kQzr}};
     for (std::string_view e : f::resultSetMembers(f::ResultSetKind::LightScattering))
         svxtest::writeText(w.temporary(e), contents.count(e) ? contents.at(e) : std::string("other"));
     w.addSet(f::ResultSetKind::LightScattering, {f::ext::ElutionVolume});

@@ -1,28 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTest>
-
-#include <QFile>
 #include <cmath>
 #include <filesystem>
 
-#include "files/core/calibrationfile.h"
 #include "calibration/ui/calibrationwindow.h"
+#include "files/core/calibrationfile.h"
+#include "files/core/rawdatafile.h"
+#include "platform/testing/scripted.h"
+#include "platform/ui/mdichild.h"
+#include "resources/core/commandregister.h"
 #include "shell/ui/desktop.h"
 #include "shell/ui/desktopwindows.h"
-#include "signals/ui/opencommand.h"
-#include "files/core/rawdatafile.h"
-#include "signals/ui/signalwindow.h"
-#include "platform/ui/mdichild.h"
 #include "shell/ui/svxframe.h"
-#include "platform/testing/scripted.h"
-#include "tests/support/testsupport.h"
 #include "shell/ui/toolbar.h"
-#include "resources/core/commandregister.h"
+#include "signals/ui/opencommand.h"
+#include "signals/ui/signalwindow.h"
+#include "tests/support/testsupport.h"
 
 using elvano::resources::Command;
 
@@ -76,8 +75,8 @@ TEST(Toolbar, ReleasingOnTheButtonSendsItsCommandAndDraggingOffSendsNothing)
     EXPECT_EQ(opens, 1);
     // Press, drag off, release: nothing.
     QTest::mousePress(bar, Qt::LeftButton, {}, open);
-    QMouseEvent move(QEvent::MouseMove, QPointF(open + QPoint(0, 200)), QPointF(bar->mapToGlobal(open + QPoint(0, 200))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(open + QPoint(0, 200)),
+                     QPointF(bar->mapToGlobal(open + QPoint(0, 200))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &move);
     EXPECT_FALSE(bar->tools()[2].pressed);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, open + QPoint(0, 200));
@@ -153,7 +152,7 @@ TEST(Desktop, ToolbarOrientationSurvivesASaveAndRestore)
     const auto bytes = svxtest::readBytes(dir.file("ELVANO.DSK"));
     ASSERT_GE(bytes.size(), 24u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 20), std::string("ELVANO Desktop file\x1A"));
-    EXPECT_EQ(bytes[24] | (bytes[25] << 8), 1);                 // one child
+    EXPECT_EQ(bytes[24] | (bytes[25] << 8), 1);                  // one child
     EXPECT_EQ(bytes[26] | (bytes[27] << 8), ToolbarStreamType);  // the toolbar
     frame.sendCommand(Command::HorizontalToolbar);
     frame.sendCommand(Command::RestoreDesktop);

@@ -4,13 +4,12 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
-
 #include <new>
 
 #include "files/core/fileio.h"
-#include "shell/ui/desktopwindows.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/mdichild.h"
+#include "shell/ui/desktopwindows.h"
 #include "shell/ui/svxframe.h"
 #include "shell/ui/toolbar.h"
 
@@ -128,7 +127,8 @@ QString desktopMessage(DesktopResult r, int languageOffset)
     const bool de = languageOffset == 100;
     switch (r) {
     case DesktopResult::WriteFailed:
-        return de ? QStringLiteral("Kann Sicherungsdatei nicht schreiben") : QStringLiteral("Unable to write desktop file.");
+        return de ? QStringLiteral("Kann Sicherungsdatei nicht schreiben")
+                  : QStringLiteral("Unable to write desktop file.");
     case DesktopResult::DataWindowsOpen:
         return desktopMessage(DesktopResult::WriteFailed, languageOffset) + QLatin1Char('\n') +
                (de ? QString::fromUtf8("Datenfenster k\u00f6nnen nicht in der Sicherungsdatei gespeichert werden. "
@@ -136,11 +136,14 @@ QString desktopMessage(DesktopResult r, int languageOffset)
                    : QStringLiteral("Data windows cannot be stored in the desktop file. "
                                     "Close all windows, then save the desktop again."));
     case DesktopResult::OpenFailed:
-        return de ? QString::fromUtf8("Kann Sicherungsdatei nicht öffnen.") : QStringLiteral("Unable to open desktop file.");
+        return de ? QString::fromUtf8("Kann Sicherungsdatei nicht öffnen.")
+                  : QStringLiteral("Unable to open desktop file.");
     case DesktopResult::BadSignature:
-        return de ? QString::fromUtf8("Beschädigte Sicherungsdatei.") : QStringLiteral("Invalid OR corrupted desktop file.");
+        return de ? QString::fromUtf8("Beschädigte Sicherungsdatei.")
+                  : QStringLiteral("Invalid OR corrupted desktop file.");
     case DesktopResult::ReadFailed:
-        return de ? QStringLiteral(" Fehler beim Lesen der Sicherungsdatei.") : QStringLiteral("Error reading desktop file.");
+        return de ? QStringLiteral(" Fehler beim Lesen der Sicherungsdatei.")
+                  : QStringLiteral("Error reading desktop file.");
     case DesktopResult::MemoryShort:
         return de ? QString::fromUtf8("Nicht genügend freier Speicher verfügbar um Datei zu öffnen.")
                   : QStringLiteral("Not enough memory to open file.");

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "calibration/ui/calibrationwindow.h"
-#include "database/ui/databasewindow.h"
 #include "database/core/dbftable.h"
+#include "database/ui/databasewindow.h"
+#include "evaluation/ui/mmdwindow.h"
 #include "files/core/fileio.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/mdichild.h"
-#include "evaluation/ui/mmdwindow.h"
 #include "signals/ui/opencommand.h"
 #include "signals/ui/signalwindow.h"
 
@@ -48,7 +48,7 @@ std::optional<DesktopWindow> describe(platform::ui::MdiChild* c)
     if (QMdiSubWindow* sub = c->subWindow()) {
         d.place = sub->isMaximized() || sub->isMinimized() ? sub->normalGeometry() : sub->geometry();
         if (!d.place.isValid()) d.place = sub->geometry();
-        d.state = sub->isMaximized() ? QStringLiteral("maximized")
+        d.state = sub->isMaximized()   ? QStringLiteral("maximized")
                   : sub->isMinimized() ? QStringLiteral("minimized")
                                        : QStringLiteral("normal");
     }
@@ -61,8 +61,10 @@ std::vector<DesktopWindow> storableWindows(platform::ui::FrameWindow& frame, QSt
 {
     std::vector<DesktopWindow> out;
     for (platform::ui::MdiChild* c : frame.childWindows()) {
-        if (const auto d = describe(c)) out.push_back(*d);
-        else if (notStored) *notStored << c->windowTitle();
+        if (const auto d = describe(c))
+            out.push_back(*d);
+        else if (notStored)
+            *notStored << c->windowTitle();
     }
     return out;
 }
@@ -71,8 +73,13 @@ bool writeDesktopWindows(const QString& path, const std::vector<DesktopWindow>& 
 {
     QString text;
     for (const DesktopWindow& w : windows)
-        text += QStringList{w.kind, w.path, QString::number(w.place.x()), QString::number(w.place.y()),
-                            QString::number(w.place.width()), QString::number(w.place.height()), w.state}
+        text += QStringList{w.kind,
+                            w.path,
+                            QString::number(w.place.x()),
+                            QString::number(w.place.y()),
+                            QString::number(w.place.width()),
+                            QString::number(w.place.height()),
+                            w.state}
                     .join(QLatin1Char('\t')) +
                 QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
@@ -128,7 +135,8 @@ platform::ui::MdiChild* open(platform::ui::FrameWindow& frame, const DesktopWind
 
 }  // namespace
 
-QStringList reopenDesktopWindows(platform::ui::FrameWindow& frame, const std::vector<DesktopWindow>& windows, int languageOffset)
+QStringList reopenDesktopWindows(platform::ui::FrameWindow& frame, const std::vector<DesktopWindow>& windows,
+                                 int languageOffset)
 {
     QStringList failed;
     for (const DesktopWindow& w : windows) {
@@ -144,8 +152,10 @@ QStringList reopenDesktopWindows(platform::ui::FrameWindow& frame, const std::ve
         if (QMdiSubWindow* sub = c->subWindow()) {
             sub->showNormal();
             if (w.place.isValid()) sub->setGeometry(w.place);
-            if (w.state == QStringLiteral("maximized")) sub->showMaximized();
-            else if (w.state == QStringLiteral("minimized")) sub->showMinimized();
+            if (w.state == QStringLiteral("maximized"))
+                sub->showMaximized();
+            else if (w.state == QStringLiteral("minimized"))
+                sub->showMinimized();
         }
     }
     return failed;

@@ -18,7 +18,7 @@
 namespace elvano::platform::ui {
 class FrameWindow;
 class MdiChild;
-}
+}  // namespace elvano::platform::ui
 
 namespace elvano::shell::ui {
 
@@ -43,6 +43,7 @@ std::optional<std::vector<DesktopWindow>> readDesktopWindows(const QString& path
 
 // Opens the windows again at their places.  Returns the files that are gone
 // or could not be opened; the other windows open.
-QStringList reopenDesktopWindows(platform::ui::FrameWindow& frame, const std::vector<DesktopWindow>& windows, int languageOffset);
+QStringList reopenDesktopWindows(platform::ui::FrameWindow& frame, const std::vector<DesktopWindow>& windows,
+                                 int languageOffset);
 
 }  // namespace elvano::shell::ui

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/ui/dialog.h"
 #include "elvano_version.h"
+#include "evaluation/ui/signalhooks.h"
 #include "platform/core/language.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/services.h"
 #include "resources/core/shell_dialogs.h"
-#include "evaluation/ui/signalhooks.h"
 #include "shell/ui/svxframe.h"
 
 namespace {

@@ -1,38 +1,37 @@
 #include "shell/ui/svxframe.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "calibration/ui/calibrationwindow.h"
 #include "calibration/ui/calvalues.h"
 #include "calibration/ui/standardsdialog.h"
 #include "database/ui/databasewindow.h"
-#include "extrapolation/ui/moduliwindow.h"
-#include "platform/ui/dialog.h"
-#include "shell/core/inifile.h"
-#include "platform/ui/helpviewer.h"
-#include "platform/core/language.h"
-#include "resources/core/commandregister.h"
-#include "resources/ui/menus.h"
-#include "platform/ui/services.h"
-#include "resources/core/shell_dialogs.h"
-#include "shell/ui/statusstrip.h"
-#include "resources/core/helptexts.h"
-#include "extrapolation/ui/hmmwindow.h"
-#include "files/ui/importcommands.h"
 #include "evaluation/ui/mmdcommands.h"
+#include "extrapolation/ui/hmmwindow.h"
+#include "extrapolation/ui/moduliwindow.h"
+#include "files/ui/importcommands.h"
+#include "finder/ui/finderdialog.h"
 #include "platform/core/bitmaps.h"
+#include "platform/core/language.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/helpviewer.h"
 #include "platform/ui/mdichild.h"
-#include "shell/ui/toolbar.h"
+#include "platform/ui/services.h"
+#include "resources/core/commandregister.h"
+#include "resources/core/helptexts.h"
+#include "resources/core/shell_dialogs.h"
+#include "resources/ui/menus.h"
+#include "shell/core/inifile.h"
 #include "shell/ui/desktop.h"
 #include "shell/ui/desktopwindows.h"
-#include "signals/ui/opencommand.h"
 #include "shell/ui/reportcommand.h"
-#include "finder/ui/finderdialog.h"
-#include <QDir>
-#include <QMdiSubWindow>
-#include <QPointer>
+#include "shell/ui/statusstrip.h"
+#include "shell/ui/toolbar.h"
+#include "signals/ui/opencommand.h"
 
 using elvano::resources::Command;
 
@@ -91,7 +90,8 @@ void SvxFrame::syncToolbar()
 {
     if (!toolbar_) return;
     for (const Toolbar::Tool& t : toolbar_->tools())
-        if (!t.gap && !commandActions(t.command).isEmpty()) toolbar_->enableTool(t.command, isCommandEnabled(t.command));
+        if (!t.gap && !commandActions(t.command).isEmpty())
+            toolbar_->enableTool(t.command, isCommandEnabled(t.command));
 }
 
 void SvxFrame::setToolbarOrientation(int orientation)
@@ -150,7 +150,8 @@ bool SvxFrame::openMeasurement(const QString& path)
 void SvxFrame::installCommands()
 {
     onCommand(Command::New, [this] { platform::ui::startTextEditor(this); });
-    onCommand(Command::HmmExtrapolation, [this] { extrapolation::ui::hmmExtrapolationCommand(this, languageOffset()); });
+    onCommand(Command::HmmExtrapolation,
+              [this] { extrapolation::ui::hmmExtrapolationCommand(this, languageOffset()); });
     onCommand(Command::Exit, [this] { close(); });
     onCommand(Command::UsingHelp, [this] { platform::ui::services().help->showUsingHelp(this); });
     onCommand(Command::Handbook, [this] { platform::ui::services().help->showHandbook(this, QString()); });
@@ -186,7 +187,8 @@ void SvxFrame::installCommands()
         const DesktopResult r = save ? saveDesktop(*this, path, &notStored) : restoreDesktop(*this, path);
         if (r != DesktopResult::Ok) {
             platform::ui::messageBox(this, desktopMessage(r, languageOffset()),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Disk error"), platform::ui::mb::IconExclamation);
+                                     de ? QStringLiteral("Fehler") : QStringLiteral("Disk error"),
+                                     platform::ui::mb::IconExclamation);
             return;
         }
         QString told;
@@ -208,7 +210,7 @@ void SvxFrame::installCommands()
         }
         if (!told.isEmpty())
             platform::ui::messageBox(this, told, de ? QStringLiteral("Arbeitsoberfläche") : QStringLiteral("Desktop"),
-                                 platform::ui::mb::IconInformation);
+                                     platform::ui::mb::IconInformation);
     };
     onCommand(Command::SaveDesktop, [desktop] { desktop(true); });
     onCommand(Command::RestoreDesktop, [desktop] { desktop(false); });
@@ -256,10 +258,7 @@ void SvxFrame::layoutDone()
     }
 }
 
-void SvxFrame::changeEvent(QEvent* e)
-{
-    platform::ui::FrameWindow::changeEvent(e);
-}
+void SvxFrame::changeEvent(QEvent* e) { platform::ui::FrameWindow::changeEvent(e); }
 
 bool SvxFrame::onMessage(int message, std::intptr_t, std::intptr_t)
 {

@@ -5,11 +5,10 @@
 // a raw time, so the spline is solved) and of 3000 records (0.01 min), and
 // a run sampled on the walked grid itself, where no spline is needed.  Run
 // the target resample_bench; it ends with a table of the times and ratios.
+#include <cmath>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_interp.h>
 #include <gsl/gsl_spline.h>
-
-#include <cmath>
 #include <random>
 #include <vector>
 
@@ -71,12 +70,24 @@ void gsl(benchmark::State& state, int count, long double step, bool walked)
     }
 }
 
-BENCHMARK_CAPTURE(ours, 600, 600, 0.05L, false)->Name("Resample/ours/600 records, 0.05 min")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(gsl, 600, 600, 0.05L, false)->Name("Resample/gsl/600 records, 0.05 min")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ours, 3000, 3000, 0.01L, false)->Name("Resample/ours/3000 records, 0.01 min")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(gsl, 3000, 3000, 0.01L, false)->Name("Resample/gsl/3000 records, 0.01 min")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ours, grid, 600, 0.05L, true)->Name("Resample/ours/600 records on the grid")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(gsl, grid, 600, 0.05L, true)->Name("Resample/gsl/600 records on the grid")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ours, 600, 600, 0.05L, false)
+    ->Name("Resample/ours/600 records, 0.05 min")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gsl, 600, 600, 0.05L, false)
+    ->Name("Resample/gsl/600 records, 0.05 min")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ours, 3000, 3000, 0.01L, false)
+    ->Name("Resample/ours/3000 records, 0.01 min")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gsl, 3000, 3000, 0.01L, false)
+    ->Name("Resample/gsl/3000 records, 0.01 min")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ours, grid, 600, 0.05L, true)
+    ->Name("Resample/ours/600 records on the grid")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gsl, grid, 600, 0.05L, true)
+    ->Name("Resample/gsl/600 records on the grid")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

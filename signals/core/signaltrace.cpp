@@ -234,7 +234,8 @@ long saveTrace(const std::string& source, const std::string& target, const Real*
     std::vector<Real> x(records.size()), other(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         x[i] = records[i].x;
-        other[i] = signalColumn(records[i], kind == SignalKind::Concentration ? SignalKind::Lalls : SignalKind::Concentration);
+        other[i] =
+            signalColumn(records[i], kind == SignalKind::Concentration ? SignalKind::Lalls : SignalKind::Concentration);
     }
     checkIncreasing(x.data(), nf);
     checkIncreasing(times, n);

@@ -89,11 +89,11 @@ struct SignalScale {
     Integer timeExtent = 0;  // Trunc(times[n] - time origin)
     Real minimum = 0;        // lowered to a multiple of 5 mV
     Real maximum = 0;
-    Integer base = 0;        // Round(minimum in mV)
-    Integer span = 0;        // Round(Int(maximum in mV) - minimum in mV)
-    Integer yOrigin = 0;     // Trunc(minimum in mV)
+    Integer base = 0;     // Round(minimum in mV)
+    Integer span = 0;     // Round(Int(maximum in mV) - minimum in mV)
+    Integer yOrigin = 0;  // Trunc(minimum in mV)
     Real xStep = 2.5;
-    Real yStep = 20;         // 250 when the span exceeds the threshold
+    Real yStep = 20;  // 250 when the span exceeds the threshold
 };
 
 // Over points 0..n-1.  wideThreshold: 300 mV for the concentration signal,

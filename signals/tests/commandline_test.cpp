@@ -6,13 +6,13 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 
-#include "signals/tests/helpers.h"
 #include "platform/core/language.h"
-#include "signals/ui/signalwindow.h"
-#include "shell/ui/statusstrip.h"
-#include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
 #include "resources/core/commandregister.h"
+#include "shell/ui/statusstrip.h"
+#include "shell/ui/svxframe.h"
+#include "signals/tests/helpers.h"
+#include "signals/ui/signalwindow.h"
 
 using elvano::resources::Command;
 
@@ -32,7 +32,7 @@ TEST(CommandLine, OpensBothSignalWindowsInTheProgramFrame)
         std::vector<elvano::signals::SignalKind> kinds;
         for (auto* c : children) kinds.push_back(qobject_cast<elvano::signals::ui::SignalWindow*>(c)->kind());
         EXPECT_EQ(kinds, (std::vector<elvano::signals::SignalKind>{elvano::signals::SignalKind::Concentration,
-                                                              elvano::signals::SignalKind::Lalls}));
+                                                                   elvano::signals::SignalKind::Lalls}));
         EXPECT_TRUE(frame.isCommandEnabled(Command::SetMarkers));
         EXPECT_TRUE(frame.isCommandEnabled(Command::StartCalculation));
         EXPECT_TRUE(services.messages.empty());

@@ -2,17 +2,16 @@
 // scripts as the user drives them.
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <cmath>
 
-#include <QSettings>
-
-#include "signals/tests/helpers.h"
 #include "platform/core/language.h"
+#include "platform/testing/scripted.h"
+#include "resources/ui/signals_dialogs.h"
+#include "signals/tests/helpers.h"
 #include "signals/ui/limitsdialog.h"
 #include "signals/ui/opencommand.h"
 #include "signals/ui/paramdialogs.h"
-#include "resources/ui/signals_dialogs.h"
-#include "platform/testing/scripted.h"
 
 using namespace elvano::signals;
 
@@ -65,7 +64,8 @@ TEST(ConcParameters, MissingOrShortSettingsLeaveEveryFieldEmpty)
         CalibrationChoice cal;
         ConcParameterDialog d(nullptr, elvano::platform::English, s.raw, cal);
         d.prepare();
-        for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration, elvano::resources::ui::ConcFlowRate, elvano::resources::ui::ConcDetectorLag})
+        for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration,
+                       elvano::resources::ui::ConcFlowRate, elvano::resources::ui::ConcDetectorLag})
             EXPECT_TRUE(d.text(id).isEmpty()) << lines << " lines, field " << id;
     }
 }
@@ -244,7 +244,8 @@ TEST(LimitsDialog, ProposedFromTheQuietStretchesInsideTheRun)
             y.push_back(Real(signal(x) + c.noise * std::sin(12.9898L * i)));
         }
         const std::array<long, 4> p = proposedLimitPositions(t.data(), y.data(), int(t.size()));
-        const long first = std::lround(std::ceil(c.t0 * 100)), last = std::lround((c.t0 + (c.records - 1) * c.dt) * 100);
+        const long first = std::lround(std::ceil(c.t0 * 100)),
+                   last = std::lround((c.t0 + (c.records - 1) * c.dt) * 100);
         for (long q : p) {
             EXPECT_GE(q, first);
             EXPECT_LE(q, last);
@@ -262,8 +263,9 @@ TEST(LimitsDialog, ProposedFromTheQuietStretchesInsideTheRun)
 TEST(LimitsDialog, TypedLimits)
 {
     const std::pair<const char*, std::optional<long>> cases[] = {
-        {"7.25", 725}, {" 16 ", 1600}, {"22,5", 2250}, {"0", 0}, {"50", 5000},
-        {"50.01", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt},
+        {"7.25", 725},         {" 16 ", 1600},          {"22,5", 2250},       {"0", 0},
+        {"50", 5000},          {"50.01", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt},
+        {"abc", std::nullopt},
     };
     for (const auto& [text, position] : cases) EXPECT_EQ(typedLimitPosition(QString::fromUtf8(text)), position) << text;
 }
@@ -281,14 +283,11 @@ TEST(LimitsDialog, ScrollRules)
         int thumb;
         const char* label;
     } steps[] = {
-        {0, Scroll::LineLeft, 0, "0.00"},      // line up at 0 stays 0
-        {1, Scroll::PageRight, 0, "16.10"},    // page down from 16.00
-        {1, Scroll::PageLeft, 0, "16.00"},
-        {1, Scroll::LineRight, 0, "16.01"},
-        {2, Scroll::Thumb, 3000, "30.00"},
-        {2, Scroll::Left, 0, "30.00"},         // other moves keep the position
-        {3, Scroll::Thumb, 5000, "50.00"},
-        {3, Scroll::LineRight, 0, "50.00"},    // the end of the bar
+        {0, Scroll::LineLeft, 0, "0.00"},    // line up at 0 stays 0
+        {1, Scroll::PageRight, 0, "16.10"},  // page down from 16.00
+        {1, Scroll::PageLeft, 0, "16.00"},  {1, Scroll::LineRight, 0, "16.01"},
+        {2, Scroll::Thumb, 3000, "30.00"},  {2, Scroll::Left, 0, "30.00"},       // other moves keep the position
+        {3, Scroll::Thumb, 5000, "50.00"},  {3, Scroll::LineRight, 0, "50.00"},  // the end of the bar
         {3, Scroll::LineLeft, 0, "49.99"},
     };
     for (const auto& s : steps) {

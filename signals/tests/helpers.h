@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "files/core/rawdatafile.h"
-#include "types/svxtypes.h"
 #include "tests/support/testsupport.h"
+#include "types/svxtypes.h"
 
 namespace sigtest {
 

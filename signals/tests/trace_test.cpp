@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "signals/tests/helpers.h"
 #include "files/core/fileerror.h"
 #include "files/core/rawdatafile.h"
 #include "signals/core/signaltrace.h"
+#include "signals/tests/helpers.h"
 #include "tests/support/testsupport.h"
 
 using namespace elvano::signals;
@@ -41,7 +41,8 @@ TEST(Trace, LastRecordIsLeftOutAndTheRestResampledAtTheGridStep)
 TEST(Trace, ColumnOfTheKind)
 {
     svxtest::TempDir dir;
-    const auto recs = records(100, 0.0L, 0.1L, [](long double) { return 0.25L; }, [](long double) { return 0.75L; });
+    const auto recs = records(
+        100, 0.0L, 0.1L, [](long double) { return 0.25L; }, [](long double) { return 0.75L; });
     const QString path = sigtest::write(dir, "run.qzc", recs);
     const Trace c = loadTrace(path.toStdString(), SignalKind::Concentration);
     const Trace l = loadTrace(path.toStdString(), SignalKind::Lalls);

@@ -14,22 +14,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "chart/ui/zoomwindow.h"
 #include "files/core/evfile.h"
-#include "platform/ui/frame.h"
-#include "signals/tests/helpers.h"
-#include "platform/core/language.h"
 #include "files/core/keyvalue.h"
 #include "files/core/limitsfile.h"
-#include "signals/ui/paramdialogs.h"
-#include "resources/ui/menus.h"
-#include "signals/ui/opencommand.h"
-#include "types/scitext.h"
-#include "resources/ui/signals_dialogs.h"
-#include "signals/ui/signalwindow.h"
-#include "resources/core/smoothing_dialogs.h"
-#include "chart/ui/zoomwindow.h"
+#include "platform/core/language.h"
 #include "platform/testing/scripted.h"
+#include "platform/ui/frame.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/smoothing_dialogs.h"
+#include "resources/ui/menus.h"
+#include "resources/ui/signals_dialogs.h"
+#include "signals/tests/helpers.h"
+#include "signals/ui/opencommand.h"
+#include "signals/ui/paramdialogs.h"
+#include "signals/ui/signalwindow.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
@@ -178,7 +178,8 @@ TEST(OpenCommand, GermanMessage)
 TEST(OpenCommand, TooLongATraceIsRefusedBeforeAnyWindow)
 {
     Fixture f;
-    const QString path = sigtest::write(f.dir, "long.qzc", sigtest::records(3001, 0, 0.1L, sigtest::concPeak, sigtest::lallsPeak));
+    const QString path =
+        sigtest::write(f.dir, "long.qzc", sigtest::records(3001, 0, 0.1L, sigtest::concPeak, sigtest::lallsPeak));
     EXPECT_TRUE(f.open(path).empty());
     ASSERT_EQ(f.s.messages.size(), 1u);
     EXPECT_TRUE(f.s.lastMessage().text.contains("5000 points"));
@@ -298,11 +299,13 @@ TEST(SignalWindow, FocusMenuStates)
           Command::TTest,     Command::DriftTest})
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << elvano::resources::number(c);
     // Pen width 2: the styles are greyed; width 1 enables them.
-    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid);
+         c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_FALSE(f.frame.isCommandEnabled(c)) << c;
     EXPECT_TRUE(f.frame.isCommandChecked(Command::PenSize2));
     f.frame.sendCommand(Command::PenSize1);
-    for (int c = elvano::resources::number(Command::PenStyleSolid); c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
+    for (int c = elvano::resources::number(Command::PenStyleSolid);
+         c <= elvano::resources::number(Command::PenStyleDashDotDot); ++c)
         EXPECT_TRUE(f.frame.isCommandEnabled(c)) << c;
 }
 
@@ -665,7 +668,9 @@ TEST(SignalWindow, StartCalculationHandsTheParametersToTheEvaluation)
     SignalWindow::setConcentrationEvaluation({});
     // Without an evaluation the values stay in the window and nothing opens.
     f.s.onDialog(130, [&](elvano::platform::ui::Dialog& d) {
-        for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration, elvano::resources::ui::ConcDetectorLag}) d.setText(id, "1");
+        for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration,
+                       elvano::resources::ui::ConcDetectorLag})
+            d.setText(id, "1");
         d.setText(elvano::resources::ui::ConcFlowRate, "0.5");
         f.s.answerFile(cal);
         d.press(elvano::resources::ui::ConcCalibrationButton);
@@ -691,7 +696,8 @@ TEST(SignalWindow, CalibrationModelChoiceIsKeptBesideTheSample)
     svxtest::writeText(setx, "mark-houwink.a = 0.7\r\n");
     auto run = [&](int choose, int* shown) {
         f.s.onDialog(130, [&, choose, shown](elvano::platform::ui::Dialog& d) {
-            for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration, elvano::resources::ui::ConcFlowRate, elvano::resources::ui::ConcDetectorLag})
+            for (int id : {elvano::resources::ui::ConcLoopVolume, elvano::resources::ui::ConcConcentration,
+                           elvano::resources::ui::ConcFlowRate, elvano::resources::ui::ConcDetectorLag})
                 d.setText(id, "1");
             if (shown) *shown = d.currentIndex(elvano::resources::ui::ConcCalibrationModel);
             EXPECT_EQ(d.items(elvano::resources::ui::ConcCalibrationModel).size(), 9);
@@ -733,7 +739,8 @@ TEST(SignalWindow, LightScatteringEvaluationNeedsTheConcentrationResult)
     Fixture f;
     const auto w = f.open(f.sample());
     ASSERT_EQ(w.size(), 2u);
-    svxtest::writeText(f.dir.file("run.set"), "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n6 6\r\n7 7\r\n8 8\r\n9 9\r\n10 10\r\n11 11\r\n12 12\r\n");
+    svxtest::writeText(f.dir.file("run.set"),
+                       "1 1\r\n2 2\r\n3 3\r\n4 4\r\n5 5\r\n6 6\r\n7 7\r\n8 8\r\n9 9\r\n10 10\r\n11 11\r\n12 12\r\n");
     int runs = 0;
     SignalWindow::setLallsEvaluation([&](SignalWindow&, const LallsRun& r) {
         ++runs;
@@ -824,8 +831,9 @@ TEST(SignalWindow, ContextMenuHoldsTheChildMenu)
 TEST(SignalWindow, FlatLightScatteringSignalLiesOnTheYOrigin)
 {
     Fixture f;
-    const QString path = sigtest::write(f.dir, "flat.qzc", sigtest::records(301, 1, 1.0L / 60, sigtest::concPeak,
-                                                                            [](long double) { return 0.0425L; }));
+    const QString path =
+        sigtest::write(f.dir, "flat.qzc",
+                       sigtest::records(301, 1, 1.0L / 60, sigtest::concPeak, [](long double) { return 0.0425L; }));
     const auto w = f.open(path, false, true);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0]->scale().base, 40);
@@ -840,8 +848,8 @@ TEST(SignalWindow, SmoothingAndZoomUseTheChartCoordinates)
 {
     Fixture f;
     // Starting at 3.5 min: a time origin of 3.
-    const QString path = sigtest::write(f.dir, "late.qzc", sigtest::records(1500, 3.5L, 1.0L / 60, sigtest::concPeak,
-                                                                            sigtest::lallsPeak));
+    const QString path = sigtest::write(f.dir, "late.qzc",
+                                        sigtest::records(1500, 3.5L, 1.0L / 60, sigtest::concPeak, sigtest::lallsPeak));
     const auto w = f.open(path, true, false);
     ASSERT_EQ(w.size(), 1u);
     SignalWindow& c = *w[0];
@@ -941,7 +949,8 @@ TEST(TraceFailureText, NamesTheFileAndTheNumberInBothLanguages)
         const char* german;
     };
     const Case cases[] = {
-        {TraceError::TooManyRecords, 6000, "The file run.qzc holds 6000 records; a signal window can load at most 5001.",
+        {TraceError::TooManyRecords, 6000,
+         "The file run.qzc holds 6000 records; a signal window can load at most 5001.",
          "Die Datei run.qzc enthält 6000 Datensätze; ein Signalfenster kann höchstens 5001 laden."},
         {TraceError::TooManyPoints, 5001,
          "The signal of run.qzc would take more than 5000 points; a curve holds at most 5000 points.",

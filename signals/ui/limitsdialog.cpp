@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "types/scitext.h"
 #include "platform/ui/services.h"
 #include "resources/ui/signals_dialogs.h"
+#include "types/scitext.h"
 
 namespace elvano::signals::ui {
 
@@ -89,7 +89,10 @@ std::optional<long> typedLimitPosition(const QString& text)
 
 LimitsDialog::LimitsDialog(QWidget* parent, int languageOffset, MarkerHost& host, grenzen& limits,
                            std::array<long, 4> start)
-    : platform::ui::Dialog(parent, resources::ui::limitsDialog(), languageOffset), host_(host), limits_(limits), start_(start)
+    : platform::ui::Dialog(parent, resources::ui::limitsDialog(), languageOffset),
+      host_(host),
+      limits_(limits),
+      start_(start)
 {
 }
 
@@ -127,12 +130,12 @@ bool LimitsDialog::canClose()
         if (!p) {
             const bool de = language() == platform::German;
             platform::ui::messageBox(this,
-                                 (de ? QStringLiteral("Grenze %1: Geben Sie eine Zeit in Minuten von 0 bis %2 ein.")
-                                     : QStringLiteral("Limit %1: type a time in minutes from 0 to %2."))
-                                     .arg(bar + 1)
-                                     .arg(LimitMaxPosition / 100),
-                                 de ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
-                                 platform::ui::mb::IconExclamation);
+                                     (de ? QStringLiteral("Grenze %1: Geben Sie eine Zeit in Minuten von 0 bis %2 ein.")
+                                         : QStringLiteral("Limit %1: type a time in minutes from 0 to %2."))
+                                         .arg(bar + 1)
+                                         .arg(LimitMaxPosition / 100),
+                                     de ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
+                                     platform::ui::mb::IconExclamation);
             focusControl(resources::ui::LimitLabel1 + bar);
             return false;
         }

@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
-#include "platform/ui/frame.h"
+#include "libs/svxfilt/svxfilt.h"
 #include "platform/core/language.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
 #include "resources/ui/signals_dialogs.h"
-#include "libs/svxfilt/svxfilt.h"
 
 namespace elvano::signals::ui {
 
@@ -59,10 +59,10 @@ std::vector<SignalWindow*> openMeasurement(platform::ui::FrameWindow* frame, con
         if (!(kind == SignalKind::Concentration ? concentration : lalls)) continue;
         if (!isRawDataFile(path)) {
             platform::ui::messageBox(frame,
-                                 de ? QStringLiteral("Eingabe Datei besitzt unbekanntes Datei Format !")
-                                    : QStringLiteral("Input File has unknown File Format !"),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
-                                 platform::ui::mb::IconExclamation);
+                                     de ? QStringLiteral("Eingabe Datei besitzt unbekanntes Datei Format !")
+                                        : QStringLiteral("Input File has unknown File Format !"),
+                                     de ? QStringLiteral("Fehler") : QStringLiteral("Input Error"),
+                                     platform::ui::mb::IconExclamation);
             return made;
         }
         std::unique_ptr<SignalWindow> w;
@@ -71,7 +71,8 @@ std::vector<SignalWindow*> openMeasurement(platform::ui::FrameWindow* frame, con
         } catch (const std::exception& e) {
             SignalWindow::showStatus(QString());
             platform::ui::messageBox(frame, describeTraceFailure(e, offset, path),
-                                 de ? QStringLiteral("Fehler") : QStringLiteral("Error"), platform::ui::mb::IconStop);
+                                     de ? QStringLiteral("Fehler") : QStringLiteral("Error"),
+                                     platform::ui::mb::IconStop);
             return made;
         }
         SignalWindow* window = w.release();

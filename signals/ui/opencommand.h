@@ -8,8 +8,8 @@
 #include <QString>
 #include <vector>
 
-#include "resources/core/commandregister.h"
 #include "platform/ui/dialog.h"
+#include "resources/core/commandregister.h"
 #include "signals/ui/signalwindow.h"
 
 namespace elvano::platform::ui {

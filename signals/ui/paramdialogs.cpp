@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "resources/core/calibration_models.h"
 #include "files/core/family.h"
 #include "files/core/keyvalue.h"
-#include "types/scitext.h"
-#include "platform/ui/services.h"
 #include "files/core/settingsfile.h"
+#include "platform/ui/services.h"
+#include "resources/core/calibration_models.h"
 #include "resources/ui/signals_dialogs.h"
+#include "types/scitext.h"
 
 namespace elvano::signals::ui {
 
@@ -31,8 +31,8 @@ std::string settingsPath(const QString& rawFile)
 void showBadInput(platform::ui::Dialog* d)
 {
     const int o = d->language();
-    platform::ui::messageBox(d, pick(o, "No regular Input Values !", "Ungültige Eingabedaten !"), pick(o, "Error", "Fehler"),
-                         platform::ui::mb::IconStop);
+    platform::ui::messageBox(d, pick(o, "No regular Input Values !", "Ungültige Eingabedaten !"),
+                             pick(o, "Error", "Fehler"), platform::ui::mb::IconStop);
 }
 
 // Reads the fields into the values; the first field that is not a number is
@@ -84,7 +84,8 @@ bool fieldValue(const QString& text, Real& out)
 
 ConcParameterDialog::ConcParameterDialog(QWidget* parent, int languageOffset, QString rawFile,
                                          CalibrationChoice& calibration)
-    : platform::ui::Dialog(parent, resources::ui::concParameterDialog(), languageOffset), rawFile_(std::move(rawFile)),
+    : platform::ui::Dialog(parent, resources::ui::concParameterDialog(), languageOffset),
+      rawFile_(std::move(rawFile)),
       calibration_(calibration)
 {
 }
@@ -109,7 +110,8 @@ void ConcParameterDialog::setupWindow()
     // with the calibration file (first item).
     const int o = language();
     clearItems(resources::ui::ConcCalibrationModel);
-    addItem(resources::ui::ConcCalibrationModel, pick(o, "As saved with the calibration", "Wie mit der Kalibrierung gespeichert"));
+    addItem(resources::ui::ConcCalibrationModel,
+            pick(o, "As saved with the calibration", "Wie mit der Kalibrierung gespeichert"));
     for (const resources::CalibrationModelName& m : resources::calibrationModelNames())
         addItem(resources::ui::ConcCalibrationModel, resources::calibrationModelText(m.key, o));
     setCurrentIndex(resources::ui::ConcCalibrationModel, calibrationModelIndex(sampleCalibrationModel(rawFile_)));
@@ -157,8 +159,10 @@ bool ConcParameterDialog::canClose()
     const Real factor = noiseFactorOf(checkState(resources::ui::ConcSigma15), checkState(resources::ui::ConcSigma2));
     if (!calibration_.chosen) {
         const int o = language();
-        platform::ui::messageBox(this, pick(o, "You must select a Calibration File!", "Es ist keine Kalibrierdatei gewählt worden !"),
-                             pick(o, "Error", "Fehler"), platform::ui::mb::IconStop);
+        platform::ui::messageBox(this,
+                                 pick(o, "You must select a Calibration File!",
+                                      "Es ist keine Kalibrierdatei gewählt worden !"),
+                                 pick(o, "Error", "Fehler"), platform::ui::mb::IconStop);
         return false;
     }
     const std::string model = calibrationModelOfIndex(currentIndex(resources::ui::ConcCalibrationModel));
@@ -167,10 +171,10 @@ bool ConcParameterDialog::canClose()
     } catch (const std::exception& e) {
         const int o = language();
         platform::ui::messageBox(this,
-                             pick(o, "The calibration model cannot be kept beside the sample:\n",
-                                  "Das Kalibriermodell kann nicht neben dem Sample gespeichert werden:\n") +
-                                 QString::fromUtf8(e.what()),
-                             pick(o, "Error", "Fehler"), platform::ui::mb::IconStop);
+                                 pick(o, "The calibration model cannot be kept beside the sample:\n",
+                                      "Das Kalibriermodell kann nicht neben dem Sample gespeichert werden:\n") +
+                                     QString::fromUtf8(e.what()),
+                                 pick(o, "Error", "Fehler"), platform::ui::mb::IconStop);
         return false;
     }
     values_ = v;
@@ -181,8 +185,8 @@ bool ConcParameterDialog::canClose()
 std::string sampleCalibrationModel(const QString& rawFile)
 {
     try {
-        const auto v = files::readKeyValue(
-            files::companionPath(rawFile.toStdString(), files::ext::SampleExtras), "calibration.model");
+        const auto v = files::readKeyValue(files::companionPath(rawFile.toStdString(), files::ext::SampleExtras),
+                                           "calibration.model");
         if (v) return *v;
     } catch (const std::exception&) {
         // An unreadable companion leaves the choice to the calibration; the
@@ -235,7 +239,8 @@ void LallsParameterDialog::setupWindow()
         setText(resources::ui::LallsConcentration, sixDecimals(s.conc.concentration));
         setText(resources::ui::LallsDetectorLag, sixDecimals(s.conc.detectorLag));
         setText(resources::ui::LallsG0, sixDecimals(s.detector.G0));
-        setText(resources::ui::LallsAttenuation, QString::fromStdString(svx::formatFixed(s.detector.attenuation.value(), 1, 12)));
+        setText(resources::ui::LallsAttenuation,
+                QString::fromStdString(svx::formatFixed(s.detector.attenuation.value(), 1, 12)));
         setText(resources::ui::LallsRefractiveIndex, sixDecimals(s.detector.refractiveIndex));
         setText(resources::ui::LallsDndc, sixDecimals(s.detector.dndc));
         setText(resources::ui::LallsA2, sixDecimals(s.detector.A2));

@@ -24,17 +24,17 @@ struct ConcentrationParameters {
 };
 
 struct LallsParameters {
-    Real loopVolume = 0;       // ul
-    Real concentration = 0;    // mg/ml
-    Real flowRate = 0;         // ml/min
-    Real detectorLag = 0;      // ul
-    Real G0 = 0;               // mV
-    Real attenuation = 0;      // attenuation constant
+    Real loopVolume = 0;     // ul
+    Real concentration = 0;  // mg/ml
+    Real flowRate = 0;       // ml/min
+    Real detectorLag = 0;    // ul
+    Real G0 = 0;             // mV
+    Real attenuation = 0;    // attenuation constant
     Real refractiveIndex = 0;
-    Real dndc = 0;             // ml/g
-    Real A2 = 0;               // ml*mol/g
-    Real angle = 0;            // degrees
-    Real sigmaL = 0;           // 1 / (sigma' L')
+    Real dndc = 0;    // ml/g
+    Real A2 = 0;      // ml*mol/g
+    Real angle = 0;   // degrees
+    Real sigmaL = 0;  // 1 / (sigma' L')
 };
 
 // The calibration file of a concentration window.  The dialog writes it

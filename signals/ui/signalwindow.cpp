@@ -13,18 +13,18 @@
 #include <cmath>
 #include <map>
 
+#include "analysis/ui/statisticscommand.h"
 #include "chart/ui/chartoptions.h"
 #include "files/core/evfile.h"
 #include "files/core/family.h"
 #include "files/core/fileerror.h"
-#include "platform/ui/frame.h"
 #include "files/core/limitsfile.h"
 #include "platform/core/messages.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/services.h"
+#include "resources/core/commandregister.h"
 #include "resources/core/messages.h"
 #include "resources/ui/signals_dialogs.h"
-#include "analysis/ui/statisticscommand.h"
-#include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
 
@@ -94,15 +94,16 @@ private:
     bool shown_ = false;
 };
 
-const KindTraits kConcentration{
-    "ConcentrationSignal",
-    " Conc.-Signal",
-    "Concentration Signal",
-    300,
-    platform::Tr("Loading Concentrations Signal Data", "Lade Konzentrations-Signal Daten"),
-    platform::Tr("Saving Concentrations Signal Data", "Speichere Konzentrations-Signal Daten"),
-    platform::Tr("Saving Concentrations Signal Data", "Speichere Konzentrations-Signal Daten"),
-    files::ext::ConcLimits};
+const KindTraits kConcentration{"ConcentrationSignal",
+                                " Conc.-Signal",
+                                "Concentration Signal",
+                                300,
+                                platform::Tr("Loading Concentrations Signal Data", "Lade Konzentrations-Signal Daten"),
+                                platform::Tr("Saving Concentrations Signal Data",
+                                             "Speichere Konzentrations-Signal Daten"),
+                                platform::Tr("Saving Concentrations Signal Data",
+                                             "Speichere Konzentrations-Signal Daten"),
+                                files::ext::ConcLimits};
 
 const KindTraits kLalls{"LallsSignal",
                         " Lalls-Signal",
@@ -129,10 +130,14 @@ std::unique_ptr<SignalWindow> SignalWindow::load(platform::ui::FrameWindow* fram
     return std::make_unique<SignalWindow>(frame, fileName, kind, languageOffset, std::move(t));
 }
 
-SignalWindow::SignalWindow(platform::ui::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
-                           Trace trace)
-    : chart::ui::DataWindow(frame, traits(kind).windowType), fileName_(fileName), kind_(kind), offset_(languageOffset),
-      trace_(std::move(trace)), frameWidget_(frame)
+SignalWindow::SignalWindow(platform::ui::FrameWindow* frame, const QString& fileName, SignalKind kind,
+                           int languageOffset, Trace trace)
+    : chart::ui::DataWindow(frame, traits(kind).windowType),
+      fileName_(fileName),
+      kind_(kind),
+      offset_(languageOffset),
+      trace_(std::move(trace)),
+      frameWidget_(frame)
 {
     const KindTraits& k = traits(kind_);
     setWindowTitle(fileName_ + QString::fromUtf8(k.captionSuffix));
@@ -159,9 +164,10 @@ SignalWindow::SignalWindow(platform::ui::FrameWindow* frame, const QString& file
         *this,
         [this] {
             return analysis::ui::SignalWindowData{fileName_,
-                                              kind_ == SignalKind::Concentration ? analysis::SignalKind::Concentration
-                                                                                 : analysis::SignalKind::LightScattering,
-                                              trace_.times->first(), trace_.signal->first(), trace_.n};
+                                                  kind_ == SignalKind::Concentration
+                                                      ? analysis::SignalKind::Concentration
+                                                      : analysis::SignalKind::LightScattering,
+                                                  trace_.times->first(), trace_.signal->first(), trace_.n};
         },
         statisticsSettings, baselineChoice);
     for (const auto& [command, hook] : hooks()) installHook(command, hook);
@@ -378,7 +384,8 @@ void SignalWindow::setMarkers()
     try {
         const grenzen stored = files::readLimits(limitsPath());
         for (int bar = 0; bar < 4; ++bar)
-            start[std::size_t(bar)] = std::clamp(std::lround(limitField(stored, bar).value() * 100), 0L, LimitMaxPosition);
+            start[std::size_t(bar)] =
+                std::clamp(std::lround(limitField(stored, bar).value() * 100), 0L, LimitMaxPosition);
     } catch (const std::exception&) {
         // No limits stored yet.
     }
@@ -393,10 +400,10 @@ void SignalWindow::setMarkers()
         limitsSet_ = true;
     } catch (const std::exception& e) {
         platform::ui::messageBox(this,
-                             text("The limits could not be stored in %1:\n%2",
-                                  "Die Grenzen konnten nicht in %1 gespeichert werden:\n%2")
-                                 .arg(QString::fromStdString(limitsPath()), QString::fromUtf8(e.what())),
-                             text("Error", "Fehler"), platform::ui::mb::IconStop);
+                                 text("The limits could not be stored in %1:\n%2",
+                                      "Die Grenzen konnten nicht in %1 gespeichert werden:\n%2")
+                                     .arg(QString::fromStdString(limitsPath()), QString::fromUtf8(e.what())),
+                                 text("Error", "Fehler"), platform::ui::mb::IconStop);
     }
 }
 
@@ -412,9 +419,9 @@ std::optional<grenzen> SignalWindow::readStoredLimits()
         return files::readLimits(limitsPath());
     } catch (const std::exception&) {
         platform::ui::messageBox(this,
-                             text("You have not set Markers for this Sample yet!",
-                                  "Sie haben für dieses Sample noch keine Grenzen gesetzt !"),
-                             text("Error", "Fehler"), platform::ui::mb::IconStop);
+                                 text("You have not set Markers for this Sample yet!",
+                                      "Sie haben für dieses Sample noch keine Grenzen gesetzt !"),
+                                 text("Error", "Fehler"), platform::ui::mb::IconStop);
         return std::nullopt;
     }
 }
@@ -463,9 +470,10 @@ bool SignalWindow::keepOriginalBefore(const QString& target, bool ask)
     if (ask) {
         const int answer = platform::ui::messageBox(
             this,
-            text("Saving replaces the raw data in %1.\nThe original measurement is kept as %2.\n\nReplace the raw data?",
-                 "Speichern ersetzt die Rohdaten in %1.\nDie ursprüngliche Messung bleibt als %2 erhalten.\n\n"
-                 "Rohdaten ersetzen?")
+            text(
+                "Saving replaces the raw data in %1.\nThe original measurement is kept as %2.\n\nReplace the raw data?",
+                "Speichern ersetzt die Rohdaten in %1.\nDie ursprüngliche Messung bleibt als %2 erhalten.\n\n"
+                "Rohdaten ersetzen?")
                 .arg(target, kept),
             text("Save", "Speichern"), platform::ui::mb::YesNo | platform::ui::mb::IconQuestion);
         if (answer != platform::IDYES) return false;
@@ -474,11 +482,11 @@ bool SignalWindow::keepOriginalBefore(const QString& target, bool ask)
         keepOriginal(target.toStdString());
     } catch (const std::exception& e) {
         platform::ui::messageBox(this,
-                             text("The original measurement could not be kept as %1; nothing was saved.\n%2",
-                                  "Die ursprüngliche Messung konnte nicht als %1 erhalten werden; nichts wurde "
-                                  "gespeichert.\n%2")
-                                 .arg(kept, QString::fromUtf8(e.what())),
-                             text("Error", "Fehler"), platform::ui::mb::IconStop);
+                                 text("The original measurement could not be kept as %1; nothing was saved.\n%2",
+                                      "Die ursprüngliche Messung konnte nicht als %1 erhalten werden; nichts wurde "
+                                      "gespeichert.\n%2")
+                                     .arg(kept, QString::fromUtf8(e.what())),
+                                 text("Error", "Fehler"), platform::ui::mb::IconStop);
         return false;
     }
     return true;
@@ -498,11 +506,12 @@ void SignalWindow::saveAs()
     // The dialog asked about the name typed; a different raw-data file that
     // the new extension lands on is not replaced without asking.
     if (target != r->path && QFileInfo::exists(target)) {
-        const int answer = platform::ui::messageBox(
-            this,
-            text("%1 already exists.\nDo you want to replace it?", "%1 existiert bereits.\nMöchten Sie die Datei ersetzen?")
-                .arg(target),
-            text("Save as", "Speichern unter"), platform::ui::mb::YesNo | platform::ui::mb::IconExclamation);
+        const int answer = platform::ui::messageBox(this,
+                                                    text("%1 already exists.\nDo you want to replace it?",
+                                                         "%1 existiert bereits.\nMöchten Sie die Datei ersetzen?")
+                                                        .arg(target),
+                                                    text("Save as", "Speichern unter"),
+                                                    platform::ui::mb::YesNo | platform::ui::mb::IconExclamation);
         if (answer != platform::IDYES) return;
     }
     // The replacement was confirmed in the file dialog; an existing raw
@@ -523,7 +532,7 @@ bool SignalWindow::saveTo(const QString& target, const platform::Tr& progressTex
     } catch (const std::exception& e) {
         showStatus(QString());
         platform::ui::messageBox(this, describeTraceFailure(e, offset_, target), text("Error", "Fehler"),
-                             platform::ui::mb::IconStop);
+                                 platform::ui::mb::IconStop);
         return false;
     }
 }
@@ -538,8 +547,15 @@ void SignalWindow::startCalculation()
         concParameters = d.values();
         noiseFactor = d.noiseFactor();
         if (!concEvaluation()) return;
-        ConcentrationRun run{fileName_,       trace_.times->first(), trace_.signal->first(), trace_.n, baselineChoice.leftModel,
-                             baselineChoice.rightModel, concParameters,        noiseFactor,            calibration.path};
+        ConcentrationRun run{fileName_,
+                             trace_.times->first(),
+                             trace_.signal->first(),
+                             trace_.n,
+                             baselineChoice.leftModel,
+                             baselineChoice.rightModel,
+                             concParameters,
+                             noiseFactor,
+                             calibration.path};
         concEvaluation()(*this, run);
         return;
     }
@@ -551,22 +567,29 @@ void SignalWindow::startCalculation()
     // concentration evaluation of the same sample.
     bool evaluated = false;
     try {
-        evaluated = !files::readLeadingRecords<EV>(
-                         files::existingCompanion(fileName_.toStdString(), files::ext::ElutionVolume), 1)
-                         .empty();
+        evaluated =
+            !files::readLeadingRecords<EV>(files::existingCompanion(fileName_.toStdString(), files::ext::ElutionVolume),
+                                           1)
+                 .empty();
     } catch (const std::exception&) {
         evaluated = false;
     }
     if (!evaluated) {
         platform::ui::messageBox(this,
-                             text("You must calculate the Concentration Signa first!",
-                                  "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet !"),
-                             text("Error", "Fehler"), platform::ui::mb::IconStop);
+                                 text("You must calculate the Concentration Signa first!",
+                                      "Sie haben für dieses Sample noch kein Konzentrationssignal berechnet !"),
+                                 text("Error", "Fehler"), platform::ui::mb::IconStop);
         return;
     }
     if (!lallsEvaluation()) return;
-    LallsRun run{fileName_,     trace_.times->first(), trace_.signal->first(), trace_.n,
-                 baselineChoice.leftModel, baselineChoice.rightModel, lallsParameters, noiseFactor};
+    LallsRun run{fileName_,
+                 trace_.times->first(),
+                 trace_.signal->first(),
+                 trace_.n,
+                 baselineChoice.leftModel,
+                 baselineChoice.rightModel,
+                 lallsParameters,
+                 noiseFactor};
     lallsEvaluation()(*this, run);
 }
 
@@ -575,8 +598,10 @@ void SignalWindow::startCalculation()
 void SignalWindow::setCommandHook(platform::ui::CommandId id, CommandHook hook)
 {
     const int command = id.number;
-    if (hook) hooks()[command] = hook;
-    else hooks().erase(command);
+    if (hook)
+        hooks()[command] = hook;
+    else
+        hooks().erase(command);
     for (SignalWindow* w : live()) w->installHook(command, hook);
 }
 

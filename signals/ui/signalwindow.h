@@ -22,9 +22,9 @@
 
 #include "analysis/ui/baselinedialogs.h"
 #include "chart/ui/datawindow.h"
+#include "signals/core/signaltrace.h"
 #include "signals/ui/limitsdialog.h"
 #include "signals/ui/paramdialogs.h"
-#include "signals/core/signaltrace.h"
 
 class QMenu;
 
@@ -67,7 +67,7 @@ struct KindTraits {
     const char* windowType;     // shared custom colours of the choosers
     const char* captionSuffix;  // after the file name
     const char* chartTitle;
-    int wideStepThreshold;      // mV above which the y step is 250
+    int wideStepThreshold;  // mV above which the y step is 250
     platform::Tr loading;
     platform::Tr saving;
     platform::Tr savingAs;
@@ -83,8 +83,8 @@ public:
     // Loads the kind's signal of a raw-data file (with the progress line)
     // and makes the window; it is not yet a child of the frame.  Throws
     // TraceError and files::FileError: then nothing is made.
-    static std::unique_ptr<SignalWindow> load(platform::ui::FrameWindow* frame, const QString& fileName, SignalKind kind,
-                                              int languageOffset);
+    static std::unique_ptr<SignalWindow> load(platform::ui::FrameWindow* frame, const QString& fileName,
+                                              SignalKind kind, int languageOffset);
     SignalWindow(platform::ui::FrameWindow* frame, const QString& fileName, SignalKind kind, int languageOffset,
                  Trace trace);
     ~SignalWindow() override;
@@ -140,15 +140,15 @@ public:
     CalibrationChoice calibration;
 
     // ---- commands
-    void save();                // 103
-    void saveAs();              // 104
+    void save();    // 103
+    void saveAs();  // 104
     // The curve holds changes (smoothing, an accepted fit, merged zoom data
     // or a command that changed it in place) that no Save has written yet.
     bool dataChanged() const { return changed_; }
     // Closing with changed data asks Save / Discard / Cancel.
     bool canClose() override;
-    void setMarkers();          // 717
-    void startCalculation();    // 10
+    void setMarkers();        // 717
+    void startCalculation();  // 10
     // The right-button menu: one popup "Main Menue" holding the child menu
     // 1000 / 1100, with the states of the frame's items.
     std::unique_ptr<QMenu> buildContextMenu();

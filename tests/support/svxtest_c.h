@@ -15,12 +15,12 @@
 
 static int svxc_failures = 0;
 
-#define SVXC_CHECK(cond)                                                        \
-    do {                                                                        \
-        if (!(cond)) {                                                          \
+#define SVXC_CHECK(cond)                                                             \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
             fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            ++svxc_failures;                                                    \
-        }                                                                       \
+            ++svxc_failures;                                                         \
+        }                                                                            \
     } while (0)
 
 #define SVXC_NEAR(a, b, tol) SVXC_CHECK(fabs((double)(a) - (double)(b)) <= (tol))
@@ -41,9 +41,9 @@ static Real svxc_real(double v)
 static double svxc_value(Real r) { return svx_real_to_double(r); }
 
 /* Opens a library by its plain name, as a caller outside the program would. */
-static void *svxc_open(const char *name)
+static void* svxc_open(const char* name)
 {
-    void *h = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    void* h = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         fprintf(stderr, "cannot load %s: %s\n", name, dlerror());
         exit(2);
@@ -52,9 +52,9 @@ static void *svxc_open(const char *name)
 }
 
 /* The address of an export, which must exist under its plain name. */
-static void *svxc_symbol(void *lib, const char *name)
+static void* svxc_symbol(void* lib, const char* name)
 {
-    void *p = dlsym(lib, name);
+    void* p = dlsym(lib, name);
     if (!p) {
         fprintf(stderr, "export %s missing: %s\n", name, dlerror());
         ++svxc_failures;
@@ -62,7 +62,7 @@ static void *svxc_symbol(void *lib, const char *name)
     return p;
 }
 
-static int svxc_finish(const char *what)
+static int svxc_finish(const char* what)
 {
     if (svxc_failures) {
         fprintf(stderr, "%s: %d check(s) failed\n", what, svxc_failures);

@@ -1,19 +1,17 @@
 #include "tests/support/testsupport.h"
 
-#include <stdexcept>
-#include <sys/mount.h>
-#include <unistd.h>
-
+#include <QSettings>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
-
-#include <QSettings>
-#include <QStringList>
 #include <sstream>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace svxtest {
 
@@ -24,8 +22,8 @@ namespace svxtest {
     if (d <= rel * scale || d <= abs) return ::testing::AssertionSuccess();
     std::ostringstream s;
     s.precision(18);
-    s << a << " and " << b << " differ by " << d << " (relative " << (scale > 0 ? d / scale : d)
-      << ", allowed " << rel << ")";
+    s << a << " and " << b << " differ by " << d << " (relative " << (scale > 0 ? d / scale : d) << ", allowed " << rel
+      << ")";
     return ::testing::AssertionFailure() << s.str();
 }
 
@@ -104,8 +102,7 @@ void ScratchMount::free()
 
 bool ScratchMount::remountReadOnly()
 {
-    return mounted_ &&
-           ::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    return mounted_ && ::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 std::vector<std::string> listDirectory(const std::filesystem::path& dir)
@@ -119,8 +116,7 @@ std::vector<std::string> listDirectory(const std::filesystem::path& dir)
 std::filesystem::path dataFile(const std::string& relative)
 {
     const std::filesystem::path p = std::filesystem::path(ELVANO_TEST_DATA) / relative;
-    if (!std::filesystem::is_regular_file(p))
-        throw std::runtime_error("test data file missing: " + p.string());
+    if (!std::filesystem::is_regular_file(p)) throw std::runtime_error("test data file missing: " + p.string());
     return p;
 }
 

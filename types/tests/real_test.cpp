@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/support/testsupport.h"
 #include "types/svxreal.h"
 #include "types/svxtypes.h"
-#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -32,12 +32,10 @@ TEST_P(RealPatterns, EncodesAndDecodesByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, RealPatterns,
-                         ::testing::Values(Case{0.0L, {0, 0, 0, 0, 0, 0}},
-                                           Case{20.0L, {0x85, 0, 0, 0, 0, 0x20}},
+                         ::testing::Values(Case{0.0L, {0, 0, 0, 0, 0, 0}}, Case{20.0L, {0x85, 0, 0, 0, 0, 0x20}},
                                            Case{250.0L, {0x88, 0, 0, 0, 0, 0x7A}},
                                            Case{1.0E30L, {0xE4, 0x04, 0xCD, 0xC9, 0xF2, 0x49}},
-                                           Case{-20.0L, {0x85, 0, 0, 0, 0, 0xA0}},
-                                           Case{1.0L, {0x81, 0, 0, 0, 0, 0}},
+                                           Case{-20.0L, {0x85, 0, 0, 0, 0, 0xA0}}, Case{1.0L, {0x81, 0, 0, 0, 0, 0}},
                                            Case{-0.5L, {0x80, 0, 0, 0, 0, 0x80}}),
                          [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "types/scitext.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 namespace {
 
@@ -11,10 +11,8 @@ TEST(SciText, FormatsInTheFixedLayout)
         long double v;
         const char* text;
     } cases[] = {
-        {12.0L, " 1.20000000000000E+0001"},
-        {0.0L, " 0.00000000000000E+0000"},
-        {-0.00125L, "-1.25000000000000E-0003"},
-        {1.0E30L, " 1.00000000000000E+0030"},
+        {12.0L, " 1.20000000000000E+0001"},      {0.0L, " 0.00000000000000E+0000"},
+        {-0.00125L, "-1.25000000000000E-0003"},  {1.0E30L, " 1.00000000000000E+0030"},
         {5.0000002L, " 5.00000020000000E+0000"},
     };
     for (const auto& c : cases) {

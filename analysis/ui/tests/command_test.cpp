@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "analysis/core/baseline.h"
-#include "files/core/histogramfile.h"
 #include "analysis/ui/statisticscommand.h"
 #include "analysis/ui/statisticswindow.h"
-#include "platform/testing/scripted.h"
 #include "analysis/ui/tests/testwindows.h"
+#include "files/core/histogramfile.h"
+#include "platform/testing/scripted.h"
 #include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
@@ -19,9 +19,9 @@ using namespace elvano::analysis;
 
 using namespace elvano::analysis::ui;
 using namespace analysistest;
-using elvano::platform::ui::Dialog;
 using elvano::platform::IDCANCEL;
 using elvano::platform::IDOK;
+using elvano::platform::ui::Dialog;
 
 namespace {
 
@@ -234,8 +234,9 @@ TEST(StatisticsCommand, HistogramThatCannotBeWrittenIsReportedAndNoWindowOpens)
     f.window->route(CmStatisticsCalculation);
     EXPECT_EQ(f.window->lastOutcome, StatisticsOutcome::WriteFailed);
     ASSERT_EQ(f.services.messages.size(), 1u);
-    EXPECT_TRUE(f.services.messages[0].text.startsWith(
-        QStringLiteral("The Noise Statistics file %1 could not be written").arg(QString::fromStdString(f.files.rightHistogram))))
+    EXPECT_TRUE(
+        f.services.messages[0].text.startsWith(QStringLiteral("The Noise Statistics file %1 could not be written")
+                                                   .arg(QString::fromStdString(f.files.rightHistogram))))
         << f.services.messages[0].text.toStdString();
     // The left file is put back as it was, so the pair stays consistent.
     EXPECT_EQ(svxtest::readBytes(f.files.leftHistogram), (std::vector<std::uint8_t>{9, 9}));
@@ -260,7 +261,8 @@ TEST(ShowNoiseStatistics, MissingOrUnreadableFilesAreReportedAndNoWindowIsMade)
         QString text;
     };
     const std::vector<Case> cases = {
-        {"no files", [](Fixture&) {}, QStringLiteral("You have not calculated the Noise Statistics for this Sample yet!")},
+        {"no files", [](Fixture&) {},
+         QStringLiteral("You have not calculated the Noise Statistics for this Sample yet!")},
         {"right file missing",
          [](Fixture& f) { svxtest::writeBytes(f.files.leftHistogram, std::vector<std::uint8_t>(250, 0)); },
          QStringLiteral("You have not calculated the Noise Statistics for this Sample yet!")},

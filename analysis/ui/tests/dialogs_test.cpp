@@ -5,18 +5,18 @@
 #include <QRadioButton>
 #include <map>
 
-#include "resources/core/analysis_dialogs.h"
-#include "analysis/ui/baselinedialogs.h"
-#include "platform/ui/services.h"
 #include "analysis/core/statisticsmodel.h"
+#include "analysis/ui/baselinedialogs.h"
 #include "platform/testing/scripted.h"
+#include "platform/ui/services.h"
+#include "resources/core/analysis_dialogs.h"
 
 using namespace elvano::analysis;
 
 using namespace elvano::analysis::ui;
-using elvano::platform::ui::Dialog;
 using elvano::platform::IDCANCEL;
 using elvano::platform::IDOK;
+using elvano::platform::ui::Dialog;
 
 namespace {
 
@@ -40,7 +40,9 @@ TEST(StatisticsOptions, OpensWithThreeSigmaAndFiftyAndStoresTheChoice)
         int sigmaButton, classesButton;
         Integer factor, classes;
     };
-    const std::vector<Case> cases = {{5555, 5562, 2, 25}, {5556, 5563, 3, 50}, {5557, 5564, 4, 100},
+    const std::vector<Case> cases = {{5555, 5562, 2, 25},
+                                     {5556, 5563, 3, 50},
+                                     {5557, 5564, 4, 100},
                                      {5555, 5564, 2, 100}};
     for (const Case& c : cases) {
         elvano::platform::ui::test::ScriptedServices services;
@@ -147,8 +149,11 @@ TEST(ModelChoice, AlwaysPreselectsTheStraightLineAndShowsTheSurvey)
 TEST(ModelChoice, ButtonsMapToTheirModels)
 {
     // left button, right button -> left model, right model
-    const std::vector<std::tuple<int, int, int, int>> cases = {
-        {103, 123, 1, 1}, {104, 124, 2, 2}, {105, 125, 4, 4}, {106, 130, 3, 3}, {102, 130, 5, 3}};
+    const std::vector<std::tuple<int, int, int, int>> cases = {{103, 123, 1, 1},
+                                                               {104, 124, 2, 2},
+                                                               {105, 125, 4, 4},
+                                                               {106, 130, 3, 3},
+                                                               {102, 130, 5, 3}};
     for (auto [lb, rb, lm, rm] : cases) {
         elvano::platform::ui::test::ScriptedServices services;
         BaselineChoice choice;
@@ -256,8 +261,8 @@ TEST(DialogTemplates, CaptionsAndControlsOfBothLanguages)
     // The radio buttons of the model choice carry the formulas.
     elvano::platform::ui::Dialog choice(nullptr, elvano::resources::selectBaselineType(), 0);
     choice.prepare();
-    const std::vector<std::pair<int, const char*>> formulas = {
-        {102, "y = ax + b"}, {103, "lg y = a + bx"}, {104, "y = a + b lgx"}, {105, "y = a + bx + cx \xC2\xB2"},
-        {106, "lg y = a + b lgx"}, {122, "y = ax + b"}, {130, "lg y = a + b lgx"}};
+    const std::vector<std::pair<int, const char*>> formulas =
+        {{102, "y = ax + b"},       {103, "lg y = a + bx"}, {104, "y = a + b lgx"},   {105, "y = a + bx + cx \xC2\xB2"},
+         {106, "lg y = a + b lgx"}, {122, "y = ax + b"},    {130, "lg y = a + b lgx"}};
     for (auto [id, text] : formulas) EXPECT_EQ(choice.text(id), QString::fromUtf8(text)) << id;
 }

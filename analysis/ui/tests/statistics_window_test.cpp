@@ -13,17 +13,17 @@
 #include <filesystem>
 #include <optional>
 
-#include "resources/core/analysis_dialogs.h"
 #include "analysis/ui/baselinedialogs.h"
-#include "files/core/histogramfile.h"
+#include "analysis/ui/statisticswindow.h"
+#include "analysis/ui/tests/testwindows.h"
 #include "chart/ui/printer.h"
+#include "files/core/histogramfile.h"
+#include "platform/testing/scripted.h"
+#include "resources/core/analysis_dialogs.h"
+#include "resources/core/commandregister.h"
+#include "shell/ui/statusstrip.h"
 #include "tests/support/testsupport.h"
 #include "types/scitext.h"
-#include "shell/ui/statusstrip.h"
-#include "analysis/ui/statisticswindow.h"
-#include "platform/testing/scripted.h"
-#include "analysis/ui/tests/testwindows.h"
-#include "resources/core/commandregister.h"
 
 using elvano::resources::Command;
 
@@ -31,8 +31,8 @@ using namespace elvano::analysis;
 
 using namespace elvano::analysis::ui;
 using namespace analysistest;
-using elvano::platform::ui::Dialog;
 using elvano::platform::IDOK;
+using elvano::platform::ui::Dialog;
 
 namespace {
 
@@ -194,9 +194,9 @@ TEST(StatisticsWindow, TestsDecideAtTheLevelOfTheStatisticsOptions)
     };
     std::optional<Pick> pick;
     long double p = 0;
-    for (const Pick c : {Pick{47, 122, 0, NoiseTest::ChiSquare}, Pick{3, 123, 0, NoiseTest::TTest},
-                         Pick{2, 124, 0, NoiseTest::FTest}, Pick{48, 125, 0, NoiseTest::KolmogorovSmirnov},
-                         Pick{49, 126, 0, NoiseTest::Drift}}) {
+    for (const Pick c :
+         {Pick{47, 122, 0, NoiseTest::ChiSquare}, Pick{3, 123, 0, NoiseTest::TTest}, Pick{2, 124, 0, NoiseTest::FTest},
+          Pick{48, 125, 0, NoiseTest::KolmogorovSmirnov}, Pick{49, 126, 0, NoiseTest::Drift}}) {
         for (int col = 0; col < 2 && !pick; ++col) {
             NoiseStatistics copy = f.window->statistics();
             NoiseTestResults r;
@@ -248,7 +248,8 @@ TEST(StatisticsWindow, PrintWritesTheFourChartsAsEveryChartWindowDoes)
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
     ASSERT_EQ(pdfs.size(), 1u);
-    EXPECT_TRUE(f.services.lastMessage().text.contains(QDir::toNativeSeparators(QString::fromStdString(pdfs[0].string()))));
+    EXPECT_TRUE(
+        f.services.lastMessage().text.contains(QDir::toNativeSeparators(QString::fromStdString(pdfs[0].string()))));
     // The page holds the four charts: their titles are in the PDF's text.
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdfs[0].string()), QStringLiteral("-")});
@@ -359,11 +360,13 @@ TEST(StatisticsWindow, FocusSetsTheMenuAndTheToolbarLayout)
           Command::Paste, Command::Undo})
         EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
     // Styled pens only at size 1.
-    for (int cmd = elvano::resources::number(Command::PenStyleSolid); cmd <= elvano::resources::number(Command::PenStyleDashDotDot); ++cmd)
+    for (int cmd = elvano::resources::number(Command::PenStyleSolid);
+         cmd <= elvano::resources::number(Command::PenStyleDashDotDot); ++cmd)
         EXPECT_FALSE(f.frame->isCommandEnabled(cmd)) << cmd;
     EXPECT_TRUE(f.frame->isCommandChecked(Command::PenSize2));
     f.window->route(Command::PenSize1);
-    for (int cmd = elvano::resources::number(Command::PenStyleSolid); cmd <= elvano::resources::number(Command::PenStyleDashDotDot); ++cmd)
+    for (int cmd = elvano::resources::number(Command::PenStyleSolid);
+         cmd <= elvano::resources::number(Command::PenStyleDashDotDot); ++cmd)
         EXPECT_TRUE(f.frame->isCommandEnabled(cmd)) << cmd;
     EXPECT_TRUE(f.frame->isCommandChecked(Command::PenSize1));
     EXPECT_FALSE(f.frame->isCommandChecked(Command::PenSize2));

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "analysis/ui/analysisui.h"
-#include "files/core/limitsfile.h"
 #include "analysis/ui/statisticswindow.h"
+#include "files/core/limitsfile.h"
 
 namespace analysistest {
 
@@ -35,8 +35,8 @@ void writeLimits(const std::string& path, double gr1, double gr2, double gr3, do
     elvano::files::writeLimits(path, g);
 }
 
-TestSignalWindow::TestSignalWindow(elvano::platform::ui::FrameWindow* frame, const QString& file, elvano::analysis::SignalKind k,
-                                   const Sample& s)
+TestSignalWindow::TestSignalWindow(elvano::platform::ui::FrameWindow* frame, const QString& file,
+                                   elvano::analysis::SignalKind k, const Sample& s)
     : elvano::platform::ui::MdiChild(frame), sampleFile(file), kind(k), sample(s)
 {
     setWindowTitle(file + QStringLiteral(" Conc.-Signal"));

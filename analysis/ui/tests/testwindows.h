@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/mdichild.h"
 #include "analysis/ui/statisticscommand.h"
+#include "platform/ui/mdichild.h"
 #include "shell/ui/svxframe.h"
 #include "tests/support/testsupport.h"
 
@@ -38,8 +38,8 @@ void writeLimits(const std::string& path, double gr1, double gr2, double gr3, do
 
 class TestSignalWindow : public elvano::platform::ui::MdiChild {
 public:
-    TestSignalWindow(elvano::platform::ui::FrameWindow* frame, const QString& sampleFile, elvano::analysis::SignalKind kind,
-                     const Sample& sample);
+    TestSignalWindow(elvano::platform::ui::FrameWindow* frame, const QString& sampleFile,
+                     elvano::analysis::SignalKind kind, const Sample& sample);
     elvano::analysis::ui::StatisticsSettings settings;
     elvano::analysis::ui::BaselineChoice choice;
     elvano::analysis::ui::StatisticsOutcome lastOutcome = elvano::analysis::ui::StatisticsOutcome::Cancelled;

@@ -4,8 +4,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QThread>
@@ -13,33 +14,32 @@
 #include <cmath>
 #include <filesystem>
 
-#include "evaluation/tests/fixture.h"
 #include "evaluation/core/broadening.h"
-#include "resources/core/broadening_dialogs.h"
+#include "evaluation/core/reportpdf.h"
+#include "evaluation/core/resultexport.h"
+#include "evaluation/tests/fixture.h"
 #include "evaluation/ui/eluogramwindow.h"
-#include "resources/core/evaluation_dialogs.h"
+#include "evaluation/ui/signalhooks.h"
 #include "files/core/family.h"
 #include "files/core/keyvalue.h"
 #include "files/core/scicolumns.h"
-#include "types/scitext.h"
-#include "evaluation/ui/signalhooks.h"
-#include "resources/ui/signals_dialogs.h"
-#include "signals/ui/signalwindow.h"
 #include "files/core/textfile.h"
-#include "evaluation/core/reportpdf.h"
-#include "evaluation/core/resultexport.h"
-#include <QPainter>
-#include "shell/ui/svxframe.h"
 #include "platform/testing/scripted.h"
+#include "resources/core/broadening_dialogs.h"
 #include "resources/core/commandregister.h"
+#include "resources/core/evaluation_dialogs.h"
+#include "resources/ui/signals_dialogs.h"
+#include "shell/ui/svxframe.h"
+#include "signals/ui/signalwindow.h"
+#include "types/scitext.h"
 
 using elvano::resources::Command;
 
 using namespace elvano::evaluation;
 
 using namespace elvano::evaluation::ui;
-using elvano::platform::ui::Dialog;
 using elvano::platform::IDOK;
+using elvano::platform::ui::Dialog;
 
 namespace {
 
@@ -74,13 +74,16 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
     });
     std::map<int, QString> shown;
     f.services.onDialog(133, [&](Dialog& d) {
-        for (int id : {elvano::resources::ResultInputFile, elvano::resources::ResultCalibrationFile, elvano::resources::ResultPeakStart, elvano::resources::ResultPeakEnd,
-                       elvano::resources::ResultMn, elvano::resources::ResultMw, elvano::resources::ResultMz, elvano::resources::ResultMwMn, elvano::resources::ResultMzMw})
+        for (int id : {elvano::resources::ResultInputFile, elvano::resources::ResultCalibrationFile,
+                       elvano::resources::ResultPeakStart, elvano::resources::ResultPeakEnd,
+                       elvano::resources::ResultMn, elvano::resources::ResultMw, elvano::resources::ResultMz,
+                       elvano::resources::ResultMwMn, elvano::resources::ResultMzMw})
             shown[id] = d.text(id);
         shown[0] = d.windowTitle();
         d.press(IDOK);
     });
-    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w =
+        elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
     ASSERT_NE(w, nullptr) << (f.services.messages.empty() ? "" : f.services.messages.back().text.toStdString());
     EXPECT_EQ(typeShown, 1);
     const EvaluationResult& r = w->result();
@@ -97,7 +100,8 @@ TEST(EluogramWindow, ConcentrationRunWithScriptedDialogs)
     // The files as they are on disk.
     EXPECT_EQ(shown[elvano::resources::ResultInputFile], QString::fromStdString(f.sample.qzc));
     EXPECT_TRUE(QFileInfo::exists(shown[elvano::resources::ResultInputFile]));
-    EXPECT_TRUE(QFileInfo::exists(shown[elvano::resources::ResultCalibrationFile])) << shown[elvano::resources::ResultCalibrationFile].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(shown[elvano::resources::ResultCalibrationFile]))
+        << shown[elvano::resources::ResultCalibrationFile].toStdString();
     for (std::string_view e : {elvano::files::ext::ElutionVolume, elvano::files::ext::Eluogram,
                                elvano::files::ext::Distribution, elvano::files::ext::ConcResults})
         EXPECT_TRUE(std::filesystem::exists(f.companion(e))) << e;
@@ -146,11 +150,13 @@ TEST(EluogramWindow, ResultsShowMpMvAndTheModel)
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     std::map<int, QString> shown;
     f.services.onDialog(133, [&](Dialog& d) {
-        for (int id : {elvano::resources::ResultMp, elvano::resources::ResultMv, elvano::resources::ResultModel}) shown[id] = d.text(id);
+        for (int id : {elvano::resources::ResultMp, elvano::resources::ResultMv, elvano::resources::ResultModel})
+            shown[id] = d.text(id);
         d.press(IDOK);
     });
     svxtest::writeText(f.companion(".setx"), "calibration.model = spline\r\nmark-houwink.a = 0.7\r\n");
-    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w =
+        elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
     ASSERT_NE(w, nullptr) << (f.services.messages.empty() ? "" : f.services.messages.back().text.toStdString());
     const EvaluationResult& r = w->result();
     ASSERT_TRUE(r.Mv);
@@ -164,7 +170,8 @@ TEST(EluogramWindow, ResultsShowMpMvAndTheModel)
     svxtest::writeText(f.companion(".setx"), "# none\r\n");
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [&](Dialog& d) {
-        for (int id : {elvano::resources::ResultMp, elvano::resources::ResultMv, elvano::resources::ResultModel}) shown[id] = d.text(id);
+        for (int id : {elvano::resources::ResultMp, elvano::resources::ResultMv, elvano::resources::ResultModel})
+            shown[id] = d.text(id);
         d.press(IDOK);
     });
     ASSERT_NE(elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample)), nullptr);
@@ -179,7 +186,8 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     Fixture f;
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w =
+        elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
     ASSERT_NE(w, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(f.frame->isCommandEnabled(elvano::evaluation::ui::CmExportResults));
@@ -214,7 +222,8 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     {
         QPainter painter(&page);
         boxes = elvano::evaluation::paintAnalysisReport(painter, QRectF(20, 20, 860, 1230), r, resultRecord(r),
-                                                elvano::files::readCalibrationFile(r.calibrationFile), elvano::platform::English);
+                                                        elvano::files::readCalibrationFile(r.calibrationFile),
+                                                        elvano::platform::English);
     }
     auto count = [&](const QRectF& box, auto pred) {
         int n = 0;
@@ -228,13 +237,13 @@ TEST(EluogramWindow, ExportResultsWritesTheTablesOfTheEvaluation)
     auto green = [](const QColor& c) { return c.green() > 120 && c.red() < 60 && c.blue() < 60; };
     if (const char* shot = std::getenv("ELVANO_REPORT_SCREENSHOT")) page.save(QString::fromUtf8(shot));
     const bool enabledBeforeClose = f.frame->isCommandEnabled(elvano::evaluation::ui::CmExportResults);
-    EXPECT_GT(count(boxes[0], blue), 300);   // the signal
-    EXPECT_GT(count(boxes[0], red), 300);    // the baseline across the region
-    EXPECT_GT(count(boxes[0], green), 40);   // vA and vB
-    EXPECT_GT(count(boxes[1], blue), 300);   // the distribution
+    EXPECT_GT(count(boxes[0], blue), 300);  // the signal
+    EXPECT_GT(count(boxes[0], red), 300);   // the baseline across the region
+    EXPECT_GT(count(boxes[0], green), 40);  // vA and vB
+    EXPECT_GT(count(boxes[1], blue), 300);  // the distribution
     EXPECT_EQ(count(boxes[1], red), 0);
-    EXPECT_GT(count(boxes[2], red), 20);     // the standards
-    EXPECT_GT(count(boxes[2], blue), 100);   // joined by the curve
+    EXPECT_GT(count(boxes[2], red), 20);    // the standards
+    EXPECT_GT(count(boxes[2], blue), 100);  // joined by the curve
 
     // Without an eluogram window the command is grey again.
     EXPECT_TRUE(enabledBeforeClose);
@@ -264,7 +273,8 @@ TEST(EluogramWindow, LightScatteringRun)
 
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
     ASSERT_NE(elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample)), nullptr);
-    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::lallsInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w =
+        elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::lallsInput(f.sample));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Lalls Signal "));
     EXPECT_EQ(lallsResults, 1);
@@ -286,11 +296,13 @@ TEST(EluogramWindow, PeakLimitsTypedAndEvaluatedAgain)
     Fixture f;
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
+    elvano::evaluation::ui::EluogramWindow* w =
+        elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(f.sample));
     ASSERT_NE(w, nullptr);
     QString shownStart, shownEnd;
     f.services.onDialog(136, [&](Dialog& d) {
-        EXPECT_EQ(d.text(elvano::resources::LimitsStart), QString::fromStdString(svx::formatFixed(w->result().vA.value(), 1, 3)));
+        EXPECT_EQ(d.text(elvano::resources::LimitsStart),
+                  QString::fromStdString(svx::formatFixed(w->result().vA.value(), 1, 3)));
         d.setText(elvano::resources::LimitsStart, QStringLiteral("11.5"));
         d.setText(elvano::resources::LimitsEnd, QStringLiteral(" 16.25"));
         d.press(IDOK);
@@ -366,7 +378,8 @@ TEST(EluogramWindow, SecondPeakIsNamedAndTakenInByTypedLimits)
     const evaltest::Sample s = evaltest::makeSample(f.dir, "bimodal", p);
     f.services.onDialog(131, [](Dialog& d) { d.press(IDOK); });
     f.services.onDialog(133, [](Dialog& d) { d.press(IDOK); });
-    elvano::evaluation::ui::EluogramWindow* w = elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(s));
+    elvano::evaluation::ui::EluogramWindow* w =
+        elvano::evaluation::ui::runEluogram(f.frame.get(), evaltest::concInput(s));
     ASSERT_NE(w, nullptr);
     auto hints = [&] {
         int n = 0;
@@ -404,8 +417,9 @@ TEST(EluogramWindow, PeakGapSettingBridgesTheDipOfABimodalSample)
     const evaltest::Sample s = evaltest::makeSample(f.dir, "bimodal", p);
     QSettings().setValue(QStringLiteral("peakGap"), 1.0);
     elvano::evaluation::ui::installEluogramCommands();
-    std::unique_ptr<elvano::signals::ui::SignalWindow> owned = elvano::signals::ui::SignalWindow::load(
-        f.frame.get(), QString::fromStdString(s.qzc), elvano::signals::SignalKind::Concentration, 0);
+    std::unique_ptr<elvano::signals::ui::SignalWindow> owned =
+        elvano::signals::ui::SignalWindow::load(f.frame.get(), QString::fromStdString(s.qzc),
+                                                elvano::signals::SignalKind::Concentration, 0);
     elvano::signals::ui::SignalWindow* signal = owned.release();
     f.frame->addChild(signal);
     f.services.onDialog(130, [&](Dialog& d) {
@@ -479,7 +493,7 @@ TEST(EluogramWindow, StartCalculationOfTheSignalWindow)
     elvano::evaluation::ui::installEluogramCommands();
     std::unique_ptr<elvano::signals::ui::SignalWindow> owned =
         elvano::signals::ui::SignalWindow::load(f.frame.get(), QString::fromStdString(f.sample.qzc),
-                                      elvano::signals::SignalKind::Concentration, 0);
+                                                elvano::signals::SignalKind::Concentration, 0);
     elvano::signals::ui::SignalWindow* signal = owned.release();
     f.frame->addChild(signal);
     f.services.onDialog(130, [&](Dialog& d) {
@@ -544,7 +558,8 @@ TEST(EluogramWindow, ResultsShowTheBandBroadeningCorrection)
         writeSpreading(s.kal, Spreading{0.3L, 0, 0}, "typed");
         std::map<int, QString> shown;
         services.onDialog(lang ? 3850 : elvano::resources::BroadeningResultsDialogId, [&](Dialog& d) {
-            for (int id : {elvano::resources::ResultMn, elvano::resources::ResultMw, elvano::resources::CorrectedMn, elvano::resources::CorrectedMw, elvano::resources::CorrectedSigma,
+            for (int id : {elvano::resources::ResultMn, elvano::resources::ResultMw, elvano::resources::CorrectedMn,
+                           elvano::resources::CorrectedMw, elvano::resources::CorrectedSigma,
                            elvano::resources::CorrectedAnalyticMw})
                 shown[id] = d.text(id).trimmed();
             d.press(IDOK);
@@ -558,7 +573,8 @@ TEST(EluogramWindow, ResultsShowTheBandBroadeningCorrection)
         EXPECT_NEAR(shown[elvano::resources::CorrectedMw].toDouble() / s.truth.Mw, 1, 0.01) << lang;
         EXPECT_NEAR(shown[elvano::resources::CorrectedMn].toDouble() / s.truth.Mn, 1, 0.01) << lang;
         EXPECT_GT(shown[elvano::resources::ResultMw].toDouble() / s.truth.Mw, 1.05) << lang;
-        EXPECT_EQ(shown[elvano::resources::ResultMw], QString::fromStdString(svx::formatFixed(w->result().Mw.value(), 10, 0)).trimmed());
+        EXPECT_EQ(shown[elvano::resources::ResultMw],
+                  QString::fromStdString(svx::formatFixed(w->result().Mw.value(), 10, 0)).trimmed());
         const elvano::files::KeyValues kv =
             elvano::files::readKeyValues(elvano::files::companionPath(s.qzc, ext::BroadeningResults));
         EXPECT_EQ(QString::fromStdString(kv.at("mw-corr")), shown[elvano::resources::CorrectedMw]);

@@ -5,12 +5,12 @@
 #include <QKeyEvent>
 #include <filesystem>
 
-#include "platform/ui/frame.h"
-#include "files/ui/importcommands.h"
-#include "platform/core/language.h"
-#include "files/ui/programfiledialog.h"
 #include "files/core/rawdatafile.h"
+#include "files/ui/importcommands.h"
+#include "files/ui/programfiledialog.h"
+#include "platform/core/language.h"
 #include "platform/testing/scripted.h"
+#include "platform/ui/frame.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -30,12 +30,20 @@ TEST(Masks, MatchNameAndExtensionSeparately)
         const char* mask;
         bool match;
     } cases[] = {
-        {"sample", "*.", true},       {"sample.txt", "*.", false}, {"run.1.qzm", "*.qzm", true},
-        {"RUN.QZM", "*.qzm", true},   {"run.qzmx", "*.qzm", false}, {"a", "*.*", true},
-        {"a.b", "*.*", true},         {"a.b", "*", true},           {"data7.txt", "data?.txt", true},
+        {"sample", "*.", true},
+        {"sample.txt", "*.", false},
+        {"run.1.qzm", "*.qzm", true},
+        {"RUN.QZM", "*.qzm", true},
+        {"run.qzmx", "*.qzm", false},
+        {"a", "*.*", true},
+        {"a.b", "*.*", true},
+        {"a.b", "*", true},
+        {"data7.txt", "data?.txt", true},
         {"data17.txt", "data?.txt", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(matchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match) << c.name << " " << c.mask;
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
+            << c.name << " " << c.mask;
 }
 
 class ProgramFileDialogTest : public ::testing::Test {
@@ -52,7 +60,8 @@ protected:
 
 TEST_F(ProgramFileDialogTest, ListsTheMaskAndReturnsAPickedFile)
 {
-    ProgramFileDialog d(nullptr, elvano::resources::conversionDialog(), English, QStringLiteral("*."), q(dir.path().string()));
+    ProgramFileDialog d(nullptr, elvano::resources::conversionDialog(), English, QStringLiteral("*."),
+                        q(dir.path().string()));
     services.onDialog(101, [&](Dialog& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Select File for Conversion"));
         EXPECT_EQ(dlg.text(IdFileName), QStringLiteral("*."));
@@ -80,7 +89,8 @@ TEST_F(ProgramFileDialogTest, ListsTheMaskAndReturnsAPickedFile)
 
 TEST_F(ProgramFileDialogTest, DirectoriesAreEnteredAndHelpShowsItsMessage)
 {
-    ProgramFileDialog d(nullptr, elvano::resources::filesDialog(), German, QStringLiteral("*."), q(dir.path().string()));
+    ProgramFileDialog d(nullptr, elvano::resources::filesDialog(), German, QStringLiteral("*."),
+                        q(dir.path().string()));
     services.onDialog(200, [&](Dialog& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Dateien"));
         EXPECT_FALSE(dlg.press(IDHELP));
@@ -195,7 +205,8 @@ TEST_F(ImportCommandTest, CancelEndsTheCommandAndTooLongSourcesAreRefused)
     frame.sendCommand(CmdImportAscii);
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.lastMessage().text,
-              QStringLiteral("The file holds 3501 measurement lines; at most 3500 can be converted. No file was written."));
+              QStringLiteral(
+                  "The file holds 3501 measurement lines; at most 3500 can be converted. No file was written."));
     EXPECT_FALSE(fs::exists(dir.file("long.qzc")));
 }
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "resources/core/instrument_dialogs.h"
+#include "files/core/rawdatafile.h"
 #include "files/ui/instrumentimportdialog.h"
 #include "platform/core/language.h"
-#include "files/core/rawdatafile.h"
 #include "platform/testing/scripted.h"
+#include "resources/core/instrument_dialogs.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +44,8 @@ TEST_F(InstrumentImportUi, PreviewThenImportOfAnArwExport)
     services.onDialog(160, [&](Dialog& d) {
         EXPECT_TRUE(d.text(elvano::resources::ImpLines).startsWith(QStringLiteral("\"SampleName\"\t\"Vial\"")));
         EXPECT_TRUE(d.text(elvano::resources::ImpLines).contains(QStringLiteral("\"PSt5120Da\"")));
-        EXPECT_TRUE(d.text(elvano::resources::ImpSummary).contains(QStringLiteral("1200 rows from line 3, 2 columns"))) << d.text(elvano::resources::ImpSummary).toStdString();
+        EXPECT_TRUE(d.text(elvano::resources::ImpSummary).contains(QStringLiteral("1200 rows from line 3, 2 columns")))
+            << d.text(elvano::resources::ImpSummary).toStdString();
         EXPECT_EQ(d.items(elvano::resources::ImpColumns).size(), 2);
         EXPECT_EQ(d.currentIndex(elvano::resources::ImpTime), 0);
         EXPECT_EQ(d.currentIndex(elvano::resources::ImpConc), 1);
@@ -80,7 +81,7 @@ TEST_F(InstrumentImportUi, TheMappingChosenIsUsedAndRemembered)
         d.setCurrentIndex(elvano::resources::ImpConc, 0);              // the time column: refused
         EXPECT_FALSE(d.press(IDOK));
         EXPECT_TRUE(services.lastMessage().text.contains(QStringLiteral("chosen twice")));
-        d.setCurrentIndex(elvano::resources::ImpConc, 2);  // LS as concentration
+        d.setCurrentIndex(elvano::resources::ImpConc, 2);   // LS as concentration
         d.setCurrentIndex(elvano::resources::ImpLalls, 2);  // RI as light scattering
         const auto& plot = static_cast<InstrumentImportDialog&>(d).plot();
         ASSERT_EQ(plot.traces().size(), 2u);
@@ -115,7 +116,8 @@ TEST_F(InstrumentImportUi, AnUnreadableSourceIsRefusedWithItsLine)
         setLanguageOffset(lang);
         EXPECT_TRUE(importInstrumentFile(nullptr, q(bad)).isEmpty());
         const QString text = services.lastMessage().text;
-        EXPECT_TRUE(text.contains(lang == German ? QStringLiteral("Zeile 4") : QStringLiteral("line 4"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(lang == German ? QStringLiteral("Zeile 4") : QStringLiteral("line 4")))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(lang == German ? QStringLiteral("Es wurde keine Datei geschrieben.")
                                                  : QStringLiteral("No file was written.")));
     }

@@ -1,20 +1,19 @@
 #include "libs/prnsetup/tests/privatecups.h"
 
-#include <cups/cups.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cups/cups.h>
+#include <fcntl.h>
 #include <fstream>
+#include <signal.h>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -108,9 +107,9 @@ std::string PrivateCups::start()
                            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
     svxtest::writeText(r + "/cups-files.conf", "ServerRoot " + r + "\nRequestRoot " + r + "/spool\nTempDir " + r +
                                                    "/tmp\nCacheDir " + r + "/cache\nStateDir " + r +
-                                                   "/state\nAccessLog " + r +
-                                                   "/log/access_log\nErrorLog " + r + "/log/error_log\nPageLog " +
-                                                   r + "/log/page_log\nFileDevice Yes\nUser lp\nGroup lp\n"
+                                                   "/state\nAccessLog " + r + "/log/access_log\nErrorLog " + r +
+                                                   "/log/error_log\nPageLog " + r +
+                                                   "/log/page_log\nFileDevice Yes\nUser lp\nGroup lp\n"
                                                    "SystemGroup root\n");
     pid_ = spawn(kCupsd, {"-f", "-c", r + "/cupsd.conf", "-s", r + "/cups-files.conf"}, r + "/cupsd.out");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -161,10 +160,10 @@ void PrivateCups::addQueue(const std::string& name)
     const std::string cached = dir_.file("generic.ppd");
     const bool haveDriver = fs::exists(cached);
     std::string out;
-    const int rc = haveDriver
-                       ? run(kLpadmin, {"-p", name, "-v", "file:///dev/null", "-P", cached, "-E"}, &out)
-                       : run(kLpadmin, {"-p", name, "-v", "file:///dev/null", "-m", "drv:///sample.drv/generic.ppd", "-E"},
-                             &out);
+    const int rc =
+        haveDriver
+            ? run(kLpadmin, {"-p", name, "-v", "file:///dev/null", "-P", cached, "-E"}, &out)
+            : run(kLpadmin, {"-p", name, "-v", "file:///dev/null", "-m", "drv:///sample.drv/generic.ppd", "-E"}, &out);
     if (rc != 0) throw std::runtime_error("lpadmin could not add queue " + name + ": " + out);
     std::error_code ec;
     if (!haveDriver) fs::copy_file(dir_.path() / "ppd" / (name + ".ppd"), cached, ec);

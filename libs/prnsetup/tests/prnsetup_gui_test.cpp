@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "libs/prnsetup/tests/privatecups.h"
 #include "libs/prnsetup/prnsetup.h"
+#include "libs/prnsetup/tests/privatecups.h"
 
 namespace {
 
@@ -147,8 +147,7 @@ TEST_F(PrnSetupMessagesCups, ConfirmationsAndRefusals)
          QMessageBox::Warning, "office"},
         {"copies, notify 2", [](void* w) { SETPRINTERCOPIES(w, 999, 2); }, 1, "Printer: Copies set to", "999",
          QMessageBox::Information, "office"},
-        {"copies, notify 0", [](void* w) { SETPRINTERCOPIES(w, 999, 0); }, 0, "", "", QMessageBox::NoIcon,
-         "office"},
+        {"copies, notify 0", [](void* w) { SETPRINTERCOPIES(w, 999, 0); }, 0, "", "", QMessageBox::NoIcon, "office"},
         {"orientation", [](void* w) { LANDSCAPE(w); }, 0, "", "", QMessageBox::NoIcon, "office"},
     };
     for (const auto& c : cases) {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "libs/prnsetup/tests/privatecups.h"
 #include "libs/prnsetup/prnsetup.h"
+#include "libs/prnsetup/tests/privatecups.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -206,10 +206,7 @@ TEST_F(PrnSetupCups, CopiesInsideTheRangeAreStored)
         int16_t notify;
         const char* messages;
     } cases[] = {
-        {999, 0, ""},
-        {999, 2, "Printer: Copies set to: 999\n"},
-        {2, 1, "Printer: Copies set to: 2\n"},
-        {1, -3, ""},
+        {999, 0, ""}, {999, 2, "Printer: Copies set to: 999\n"}, {2, 1, "Printer: Copies set to: 2\n"}, {1, -3, ""},
         {17, 0, ""},
     };
     for (const auto& c : cases) {
@@ -291,8 +288,7 @@ TEST_F(PrnSetupCups, ADestinationThatDoesNotAnswerIsReported)
     // The user's options send the default printer's requests to a queue the
     // scheduler does not have.
     fs::create_directories(userOptionsFile().parent_path());
-    svxtest::writeText(userOptionsFile().string(),
-                       "Dest office printer-uri-supported=ipp://localhost/printers/gone\n");
+    svxtest::writeText(userOptionsFile().string(), "Dest office printer-uri-supported=ipp://localhost/printers/gone\n");
     ASSERT_EQ(seenDefault(), "office");
     ASSERT_EQ(seenOption("office", "printer-uri-supported"), "ipp://localhost/printers/gone");
     const std::string before = userOptions();

@@ -1,16 +1,15 @@
 // BSW on log-normal distributions of 1000 points, files and all.  No other
 // library does this job, so the table gives the time per call alone.
 #include <cmath>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "tests/support/bench_ratio.h"
 #include "files/core/mmdfile.h"
 #include "libs/shear/shear.h"
+#include "tests/support/bench_ratio.h"
 
 namespace {
 
@@ -30,7 +29,8 @@ void bsw(benchmark::State& state)
 {
     const long double pdi = state.range(0) / 10.0L;
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("shear_bench_" + std::to_string(::getpid()) + "_" + std::to_string(state.range(0)));
+        std::filesystem::temp_directory_path() /
+        ("shear_bench_" + std::to_string(::getpid()) + "_" + std::to_string(state.range(0)));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "sample.qzm").string();
     elvano::files::writeMmdFile(path, logNormal(200000, pdi, 1000));

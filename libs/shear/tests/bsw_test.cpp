@@ -326,10 +326,26 @@ TEST_F(Bsw, FilesItCannotUseGiveNoPointsAndAnError)
              return dir.file("cut.qzm");
          },
          SVX_ERR_FILE_READ},
-        {"raw-data file", [&] { return write("run.qzc", {{x, 1}}); }, SVX_ERR_ARGUMENT},
-        {"no positive value", [&] { return write("neg.qzm", {{x, -1}, {x + 1, 0}}); }, SVX_ERR_FILE_READ},
-        {"lg M in place of ln M", [&] { return write("neg.pex", {{-2, 1}, {5, 1}}); }, SVX_ERR_FILE_READ},
-        {"more than 5000 records", [&] { return write("big.qzm", Curve(5001, {x, 1})); }, SVX_ERR_CAPACITY},
+        {"raw-data file",
+         [&] {
+             return write("run.qzc", {{x, 1}});
+         },
+         SVX_ERR_ARGUMENT},
+        {"no positive value",
+         [&] {
+             return write("neg.qzm", {{x, -1}, {x + 1, 0}});
+         },
+         SVX_ERR_FILE_READ},
+        {"lg M in place of ln M",
+         [&] {
+             return write("neg.pex", {{-2, 1}, {5, 1}});
+         },
+         SVX_ERR_FILE_READ},
+        {"more than 5000 records",
+         [&] {
+             return write("big.qzm", Curve(5001, {x, 1}));
+         },
+         SVX_ERR_CAPACITY},
         {"unknown material key",
          [&] {
              material("m1.shr", "TAU = 1\r\n");

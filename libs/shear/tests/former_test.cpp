@@ -35,14 +35,17 @@ std::vector<Mode> relaxationModes(const std::vector<Component>& components, cons
         std::vector<Mode> next;
         next.reserve(partial.size() * components.size());
         for (const Mode& m : partial)
-            for (std::size_t i = 0; i < components.size(); ++i) next.push_back({m.g * components[i].w, m.tau + rate[i]});
+            for (std::size_t i = 0; i < components.size(); ++i)
+                next.push_back({m.g * components[i].w, m.tau + rate[i]});
         partial = std::move(next);
     }
     std::sort(partial.begin(), partial.end(), [](const Mode& a, const Mode& b) { return a.tau < b.tau; });
     std::vector<Mode> modes;
     for (const Mode& m : partial) {
-        if (!modes.empty() && modes.back().tau == m.tau) modes.back().g += m.g;
-        else modes.push_back(m);
+        if (!modes.empty() && modes.back().tau == m.tau)
+            modes.back().g += m.g;
+        else
+            modes.push_back(m);
     }
     for (Mode& m : modes) m.tau = 1.0L / m.tau;
     return modes;
@@ -83,7 +86,8 @@ long double crossover(const std::vector<Mode>& modes, long double from)
 // complexModuli() and the rounding of BSW's export.
 std::vector<ReducedPoint> reducedModuli(const std::vector<Component>& components, const Material& material)
 {
-    const std::vector<Mode> modes = former::relaxationModes(condense(components, componentLimit(material.beta)), material);
+    const std::vector<Mode> modes =
+        former::relaxationModes(condense(components, componentLimit(material.beta)), material);
     long double s1 = 0, s2 = 0;
     for (const Mode& m : modes) {
         s1 += m.g * m.tau;
@@ -101,7 +105,8 @@ std::vector<ReducedPoint> reducedModuli(const std::vector<Component>& components
         points.push_back(p);
     }
     std::vector<ReducedPoint> out;
-    for (const Point& p : points) out.push_back({Real(p.lgOmega), Real(std::log10(p.storage)), Real(std::log10(p.loss))});
+    for (const Point& p : points)
+        out.push_back({Real(p.lgOmega), Real(std::log10(p.storage)), Real(std::log10(p.loss))});
     return out;
 }
 

@@ -6,8 +6,8 @@
 #include <numeric>
 
 #include "libs/shear/shearmodel.h"
-#include "types/svxstatus.h"
 #include "tests/support/testsupport.h"
+#include "types/svxstatus.h"
 
 using namespace svx::shear;
 
@@ -61,8 +61,8 @@ TEST(ShearComponents, OneMassTakesTheWholeWeight)
 {
     for (const auto& recs : {records({{11.5, 0.7}}), records({{11.5, 0.7}, {11.5, 0.1}})}) {
         const auto c = componentsFromRecords(recs);
-        const long double sum = std::accumulate(c.begin(), c.end(), 0.0L,
-                                                [](long double s, const Component& k) { return s + k.w; });
+        const long double sum =
+            std::accumulate(c.begin(), c.end(), 0.0L, [](long double s, const Component& k) { return s + k.w; });
         EXPECT_NEAR_REL(sum, 1.0L, 1e-15L);
         for (const Component& k : c) EXPECT_NEAR_REAL(k.lnM, 11.5, 4);
     }
@@ -71,10 +71,10 @@ TEST(ShearComponents, OneMassTakesTheWholeWeight)
 TEST(ShearComponents, UnusableRecordsAreReadErrors)
 {
     const std::vector<std::vector<MMD>> bad = {
-        {},                                 // no record
-        records({{10, -1}, {11, 0}}),       // nothing positive
-        records({{-0.5, 1}, {11, 1}}),      // not a logarithm of a mass
-        records({{10, 1}, {70, 1}}),        // M far beyond any polymer
+        {},                             // no record
+        records({{10, -1}, {11, 0}}),   // nothing positive
+        records({{-0.5, 1}, {11, 1}}),  // not a logarithm of a mass
+        records({{10, 1}, {70, 1}}),    // M far beyond any polymer
     };
     for (const auto& r : bad) EXPECT_EQ(codeOf([&] { componentsFromRecords(r); }), SVX_ERR_FILE_READ);
 }
@@ -84,11 +84,13 @@ TEST(ShearCondense, KeepsWeightAndMeanLnMAndTheBinCount)
     std::vector<Component> c;
     for (int i = 0; i < 1000; ++i) c.push_back({9.0L + i * 0.007L, 1.0L + (i % 7)});
     const long double w = std::accumulate(c.begin(), c.end(), 0.0L, [](long double s, auto& k) { return s + k.w; });
-    const long double m = std::accumulate(c.begin(), c.end(), 0.0L, [](long double s, auto& k) { return s + k.w * k.lnM; });
+    const long double m =
+        std::accumulate(c.begin(), c.end(), 0.0L, [](long double s, auto& k) { return s + k.w * k.lnM; });
     const auto d = condense(c, 200);
     EXPECT_EQ(d.size(), 200u);
     const long double dw = std::accumulate(d.begin(), d.end(), 0.0L, [](long double s, auto& k) { return s + k.w; });
-    const long double dm = std::accumulate(d.begin(), d.end(), 0.0L, [](long double s, auto& k) { return s + k.w * k.lnM; });
+    const long double dm =
+        std::accumulate(d.begin(), d.end(), 0.0L, [](long double s, auto& k) { return s + k.w * k.lnM; });
     EXPECT_NEAR_REL(dw, w, 1e-15L);
     EXPECT_NEAR_REL(dm, m, 1e-15L);
     for (std::size_t k = 1; k < d.size(); ++k) EXPECT_LT(d[k - 1].lnM, d[k].lnM);
@@ -171,14 +173,14 @@ TEST(ShearMaterial, LinesOfTheMaterialFile)
     EXPECT_EQ(e.beta, 2);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"TAU = 1E-4"},            // unknown key
+        {"TAU = 1E-4"},              // unknown key
         {"ME = 13000", "me 14000"},  // given twice
-        {"GN0 = lots"},            // not a number
-        {"GN0 ="},                 // no value
-        {"TAUE = -1E-4"},          // not positive
-        {"ME = 0"},                // not positive
-        {"BETA = 2.5"},            // not a whole number
-        {"BETA = 4"},              // beyond what is expanded
+        {"GN0 = lots"},              // not a number
+        {"GN0 ="},                   // no value
+        {"TAUE = -1E-4"},            // not positive
+        {"ME = 0"},                  // not positive
+        {"BETA = 2.5"},              // not a whole number
+        {"BETA = 4"},                // beyond what is expanded
     };
     for (const auto& lines : bad) {
         try {

@@ -79,7 +79,10 @@ Moments moments(const Grid& g, const std::vector<double>& w, const std::vector<b
     return {s0 * (g.v[1] - g.v[0]), mean, s2 / s0};
 }
 
-Moments moments(const Grid& g, const std::vector<double>& w) { return moments(g, w, std::vector<bool>(w.size(), true)); }
+Moments moments(const Grid& g, const std::vector<double>& w)
+{
+    return moments(g, w, std::vector<bool>(w.size(), true));
+}
 
 // rms^2 <= noise^2 (1 + 2 sqrt(2/n)): the stopping rule was met.
 bool metTheNoiseLevel(double rms, double noise, int n)

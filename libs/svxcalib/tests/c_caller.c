@@ -16,11 +16,11 @@ static Real vs[5000], hs[5000], ms[5000], ws[5000];
 
 static double cubic(double v) { return 7.0 - 0.3 * (v - 15) + 0.01 * (v - 15) * (v - 15) - 0.002 * pow(v - 15, 3); }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc < 2) return 2;
     if (mkdir(argv[1], 0777) != 0 && errno != EEXIST) return 2;
-    void *lib = svxc_open("libsvxcalib.so");
+    void* lib = svxc_open("libsvxcalib.so");
     LOOKUP(SVXCALIB_MODEL_CODE);
     LOOKUP(SVXCALIB_MODEL_NAME);
     LOOKUP(SVXCALIB_FIT);
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
         v[i] = 11.0 + i;
         lg[i] = cubic(v[i]);
     }
-    SvxCalibModel *m = p_SVXCALIB_FIT(v, lg, 9, 3);
+    SvxCalibModel* m = p_SVXCALIB_FIT(v, lg, 9, 3);
     SVXC_CHECK(m != NULL && p_SVXCALIB_LASTERROR() == 0);
     if (!m) return svxc_finish("svxcalib");
     SVXC_CHECK(p_SVXCALIB_MODEL(m) == 3 && p_SVXCALIB_POINTS(m) == 9);
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
      * line is fitted, the seventh too. */
     char kal[4096];
     snprintf(kal, sizeof kal, "%s/seven.kal", argv[1]);
-    FILE *f = fopen(kal, "wb");
+    FILE* f = fopen(kal, "wb");
     if (!f) return 2;
     for (int i = 0; i < 7; ++i) fprintf(f, "%.6f %.6f\r\n", 16.0 - i, 11.0 - 0.5 * (16.0 - i));
     fclose(f);

@@ -6,19 +6,19 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "libs/svxcalib/calib_model.h"
 #include "files/core/calibrationfile.h"
-#include "libs/svxsigna/tests/signa_fixture.h"
+#include "libs/svxcalib/calib_model.h"
 #include "libs/svxcalib/svxcalib.h"
 #include "libs/svxsigna/svxsigna.h"
-#include "types/svxstatus.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
 #include "tests/support/testsupport.h"
+#include "types/svxstatus.h"
 
 namespace {
 
@@ -226,8 +226,7 @@ TEST(LinearModel, IsTheLineOfTheEvaluationLibraryThroughEveryLine)
     SVXCALIB_FREE(m);
 
     // Without the last standard the line is a different one.
-    const auto [slope6, intercept6] =
-        signatest::leastSquares({v.begin(), v.end() - 1}, {y.begin(), y.end() - 1});
+    const auto [slope6, intercept6] = signatest::leastSquares({v.begin(), v.end() - 1}, {y.begin(), y.end() - 1});
     EXPECT_GT(std::fabs(slope6 - slope), 1e-3L * std::fabs(slope));
 }
 

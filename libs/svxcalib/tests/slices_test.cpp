@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "files/core/calibrationfile.h"
-#include "libs/svxsigna/tests/signa_fixture.h"
 #include "libs/svxcalib/svxcalib.h"
 #include "libs/svxsigna/svxsigna.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -196,7 +196,8 @@ TEST(CubicColumn, CurveModelsRecoverTheClosedForms)
     };
     for (const Case& c : {Case{3, 2e-4L}, Case{SVXCALIB_SPLINE, 5e-3L}}) {
         std::vector<double> dv(cv.begin(), cv.end()), dl(cl.begin(), cl.end());
-        ModelHandle m(SVXCALIB_FIT(dv.data(), dl.data(), static_cast<int32_t>(dv.size()), static_cast<int16_t>(c.model)));
+        ModelHandle m(
+            SVXCALIB_FIT(dv.data(), dl.data(), static_cast<int32_t>(dv.size()), static_cast<int16_t>(c.model)));
         ASSERT_NE(m.m, nullptr) << SVXCALIB_LASTERRORTEXT();
         const Slices r = slices(m.m, *V, *H, n, v.front(), v.back(), &ad);
         ASSERT_EQ(SVXCALIB_LASTERROR(), 0) << SVXCALIB_LASTERRORTEXT();
@@ -208,8 +209,9 @@ TEST(CubicColumn, CurveModelsRecoverTheClosedForms)
         // The distribution per ln M is the normal density itself.
         const long i = n / 2;
         const long double z = (std::log((*r.M)[i].value()) - mu) / sigma;
-        EXPECT_NEAR_REL((*r.W)[i].value(), std::exp(-0.5L * z * z) / (sigma * std::sqrt(2 * std::numbers::pi_v<long double>)),
-                        c.tol) << c.model;
+        EXPECT_NEAR_REL((*r.W)[i].value(),
+                        std::exp(-0.5L * z * z) / (sigma * std::sqrt(2 * std::numbers::pi_v<long double>)), c.tol)
+            << c.model;
     }
     // The straight line misses the averages by far more than 0.5 %.
     std::vector<double> dv(cv.begin(), cv.end()), dl(cl.begin(), cl.end());

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-
 #include <filesystem>
 
 #include "files/core/rawdatafile.h"
-#include "types/scitext.h"
 #include "libs/svxfilt/svxfilt.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 namespace fs = std::filesystem;
 
@@ -48,21 +47,11 @@ TEST_F(CheckFileFormat, RecordKindsTestTheExtensionWithoutRegardToCase)
         std::size_t recordSize;
         int bad;
     } cases[] = {
-        {"run.qzc", RawDataFile, 18, 0},
-        {"run.QZC", RawDataFile, 18, 0},
-        {"run.Qzc", RawDataFile, 18, 0},
-        {"run.dat", RawDataFile, 18, 1},
-        {"run.qzm", RawDataFile, 18, 1},
-        {"run", RawDataFile, 18, 1},
-        {"run.qzcx", RawDataFile, 18, 1},
-        {"run.1.qzc", RawDataFile, 18, 0},
-        {"run.qzc.bak", RawDataFile, 18, 1},
-        {"d.qzm", MMDFile, 12, 0},
-        {"d.QZM", MMDFile, 12, 0},
-        {"d.qzx", MMDFile, 12, 1},
-        {"e.qzx", EvFile, 12, 0},
-        {"l.qzy", LallsFile, 12, 0},
-        {"l.qzx", LallsFile, 12, 1},
+        {"run.qzc", RawDataFile, 18, 0},  {"run.QZC", RawDataFile, 18, 0},   {"run.Qzc", RawDataFile, 18, 0},
+        {"run.dat", RawDataFile, 18, 1},  {"run.qzm", RawDataFile, 18, 1},   {"run", RawDataFile, 18, 1},
+        {"run.qzcx", RawDataFile, 18, 1}, {"run.1.qzc", RawDataFile, 18, 0}, {"run.qzc.bak", RawDataFile, 18, 1},
+        {"d.qzm", MMDFile, 12, 0},        {"d.QZM", MMDFile, 12, 0},         {"d.qzx", MMDFile, 12, 1},
+        {"e.qzx", EvFile, 12, 0},         {"l.qzy", LallsFile, 12, 0},       {"l.qzx", LallsFile, 12, 1},
     };
     for (const auto& c : cases) {
         const std::string p = write(c.name, realBytes(30, c.recordSize));
@@ -80,9 +69,9 @@ TEST_F(CheckFileFormat, OnlyTheFirstTwentyRecordsMatter)
         int bad;
     } cases[] = {
         {18 * 20, 0},
-        {18 * 19 + 7, 1},   // short record 20
-        {5, 1},             // short record 1
-        {18 * 20 + 7, 0},   // short record 21: never read
+        {18 * 19 + 7, 1},  // short record 20
+        {5, 1},            // short record 1
+        {18 * 20 + 7, 0},  // short record 21: never read
         {18 * 500 + 1, 0},
     };
     for (const auto& c : cases) {

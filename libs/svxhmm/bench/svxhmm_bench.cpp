@@ -1,15 +1,14 @@
 // DESMEAR_SAMPLE on a smeared sample of 1000 records (the most a combined
 // trace file holds) and on one of 200, files and all.  No other library does
 // this job, so the table gives the time per call alone.
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
-#include "tests/support/bench_ratio.h"
-#include "libs/svxhmm/tests/hmm_fixture.h"
 #include "libs/svxhmm/svxhmm.h"
+#include "libs/svxhmm/tests/hmm_fixture.h"
+#include "tests/support/bench_ratio.h"
 
 namespace {
 
@@ -18,8 +17,8 @@ constexpr long double kD = 29.5L, kK = 1.05L, kSigma = 0.35L;
 void desmear(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("svxhmm_bench_" + std::to_string(::getpid()) + "_" + std::to_string(count));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("svxhmm_bench_" + std::to_string(::getpid()) + "_" + std::to_string(count));
     std::filesystem::create_directories(dir);
     // The volume grid spans the same 10 mL whatever the record count.
     const long double dv = 10.0L / count;

@@ -23,7 +23,8 @@ inline void spline(const MessView& x, const MessView& y, int n, long double yp1,
     svx::checkCount("spline", n);
     for (int i = 1; i < n; ++i)
         if (!(x[i + 1].value() > x[i].value()))
-            throw svx::LibError(SVX_ERR_ZERO_DIVISOR, "spline abscissae do not increase at point " + std::to_string(i + 1));
+            throw svx::LibError(SVX_ERR_ZERO_DIVISOR,
+                                "spline abscissae do not increase at point " + std::to_string(i + 1));
     auto u = std::make_unique<Mess>();
     Mess& U = *u;
     if (!(yp1 <= 0.99e30L)) {
@@ -40,8 +41,8 @@ inline void spline(const MessView& x, const MessView& y, int n, long double yp1,
         y2[i] = (sig.value() - 1.0L) / p.value();
         U[i] = (y[i + 1].value() - y[i].value()) / (x[i + 1].value() - x[i].value()) -
                (y[i].value() - y[i - 1].value()) / (x[i].value() - x[i - 1].value());
-        U[i] = (6.0L * U[i].value() / (x[i + 1].value() - x[i - 1].value()) - sig.value() * U[i - 1].value()) /
-               p.value();
+        U[i] =
+            (6.0L * U[i].value() / (x[i + 1].value() - x[i - 1].value()) - sig.value() * U[i - 1].value()) / p.value();
     }
     Real qn, un;
     if (!(ypn <= 0.99e30L)) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "libs/svxhmm/tests/hmm_fixture.h"
 #include "libs/svxhmm/svxhmm.h"
+#include "libs/svxhmm/tests/hmm_fixture.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -21,8 +21,7 @@ constexpr long double kD = 25, kK = 0.5, kSigma = 0.27L;
 
 // The caller's three arrays, preset with a value no run writes.
 struct Arrays {
-    std::unique_ptr<Mess> v = std::make_unique<Mess>(), ev = std::make_unique<Mess>(),
-                          grev = std::make_unique<Mess>();
+    std::unique_ptr<Mess> v = std::make_unique<Mess>(), ev = std::make_unique<Mess>(), grev = std::make_unique<Mess>();
     PMess pv = v->first(), pev = ev->first(), pgrev = grev->first();
     Integer n = -1;
     Arrays()
@@ -204,7 +203,8 @@ TEST(DesmearSample, BadInputEndsTheCallAndWritesNothing)
              hmmtest::writeQzz(s.dir.file("sample.qzz"), t);
          },
          SVX_ERR_ZERO_DIVISOR},
-        {"a .qzw of two lines", [](Sample& s) { svxtest::writeText(s.dir.file("sample.qzw"), "C:\\PS.KAL\r\n1 2 3 4\r\n"); },
+        {"a .qzw of two lines",
+         [](Sample& s) { svxtest::writeText(s.dir.file("sample.qzw"), "C:\\PS.KAL\r\n1 2 3 4\r\n"); },
          SVX_ERR_FILE_READ},
         {"a .qzw with a word on line 3",
          [](Sample& s) { svxtest::writeText(s.dir.file("sample.qzw"), "a\r\nb\r\nthree 4\r\n"); }, SVX_ERR_FILE_READ},

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <regex>
 
-#include "types/scitext.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 namespace hmmtest {
 
@@ -37,7 +37,9 @@ Trace smearedSample(int count, long double v0, long double dv, long double D, lo
     for (int i = 0; i < count; ++i) {
         const long double v = v0 + i * dv;
         const auto conc = [&](long double y) { return trueDistribution(y) * gauss(v - y, 0, sigma); };
-        const auto ls = [&](long double y) { return trueDistribution(y) * std::exp(D - K * y) * gauss(v - y, 0, sigma); };
+        const auto ls = [&](long double y) {
+            return trueDistribution(y) * std::exp(D - K * y) * gauss(v - y, 0, sigma);
+        };
         t.v.push_back(v);
         t.E.push_back(simpson(conc, v - 10 * sigma, v + 10 * sigma, 4000));
         t.G.push_back(simpson(ls, v - 10 * sigma, v + 10 * sigma, 4000));

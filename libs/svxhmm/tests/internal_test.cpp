@@ -13,9 +13,9 @@
 #include "libs/svxhmm/desmear.h"
 #include "libs/svxhmm/tests/desmear_reference.h"
 #include "libs/svxhmm/tests/hmm_fixture.h"
+#include "tests/support/testsupport.h"
 #include "types/scitext.h"
 #include "types/svxstatus.h"
-#include "tests/support/testsupport.h"
 
 using namespace svx::hmm;
 using svxtest::TempDir;
@@ -50,13 +50,14 @@ std::vector<long double> denseNaturalSpline(const std::vector<long double>& x, c
     A[0][0] = 1;
     A[std::size_t(n - 1)][std::size_t(n - 1)] = 1;
     for (int i = 1; i < n - 1; ++i) {
-        const long double h0 = x[std::size_t(i)] - x[std::size_t(i - 1)], h1 = x[std::size_t(i + 1)] - x[std::size_t(i)];
+        const long double h0 = x[std::size_t(i)] - x[std::size_t(i - 1)],
+                          h1 = x[std::size_t(i + 1)] - x[std::size_t(i)];
         auto& row = A[std::size_t(i)];
         row[std::size_t(i - 1)] = h0;
         row[std::size_t(i)] = 2 * (h0 + h1);
         row[std::size_t(i + 1)] = h1;
-        row[std::size_t(n)] = 6 * ((y[std::size_t(i + 1)] - y[std::size_t(i)]) / h1 -
-                                   (y[std::size_t(i)] - y[std::size_t(i - 1)]) / h0);
+        row[std::size_t(n)] =
+            6 * ((y[std::size_t(i + 1)] - y[std::size_t(i)]) / h1 - (y[std::size_t(i)] - y[std::size_t(i - 1)]) / h0);
     }
     for (int c = 0; c < n; ++c) {
         int piv = c;
@@ -70,7 +71,8 @@ std::vector<long double> denseNaturalSpline(const std::vector<long double>& x, c
         }
     }
     std::vector<long double> M(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) M[std::size_t(i)] = A[std::size_t(i)][std::size_t(n)] / A[std::size_t(i)][std::size_t(i)];
+    for (int i = 0; i < n; ++i)
+        M[std::size_t(i)] = A[std::size_t(i)][std::size_t(n)] / A[std::size_t(i)][std::size_t(i)];
     return M;
 }
 
@@ -179,8 +181,15 @@ TEST(Objective, EqualsTheSumWrittenOut)
     svxtest::fill(*v, vv);
     svxtest::fill(*E, ee);
     svxtest::fill(*G, gg);
-    Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
-             svx::MessView(G2->first()), n, Real(D), Real(K), Real(vv[0]), Real(vv[29])};
+    Sample s{svx::MessView(v->first()),
+             svx::MessView(E->first()),
+             svx::MessView(G->first()),
+             svx::MessView(G2->first()),
+             n,
+             Real(D),
+             Real(K),
+             Real(vv[0]),
+             Real(vv[29])};
     spline(s.v, s.G, n, kNaturalEnd, kNaturalEnd, s.G2);
 
     const long double slope = (gg[1] - gg[0]) / (vv[1] - vv[0]);
@@ -215,10 +224,9 @@ TEST(Simplex, RankingFollowsTheTieRules)
         int ilo, ihi, inhi;
     };
     const Case cases[] = {
-        {{1, 1, 1, 1}, 1, 2, 1},  // all equal: vertex 1 lowest, vertex 2 highest
-        {{3, 1, 2, 0}, 4, 1, 3},
-        {{1, 2, 2, 1}, 1, 2, 3},  // equal lows: the earlier stays lowest
-        {{2, 2, 5, 1}, 4, 3, 2},  // a new highest makes the old one next highest
+        {{1, 1, 1, 1}, 1, 2, 1},                           // all equal: vertex 1 lowest, vertex 2 highest
+        {{3, 1, 2, 0}, 4, 1, 3}, {{1, 2, 2, 1}, 1, 2, 3},  // equal lows: the earlier stays lowest
+        {{2, 2, 5, 1}, 4, 3, 2},                           // a new highest makes the old one next highest
         {{5, 4, 4, 4}, 2, 1, 2},  // equal values below the highest: the first stays next highest
         {{1, 3, 3, 2}, 1, 2, 3},  // a value equal to the highest is not above it
     };
@@ -242,9 +250,7 @@ TEST(Simplex, SpreadHasNoSmallConstant)
 
 TEST(Simplex, TrialStepMovesTheHighestVertexThroughTheCentroid)
 {
-    const auto linear = [](const Vertex& x) {
-        return Real(x[1].value() + 2 * x[2].value() + 3 * x[3].value());
-    };
+    const auto linear = [](const Vertex& x) { return Real(x[1].value() + 2 * x[2].value() + 3 * x[3].value()); };
     for (long double factor : {-1.0L, 2.0L, 0.5L}) {
         Simplex p{};
         const long double start[5][4] = {{}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0, 2, 2, 2}};
@@ -331,8 +337,11 @@ TEST(Simplex, StartVertices)
 {
     Simplex p{};
     start_simplex(Real(25), Real(0.5L), p);
-    const long double expect[5][4] = {
-        {}, {0, 0.1L, 24.5L, 0.0L}, {0, 0.2L, 25.5L, 1.0L}, {0, 0.3L, 24.8L, 0.3L}, {0, 0.4L, 25.2L, 0.7L}};
+    const long double expect[5][4] = {{},
+                                      {0, 0.1L, 24.5L, 0.0L},
+                                      {0, 0.2L, 25.5L, 1.0L},
+                                      {0, 0.3L, 24.8L, 0.3L},
+                                      {0, 0.4L, 25.2L, 0.7L}};
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 3; ++j)
             EXPECT_NEAR_REAL(p[std::size_t(i)][std::size_t(j)].value(), expect[i][j], 2) << i << j;
@@ -361,8 +370,8 @@ TEST(Column, StartIndexIsTheLastFallingPositivePointOfTheFirstThirty)
     std::vector<long double> negative = rising({-5, -6, -7, 1});
     std::vector<long double> mixed = rising({1, 2, 3, 3, 5, 4, 6, 7, 8, 9, 10, 11, 9, 12});
     const Case cases[] = {
-        {"falling", falling, 30},       {"rising", rising({1}), 0},   {"equal at 30 and 31", fallAt30, 30},
-        {"falling at 31", fallAt31, 0}, {"negative", negative, 0},     {"mixed", mixed, 12},
+        {"falling", falling, 30},       {"rising", rising({1}), 0}, {"equal at 30 and 31", fallAt30, 30},
+        {"falling at 31", fallAt31, 0}, {"negative", negative, 0},  {"mixed", mixed, 12},
     };
     for (const Case& c : cases) {
         auto G = std::make_unique<Mess>();
@@ -397,8 +406,8 @@ TEST(Files, CalibrationIsFittedFromEveryLine)
                           svx::formatSci(5.0L) + "\r\n" + svx::formatSci(14.0L) + " " + svx::formatSci(4.0L) + "\r\n" +
                           svx::formatSci(16.0L) + " " + svx::formatSci(3.0L) + "\r\n";
     const std::string window = svx::formatSci(10.0L) + svx::formatSci(6.0L) + "\r\n" + svx::formatSci(12.0L) +
-                               svx::formatSci(5.0L) + "\r\n" + svx::formatSci(14.0L) + svx::formatSci(4.0L) +
-                               "\r\n" + svx::formatSci(16.0L) + svx::formatSci(3.0L);
+                               svx::formatSci(5.0L) + "\r\n" + svx::formatSci(14.0L) + svx::formatSci(4.0L) + "\r\n" +
+                               svx::formatSci(16.0L) + svx::formatSci(3.0L);
     const Case cases[] = {
         {"dialog layout", f},
         {"window layout, no final line end", window},
@@ -444,8 +453,7 @@ struct SampleRun {
     TempDir dir;
     hmmtest::Trace trace;
     std::string in, kal;
-    std::unique_ptr<Mess> v = std::make_unique<Mess>(), ev = std::make_unique<Mess>(),
-                          grev = std::make_unique<Mess>();
+    std::unique_ptr<Mess> v = std::make_unique<Mess>(), ev = std::make_unique<Mess>(), grev = std::make_unique<Mess>();
     Result run() { return desmear_sample(in, kal, v->first(), ev->first(), grev->first()); }
 };
 
@@ -475,8 +483,15 @@ TEST(Desmear, RecoversTheBroadeningOfASmearedSample)
     // The objective at the result is no larger than at any start vertex.
     auto E = std::make_unique<Mess>(), G2 = std::make_unique<Mess>();
     svxtest::fill(*E, t.trace.E);
-    Sample s{svx::MessView(t.v->first()), svx::MessView(E->first()), svx::MessView(t.grev->first()),
-             svx::MessView(G2->first()), r.n, r.D, r.K, r.va, r.ve};
+    Sample s{svx::MessView(t.v->first()),
+             svx::MessView(E->first()),
+             svx::MessView(t.grev->first()),
+             svx::MessView(G2->first()),
+             r.n,
+             r.D,
+             r.K,
+             r.va,
+             r.ve};
     spline(s.v, s.G, s.n, kNaturalEnd, kNaturalEnd, s.G2);
     const long double best = func(s, r.sigma.value()).value();
     for (int i = 1; i <= 4; ++i) {
@@ -581,8 +596,15 @@ TEST(Objective, IsTheDirectSumBitForBit)
     std::uniform_real_distribution<long double> u(0, 1);
     for (int trial = 0; trial < 200; ++trial) {
         const int lo = 1 + int(rng() % 50), hi = count - int(rng() % 50);
-        Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
-                 svx::MessView(G2->first()), count, Real(25 + u(rng)), Real(0.4L + 0.2L * u(rng)), (*v)[lo], (*v)[hi]};
+        Sample s{svx::MessView(v->first()),
+                 svx::MessView(E->first()),
+                 svx::MessView(G->first()),
+                 svx::MessView(G2->first()),
+                 count,
+                 Real(25 + u(rng)),
+                 Real(0.4L + 0.2L * u(rng)),
+                 (*v)[lo],
+                 (*v)[hi]};
         if (trial == 0) spline(s.v, s.G, count, kNaturalEnd, kNaturalEnd, s.G2);
         const long double sigma = trial % 10 == 0 ? 0.0L : 1.5L * u(rng) - 0.2L;
         int codeOurs = SVX_OK, codeDirect = SVX_OK;
@@ -673,8 +695,15 @@ struct RandomTrace {
 
     Sample sample(Mess& e) const
     {
-        return Sample{svx::MessView(v->first()), svx::MessView(e.first()), svx::MessView(G->first()),
-                      svx::MessView(G2->first()), n, D, K, va, ve};
+        return Sample{svx::MessView(v->first()),
+                      svx::MessView(e.first()),
+                      svx::MessView(G->first()),
+                      svx::MessView(G2->first()),
+                      n,
+                      D,
+                      K,
+                      va,
+                      ve};
     }
 };
 
@@ -684,8 +713,8 @@ long double randomSigma(std::mt19937_64& rng)
     switch (rng() % 8) {
     case 0: return 0;
     case 1: return -u(rng);
-    case 2: return 1 + 60 * u(rng);      // spread and shift beyond the fast range
-    case 3: return 1e19L * (1 + u(rng)); // shift beyond the range of Real
+    case 2: return 1 + 60 * u(rng);       // spread and shift beyond the fast range
+    case 3: return 1e19L * (1 + u(rng));  // shift beyond the range of Real
     case 4: return 1e-12L * u(rng);
     default: return 0.8L * u(rng);
     }
@@ -750,8 +779,15 @@ TEST(Reference, ObjectiveOfARunIsTheFormerOneBitForBitAtEverySigma)
     svxtest::fill(*v, t.v);
     svxtest::fill(*E, t.E);
     svxtest::fill(*G, t.G);
-    const Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
-                   svx::MessView(G2->first()), n, Real(29.5L), Real(1.05L), (*v)[1], (*v)[n]};
+    const Sample s{svx::MessView(v->first()),
+                   svx::MessView(E->first()),
+                   svx::MessView(G->first()),
+                   svx::MessView(G2->first()),
+                   n,
+                   Real(29.5L),
+                   Real(1.05L),
+                   (*v)[1],
+                   (*v)[n]};
     spline(s.v, s.G, n, kNaturalEnd, kNaturalEnd, s.G2);
     const svx::hmm::PreparedSample p = prepareSample(s);
     for (int k = 0; k <= 60; ++k) {
@@ -805,7 +841,8 @@ TEST(Reference, SplineValueIsTheBisectionsAtAnyPoint)
         const long double lo = (*t.v)[1].value(), hi = (*t.v)[t.n].value();
         int klo = 0;
         for (int k = 0; k < 300; ++k) {
-            const long double at = k < 150 ? lo - 0.1L + (hi - lo + 0.2L) * k / 150 : lo - 0.1L + (hi - lo + 0.2L) * u(rng);
+            const long double at =
+                k < 150 ? lo - 0.1L + (hi - lo + 0.2L) * k / 150 : lo - 0.1L + (hi - lo + 0.2L) * u(rng);
             const double x = Real(at).asDouble();
             double ours = 0;
             Real former;
@@ -865,8 +902,15 @@ TEST(Reference, TermsNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
                               : hardReal(rng, [](long double g) { return objectiveLog(g); });
             (*E)[i] = hardReal(rng, [&](long double x) { return objectiveLog(x * 1.0L * e); });
         }
-        const Sample s{svx::MessView(v->first()), svx::MessView(E->first()), svx::MessView(G->first()),
-                       svx::MessView(G2->first()), n, Real(D), Real(K), (*v)[1], (*v)[n]};
+        const Sample s{svx::MessView(v->first()),
+                       svx::MessView(E->first()),
+                       svx::MessView(G->first()),
+                       svx::MessView(G2->first()),
+                       n,
+                       Real(D),
+                       Real(K),
+                       (*v)[1],
+                       (*v)[n]};
         spline(s.v, s.G, n, kNaturalEnd, kNaturalEnd, s.G2);
         const svx::hmm::PreparedSample p = prepareSample(s);
         EXPECT_TRUE(func(p, 0).identical(hmmref::func(s, 0))) << factors;
@@ -902,7 +946,8 @@ TEST(Reference, SplineValuesNearTheMidpointBetweenTwoRealsAreTheFormerOnes)
         const long double xk = s.v[k].value(), xk1 = s.v[k + 1].value();
         const Real x = xk + (xk1 - xk) * u(rng);
         const Real h = xk1 - xk;
-        const long double A = Real((xk1 - x.value()) / h.value()).value(), B = Real((x.value() - xk) / h.value()).value();
+        const long double A = Real((xk1 - x.value()) / h.value()).value(),
+                          B = Real((x.value() - xk) / h.value()).value();
         const long double cubic = A * s.G[k].value() + B * s.G[k + 1].value() +
                                   ((A * A * A - A) * s.G2[k].value() + (B * B * B - B) * s.G2[k + 1].value()) *
                                       (h.value() * h.value()) / 6.0L;

@@ -17,8 +17,7 @@ constexpr long double kD = 25, kK = 0.5, kSigma = 0.27L;
 
 struct SampleRun {
     svxtest::TempDir dir;
-    std::unique_ptr<Mess> v = std::make_unique<Mess>(), ev = std::make_unique<Mess>(),
-                          grev = std::make_unique<Mess>();
+    std::unique_ptr<Mess> v = std::make_unique<Mess>(), ev = std::make_unique<Mess>(), grev = std::make_unique<Mess>();
     PMess pv = v->first(), pev = ev->first(), pgrev = grev->first();
     Integer n = -1;
     void call(const hmmtest::Trace& t)

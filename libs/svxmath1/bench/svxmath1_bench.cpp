@@ -1,18 +1,17 @@
 // SMOOFT and REALFT against the same jobs done with GSL's radix-2 real FFT.
 // Run the target svxmath1_bench; it ends with a table of the two times and
 // their ratio.
-#include <gsl/gsl_fft_halfcomplex.h>
-#include <gsl/gsl_fft_real.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gsl/gsl_fft_halfcomplex.h>
+#include <gsl/gsl_fft_real.h>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "tests/support/bench_ratio.h"
 #include "libs/svxmath1/svxmath1.h"
+#include "tests/support/bench_ratio.h"
 
 namespace {
 

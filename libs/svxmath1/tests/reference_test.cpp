@@ -226,8 +226,8 @@ TEST(Reference, SmooftGivesTheDirectResultsBitForBit)
         int n;
         long double window;
     };
-    std::vector<Job> jobs = {{2, 0}, {3, 1}, {5, 0.5L}, {100, 2}, {1000, 20}, {3000, 20}, {4096, 0}, {4000, 48},
-                             {4090, 3.5L}, {5000, 0}, {5000, 100}, {3000, 3000}, {2, 7000}};
+    std::vector<Job> jobs = {{2, 0},     {3, 1},       {5, 0.5L}, {100, 2},    {1000, 20},   {3000, 20}, {4096, 0},
+                             {4000, 48}, {4090, 3.5L}, {5000, 0}, {5000, 100}, {3000, 3000}, {2, 7000}};
     std::uniform_int_distribution<int> n(2, 5000);
     std::uniform_real_distribution<long double> w(0, 60);
     for (int i = 0; i < 30; ++i) jobs.push_back({n(rng), std::round(w(rng) * 4) / 4});

@@ -9,7 +9,7 @@ static Real data[5000];
 
 int main(void)
 {
-    void *lib = svxc_open("libsvxmath1.so");
+    void* lib = svxc_open("libsvxmath1.so");
     LOOKUP(FOUR1);
     LOOKUP(REALFT);
     LOOKUP(SMOOFT);

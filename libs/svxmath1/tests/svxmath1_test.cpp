@@ -66,10 +66,7 @@ void naiveDft(const std::vector<long double>& re, const std::vector<long double>
     }
 }
 
-void expectOk()
-{
-    EXPECT_EQ(SVXMATH1_LASTERROR(), 0) << SVXMATH1_LASTERRORTEXT();
-}
+void expectOk() { EXPECT_EQ(SVXMATH1_LASTERROR(), 0) << SVXMATH1_LASTERRORTEXT(); }
 
 // ------------------------------------------------------------------ FOUR1
 

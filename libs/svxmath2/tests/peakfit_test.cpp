@@ -92,8 +92,7 @@ std::optional<Expected> reference(const Curve& x, const Curve& y0, bool baseline
     }
     const int m = baseline ? 20 : 0;
     const int lo = std::max(1, iL - m), hi = std::min(n, iR + m);
-    for (int i = 1; i <= n; ++i)
-        y[i - 1] = (i >= lo && i <= hi) ? y[i - 1] * s / g + k * X(i) + d : y0[i - 1];
+    for (int i = 1; i <= n; ++i) y[i - 1] = (i >= lo && i <= hi) ? y[i - 1] * s / g + k * X(i) + d : y0[i - 1];
     long double t0 = 0, t1 = 0;
     for (int i = 0; i < n; ++i) {
         t0 += y0[i];
@@ -163,8 +162,7 @@ void expectMatchesReference(Fit fit, const Curve& x, const Curve& y)
     EXPECT_NEAR_REL(got.area.value(), want->area, 1e-9L);
     long double scale = 0;
     for (long double v : want->y) scale = std::max(scale, std::fabs(v));
-    for (std::size_t i = 0; i < y.size(); ++i)
-        EXPECT_NEAR(got.y[i], want->y[i], 1e-9L * scale) << "point " << i + 1;
+    for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(got.y[i], want->y[i], 1e-9L * scale) << "point " << i + 1;
     // The total of the curve is kept.
     EXPECT_NEAR(sum(got.y), sum(y), 1e-10L * std::max(1.0L, std::fabs(sum(y))) + 1e-9L * scale);
 }
@@ -181,7 +179,8 @@ TEST(GaussianFit, PeakOnASlopedBaseline)
     const int n = 601;
     Curve x;
     const long double c = 0.05L * 301;
-    const Curve y = make(n, [&](int, long double v) { return 3 + 0.4L * v + 50 * gauss(v, c, 0.8L); }, &x);
+    const Curve y = make(
+        n, [&](int, long double v) { return 3 + 0.4L * v + 50 * gauss(v, c, 0.8L); }, &x);
     expectMatchesReference(Fit::Gaussian, x, y);
 
     const Outcome got = run(Fit::Gaussian, x, y);
@@ -231,8 +230,7 @@ TEST(GaussianFit, MatchesThePlainConstruction)
          [](int, long double v) { return 0.5L + 40 * gauss(v, 0.6L, 0.3L); }},
         {"peak near the end: margins cut at point n", 400,
          [](int, long double v) { return 0.5L + 40 * gauss(v, 19.6L, 0.3L); }},
-        {"short trace: baseline points overlap", 80,
-         [](int, long double v) { return 2 + 20 * gauss(v, 2, 0.4L); }},
+        {"short trace: baseline points overlap", 80, [](int, long double v) { return 2 + 20 * gauss(v, 2, 0.4L); }},
         {"very short trace", 25, [](int, long double v) { return 1 + 9 * gauss(v, 0.6L, 0.15L); }},
         {"cut off on the right", 500, [](int, long double v) { return 0.2L + 25 * gauss(v, 24, 2.5L); }},
     };
@@ -254,13 +252,15 @@ TEST(GaussianFit, RunningMaximumStartsAtTheFirstValueLessTheInterceptOnly)
     const int n = 601;
     Curve x;
     const long double c = 100 + 0.05L * 301;
-    const Curve y = make(n, [&](int, long double v) { return 3 + 0.4L * v + 30 * gauss(v, c, 0.8L); }, &x, 0.05L, 100);
+    const Curve y = make(
+        n, [&](int, long double v) { return 3 + 0.4L * v + 30 * gauss(v, c, 0.8L); }, &x, 0.05L, 100);
     EXPECT_FALSE(reference(x, y, true).has_value());
     const Outcome low = run(Fit::Gaussian, x, y);
     EXPECT_EQ(low.status, SVX_ERR_NUMERIC);
     EXPECT_EQ(low.y, y);
     // A peak above that start value is found as usual.
-    const Curve high = make(n, [&](int, long double v) { return 3 + 0.4L * v + 60 * gauss(v, c, 0.8L); }, &x, 0.05L, 100);
+    const Curve high = make(
+        n, [&](int, long double v) { return 3 + 0.4L * v + 60 * gauss(v, c, 0.8L); }, &x, 0.05L, 100);
     expectMatchesReference(Fit::Gaussian, x, high);
     EXPECT_EQ(run(Fit::Gaussian, x, high).median.value(), x[300]);
 }
@@ -285,12 +285,15 @@ TEST(LowFractionFit, OnlyTheWindowChangesApartFromTheCommonFactor)
     // Values designed so that the limits are exactly at a tenth of the
     // maximum: 10 at point 50, 1 at points 44 and 57.
     const int n = 120;
-    Curve x, y = make(n, [](int i, long double) -> long double {
-        if (i == 50) return 10;
-        if (i == 44 || i == 57) return 1;
-        if (i > 44 && i < 57) return 10 - 0.6L * std::abs(i - 50);
-        return 0.5L + 0.001L * i;
-    }, &x);
+    Curve x, y = make(
+                 n,
+                 [](int i, long double) -> long double {
+                     if (i == 50) return 10;
+                     if (i == 44 || i == 57) return 1;
+                     if (i > 44 && i < 57) return 10 - 0.6L * std::abs(i - 50);
+                     return 0.5L + 0.001L * i;
+                 },
+                 &x);
     expectMatchesReference(Fit::LowFraction, x, y);
     const Outcome got = run(Fit::LowFraction, x, y);
     EXPECT_EQ(got.median.value(), x[49]);
@@ -318,11 +321,14 @@ TEST(LowFractionFit, RightLimitMissingMirrorsTheLeftOne)
     // A steep rise to the maximum at point 40, a slow tail that stays above a
     // tenth up to point n: iR = 2 * 40 - iL.
     const int n = 200;
-    Curve x, y = make(n, [](int i, long double) -> long double {
-        if (i <= 30) return 0.2L;
-        if (i <= 40) return 0.2L + 9.8L * (i - 30) / 10.0L;  // point 31 is the first above 1
-        return 10 * std::exp(-(i - 40) / 120.0L);            // still 2.6 at point 200
-    }, &x);
+    Curve x, y = make(
+                 n,
+                 [](int i, long double) -> long double {
+                     if (i <= 30) return 0.2L;
+                     if (i <= 40) return 0.2L + 9.8L * (i - 30) / 10.0L;  // point 31 is the first above 1
+                     return 10 * std::exp(-(i - 40) / 120.0L);            // still 2.6 at point 200
+                 },
+                 &x);
     expectMatchesReference(Fit::LowFraction, x, y);
     const Outcome got = run(Fit::LowFraction, x, y);
     const int iL = 30, iR = 2 * 40 - iL;
@@ -341,7 +347,8 @@ TEST(LowFractionFit, RightLimitMissingMirrorsTheLeftOne)
 TEST(LowFractionFit, NoLimitOnEitherSideUsesTheWholeCurve)
 {
     const int n = 150;
-    Curve x, y = make(n, [](int, long double v) { return 5 + 3 * gauss(v, 3.5L, 1); }, &x);
+    Curve x, y = make(
+                 n, [](int, long double v) { return 5 + 3 * gauss(v, 3.5L, 1); }, &x);
     expectMatchesReference(Fit::LowFraction, x, y);
     const Outcome got = run(Fit::LowFraction, x, y);
     long double q = 0;
@@ -355,7 +362,8 @@ TEST(LowFractionFit, FallingCurveTakesTheMaximumAtPointOne)
     // No point exceeds the first value: the peak sits at point 1 and the
     // left limit mirrors the right one (and is cut to point 1).
     const int n = 100;
-    Curve x, y = make(n, [](int i, long double) { return 10 * std::exp(-(i - 1) / 8.0L); }, &x);
+    Curve x, y = make(
+                 n, [](int i, long double) { return 10 * std::exp(-(i - 1) / 8.0L); }, &x);
     expectMatchesReference(Fit::LowFraction, x, y);
     const Outcome got = run(Fit::LowFraction, x, y);
     EXPECT_EQ(got.median.value(), x[0]);
@@ -368,8 +376,8 @@ TEST(PeakFits, KeepTheSumOfTheCurve)
     for (Fit fit : {Fit::Gaussian, Fit::LowFraction}) {
         for (long double centre : {8.0L, 12.5L, 30.0L}) {
             Curve x;
-            const Curve y =
-                make(800, [&](int, long double v) { return 2 + 0.01L * v + 100 * gauss(v, centre, 1.2L); }, &x);
+            const Curve y = make(
+                800, [&](int, long double v) { return 2 + 0.01L * v + 100 * gauss(v, centre, 1.2L); }, &x);
             const Outcome got = run(fit, x, y);
             ASSERT_EQ(got.status, SVX_OK);
             EXPECT_NEAR_REL(sum(got.y), sum(y), 1e-10L);

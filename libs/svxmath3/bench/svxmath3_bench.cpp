@@ -1,16 +1,15 @@
 // SPLINE and SPLINEVALUE against GSL's natural cubic spline on the same
 // points.  Run the target svxmath3_bench; it ends with a table of the two
 // times and their ratio.
+#include <cmath>
 #include <gsl/gsl_interp.h>
 #include <gsl/gsl_spline.h>
-
-#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "tests/support/bench_ratio.h"
 #include "libs/svxmath3/svxmath3.h"
+#include "tests/support/bench_ratio.h"
 
 namespace {
 

@@ -107,8 +107,8 @@ void spline(PMess xp, PMess yp, int n, long double yp1, long double ypn, PMess y
     for (int i = 1; i < n; ++i) {
         const long double lo = x(i), hi = x(i + 1);
         if (hi == lo)
-            throw LibError(SVX_ERR_ZERO_DIVISOR, "abscissae " + std::to_string(i) + " and " +
-                                                     std::to_string(i + 1) + " are equal");
+            throw LibError(SVX_ERR_ZERO_DIVISOR,
+                           "abscissae " + std::to_string(i) + " and " + std::to_string(i + 1) + " are equal");
         if ((hi > lo) != rising)
             throw LibError(SVX_ERR_ARGUMENT, "abscissae change direction at index " + std::to_string(i + 1));
     }
@@ -174,14 +174,13 @@ long double splineValue(PMess xa, PMess ya, PMess y2a, int n, const Real& xr)
     const double hd = svx::roundRealSum(hid, -lod);
     const long double h = hd;
     if (h == 0.0L)
-        throw LibError(SVX_ERR_ZERO_DIVISOR, "abscissae " + std::to_string(klo) + " and " +
-                                                 std::to_string(khi) + " are equal");
+        throw LibError(SVX_ERR_ZERO_DIVISOR,
+                       "abscissae " + std::to_string(klo) + " and " + std::to_string(khi) + " are equal");
     const long double a = ratio(hid, xd, hd);
     const long double b = ratio(xd, lod, hd);
     return a * ya[klo - 1].value() + b * ya[khi - 1].value() +
            ((a * a * a - a) * y2a[klo - 1].value() + (b * b * b - b) * y2a[khi - 1].value()) * (h * h) / 6.0L;
 }
-
 
 // The exports as they wrapped the two routines.
 void SPLINE(PMess* x, PMess* y, int16_t n, Real yp1, Real ypn, PMess* y2, svx::CallStatus& st)
@@ -208,13 +207,13 @@ struct Arrays {
 
 // The kinds of point sets.
 enum Kind {
-    kSmooth,     // a peak on an uneven grid, with noise
-    kNoise,      // pure noise
-    kDyadic,     // small integers over powers of two: exact arithmetic, many halfway cases
-    kLinear,     // a straight line with a few ulps of noise: cancelling terms
-    kHuge,       // ordinates near the top of the range of Real
-    kTiny,       // ordinates near the bottom of the range, with zeros
-    kAcrossZero, // abscissae through zero, with exponents far apart
+    kSmooth,      // a peak on an uneven grid, with noise
+    kNoise,       // pure noise
+    kDyadic,      // small integers over powers of two: exact arithmetic, many halfway cases
+    kLinear,      // a straight line with a few ulps of noise: cancelling terms
+    kHuge,        // ordinates near the top of the range of Real
+    kTiny,        // ordinates near the bottom of the range, with zeros
+    kAcrossZero,  // abscissae through zero, with exponents far apart
     kKinds
 };
 
@@ -354,7 +353,8 @@ TEST(Previous, EdgeSetsAreTheSameBitForBit)
         previous::SPLINE(&p.px, &p.py, Integer(n), Real(sets[s].yp1), Real(sets[s].ypn), &p.pBefore, st);
         ASSERT_EQ(SVXMATH3_LASTERROR(), st.code) << "set " << s;
         ASSERT_EQ(std::string(SVXMATH3_LASTERRORTEXT()), st.text) << "set " << s;
-        for (int i = 1; i <= n; ++i) ASSERT_TRUE((*p.ours)[i].identical((*p.before)[i])) << "set " << s << " y2[" << i << "]";
+        for (int i = 1; i <= n; ++i)
+            ASSERT_TRUE((*p.ours)[i].identical((*p.before)[i])) << "set " << s << " y2[" << i << "]";
         if (st.code != 0) continue;
         std::vector<Real> queries = {Real(0.0L), Real(-0.0L), Real(0.25L), Real(-7), Real(1e20L), Real(half)};
         const std::uint8_t junkZero[6] = {0, 0x55, 0x12, 0, 0, 0x80};
@@ -370,8 +370,8 @@ TEST(Previous, EdgeSetsAreTheSameBitForBit)
             const int code = SVXMATH3_LASTERROR();
             const Real before = previous::SPLINEVALUE(&p.px, &p.py, &p.pBefore, Integer(n), q, st);
             EXPECT_EQ(code, st.code) << "set " << s << " at " << q.value();
-            EXPECT_TRUE(ours.identical(before)) << "set " << s << " at " << q.value() << ": " << ours.value()
-                                                << ", before " << before.value();
+            EXPECT_TRUE(ours.identical(before))
+                << "set " << s << " at " << q.value() << ": " << ours.value() << ", before " << before.value();
         }
     }
     // Too few points, too many: the same failures.

@@ -146,7 +146,8 @@ TEST(Reference, SplineAndItsValuesAreTheDirectOnesBitForBit)
             const bool fits =
                 Real::tryFrom(splineValue(p.x->first(), p.y->first(), p.ref->first(), n, x.value()), &ref);
             ASSERT_EQ(SVXMATH3_LASTERROR(), fits ? 0 : SVX_ERR_REAL_RANGE) << SVXMATH3_LASTERRORTEXT();
-            ASSERT_TRUE(ours.identical(ref)) << what << " at " << at << ": " << ours.value() << ", directly " << ref.value();
+            ASSERT_TRUE(ours.identical(ref))
+                << what << " at " << at << ": " << ours.value() << ", directly " << ref.value();
         }
     }
 }

@@ -7,7 +7,7 @@ static Real xs[5000], ys[5000], y2[5000];
 
 int main(void)
 {
-    void *lib = svxc_open("libsvxmath3.so");
+    void* lib = svxc_open("libsvxmath3.so");
     __typeof__(&SPLINE) spline = (__typeof__(&SPLINE))svxc_symbol(lib, "SPLINE");
     __typeof__(&SPLINEVALUE) value = (__typeof__(&SPLINEVALUE))svxc_symbol(lib, "SPLINEVALUE");
     __typeof__(&POLINT) polint = (__typeof__(&POLINT))svxc_symbol(lib, "POLINT");

@@ -216,8 +216,7 @@ TEST(Spline, AgreesWithAnIndependentSolutionOnRealisticData)
             expectOk("SPLINE");
             ReferenceSpline ref(c, natural, yp1, natural, ypn);
             const long double mScale = maxAbs(ref.M);
-            for (int i = 1; i <= c.n; ++i)
-                ASSERT_NEAR(c.Y2(i), ref.M[i], 256 * kRealEps * mScale) << "y2[" << i << "]";
+            for (int i = 1; i <= c.n; ++i) ASSERT_NEAR(c.Y2(i), ref.M[i], 256 * kRealEps * mScale) << "y2[" << i << "]";
             long double yScale = 0;
             for (int i = 1; i <= c.n; ++i) yScale = std::max(yScale, std::fabs(c.Y(i)));
             const long double lo = c.X(1), hi = c.X(c.n);
@@ -254,10 +253,8 @@ TEST(Spline, EndMarkerIsNaturalOnlyAbove099E30)
         bool naturalLow, naturalHigh;
     };
     const Case cases[] = {
-        {1E30L, 1E30L, true, true},
-        {9.9E29L, 9.9E29L, false, false},  // a Real 9.9E29 is a clamped derivative
-        {1E30L, 0.0L, true, false},
-        {-1E30L, 2.0L, false, false},      // a huge negative slope is clamped too
+        {1E30L, 1E30L, true, true}, {9.9E29L, 9.9E29L, false, false},  // a Real 9.9E29 is a clamped derivative
+        {1E30L, 0.0L, true, false}, {-1E30L, 2.0L, false, false},      // a huge negative slope is clamped too
         {0.0L, 5E37L, false, true},
     };
     for (const auto& k : cases) {

@@ -9,8 +9,8 @@
 #include <random>
 
 #include "libs/svxmath4/mrqcore.h"
-#include "types/svxstatus.h"
 #include "tests/support/testsupport.h"
+#include "types/svxstatus.h"
 
 namespace m4 = svx::math4;
 
@@ -130,9 +130,9 @@ TEST(SpreadCovariance, FittedBlockMovesToTheOrderPositions)
                 for (int j = 1; j <= fitCount; ++j) where[order[j]] = j;
                 for (int p = 1; p <= paramCount; ++p)
                     for (int q = 1; q <= paramCount; ++q) {
-                        const long double want =
-                            (where[p] && where[q]) ? fitted[where[p]][where[q]].value() : 0.0L;
-                        EXPECT_EQ(c[p][q].value(), want) << paramCount << " " << fitCount << " [" << p << "," << q << "]";
+                        const long double want = (where[p] && where[q]) ? fitted[where[p]][where[q]].value() : 0.0L;
+                        EXPECT_EQ(c[p][q].value(), want)
+                            << paramCount << " " << fitCount << " [" << p << "," << q << "]";
                     }
                 // Outside the paramCount block nothing is touched.
                 for (int p = 1; p <= 6; ++p)

@@ -95,8 +95,8 @@ Reference reference(const Data& d, long double a, long double c, long double w)
 
 bool sameBytes(const Fit& a, const Fit& b)
 {
-    return std::memcmp(a.params.data(), b.params.data(), sizeof a.params) == 0 &&
-           a.order == b.order && std::memcmp(a.covariance.data(), b.covariance.data(), sizeof a.covariance) == 0 &&
+    return std::memcmp(a.params.data(), b.params.data(), sizeof a.params) == 0 && a.order == b.order &&
+           std::memcmp(a.covariance.data(), b.covariance.data(), sizeof a.covariance) == 0 &&
            std::memcmp(a.curvature.data(), b.curvature.data(), sizeof a.curvature) == 0 &&
            a.chiSquared.identical(b.chiSquared) && a.lambda.identical(b.lambda);
 }
@@ -373,8 +373,8 @@ TEST(Mrqmin, NullPointersAreRefused)
 {
     Data d = peak(10, 1, 5, 1);
     Fit f = start(1, 5, 1);
-    MRQMIN(d.x.data(), nullptr, d.sigma.data(), d.count(), f.params.data(), 3, f.order.data(), 3,
-           f.covariance.data(), f.curvature.data(), &f.chiSquared, &f.lambda);
+    MRQMIN(d.x.data(), nullptr, d.sigma.data(), d.count(), f.params.data(), 3, f.order.data(), 3, f.covariance.data(),
+           f.curvature.data(), &f.chiSquared, &f.lambda);
     EXPECT_EQ(SVXMATH4_LASTERROR(), SVX_ERR_ARGUMENT);
     EXPECT_EQ(f.lambda.value(), -1.0L);
 }

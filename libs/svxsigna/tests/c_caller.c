@@ -3,8 +3,8 @@
  * evaluation through a calibration file) on a synthetic sample whose weight
  * distribution over ln M is normal, and compares Mn, Mw and Mz with their
  * closed forms.  The 6-byte Real is encoded and decoded here from its
- * documented layout, independently of the library's own conversion.  Usage: svxsigna_c_caller WORKDIR.  Exit status 0 on
- * success. */
+ * documented layout, independently of the library's own conversion.  Usage: svxsigna_c_caller WORKDIR.  Exit status 0
+ * on success. */
 #include <dlfcn.h>
 #include <errno.h>
 #include <math.h>
@@ -57,7 +57,7 @@ typedef __typeof__(&SVXSIGNA_LASTERRORTEXT) LastErrorTextFn;
 
 static Real6 t[5000], y[5000], base[5000], masses[5000], dist[5000];
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc < 2) {
         fprintf(stderr, "usage: %s WORKDIR\n", argv[0]);
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
         perror(argv[1]);
         return 2;
     }
-    void *lib = dlopen("libsvxsigna.so", RTLD_NOW);
+    void* lib = dlopen("libsvxsigna.so", RTLD_NOW);
     if (!lib) {
         fprintf(stderr, "cannot load libsvxsigna.so: %s\n", dlerror());
         return 1;
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     char kal[4096], qzx[4096];
     snprintf(kal, sizeof kal, "%s/line.kal", argv[1]);
     snprintf(qzx, sizeof qzx, "%s/sample.qzx", argv[1]);
-    FILE *f = fopen(kal, "wb");
+    FILE* f = fopen(kal, "wb");
     if (!f) {
         perror(kal);
         return 2;
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     const double s2 = sigma * sigma;
     const double truth[3] = {exp(mu - s2 / 2), exp(mu + s2 / 2), exp(mu + 3 * s2 / 2)};
     const double got[3] = {fromReal(mn), fromReal(mw), fromReal(mz)};
-    const char *names[3] = {"Mn", "Mw", "Mz"};
+    const char* names[3] = {"Mn", "Mw", "Mz"};
     int bad = 0;
     for (int k = 0; k < 3; ++k) {
         double rel = fabs(got[k] - truth[k]) / truth[k];

@@ -7,8 +7,8 @@
 
 #include "libs/svxsigna/signa_core.h"
 #include "libs/svxsigna/tests/signa_fixture.h"
-#include "types/svxstatus.h"
 #include "tests/support/testsupport.h"
+#include "types/svxstatus.h"
 
 using namespace svx::signa;
 using signatest::mess;

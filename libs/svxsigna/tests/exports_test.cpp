@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "types/scitext.h"
-#include "libs/svxsigna/tests/signa_fixture.h"
 #include "libs/svxsigna/signa_io.h"
 #include "libs/svxsigna/svxsigna.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using signatest::mess;
 using signatest::readPairs;
@@ -88,9 +88,10 @@ TEST_F(FileTest, CalibrationLineOfEveryLine)
     EXPECT_NEAR_REAL(D.value(), 3.0L * 2.302585L, 4);
 
     // The calibration window's layout (fields side by side) reads the same.
-    svxtest::writeText(path("window.kal"), " 1.00000000000000E+0001 6.00000000000000E+0000\r\n"
-                                           " 1.20000000000000E+0001 5.00000000000000E+0000\r\n"
-                                           " 1.40000000000000E+0001 4.00000000000000E+0000\r\n");
+    svxtest::writeText(path("window.kal"),
+                       " 1.00000000000000E+0001 6.00000000000000E+0000\r\n"
+                       " 1.20000000000000E+0001 5.00000000000000E+0000\r\n"
+                       " 1.40000000000000E+0001 4.00000000000000E+0000\r\n");
     Real D2, K2;
     UNIVERSAL_CALIBRATION(&D2, &K2, path("window.kal").c_str());
     EXPECT_SIGNA_OK();
@@ -100,8 +101,9 @@ TEST_F(FileTest, CalibrationLineOfEveryLine)
 
 TEST_F(FileTest, CalibrationFitMatchesAnIndependentLeastSquaresLine)
 {
-    const std::vector<std::pair<long double, long double>> lines = {
-        {11.2L, 6.31L}, {12.05L, 5.82L}, {13.1L, 5.2L}, {14.4L, 4.55L}, {15.3L, 3.97L}, {16.0L, 3.61L}, {17.2L, 2.93L}};
+    const std::vector<std::pair<long double, long double>> lines = {{11.2L, 6.31L}, {12.05L, 5.82L}, {13.1L, 5.2L},
+                                                                    {14.4L, 4.55L}, {15.3L, 3.97L},  {16.0L, 3.61L},
+                                                                    {17.2L, 2.93L}};
     signatest::writeCalibration(path("scatter.kal"), lines);
     std::vector<long double> x, y;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -195,8 +197,9 @@ TEST_F(FileTest, EluogramKeepsEveryPointButTheAveragesOnlyThoseInsideTheLimits)
         m.push_back((*run.masses)[i].value());
         EXPECT_NEAR_REL(m.back(), std::exp(2.302585L * (11.5L - 0.5L * v.back())), 1e-9L);
         // The distribution of the normalised net signal (any common factor cancels).
-        w.push_back(i == 1 ? 0.0L : qzx[std::size_t(i - 1)].second * m.back() * 0.05L /
-                                        std::fabs(m.back() - (*run.masses)[i - 1].value()));
+        w.push_back(i == 1 ? 0.0L
+                           : qzx[std::size_t(i - 1)].second * m.back() * 0.05L /
+                                 std::fabs(m.back() - (*run.masses)[i - 1].value()));
         if (i >= 2) {
             EXPECT_NEAR_REL((*run.dist)[i].value(), w.back(), 2e-3L);
         }
@@ -373,8 +376,8 @@ TEST_F(FileTest, LightScatteringIntegralLeavesOutTheLastPoint)
     auto v = mess(vs), s = mess(ss), b = mess(bs);
     Real integral;
     const long double c = 1e-4L, a = 10.0L, bb = vs.back();
-    LALLS_BERECHNEN(v->first(), s->first(), b->first(), n, 1, 0, c, a, bb, &integral, path("lin.qzy").c_str(), 0, 0,
-                    0, 0, 0, 0, 0);
+    LALLS_BERECHNEN(v->first(), s->first(), b->first(), n, 1, 0, c, a, bb, &integral, path("lin.qzy").c_str(), 0, 0, 0,
+                    0, 0, 0, 0);
     EXPECT_SIGNA_OK();
     const long double K = 4.097E-06L * set.dndc * set.dndc * set.refIndex * set.refIndex;
     const long double scale = set.att * set.sigmaL / (set.g0 * 0.001L) / (c * K);
@@ -450,7 +453,9 @@ TEST_F(FileTest, SameGridGivesTheLightScatteringValuesBackAndAllPointsCount)
     for (long i = 1; i <= n; ++i) {
         v.push_back(ev[std::size_t(i - 1)].x.value());
         m.push_back(std::exp(slope * v.back() + intercept));
-        w.push_back(i == 1 ? 0.0L : ev[std::size_t(i - 1)].y.value() * m.back() * 0.05L / std::fabs(m.back() - m[m.size() - 2]));
+        w.push_back(i == 1
+                        ? 0.0L
+                        : ev[std::size_t(i - 1)].y.value() * m.back() * 0.05L / std::fabs(m.back() - m[m.size() - 2]));
     }
     const signatest::Moments ref = signatest::referenceAverages(v, m, w, 0, v.size() - 1, 0, 100);
     EXPECT_NEAR_REL(mn.value(), ref.mn, 1e-6L);

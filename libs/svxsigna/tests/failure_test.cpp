@@ -8,9 +8,9 @@
 
 #include "files/core/evfile.h"
 #include "files/core/lallsfile.h"
-#include "libs/svxsigna/tests/signa_fixture.h"
 #include "libs/svxsigna/signa_io.h"
 #include "libs/svxsigna/svxsigna.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
 #include "tests/support/testsupport.h"
 
 using signatest::mess;
@@ -62,9 +62,12 @@ TEST_F(Failure, CalibrationPathKeepsEverythingOnFailure)
     signatest::writeCalibration(path("huge.kal"), {{9, 70}, {11, 69}, {13, 68}, {15, 67}});
 
     const std::vector<Case> cases = {
-        {"missing calibration file", SVX_ERR_FILE_OPEN, [&](EvInput&, std::string& k, std::string&) { k = path("none.kal"); }},
-        {"one calibration line", SVX_ERR_ARGUMENT, [&](EvInput&, std::string& k, std::string&) { k = path("one.kal"); }},
-        {"word in the calibration file", SVX_ERR_FILE_READ, [&](EvInput&, std::string& k, std::string&) { k = path("word.kal"); }},
+        {"missing calibration file", SVX_ERR_FILE_OPEN,
+         [&](EvInput&, std::string& k, std::string&) { k = path("none.kal"); }},
+        {"one calibration line", SVX_ERR_ARGUMENT,
+         [&](EvInput&, std::string& k, std::string&) { k = path("one.kal"); }},
+        {"word in the calibration file", SVX_ERR_FILE_READ,
+         [&](EvInput&, std::string& k, std::string&) { k = path("word.kal"); }},
         {"flat calibration: equal neighbouring masses", SVX_ERR_ZERO_DIVISOR,
          [&](EvInput&, std::string& k, std::string&) { k = path("flat.kal"); }},
         {"masses beyond the range of Real", SVX_ERR_REAL_RANGE,
@@ -73,10 +76,13 @@ TEST_F(Failure, CalibrationPathKeepsEverythingOnFailure)
          [](EvInput& in, std::string&, std::string&) { in.signal = in.baseline; }},
         {"limits the wrong way round: no point inside", SVX_ERR_ARGUMENT,
          [](EvInput& in, std::string&, std::string&) { std::swap(in.vA, in.vB); }},
-        {"more points than the file buffer", SVX_ERR_CAPACITY, [](EvInput& in, std::string&, std::string&) { in.n = 1001; }},
-        {"more points than a curve holds", SVX_ERR_CAPACITY, [](EvInput& in, std::string&, std::string&) { in.n = 5001; }},
+        {"more points than the file buffer", SVX_ERR_CAPACITY,
+         [](EvInput& in, std::string&, std::string&) { in.n = 1001; }},
+        {"more points than a curve holds", SVX_ERR_CAPACITY,
+         [](EvInput& in, std::string&, std::string&) { in.n = 5001; }},
         {"a single point", SVX_ERR_ARGUMENT, [](EvInput& in, std::string&, std::string&) { in.n = 1; }},
-        {"falling volumes", SVX_ERR_ARGUMENT, [](EvInput& in, std::string&, std::string&) { std::swap(in.v[20], in.v[21]); }},
+        {"falling volumes", SVX_ERR_ARGUMENT,
+         [](EvInput& in, std::string&, std::string&) { std::swap(in.v[20], in.v[21]); }},
         {"empty output name", SVX_ERR_ARGUMENT, [](EvInput&, std::string&, std::string& q) { q = ""; }},
         {"output in a missing folder", SVX_ERR_FILE_OPEN,
          [&](EvInput&, std::string&, std::string& q) { q = path("no/such/dir/x.qzx"); }},
@@ -162,11 +168,14 @@ TEST_F(Failure, LightScatteringKeepsEverythingOnFailure)
     const std::vector<Case> cases = {
         {"missing settings file", SVX_ERR_FILE_OPEN, 30, 1e-4L, [] {}},
         {"settings file of eight lines", SVX_ERR_FILE_READ, 30, 1e-4L,
-         [&] { svxtest::writeText(path("ls.set"), "1 1\r\n2 2\r\n3 1000\r\n4 2\r\n5 5\r\n1 1.4\r\n100 0.185\r\n1 0\r\n"); }},
+         [&] {
+             svxtest::writeText(path("ls.set"), "1 1\r\n2 2\r\n3 1000\r\n4 2\r\n5 5\r\n1 1.4\r\n100 0.185\r\n1 0\r\n");
+         }},
         {"settings line without its second number", SVX_ERR_FILE_READ, 30, 1e-4L,
          [&] {
-             svxtest::writeText(path("ls.set"), "1 1\r\n2 2\r\n3 1000\r\n4 2\r\n5 5\r\n1 1.4\r\n100 x\r\n1 0\r\n"
-                                                "9 0\r\n10 10\r\n11 6\r\n12 1E-5\r\n");
+             svxtest::writeText(path("ls.set"),
+                                "1 1\r\n2 2\r\n3 1000\r\n4 2\r\n5 5\r\n1 1.4\r\n100 x\r\n1 0\r\n"
+                                "9 0\r\n10 10\r\n11 6\r\n12 1E-5\r\n");
          }},
         {"G0 of 0", SVX_ERR_ZERO_DIVISOR, 30, 1e-4L,
          [&] {

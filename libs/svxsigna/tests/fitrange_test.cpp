@@ -39,8 +39,8 @@ TEST(LightScatteringFitRange, NarrowPeaksAndPointsWithoutMolarMass)
         // its neighbour.
         {"maxima on one point", 0.12L, {}, true, 0},
         {"maxima on neighbouring points", 0.289L, {}, true, 0},
-        {"a zero far outside the fit range", 0.5L, [](std::vector<EV>& ev, std::vector<Lalls>&) { ev[5].y = 0; },
-         false, 0},
+        {"a zero far outside the fit range", 0.5L, [](std::vector<EV>& ev, std::vector<Lalls>&) { ev[5].y = 0; }, false,
+         0},
         {"a zero and a negative value inside the fit range", 0.8L,
          [](std::vector<EV>& ev, std::vector<Lalls>& ls) {
              ev[31].y = 0;

@@ -3,8 +3,8 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "types/scitext.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 namespace signatest {
 
@@ -38,18 +38,18 @@ void writeSettings(const std::string& path, const Settings& s)
         return svx::formatSci(Real(first)) + " " + svx::formatSci(Real(second)) + "\r\n";
     };
     std::string text;
-    text += line(1, 1);                 // 1 not read
-    text += line(2, 2);                 // 2 not read
-    text += sci(3, s.g0);               // 3 G0
-    text += sci(4, s.att);              // 4 attenuation
-    text += line(5, 5);                 // 5 not read
-    text += sci(1.0L, s.refIndex);      // 6 flow rate, refractive index
-    text += sci(100.0L, s.dndc);        // 7 loop volume, dn/dc
-    text += sci(1.0L, s.a2);            // 8 concentration, A2
-    text += line(9, 0);                 // 9 detector lag
-    text += line(10, 10);               // 10 not read
-    text += sci(11, s.angle);           // 11 angle
-    text += sci(12, s.sigmaL);          // 12 1/(sigma' L')
+    text += line(1, 1);             // 1 not read
+    text += line(2, 2);             // 2 not read
+    text += sci(3, s.g0);           // 3 G0
+    text += sci(4, s.att);          // 4 attenuation
+    text += line(5, 5);             // 5 not read
+    text += sci(1.0L, s.refIndex);  // 6 flow rate, refractive index
+    text += sci(100.0L, s.dndc);    // 7 loop volume, dn/dc
+    text += sci(1.0L, s.a2);        // 8 concentration, A2
+    text += line(9, 0);             // 9 detector lag
+    text += line(10, 10);           // 10 not read
+    text += sci(11, s.angle);       // 11 angle
+    text += sci(12, s.sigmaL);      // 12 1/(sigma' L')
     svxtest::writeText(path, text);
 }
 

@@ -46,8 +46,8 @@ struct Moments {
     long double mn, mw, mz;
 };
 Moments referenceAverages(const std::vector<long double>& v, const std::vector<long double>& m,
-                          const std::vector<long double>& w, std::size_t first, std::size_t last,
-                          long double vA, long double vB);
+                          const std::vector<long double>& w, std::size_t first, std::size_t last, long double vA,
+                          long double vB);
 
 // A sample whose weight distribution over ln M is normal (a log-normal
 // distribution in M) with mean mu and deviation sigma, seen through the

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "types/scitext.h"
-#include "libs/svxsigna/tests/signa_fixture.h"
 #include "libs/svxsigna/svxsigna.h"
+#include "libs/svxsigna/tests/signa_fixture.h"
 #include "tests/support/testsupport.h"
+#include "types/scitext.h"
 
 using signatest::LogNormalSample;
 using signatest::mess;
@@ -27,9 +27,9 @@ namespace {
 // trace is the sample's E(v) times the injected mass on a sloping baseline.
 struct ConcentrationRun {
     LogNormalSample s;
-    long double flow = 0.8L;          // ml/min
-    long double lag = 40.0L;          // ul
-    long double injected = 1.0E-4L;   // g
+    long double flow = 0.8L;         // ml/min
+    long double lag = 40.0L;         // ul
+    long double injected = 1.0E-4L;  // g
     std::unique_ptr<Mess> v, y, base, masses, dist;
     Real mn, mw, mz;
 
@@ -38,7 +38,7 @@ struct ConcentrationRun {
         std::vector<long double> t, sig, b;
         for (long i = 1; i <= s.n; ++i) {
             const long double vol = s.volume(i);
-            t.push_back((vol - lag * 1e-6L) / flow);  // the time that maps to vol
+            t.push_back((vol - lag * 1e-6L) / flow);              // the time that maps to vol
             const long double baseline = 0.003L + 0.0004L * vol;  // per gram after normalisation
             b.push_back(baseline);
             sig.push_back((s.density(vol) + baseline) * injected);
@@ -165,9 +165,7 @@ TEST(PublishedEluogram, AveragesMatchAnIndependentEvaluation)
         h.push_back(std::stold(line.substr(comma + 1)));
     }
     ASSERT_EQ(ve.size(), 325u);
-    auto lgM = [&](long double v) {
-        return ((((c5[0] * v + c5[1]) * v + c5[2]) * v + c5[3]) * v + c5[4]) * v + c5[5];
-    };
+    auto lgM = [&](long double v) { return ((((c5[0] * v + c5[1]) * v + c5[2]) * v + c5[3]) * v + c5[4]) * v + c5[5]; };
     // Calibration points on their curve from 14 to 19.5 ml; the evaluation
     // and the reference line both use every one of them.
     std::vector<std::pair<long double, long double>> cal;
@@ -199,7 +197,8 @@ TEST(PublishedEluogram, AveragesMatchAnIndependentEvaluation)
     for (long i = 0; i < n; ++i) {
         v.push_back(Real(ve[std::size_t(i)]).value());
         m.push_back(std::exp(D - K * v.back()));
-        w.push_back(i == 0 ? 0.0L : std::fabs(h[std::size_t(i)]) * m.back() * dv / std::fabs(m.back() - m[m.size() - 2]));
+        w.push_back(i == 0 ? 0.0L
+                           : std::fabs(h[std::size_t(i)]) * m.back() * dv / std::fabs(m.back() - m[m.size() - 2]));
     }
     const signatest::Moments ref = signatest::referenceAverages(v, m, w, 1, v.size() - 1, vA, vB);
     EXPECT_NEAR_REL(mn.value(), ref.mn, 1e-8L);

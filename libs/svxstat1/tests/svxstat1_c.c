@@ -4,14 +4,14 @@
 #include "tests/support/svxtest_c.h"
 
 static Real xs[5000], ys[5000], res[5000];
-static Real median[101]; /* a zahlarray, element 0 first */
+static Real median[101];     /* a zahlarray, element 0 first */
 static int16_t zaehler[100]; /* an intervall, element 1 first */
 
 #define LOOKUP(name) __typeof__(&name) p_##name = (__typeof__(&name))svxc_symbol(lib, #name)
 
 int main(void)
 {
-    void *lib = svxc_open("libsvxstat1.so");
+    void* lib = svxc_open("libsvxstat1.so");
     LOOKUP(KORRELATION);
     LOOKUP(K_BER);
     LOOKUP(D_BER);

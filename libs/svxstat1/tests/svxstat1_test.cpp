@@ -80,10 +80,7 @@ Data baseline(int n, long double t0, long double slope, long double offset, long
     return a;
 }
 
-void expectOk()
-{
-    EXPECT_EQ(SVXSTAT1_LASTERROR(), 0) << SVXSTAT1_LASTERRORTEXT();
-}
+void expectOk() { EXPECT_EQ(SVXSTAT1_LASTERROR(), 0) << SVXSTAT1_LASTERRORTEXT(); }
 
 TEST(Line, AgreesWithTwoPassReferenceOnBaselineSegments)
 {
@@ -92,10 +89,10 @@ TEST(Line, AgreesWithTwoPassReferenceOnBaselineSegments)
         long double t0, slope, offset, noise;
     };
     const Case cases[] = {
-        {40, 2.0L, 0.0021L, 0.051L, 0.0004L},     // refractive-index baseline in volts
-        {200, 24.0L, -0.35L, 12.0L, 0.8L},        // light-scattering baseline in mV
-        {1500, 1.0L, 3.1e-5L, -4.2e-3L, 1e-5L},   // long, tiny signal
-        {3, 10.0L, 1.0L, 0.0L, 0.3L},              // minimal segment
+        {40, 2.0L, 0.0021L, 0.051L, 0.0004L},    // refractive-index baseline in volts
+        {200, 24.0L, -0.35L, 12.0L, 0.8L},       // light-scattering baseline in mV
+        {1500, 1.0L, 3.1e-5L, -4.2e-3L, 1e-5L},  // long, tiny signal
+        {3, 10.0L, 1.0L, 0.0L, 0.3L},            // minimal segment
     };
     unsigned seed = 1;
     for (const auto& c : cases) {
@@ -296,8 +293,8 @@ TEST(LinearRegression, CombinesTheSteps)
     Data a = baseline(120, 3.0L, 0.004L, 0.2L, 0.001L, 99);
     Histogram h;
     Real sigma, k, d, r;
-    LINEAR_REGRESSION(a.px, a.py, Integer(a.n), 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min,
-                      h.zaehler.first(), &k, &d, &r, 50);
+    LINEAR_REGRESSION(a.px, a.py, Integer(a.n), 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min, h.zaehler.first(),
+                      &k, &d, &r, 50);
     expectOk();
     EXPECT_EQ(k.value(), K_BER(a.px, a.py, Integer(a.n)).value());
     EXPECT_EQ(d.value(), D_BER(a.px, a.py, Integer(a.n), k).value());
@@ -328,8 +325,8 @@ TEST(LinearRegression, CalcFalseKeepsTheCallersResiduals)
     for (int i = 1; i <= a.n; ++i) (*a.res)[i] = Real((i % 3) - 1);  // -1, 0, 1 pattern
     Histogram h;
     Real sigma, k, d, r;
-    LINEAR_REGRESSION(a.px, a.py, Integer(a.n), 0, &a.pres, &sigma, h.median.first(), &h.max, &h.min,
-                      h.zaehler.first(), &k, &d, &r, 3);
+    LINEAR_REGRESSION(a.px, a.py, Integer(a.n), 0, &a.pres, &sigma, h.median.first(), &h.max, &h.min, h.zaehler.first(),
+                      &k, &d, &r, 3);
     expectOk();
     for (int i = 1; i <= a.n; ++i) EXPECT_EQ((*a.res)[i].value(), (i % 3) - 1.0L);
     EXPECT_EQ(sigma.value(), Real(std::sqrt(20.0L)).value());  // twenty entries of magnitude 1
@@ -352,8 +349,8 @@ TEST(LinearRegression, FlatSignalIsAValidLine)
     a.set(xs, ys);
     Histogram h;
     Real sigma, k, d, r;
-    LINEAR_REGRESSION(a.px, a.py, 20, 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min, h.zaehler.first(),
-                      &k, &d, &r, 25);
+    LINEAR_REGRESSION(a.px, a.py, 20, 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min, h.zaehler.first(), &k, &d,
+                      &r, 25);
     expectOk();
     EXPECT_EQ(r.value(), 0.0L);
     EXPECT_NEAR(k.value(), 0.0L, 1e-12L);
@@ -391,8 +388,8 @@ TEST(Failures, DegenerateInputIsReportedWithZeroResults)
     Histogram h;
     h.zaehler[1] = 42;
     Real k(1), d(1), r(1);
-    LINEAR_REGRESSION(a.px, a.py, 7, 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min, h.zaehler.first(), &k,
-                      &d, &r, 25);
+    LINEAR_REGRESSION(a.px, a.py, 7, 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min, h.zaehler.first(), &k, &d,
+                      &r, 25);
     EXPECT_EQ(SVXSTAT1_LASTERROR(), SVX_ERR_ZERO_DIVISOR);
     EXPECT_EQ(k.value(), 0.0L);
     EXPECT_EQ(d.value(), 0.0L);
@@ -418,7 +415,7 @@ TEST(Failures, HistogramClassCounts)
     struct Case {
         int n, anz, code;
     };
-    const Case cases[] = {{3, 1, SVX_ERR_ARGUMENT}, {3, 0, SVX_ERR_ARGUMENT}, {3, 101, SVX_ERR_CAPACITY},
+    const Case cases[] = {{3, 1, SVX_ERR_ARGUMENT},  {3, 0, SVX_ERR_ARGUMENT},     {3, 101, SVX_ERR_CAPACITY},
                           {0, 25, SVX_ERR_ARGUMENT}, {5001, 25, SVX_ERR_CAPACITY}, {3, 100, SVX_OK}};
     for (const auto& c : cases) {
         Histogram h;
@@ -436,8 +433,8 @@ TEST(LinearRegression, AllocatesNothing)
     Histogram h;
     Real sigma, k, d, r;
     svxtest::AllocationScope scope;
-    LINEAR_REGRESSION(a.px, a.py, Integer(a.n), 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min,
-                      h.zaehler.first(), &k, &d, &r, 100);
+    LINEAR_REGRESSION(a.px, a.py, Integer(a.n), 1, &a.pres, &sigma, h.median.first(), &h.max, &h.min, h.zaehler.first(),
+                      &k, &d, &r, 100);
     EXPECT_EQ(scope.count(), 0);
     expectOk();
 }

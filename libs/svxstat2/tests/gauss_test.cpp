@@ -188,8 +188,8 @@ TEST(Gauss, ErrorsAndCopies)
         {-3, {{1}}, kBadDimension},
         {31, {{1}}, kBadDimension},
         {1, {{5E-08L}}, kSingular},
-        {2, {{1, 2}, {2, 4}}, kSingular},               // last diagonal becomes 0
-        {3, {{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}, kSingular}, // zero last diagonal after an exchange
+        {2, {{1, 2}, {2, 4}}, kSingular},                   // last diagonal becomes 0
+        {3, {{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}, kSingular},  // zero last diagonal after an exchange
     };
     for (const auto& c : cases) {
         TNvector s = vec({7, 7, 7});

@@ -11,7 +11,7 @@ static int16_t zaehler[100];
 
 int main(void)
 {
-    void *lib = svxc_open("libsvxstat2.so");
+    void* lib = svxc_open("libsvxstat2.so");
     LOOKUP(LOG_REGRESSION_1);
     LOOKUP(LOG_REGRESSION_2);
     LOOKUP(LOG_REGRESSION_3);

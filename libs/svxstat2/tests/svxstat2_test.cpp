@@ -86,10 +86,7 @@ std::vector<long double> leastSquares(const std::vector<std::function<long doubl
     return coef;
 }
 
-void expectOk()
-{
-    EXPECT_EQ(SVXSTAT2_LASTERROR(), 0) << SVXSTAT2_LASTERRORTEXT();
-}
+void expectOk() { EXPECT_EQ(SVXSTAT2_LASTERROR(), 0) << SVXSTAT2_LASTERRORTEXT(); }
 
 // The common outputs against a model curve evaluated in the test: abstand,
 // res and sigma as defined for every model.
@@ -134,15 +131,9 @@ TEST(LogModels, RecoverTheirCurveThroughTheLibraryLogarithm)
         const long double a0 = c.a0, b0 = c.b0;
         // Y in transformed coordinates is exactly a0 + b0*X.
         switch (c.steu) {
-        case 1:
-            f.set(c.xs, [&](long double x) { return std::exp((a0 + b0 * x) * umrech); });
-            break;
-        case 2:
-            f.set(c.xs, [&](long double x) { return a0 + b0 * lgU(x); });
-            break;
-        default:
-            f.set(c.xs, [&](long double x) { return std::exp((a0 + b0 * lgU(x)) * umrech); });
-            break;
+        case 1: f.set(c.xs, [&](long double x) { return std::exp((a0 + b0 * x) * umrech); }); break;
+        case 2: f.set(c.xs, [&](long double x) { return a0 + b0 * lgU(x); }); break;
+        default: f.set(c.xs, [&](long double x) { return std::exp((a0 + b0 * lgU(x)) * umrech); }); break;
         }
         f.run(c.steu);
         expectOk();
@@ -166,7 +157,8 @@ TEST(LogModels, UseTheDecimalConstantNotTheExactLn10)
     EXPECT_NEAR(f.b.value(), b0 * s, 1e-11L);
     EXPECT_GT(std::fabs(f.a.value() - a0), 1e-8L) << "the exact ln 10 would give a0 itself";
     const long double a = f.a.value(), b = f.b.value();
-    expectResiduals(f, [&](long double x) { return std::exp((a + b * x) * ln10); }, 1e-12L * 10);
+    expectResiduals(
+        f, [&](long double x) { return std::exp((a + b * x) * ln10); }, 1e-12L * 10);
 }
 
 TEST(LogModels, AgreeWithOrthogonalLeastSquaresOnNoisyBaselines)
@@ -213,7 +205,8 @@ TEST(LogModels, FourthModelKeepsTheFitAndMeasuresAPowerCurve)
     EXPECT_TRUE(f.b.identical(g.b));
     const long double a = g.a.value(), b = g.b.value();
     ASSERT_GT(b, 0);
-    expectResiduals(g, [&](long double x) { return a * std::exp(x * std::log(b)); }, 1e-11L);
+    expectResiduals(
+        g, [&](long double x) { return a * std::exp(x * std::log(b)); }, 1e-11L);
     EXPECT_GT(std::fabs(g.res.value() - f.res.value()), 1.0L) << "a different residual curve";
 }
 
@@ -245,11 +238,11 @@ TEST(SquareModels, AgreeWithOrthogonalLeastSquares)
         long double a0, b0, c0, noise;
     };
     const Case cases[] = {
-        {4, grid(200, 2.0L, 0.05L), 0.2L, -0.01L, 0.0008L, 1e-4L},   // drifting RI baseline, minutes
-        {4, grid(60, 24.0L, 0.05L), 3.0L, 0.5L, -0.02L, 0.05L},      // right-hand segment
-        {4, {-2, -1, 0.5L, 1, 4}, 1, -2, 0.5L, 0.3L},                // few points, both signs
+        {4, grid(200, 2.0L, 0.05L), 0.2L, -0.01L, 0.0008L, 1e-4L},  // drifting RI baseline, minutes
+        {4, grid(60, 24.0L, 0.05L), 3.0L, 0.5L, -0.02L, 0.05L},     // right-hand segment
+        {4, {-2, -1, 0.5L, 1, 4}, 1, -2, 0.5L, 0.3L},               // few points, both signs
         {5, grid(200, 2.0L, 0.05L), 0.2L, -0.01L, 0.05L, 1e-4L},
-        {5, {0, 1, 4, 9, 16, 25}, 1, 0.5L, -2, 0.1L},                // includes x = 0
+        {5, {0, 1, 4, 9, 16, 25}, 1, 0.5L, -2, 0.1L},  // includes x = 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("steu " + std::to_string(c.steu) + " n " + std::to_string(c.xs.size()));
@@ -287,7 +280,8 @@ TEST(SquareModels, AgreeWithOrthogonalLeastSquares)
         EXPECT_GE(f.res.value(), refSS * (1 - 1e-9L));
         EXPECT_LE(f.res.value(), refSS * (1 + 1e-5L) + 1e-20L);
         const long double a = f.a.value(), b = f.b.value(), cc = f.c.value();
-        expectResiduals(f, [&](long double x) { return a + b * x + cc * third(x); }, 8 * kRealEps * yScale);
+        expectResiduals(
+            f, [&](long double x) { return a + b * x + cc * third(x); }, 8 * kRealEps * yScale);
     }
 }
 
@@ -349,16 +343,16 @@ TEST(Failures, DegenerateFitsLeaveZerosAndAReason)
         int code;
     };
     const Case cases[] = {
-        {1, {1, 2, 3}, [](long double x) { return x - 2; }, SVX_ERR_ARGUMENT},     // lg of 0 and of -1
+        {1, {1, 2, 3}, [](long double x) { return x - 2; }, SVX_ERR_ARGUMENT},  // lg of 0 and of -1
         {3, {1, 2, 3}, [](long double x) { return x - 1.5L; }, SVX_ERR_ARGUMENT},
-        {2, {0, 1, 2}, [](long double x) { return x; }, SVX_ERR_ARGUMENT},         // lg 0
+        {2, {0, 1, 2}, [](long double x) { return x; }, SVX_ERR_ARGUMENT},  // lg 0
         {3, {-1, 1, 2}, [](long double) { return 1.0L; }, SVX_ERR_ARGUMENT},
-        {5, {-0.5L, 1, 2, 3}, [](long double x) { return x; }, SVX_ERR_ARGUMENT}, // root of a negative
-        {0, {1, 2, 3}, [](long double x) { return 0.0L * x + 1.0L; }, SVX_ERR_ARGUMENT},  // b = 0
+        {5, {-0.5L, 1, 2, 3}, [](long double x) { return x; }, SVX_ERR_ARGUMENT},             // root of a negative
+        {0, {1, 2, 3}, [](long double x) { return 0.0L * x + 1.0L; }, SVX_ERR_ARGUMENT},      // b = 0
         {0, {1, 2, 3}, [](long double x) { return std::pow(10.0L, -x); }, SVX_ERR_ARGUMENT},  // b < 0
-        {1, {2, 2, 2}, [](long double x) { return x; }, SVX_ERR_NUMERIC},          // no spread
+        {1, {2, 2, 2}, [](long double x) { return x; }, SVX_ERR_NUMERIC},                     // no spread
         {2, {0.1L, 0.1L, 0.1L, 0.1L}, [](long double x) { return x; }, SVX_ERR_NUMERIC},
-        {4, {1, 2, 1, 2, 1}, [](long double x) { return x * x; }, SVX_ERR_NUMERIC}, // two distinct x
+        {4, {1, 2, 1, 2, 1}, [](long double x) { return x * x; }, SVX_ERR_NUMERIC},  // two distinct x
         {4, {20, 21, 20, 21}, [](long double x) { return x; }, SVX_ERR_NUMERIC},
         {5, {4, 9, 4}, [](long double x) { return x; }, SVX_ERR_NUMERIC},
         {4, {5}, [](long double x) { return x; }, SVX_ERR_NUMERIC},
@@ -402,8 +396,8 @@ TEST(Dispatcher, FitsAllocateNothing)
         intervall z{};
         zahlarray m{};
         svxtest::AllocationScope scope;
-        NON_LINEAR_REGRESSION(f.px, f.py, &f.pab, Integer(f.n), &f.a, &f.b, &f.c, &f.res, Integer(steu), &f.sigma,
-                              25, z.first(), m.first());
+        NON_LINEAR_REGRESSION(f.px, f.py, &f.pab, Integer(f.n), &f.a, &f.b, &f.c, &f.res, Integer(steu), &f.sigma, 25,
+                              z.first(), m.first());
         EXPECT_EQ(scope.count(), 0) << steu;
         expectOk();
     }

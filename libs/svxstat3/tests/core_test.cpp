@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "libs/svxstat3/tests/oracles.h"
 #include "libs/svxstat3/stat3core.h"
-#include "types/svxstatus.h"
+#include "libs/svxstat3/tests/oracles.h"
 #include "tests/support/testsupport.h"
+#include "types/svxstatus.h"
 
 namespace core = svx::stat3;
 
@@ -40,8 +40,8 @@ TEST(IncompleteGamma, QMatchesClosedFormsForIntegerAndHalfIntegerOrders)
 {
     const long double orders[] = {0.5L, 1.0L, 1.5L, 2.0L, 3.0L, 4.5L, 10.0L, 24.5L, 49.5L};
     for (long double a : orders) {
-        const long double xs[] = {0.01L, 0.1L, 0.5L, 1.0L, 2.0L, a - 0.5L, a, a + 1.0L, a + 2.0L,
-                                  2.0L * a, 5.0L, 20.0L, 60.0L};
+        const long double xs[] = {0.01L,    0.1L,     0.5L,     1.0L, 2.0L,  a - 0.5L, a,
+                                  a + 1.0L, a + 2.0L, 2.0L * a, 5.0L, 20.0L, 60.0L};
         for (long double x : xs) {
             if (x <= 0) continue;
             SCOPED_TRACE(testing::Message() << "a=" << double(a) << " x=" << double(x));
@@ -93,8 +93,8 @@ TEST(Kolmogorov, PublishedCriticalValues)
     // Asymptotic critical values of the two-sided Kolmogorov-Smirnov test.
     const struct {
         long double lambda, alpha;
-    } table[] = {{1.0727L, 0.20L}, {1.2238L, 0.10L}, {1.3581L, 0.05L}, {1.4802L, 0.025L},
-                 {1.6276L, 0.01L}, {1.9495L, 0.001L}};
+    } table[] = {{1.0727L, 0.20L},  {1.2238L, 0.10L}, {1.3581L, 0.05L},
+                 {1.4802L, 0.025L}, {1.6276L, 0.01L}, {1.9495L, 0.001L}};
     for (auto row : table) EXPECT_NEAR(core::KsProbability(row.lambda).value(), row.alpha, 1e-4L * 0.5L + 1e-5L);
 }
 
@@ -112,10 +112,7 @@ TEST(Kolmogorov, ZeroAndTinyLambdaGiveOneAfterAHundredTerms)
     EXPECT_NEAR(q.value(), 1.0L, 2e-8L);
 }
 
-TEST(Kolmogorov, LargeLambdaUnderflowsToZero)
-{
-    EXPECT_EQ(core::KsProbability(20).value(), 0.0L);
-}
+TEST(Kolmogorov, LargeLambdaUnderflowsToZero) { EXPECT_EQ(core::KsProbability(20).value(), 0.0L); }
 
 TEST(AverageVariance, TwoPassMeanAndSampleVariance)
 {
@@ -224,7 +221,8 @@ TEST(BetaFraction, ConvergedFractionMatchesTheIncompleteBeta)
     const long double a = 3, b = 4, x = 0.2L;
     const Real cf = core::BetaFraction(a, b, x, &ok);
     EXPECT_TRUE(ok);
-    const long double bt = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x));
+    const long double bt =
+        std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x));
     EXPECT_NEAR_REL(bt * cf.value() / a, oracle::betaIntegers(3, 4, x), kAlgorithmTolerance);
 }
 
@@ -233,8 +231,8 @@ TEST(HeapSort, SortsAscendingWithinOneToN)
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> small(0, 5);
     std::uniform_real_distribution<double> real(-100, 100);
-    std::vector<std::vector<long double>> cases = {
-        {}, {4}, {2, 1}, {1, 2}, {3, 3, 3}, {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5, 6}, {2, 9, 2, 9, 2, 9, 2}};
+    std::vector<std::vector<long double>> cases =
+        {{}, {4}, {2, 1}, {1, 2}, {3, 3, 3}, {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5, 6}, {2, 9, 2, 9, 2, 9, 2}};
     for (int n : {17, 64, 100}) {
         std::vector<long double> v, w;
         for (int i = 0; i < n; ++i) {

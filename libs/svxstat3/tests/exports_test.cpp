@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "libs/svxstat3/tests/oracles.h"
 #include "libs/svxstat3/svxstat3.h"
+#include "libs/svxstat3/tests/oracles.h"
 #include "tests/support/testsupport.h"
 
 extern "C" void (*const svxstat3_c_chsone)(Real*, Real*, int16_t, int16_t, Real*, Real*, Real*);
@@ -166,8 +166,10 @@ long double bruteForceD(const std::vector<long double>& a, const std::vector<lon
     all.insert(all.end(), b.begin(), b.end());
     long double d = 0;
     for (long double z : all) {
-        const long double fa = std::count_if(a.begin(), a.end(), [&](long double v) { return v <= z; }) / (long double)a.size();
-        const long double fb = std::count_if(b.begin(), b.end(), [&](long double v) { return v <= z; }) / (long double)b.size();
+        const long double fa =
+            std::count_if(a.begin(), a.end(), [&](long double v) { return v <= z; }) / (long double)a.size();
+        const long double fb =
+            std::count_if(b.begin(), b.end(), [&](long double v) { return v <= z; }) / (long double)b.size();
         d = std::max(d, std::fabs(fa - fb));
     }
     return d;

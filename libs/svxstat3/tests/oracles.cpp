@@ -21,8 +21,7 @@ long double gammaQ(long double a, long double x)
         start = 0.5L;
     }
     // Q(s + 1, x) = Q(s, x) + x^s e^-x / Gamma(s + 1)
-    for (long double s = start; s < a - 0.25L; s += 1.0L)
-        q += std::exp(s * std::log(x) - x - std::lgamma(s + 1.0L));
+    for (long double s = start; s < a - 0.25L; s += 1.0L) q += std::exp(s * std::log(x) - x - std::lgamma(s + 1.0L));
     return q;
 }
 

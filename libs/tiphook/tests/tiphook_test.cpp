@@ -115,8 +115,7 @@ protected:
         if (!bubbles().empty()) release(frame_.get(), QPoint(5, 5));
         frame_.reset();
     }
-    void registerWindow(QWidget* w, int16_t flags, const char* text, uint32_t color = kText,
-                        uint32_t fill = kFill)
+    void registerWindow(QWidget* w, int16_t flags, const char* text, uint32_t color = kText, uint32_t fill = kFill)
     {
         library_->registerWindow(w, flags, text, color, fill);
         ASSERT_EQ(library_->lastError(), SVX_OK) << library_->lastErrorText();
@@ -158,7 +157,9 @@ TEST_F(TipHook, ChildrenShowTheirParentsTextOnlyWithFlagBitZero)
     const struct {
         int16_t flags;
         const char* onChild;
-    } cases[] = {{0, ""}, {TIPHOOK_CHILDREN, "panel"}, {TIPHOOK_OWN_COPY, ""},
+    } cases[] = {{0, ""},
+                 {TIPHOOK_CHILDREN, "panel"},
+                 {TIPHOOK_OWN_COPY, ""},
                  {TIPHOOK_CHILDREN | TIPHOOK_OWN_COPY, "panel"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -254,8 +255,8 @@ TEST_F(TipHook, ALongTextWrapsAtAThirdOfItsWidth)
     const QRect rect = shownRect();
     ASSERT_FALSE(rect.isEmpty());
     int lineWidth = 0, lines = 0;
-    const QSize expected = expectedBubble(QString::fromStdString(text), frame_->screen()->geometry().width(),
-                                          &lineWidth, &lines);
+    const QSize expected =
+        expectedBubble(QString::fromStdString(text), frame_->screen()->geometry().width(), &lineWidth, &lines);
     EXPECT_EQ(rect.size(), expected);
     // Three lines or a few more (words do not break exactly at a third),
     // and the text is never wider than the line.
