@@ -152,7 +152,7 @@ int StandardsDialog::selected() const
 
 bool StandardsDialog::locate()
 {
-    const bool de = language() == 100;
+    const bool de = language() == platform::German;
     evaluation::PeakSearch search;
     search.from = field(text(resources::StdFrom));
     search.to = field(text(resources::StdTo));
@@ -173,7 +173,7 @@ bool StandardsDialog::locate()
 
 void StandardsDialog::refreshList()
 {
-    const bool de = language() == 100;
+    const bool de = language() == platform::German;
     const int keep = currentIndex(resources::StdRuns);
     clearItems(resources::StdRuns);
     for (const StandardRun& r : runs_) {
@@ -202,7 +202,7 @@ void StandardsDialog::refreshSelection()
 
 void StandardsDialog::refreshFit()
 {
-    const bool de = language() == 100;
+    const bool de = language() == platform::German;
     fit_.reset();
     std::vector<files::CalibrationPoint> points;
     try {
@@ -250,7 +250,7 @@ void StandardsDialog::onNotify(int id, Notify code)
 
 void StandardsDialog::onCommand(int id)
 {
-    const bool de = language() == 100;
+    const bool de = language() == platform::German;
     if (id == resources::StdLocate) {
         locate();
         refreshSelection();
@@ -303,7 +303,7 @@ void StandardsDialog::onCommand(int id)
 
 bool StandardsDialog::canClose()
 {
-    const bool de = language() == 100;
+    const bool de = language() == platform::German;
     if (!fit_) {
         messageBox(this, text(resources::StdFit), de ? QStringLiteral("Fehler") : QStringLiteral("Error"),
                    mb::IconStop);
@@ -336,7 +336,7 @@ bool StandardsDialog::canClose()
 void runStandardCalibrationCommand(QWidget* owner)
 {
     const int lang = languageOffset();
-    const bool de = lang == 100;
+    const bool de = lang == platform::German;
     FileDialogRequest req;
     req.mode = FileDialogRequest::Open;
     req.owner = owner;

@@ -11,7 +11,7 @@ QString fromAnsi(const std::string& ansi) { return QString::fromStdU16String(dat
 std::string toAnsi(const QString& text) { return database::Utf16ToAnsi(text.toStdU16String()); }
 
 namespace {
-bool german(int offset) { return offset == 100; }
+bool german(int offset) { return offset == platform::German; }
 QString tr2(int offset, const char* en, const char* de) { return QString::fromUtf8(german(offset) ? de : en); }
 }  // namespace
 

@@ -343,7 +343,7 @@ void ResultsDialog::setupWindow()
         setText(resources::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
         setText(resources::ResultMp, fixed(r_.Mp.value(), 10, 0));
         setText(resources::ResultMv, r_.Mv ? fixed(r_.Mv->value(), 10, 0)
-                                           : (language() == 100 ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
+                                           : (language() == platform::German ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
                                                                 : QStringLiteral("(no Mark-Houwink exponent a)")));
         setText(resources::ResultModel, resources::calibrationModelText(r_.calibrationModel, language()));
     } else {

@@ -37,7 +37,7 @@ int indexOf(SignalUnit u)
     return 3;
 }
 
-QString caption(int lang) { return lang == 100 ? QStringLiteral("Fehler") : QStringLiteral("Error"); }
+QString caption(int lang) { return lang == platform::German ? QStringLiteral("Fehler") : QStringLiteral("Error"); }
 
 void showRefusal(QWidget* owner, const InstrumentImportError& e, int lang)
 {
@@ -99,7 +99,7 @@ InstrumentImportDialog::InstrumentImportDialog(QWidget* owner, InstrumentTable t
 
 void InstrumentImportDialog::setupWindow()
 {
-    const bool de = language() == 100;
+    const bool de = language() == platform::German;
     QString shown;
     for (const std::string& l : firstLines_) shown += QString::fromUtf8(l.data(), static_cast<int>(l.size())) + "\n";
     setText(resources::ImpLines, shown);
@@ -228,7 +228,7 @@ MergeRunsDialog::MergeRunsDialog(QWidget* owner, InstrumentTable conc, Instrumen
 
 void MergeRunsDialog::setupWindow()
 {
-    const bool de = language() == 100;
+    const bool de = language() == platform::German;
     setText(resources::MrgConcFile, q(conc_.path));
     setText(resources::MrgLallsFile, q(lalls_.path));
     for (const auto& [id, unitId, table] : {std::tuple{resources::MrgConc, resources::MrgConcUnit, &conc_},
@@ -278,7 +278,7 @@ std::optional<long double> MergeRunsDialog::offset() const
 
 bool MergeRunsDialog::merge()
 {
-    const bool de = language() == 100;
+    const bool de = language() == platform::German;
     const auto off = offset();
     if (!off) {
         messageBox(this,
@@ -397,7 +397,7 @@ bool refuseRawData(QWidget* owner, const QString& source, int lang)
 {
     if (!hasExtension(source.toStdString(), ext::RawData)) return false;
     messageBox(owner,
-               lang == 100
+               lang == platform::German
                    ? QStringLiteral("Die Datei hat schon die Endung .qzc und würde beim Import überschrieben.")
                    : QStringLiteral("The file already has the extension .qzc and would be overwritten by the import."),
                caption(lang), mb::IconStop);
@@ -414,7 +414,7 @@ QString importInstrumentFile(QWidget* owner, const QString& source)
     InstrumentTable table;
     const auto m =
         preview(owner, source,
-                (lang == 100 ? QStringLiteral("Wird geschrieben: ") : QStringLiteral("Will be written: ")) + target,
+                (lang == platform::German ? QStringLiteral("Wird geschrieben: ") : QStringLiteral("Will be written: ")) + target,
                 &table);
     if (!m) return {};
     try {
@@ -425,17 +425,17 @@ QString importInstrumentFile(QWidget* owner, const QString& source)
     }
     rememberMapping(*m);
     messageBox(owner,
-               (lang == 100 ? QStringLiteral("Die Messung wurde geschrieben:\n")
+               (lang == platform::German ? QStringLiteral("Die Messung wurde geschrieben:\n")
                             : QStringLiteral("The measurement was written:\n")) +
                    target,
-               lang == 100 ? QStringLiteral("Import") : QStringLiteral("Import"), mb::IconInformation);
+               lang == platform::German ? QStringLiteral("Import") : QStringLiteral("Import"), mb::IconInformation);
     return target;
 }
 
 QStringList importInstrumentFolder(QWidget* owner, const QString& anyFile)
 {
     const int lang = languageOffset();
-    const bool de = lang == 100;
+    const bool de = lang == platform::German;
     if (refuseRawData(owner, anyFile, lang)) return {};
     const QDir dir = QFileInfo(anyFile).absoluteDir();
     QStringList sources;
@@ -475,7 +475,7 @@ namespace {
 // detector: 0 any export, 1 the concentration run, 2 the light-scattering run.
 std::optional<QString> chooseExport(QWidget* owner, bool folder, int detector = 0)
 {
-    const bool de = languageOffset() == 100;
+    const bool de = languageOffset() == platform::German;
     FileDialogRequest r;
     r.mode = FileDialogRequest::Open;
     r.owner = owner;
@@ -521,7 +521,7 @@ QString mergeDetectorRuns(QWidget* owner, const QString& concFile, const QString
         return {};
     }
     messageBox(owner,
-               (lang == 100 ? QStringLiteral("Die Messung wurde geschrieben:\n")
+               (lang == platform::German ? QStringLiteral("Die Messung wurde geschrieben:\n")
                             : QStringLiteral("The measurement was written:\n")) +
                    target,
                QStringLiteral("Import"), mb::IconInformation);

@@ -42,7 +42,7 @@ QString plain(const QString& s)
 }  // namespace
 
 Dialog::Dialog(QWidget* parent, const DialogTemplate& tmpl, int languageOffset)
-    : QDialog(parent), tmpl_(tmpl), language_(languageOffset == 100 ? 100 : 0)
+    : QDialog(parent), tmpl_(tmpl), language_(languageOffset == platform::German ? 100 : 0)
 {
     setWindowTitle(tmpl_.caption.get(language_));
     setObjectName(QStringLiteral("dialog%1").arg(resourceId()));

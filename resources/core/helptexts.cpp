@@ -60,7 +60,7 @@ QString helpText(int number, int languageOffset)
 
 std::vector<std::pair<QString, QString>> handbookPages(int languageOffset)
 {
-    const bool de = languageOffset == 100;
+    const bool de = languageOffset == platform::German;
     const auto page = [](const QString& title, const QString& body) {
         return QStringLiteral("<h1>%1</h1>%2").arg(title, body);
     };

@@ -26,7 +26,7 @@ MenuItem popup(const char* en, const char* de, std::vector<MenuItem> items)
 
 MenuTemplate frameMenu(int languageOffset)
 {
-    const bool german = languageOffset == 100;
+    const bool german = languageOffset == platform::German;
     MenuTemplate m;
     m.id = german ? 200 : 100;
 

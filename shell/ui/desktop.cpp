@@ -124,7 +124,7 @@ DesktopResult restoreDesktop(SvxFrame& frame, const QString& path)
 
 QString desktopMessage(DesktopResult r, int languageOffset)
 {
-    const bool de = languageOffset == 100;
+    const bool de = languageOffset == platform::German;
     switch (r) {
     case DesktopResult::WriteFailed:
         return de ? QStringLiteral("Kann Sicherungsdatei nicht schreiben")
