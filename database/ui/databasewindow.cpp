@@ -222,7 +222,8 @@ bool DatabaseWindow::saveRecord()
     // The refused edits keep what was typed, to be corrected.
     for (int i : refused) view_->edit(i)->setText(typed[std::size_t(i - 1)]);
     platform::ui::messageBox(this, session_.refusedText(refused),
-                             language() == platform::German ? QStringLiteral("Eingabefehler") : QStringLiteral("Input Error"),
+                             language() == platform::German ? QStringLiteral("Eingabefehler")
+                                                            : QStringLiteral("Input Error"),
                              platform::ui::mb::IconExclamation);
     view_->focusField(refused.front());
     return false;

@@ -342,9 +342,10 @@ void ResultsDialog::setupWindow()
         setText(resources::ResultPeakStart, fixed(r_.vA.value(), 1, 2));
         setText(resources::ResultPeakEnd, fixed(r_.vB.value(), 1, 2));
         setText(resources::ResultMp, fixed(r_.Mp.value(), 10, 0));
-        setText(resources::ResultMv, r_.Mv ? fixed(r_.Mv->value(), 10, 0)
-                                           : (language() == platform::German ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
-                                                                : QStringLiteral("(no Mark-Houwink exponent a)")));
+        setText(resources::ResultMv,
+                r_.Mv ? fixed(r_.Mv->value(), 10, 0)
+                      : (language() == platform::German ? QStringLiteral("(kein Mark-Houwink-Exponent a)")
+                                                        : QStringLiteral("(no Mark-Houwink exponent a)")));
         setText(resources::ResultModel, resources::calibrationModelText(r_.calibrationModel, language()));
     } else {
         setText(resources::ResultIntegral, fixed(r_.integral.value(), 10, 0));

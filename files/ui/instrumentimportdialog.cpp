@@ -412,10 +412,11 @@ QString importInstrumentFile(QWidget* owner, const QString& source)
     if (refuseRawData(owner, source, lang)) return {};
     const QString target = q(companionPath(source.toStdString(), ext::RawData));
     InstrumentTable table;
-    const auto m =
-        preview(owner, source,
-                (lang == platform::German ? QStringLiteral("Wird geschrieben: ") : QStringLiteral("Will be written: ")) + target,
-                &table);
+    const auto m = preview(owner, source,
+                           (lang == platform::German ? QStringLiteral("Wird geschrieben: ")
+                                                     : QStringLiteral("Will be written: ")) +
+                               target,
+                           &table);
     if (!m) return {};
     try {
         writeTable(table, *m);
@@ -426,7 +427,7 @@ QString importInstrumentFile(QWidget* owner, const QString& source)
     rememberMapping(*m);
     messageBox(owner,
                (lang == platform::German ? QStringLiteral("Die Messung wurde geschrieben:\n")
-                            : QStringLiteral("The measurement was written:\n")) +
+                                         : QStringLiteral("The measurement was written:\n")) +
                    target,
                lang == platform::German ? QStringLiteral("Import") : QStringLiteral("Import"), mb::IconInformation);
     return target;
@@ -522,7 +523,7 @@ QString mergeDetectorRuns(QWidget* owner, const QString& concFile, const QString
     }
     messageBox(owner,
                (lang == platform::German ? QStringLiteral("Die Messung wurde geschrieben:\n")
-                            : QStringLiteral("The measurement was written:\n")) +
+                                         : QStringLiteral("The measurement was written:\n")) +
                    target,
                QStringLiteral("Import"), mb::IconInformation);
     return target;

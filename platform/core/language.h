@@ -10,6 +10,9 @@ int languageOffset();
 void setLanguageOffset(int offset);
 // The text of t in the current language.
 inline const QString& tr2(const Tr& t) { return t.get(languageOffset()); }
-inline QString tr2(const char* en, const char* de) { return QString::fromUtf8(languageOffset() == platform::German ? de : en); }
+inline QString tr2(const char* en, const char* de)
+{
+    return QString::fromUtf8(languageOffset() == platform::German ? de : en);
+}
 
 }  // namespace elvano::platform
