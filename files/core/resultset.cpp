@@ -12,6 +12,7 @@
 #include <limits.h>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <set>
 #include <stdio.h>
@@ -248,9 +249,11 @@ const std::vector<std::string_view>& resultSetMembers(ResultSetKind kind)
 // FolderIndex
 
 namespace {
-std::mutex& indexMutex()
+// Lookups (every reader of every evaluation thread) share it; only adding
+// or removing a name takes it alone.
+std::shared_mutex& indexMutex()
 {
-    static std::mutex m;
+    static std::shared_mutex m;
     return m;
 }
 std::string stemOf(const std::string& entry)
@@ -292,7 +295,7 @@ FolderIndex::~FolderIndex()
 std::string FolderIndex::memberName(const std::string& name, std::string_view extension) const
 {
     const std::string wanted = name + std::string(extension);
-    std::lock_guard<std::mutex> lock(indexMutex());
+    std::shared_lock<std::shared_mutex> lock(indexMutex());
     std::string best;
     for (auto [it, end] = byStem_.equal_range(name); it != end; ++it) {
         const std::string& n = it->second;
@@ -310,7 +313,7 @@ std::unique_ptr<FolderIndex::Registration> FolderIndex::registerForReaders() con
                                          const auto* self = static_cast<const FolderIndex*>(index);
                                          const std::string lower = lowerAscii(extension);
                                          const std::string found = self->memberName(name, lower);
-                                         std::lock_guard<std::mutex> lock(indexMutex());
+                                         std::shared_lock<std::shared_mutex> lock(indexMutex());
                                          for (auto [it, end] = self->byStem_.equal_range(name); it != end; ++it)
                                              if (it->second == found) return found;
                                          return std::string();
@@ -321,7 +324,7 @@ std::unique_ptr<FolderIndex::Registration> FolderIndex::registerForReaders() con
 std::vector<std::string> FolderIndex::temporariesOf(const std::string& name) const
 {
     const std::string prefix = "." + tempNamePart(name) + std::string(TempMark);
-    std::lock_guard<std::mutex> lock(indexMutex());
+    std::shared_lock<std::shared_mutex> lock(indexMutex());
     std::vector<std::string> out;
     for (auto it = temporaries_.lower_bound(prefix);
          it != temporaries_.end() && it->compare(0, prefix.size(), prefix) == 0; ++it)
@@ -332,7 +335,7 @@ std::vector<std::string> FolderIndex::temporariesOf(const std::string& name) con
 
 void FolderIndex::added(const std::string& entry)
 {
-    std::lock_guard<std::mutex> lock(indexMutex());
+    std::unique_lock<std::shared_mutex> lock(indexMutex());
     if (isResultSetTemporary(entry)) {
         temporaries_.insert(entry);
         return;
@@ -344,7 +347,7 @@ void FolderIndex::added(const std::string& entry)
 
 void FolderIndex::removed(const std::string& entry)
 {
-    std::lock_guard<std::mutex> lock(indexMutex());
+    std::unique_lock<std::shared_mutex> lock(indexMutex());
     if (isResultSetTemporary(entry)) {
         temporaries_.erase(entry);
         return;

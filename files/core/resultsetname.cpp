@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -23,9 +24,9 @@ struct Registered {
     const void* index;
     FolderLookup lookup;
 };
-std::mutex& registryMutex()
+std::shared_mutex& registryMutex()
 {
-    static std::mutex m;
+    static std::shared_mutex m;
     return m;
 }
 std::vector<Registered>& registered()
@@ -37,13 +38,13 @@ std::vector<Registered>& registered()
 
 void registerFolder(const std::string& directory, const void* index, FolderLookup lookup)
 {
-    std::lock_guard<std::mutex> lock(registryMutex());
+    std::unique_lock<std::shared_mutex> lock(registryMutex());
     registered().push_back(Registered{directory, index, lookup});
 }
 
 void unregisterFolder(const void* index)
 {
-    std::lock_guard<std::mutex> lock(registryMutex());
+    std::unique_lock<std::shared_mutex> lock(registryMutex());
     auto& r = registered();
     r.erase(std::remove_if(r.begin(), r.end(), [&](const Registered& x) { return x.index == index; }), r.end());
 }
@@ -54,7 +55,7 @@ std::optional<std::string> lookupFolder(const std::string& directory, const std:
     const void* index = nullptr;
     FolderLookup lookup = nullptr;
     {
-        std::lock_guard<std::mutex> lock(registryMutex());
+        std::shared_lock<std::shared_mutex> lock(registryMutex());
         for (const Registered& x : registered())
             if (x.directory == directory) {
                 index = x.index;
