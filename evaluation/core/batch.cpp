@@ -183,8 +183,10 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
         auto it = folders.find(dir);
         if (it == folders.end()) {
             std::shared_ptr<files::FolderIndex> index;
+            for (const auto& known : o.folders)
+                if (known && known->directory() == dir) index = known;
             try {
-                index = std::make_shared<files::FolderIndex>(dir);
+                if (!index) index = std::make_shared<files::FolderIndex>(dir);
             } catch (const std::exception&) {
                 // Reported with each sample of the folder below.
             }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "evaluation/core/instrumentsample.h"
 #include "evaluation/core/peaklimits.h"
 #include "evaluation/core/resultexport.h"
+#include "files/core/resultset.h"
 #include "types/svxtypes.h"
 
 namespace elvano::evaluation {
@@ -53,6 +55,9 @@ struct BatchOptions {
     std::function<void(const std::string& sampleFile, const EvaluationResult& result,
                        const BroadeningCorrection* corrected)>
         onResult;
+    // Folders the caller has read already (their names as they were then):
+    // a sample's folder among them is not read again.
+    std::vector<std::shared_ptr<files::FolderIndex>> folders;
 };
 
 struct SampleOutcome {

@@ -9,6 +9,7 @@
 #include "evaluation/core/batch.h"
 #include "evaluation/core/curveevaluation.h"
 #include "evaluation/tools/makecalibration.h"
+#include "files/core/family.h"
 #include "types/scitext.h"
 
 namespace {
@@ -260,7 +261,20 @@ int main(int argc, char** argv)
             for (const std::string& line : spreadingReport(s)) std::cout << line << "\n";
             return 0;
         }
-        if (!o.spreading) o.spreading = readSpreading(o.calibrationFile);
+        if (!o.spreading) {
+            // The calibration's folder is read once, for its companions
+            // here and for the samples in it (a folder that cannot be listed
+            // is looked into name by name).
+            std::shared_ptr<elvano::files::FolderIndex> index;
+            try {
+                index = std::make_shared<elvano::files::FolderIndex>(
+                    elvano::files::splitPath(o.calibrationFile).directory);
+            } catch (const elvano::files::FileError&) {
+            }
+            const auto registration = index ? index->registerForReaders() : nullptr;
+            o.spreading = readSpreading(o.calibrationFile);
+            if (index) o.folders.push_back(index);
+        }
     } catch (const std::exception& e) {
         std::cerr << "elvano-eval: " << e.what() << "\n";
         return 1;

@@ -694,12 +694,15 @@ std::optional<std::pair<dev_t, ino_t>> acquire(const std::string& sampleFile, do
 void releaseLock(std::pair<dev_t, ino_t> key)
 {
     if (key == std::pair<dev_t, ino_t>{0, 0}) return;
-    std::lock_guard<std::mutex> lock(registry().m);
+    std::unique_lock<std::mutex> lock(registry().m);
     auto it = registry().locks.find(key);
     if (it == registry().locks.end()) return;
     if (--it->second.second == 0) {
-        ::close(it->second.first);
+        // Closed outside the registry's lock (closing drops the flock).
+        const int fd = it->second.first;
         registry().locks.erase(it);
+        lock.unlock();
+        ::close(fd);
     }
 }
 

@@ -39,6 +39,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <sys/types.h>
 #include <vector>
 
@@ -117,7 +118,7 @@ private:
     std::string directory_;
     int fd_ = -1;
     // lower-cased (name without the last extension) -> names
-    std::multimap<std::string, std::string> byStem_;
+    std::unordered_multimap<std::string, std::string> byStem_;
     std::set<std::string> temporaries_;
 };
 
