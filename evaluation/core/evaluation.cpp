@@ -269,15 +269,10 @@ void saveResults(const EvaluationResult& r, bool commit)
         files::writeMmdFile(st.temporary(files::ext::Distribution), distributionRecords(r));
         files::writeTextLines(st.temporary(files::ext::ConcResults), resultSummaryLines(r));
         // The values the summary has no field for go into its companion; the
-        // settings other features keep there stay.  The temporary starts as
-        // a copy of the companion (or empty), so that nothing looks for it
-        // in the folder again.
-        const std::string extras = st.temporary(files::ext::ConcResultExtras);
-        const std::string current = st.member(files::ext::ConcResultExtras);
-        const std::vector<std::uint8_t> kept =
-            fs::exists(current) ? files::readWholeFile(current, files::MaxTextBytes) : std::vector<std::uint8_t>{};
-        files::writeFileAtomically(extras, kept.data(), kept.size());
-        files::updateKeyValues(extras, resultExtras(r));
+        // settings other features keep there stay: the temporary is the
+        // companion as it is (or empty) with these keys updated.
+        files::updateKeyValuesFrom(st.member(files::ext::ConcResultExtras),
+                                   st.temporary(files::ext::ConcResultExtras), resultExtras(r));
         st.addSet(files::ResultSetKind::Concentration);
     } else {
         files::writeTextLines(st.temporary(files::ext::LallsResults), resultSummaryLines(r));

@@ -82,13 +82,19 @@ std::optional<std::string> readKeyValue(const std::string& path, const std::stri
 
 void updateKeyValues(const std::string& path, const std::map<std::string, std::optional<std::string>>& changes)
 {
+    updateKeyValuesFrom(path, resolveExisting(path), changes);
+}
+
+void updateKeyValuesFrom(const std::string& from, const std::string& target,
+                         const std::map<std::string, std::optional<std::string>>& changes)
+{
+    const std::string& path = from;
     for (const auto& [key, value] : changes) {
         if (!isValidKey(key)) throw FileError(FileErrorKind::Format, path, "invalid key \"" + key + "\"");
         if (value && value->find_first_of("\r\n") != std::string::npos)
             throw FileError(FileErrorKind::Format, path, "the value of " + key + " holds a line end");
     }
-    const std::string target = resolveExisting(path);
-    const std::vector<std::string> old = linesOf(path);
+    const std::vector<std::string> old = linesOf(from);
     std::vector<std::string> lines;
     std::map<std::string, bool> done;
     for (std::size_t i = 0; i < old.size(); ++i) {

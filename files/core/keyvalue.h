@@ -54,6 +54,12 @@ std::optional<std::string> readKeyValue(const std::string& path, const std::stri
 // (Format for an invalid key or a value holding a line end, Write).
 void updateKeyValues(const std::string& path, const std::map<std::string, std::optional<std::string>>& changes);
 
+// The same with the lines of `from` (none when it does not exist) written to
+// exactly the path `to` (a new file: the first write of a result set's
+// temporary, which then needs no copy of the old companion first).
+void updateKeyValuesFrom(const std::string& from, const std::string& to,
+                         const std::map<std::string, std::optional<std::string>>& changes);
+
 // Whether key is a valid key (see above).
 bool isValidKey(const std::string& key);
 

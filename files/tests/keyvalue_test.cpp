@@ -37,6 +37,22 @@ TEST(KeyValues, MissingFileIsEmptyAndAnEmptiedFileIsRemoved)
     EXPECT_FALSE(std::filesystem::exists(p));
 }
 
+// Updating into another file: the new one holds the old one's lines with the
+// changes, the old one stays as it was; a missing source is an empty one.
+TEST(KeyValues, UpdateIntoAnotherFileKeepsTheSource)
+{
+    svxtest::TempDir dir;
+    const std::string from = dir.file("run.qzwx"), to = dir.file(".run.new.qzwx"), none = dir.file("none.qzwx");
+    const std::string text = "# kept\r\nresult.mn = 1\r\nother.key = x\r\n";
+    svxtest::writeText(from, text);
+    updateKeyValuesFrom(from, to, {{"result.mn", "2"}, {"result.mw", "3"}});
+    EXPECT_EQ(svxtest::readText(from), text);
+    EXPECT_EQ(svxtest::readText(to), "# kept\r\nresult.mn = 2\r\nother.key = x\r\nresult.mw = 3\r\n");
+    updateKeyValuesFrom(none, to, {{"result.mn", "4"}});
+    EXPECT_EQ(svxtest::readText(to), "result.mn = 4\r\n");
+    EXPECT_FALSE(std::filesystem::exists(none));
+}
+
 TEST(KeyValues, CompanionFoundWhateverTheCaseOfItsExtension)
 {
     svxtest::TempDir dir;
