@@ -124,12 +124,14 @@ void commitFailed(SampleOutcome& out, const std::string& sampleFile, const std::
 // lock, a descriptor.
 constexpr std::size_t GroupSize = 256;
 constexpr std::size_t MaxWaiting = 256;
-// The commit of a group runs on one thread beside the evaluation of the
-// next: its file operations (creating the temporaries, renaming them) all
-// take the lock of the sample's folder in the kernel, and several threads
-// at it spend their time spinning on that lock (measured: three quarters of
-// the system time of a first evaluation with eight threads).
-constexpr unsigned CommitThreads = 1;
+// The commit of a group runs beside the evaluation of the next, on two
+// threads: its file operations (creating the temporaries, renaming them) all
+// take the lock of the sample's folder in the kernel, so more threads spend
+// their time spinning on that lock (measured: three quarters of the system
+// time of a first evaluation with eight threads), but a second one writes
+// and closes its files while the first holds the lock (a first evaluation
+// of 1000 samples on 15 cores: 0.47 s against 0.60 s with one).
+constexpr unsigned CommitThreads = 2;
 
 // Each evaluation allocates and frees some megabytes of work arrays; by
 // default the allocator hands them back to the system after every sample and
