@@ -66,9 +66,14 @@ struct Run {
     double cpu = 0;   // s, user + system of the process and its children
 };
 
-// Runs the processes at once in the folder and waits for all of them.
+// Runs the processes at once in the folder and waits for all of them.  The
+// file system's dirty data are written out first, untimed: elvano-eval
+// flushes the file system before it renames its results (syncfs), and would
+// otherwise also wait for the files the peer's run before it left unwritten
+// and for the removal of the results between runs.
 Run runAll(const fs::path& dir, const std::vector<std::vector<std::string>>& commands)
 {
+    ::sync();
     const auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> pids;
     for (const auto& c : commands) {

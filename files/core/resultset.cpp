@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <limits.h>
 #include <map>
@@ -1155,13 +1156,11 @@ namespace {
 // Closes descriptors of replaced files on a few threads of its own: the
 // last close of a file whose name is gone frees its blocks (on a file system
 // mounted with discard a wait on the device, about 0.1 ms a file), outside
-// every lock of the folder, while the renames go on.
+// every lock of the folder, while the renames go on.  The threads start
+// with the first descriptor (a first evaluation replaces nothing).
 class Releaser {
 public:
-    explicit Releaser(unsigned threads)
-    {
-        for (unsigned t = 0; t < threads; ++t) pool_.emplace_back([this] { run(); });
-    }
+    explicit Releaser(unsigned threads) : threads_(threads) {}
     ~Releaser()
     {
         {
@@ -1177,6 +1176,8 @@ public:
         if (fds.empty()) return;
         {
             std::unique_lock<std::mutex> lock(m_);
+            if (pool_.empty())
+                for (unsigned t = 0; t < threads_; ++t) pool_.emplace_back([this] { run(); });
             space_.wait(lock, [&] { return queue_.size() < MaxQueued; });
             queue_.insert(queue_.end(), fds.begin(), fds.end());
         }
@@ -1205,23 +1206,86 @@ private:
     std::condition_variable cv_, space_;
     std::vector<int> queue_;
     bool done_ = false;
+    unsigned threads_;
     std::vector<std::thread> pool_;
 };
 constexpr unsigned ReleaseThreads = 4;
 
-// Runs f(i) for i < n on up to `threads` threads.
-template <class F>
-void parallelFor(std::size_t n, unsigned threads, F f)
-{
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < n; i = next++) f(i);
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < std::min<std::size_t>(threads, n); ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-}
+// Threads that run the steps of one commit, f(i) for i < n each: made once
+// for all steps (a commit of a few samples would otherwise spend more time
+// starting threads than in its file operations).  The calling thread works
+// too.
+class StepPool {
+public:
+    explicit StepPool(unsigned threads)
+    {
+        for (unsigned t = 1; t < threads; ++t) pool_.emplace_back([this] { serve(); });
+    }
+    ~StepPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& t : pool_) t.join();
+    }
+    template <class F>
+    void run(std::size_t n, F f)
+    {
+        std::function<void(std::size_t)> job = f;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            job_ = &job;
+            n_ = n;
+            next_ = 0;
+            busy_ = pool_.size();
+            ++round_;
+        }
+        start_.notify_all();
+        work(job, n);
+        std::unique_lock<std::mutex> lock(m_);
+        finished_.wait(lock, [&] { return busy_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void work(const std::function<void(std::size_t)>& job, std::size_t n)
+    {
+        for (std::size_t i = next_++; i < n; i = next_++) job(i);
+    }
+    void serve()
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(std::size_t)>* job;
+            std::size_t n;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                start_.wait(lock, [&] { return done_ || round_ != seen; });
+                if (done_) return;
+                seen = round_;
+                job = job_;
+                n = n_;
+            }
+            work(*job, n);
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                --busy_;
+            }
+            finished_.notify_one();
+        }
+    }
+    std::mutex m_;
+    std::condition_variable start_, finished_;
+    const std::function<void(std::size_t)>* job_ = nullptr;
+    std::size_t n_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::size_t busy_ = 0;
+    std::uint64_t round_ = 0;
+    bool done_ = false;
+    std::vector<std::thread> pool_;
+};
 
 }  // namespace
 
@@ -1236,8 +1300,9 @@ std::vector<std::pair<std::string, std::string>> ResultSetBatch::commit(unsigned
         w->unlock();
         w.reset();
     };
+    StepPool pool(std::min<std::size_t>(threads, std::max<std::size_t>(1, writers_.size())));
     auto each = [&](auto step) {
-        parallelFor(writers_.size(), threads, [&](std::size_t i) {
+        pool.run(writers_.size(), [&](std::size_t i) {
             if (!writers_[i]) return;
             try {
                 step(*writers_[i]);
