@@ -297,6 +297,7 @@ std::vector<SampleOutcome> evaluateSamples(const std::vector<std::string>& sampl
     committer.join();
     std::sort(deferred.begin(), deferred.end());
     for (std::size_t i : deferred) out[i] = evaluateSample(samples[i], o);
+    files::resultset_detail::settleStage();
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <functional>
 #include <fcntl.h>
@@ -802,16 +803,93 @@ ResultSetWriter::~ResultSetWriter()
     unlock();
 }
 
+namespace {
+
+// Removes a writer's stage folder: the names it gave out, then the folder
+// (anything else a library wrote there is found by reading it).
+void removeStage(int rootFd, const std::string& dir, const std::vector<std::string>& names)
+{
+    for (const std::string& n : names) ::unlinkat(rootFd, (dir + "/" + n).c_str(), 0);
+    if (::unlinkat(rootFd, dir.c_str(), AT_REMOVEDIR) != 0) removeTreeAt(rootFd, dir);
+}
+
+// Removes the stage folders of finished writers on a thread of its own:
+// freeing the files of a memory file system costs about as much as writing
+// them, and the next sample need not wait for it.  A process forked from
+// the one that made it removes its folders itself (the thread is not
+// there).  Never destroyed: its thread may outlive the static destructors.
+class StageReaper {
+public:
+    static StageReaper& instance()
+    {
+        static StageReaper* r = new StageReaper;
+        return *r;
+    }
+    bool ours() const { return owner_ == ::getpid(); }
+    void add(std::string dir, std::vector<std::string> names)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            queue_.emplace_back(std::move(dir), std::move(names));
+        }
+        work_.notify_one();
+    }
+    // Waits until every folder handed over is removed.
+    void settle()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        idle_.wait(lock, [&] { return queue_.empty() && !busy_; });
+    }
+
+private:
+    StageReaper() : owner_(::getpid())
+    {
+        std::thread([this] { run(); }).detach();
+    }
+    void run()
+    {
+        const int rootFd = stageRoot()->fd;
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            work_.wait(lock, [&] { return !queue_.empty(); });
+            auto [dir, names] = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            removeStage(rootFd, dir, names);
+            lock.lock();
+            busy_ = false;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+    const pid_t owner_;
+    std::mutex m_;
+    std::condition_variable work_, idle_;
+    std::deque<std::pair<std::string, std::vector<std::string>>> queue_;
+    bool busy_ = false;
+};
+
+}  // namespace
+
+namespace resultset_detail {
+void settleStage()
+{
+    if (stageRoot() && StageReaper::instance().ours()) StageReaper::instance().settle();
+}
+}  // namespace resultset_detail
+
 void ResultSetWriter::clearStage()
 {
     if (!staging_) return;
     staging_ = false;
     const StageRoot* root = stageRoot();
-    const std::string dir = stem_.substr(stem_.size() - GenerationDigits);
-    // The names this writer gave out; anything else a library wrote there
-    // is found by reading the folder.
-    for (const std::string& n : staged_) ::unlinkat(root->fd, (dir + "/" + n).c_str(), 0);
-    if (::unlinkat(root->fd, dir.c_str(), AT_REMOVEDIR) != 0) removeTreeAt(root->fd, dir);
+    std::string dir = stem_.substr(stem_.size() - GenerationDigits);
+    StageReaper& reaper = StageReaper::instance();
+    if (reaper.ours())
+        reaper.add(std::move(dir), std::move(staged_));
+    else
+        removeStage(root->fd, dir, staged_);
+    staged_.clear();
 }
 
 int ResultSetWriter::workFd() const { return staging_ ? stageRoot()->fd : index_->fd(); }

@@ -71,6 +71,9 @@ bool memoryStage();
 // of the stages in `base` whose process is gone (their lock is free).
 std::string stageFolder();
 void removeOrphanStages(const std::string& base);
+// Waits until the stage folders of finished writers are removed (a thread
+// removes them while the next evaluations run).
+void settleStage();
 std::optional<std::string> lookupFolder(const std::string& directory, const std::string& name,
                                         const std::string& extension);
 }  // namespace resultset_detail
