@@ -271,8 +271,8 @@ void saveResults(const EvaluationResult& r, bool commit)
         // The values the summary has no field for go into its companion; the
         // settings other features keep there stay: the temporary is the
         // companion as it is (or empty) with these keys updated.
-        files::updateKeyValuesFrom(st.member(files::ext::ConcResultExtras),
-                                   st.temporary(files::ext::ConcResultExtras), resultExtras(r));
+        files::updateKeyValuesFrom(st.member(files::ext::ConcResultExtras), st.temporary(files::ext::ConcResultExtras),
+                                   resultExtras(r));
         st.addSet(files::ResultSetKind::Concentration);
     } else {
         files::writeTextLines(st.temporary(files::ext::LallsResults), resultSummaryLines(r));

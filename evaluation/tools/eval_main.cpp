@@ -267,8 +267,8 @@ int main(int argc, char** argv)
             // is looked into name by name).
             std::shared_ptr<elvano::files::FolderIndex> index;
             try {
-                index = std::make_shared<elvano::files::FolderIndex>(
-                    elvano::files::splitPath(o.calibrationFile).directory);
+                index =
+                    std::make_shared<elvano::files::FolderIndex>(elvano::files::splitPath(o.calibrationFile).directory);
             } catch (const elvano::files::FileError&) {
             }
             const auto registration = index ? index->registerForReaders() : nullptr;

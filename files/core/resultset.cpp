@@ -9,14 +9,14 @@
 #include <cstring>
 #include <deque>
 #include <dirent.h>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <limits.h>
 #include <map>
 #include <mutex>
-#include <shared_mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>

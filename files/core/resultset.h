@@ -39,8 +39,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 #include "files/core/fileerror.h"
