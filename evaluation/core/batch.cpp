@@ -167,6 +167,10 @@ SampleOutcome evaluateSample(const std::string& sampleFile, const BatchOptions& 
             commitFailed(out, sampleFile, e.what());
         }
     }
+    // A sample on its own leaves nothing behind when it returns, its stage
+    // folder included.
+    writer.reset();
+    files::resultset_detail::settleStage();
     return out;
 }
 
