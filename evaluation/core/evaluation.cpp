@@ -19,8 +19,6 @@
 
 namespace elvano::evaluation {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 std::string fixed(long double v, int width, int decimals) { return svx::formatFixed(v, width, decimals); }

@@ -178,6 +178,13 @@ TEST_P(Rewrite, OnlyFilesWhoseBytesChangeAreReplaced)
     }
     EXPECT_TRUE(leftovers(folder.dir.path()).empty());
     expectStageEmpty();
+
+    // A sample evaluated on its own returns with its stage removed too.
+    BatchOptions one = options(kal, 1.5L);
+    one.threads = 1;
+    const SampleOutcome single = evaluateSample(folder.samples[0], one);
+    ASSERT_TRUE(single.errors.empty()) << single.errors[0];
+    expectStageEmpty();
 }
 
 // A run killed right after it renamed its new manifest into place: the

@@ -85,14 +85,13 @@ void updateKeyValues(const std::string& path, const std::map<std::string, std::o
     updateKeyValuesFrom(path, resolveExisting(path), changes);
 }
 
-void updateKeyValuesFrom(const std::string& from, const std::string& target,
+void updateKeyValuesFrom(const std::string& from, const std::string& to,
                          const std::map<std::string, std::optional<std::string>>& changes)
 {
-    const std::string& path = from;
     for (const auto& [key, value] : changes) {
-        if (!isValidKey(key)) throw FileError(FileErrorKind::Format, path, "invalid key \"" + key + "\"");
+        if (!isValidKey(key)) throw FileError(FileErrorKind::Format, from, "invalid key \"" + key + "\"");
         if (value && value->find_first_of("\r\n") != std::string::npos)
-            throw FileError(FileErrorKind::Format, path, "the value of " + key + " holds a line end");
+            throw FileError(FileErrorKind::Format, from, "the value of " + key + " holds a line end");
     }
     const std::vector<std::string> old = linesOf(from);
     std::vector<std::string> lines;
@@ -104,7 +103,7 @@ void updateKeyValuesFrom(const std::string& from, const std::string& target,
             continue;
         }
         if (!splitSetting(old[i], key, value))
-            throw FileError(FileErrorKind::Format, path, "line " + std::to_string(i + 1) + " is not \"key = value\"");
+            throw FileError(FileErrorKind::Format, from, "line " + std::to_string(i + 1) + " is not \"key = value\"");
         const auto c = changes.find(key);
         if (c == changes.end()) {
             lines.push_back(old[i]);
@@ -120,11 +119,11 @@ void updateKeyValuesFrom(const std::string& from, const std::string& target,
     for (const std::string& l : lines) empty = empty && trim(l).empty();
     if (empty) {
         std::error_code ec;
-        if (std::filesystem::exists(target, ec) && !std::filesystem::remove(target, ec))
-            throw FileError(FileErrorKind::Write, target, ec.message());
+        if (std::filesystem::exists(to, ec) && !std::filesystem::remove(to, ec))
+            throw FileError(FileErrorKind::Write, to, ec.message());
         return;
     }
-    writeTextLines(target, lines);
+    writeTextLines(to, lines);
 }
 
 }  // namespace elvano::files
