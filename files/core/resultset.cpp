@@ -834,11 +834,25 @@ public:
         }
         work_.notify_one();
     }
-    // Waits until every folder handed over is removed.
+    // Waits until every folder handed over is removed, removing queued ones
+    // itself meanwhile (at the end of a batch the queue can hold the folders
+    // of many threads' last samples).
     void settle()
     {
+        const int rootFd = stageRoot()->fd;
         std::unique_lock<std::mutex> lock(m_);
-        idle_.wait(lock, [&] { return queue_.empty() && !busy_; });
+        while (!queue_.empty()) {
+            auto [dir, names] = std::move(queue_.front());
+            queue_.pop_front();
+            ++busy_;
+            lock.unlock();
+            removeStage(rootFd, dir, names);
+            lock.lock();
+            --busy_;
+        }
+        // Another thread may be waiting in settle for this removal.
+        if (busy_ == 0) idle_.notify_all();
+        idle_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
     }
 
 private:
@@ -854,19 +868,19 @@ private:
             work_.wait(lock, [&] { return !queue_.empty(); });
             auto [dir, names] = std::move(queue_.front());
             queue_.pop_front();
-            busy_ = true;
+            ++busy_;
             lock.unlock();
             removeStage(rootFd, dir, names);
             lock.lock();
-            busy_ = false;
-            if (queue_.empty()) idle_.notify_all();
+            --busy_;
+            if (queue_.empty() && busy_ == 0) idle_.notify_all();
         }
     }
     const pid_t owner_;
     std::mutex m_;
     std::condition_variable work_, idle_;
     std::deque<std::pair<std::string, std::vector<std::string>>> queue_;
-    bool busy_ = false;
+    int busy_ = 0;  // removals under way (the thread's and settle's)
 };
 
 }  // namespace

@@ -64,11 +64,16 @@ void valueOurs(benchmark::State& state)
     Points p(int(state.range(0)));
     SPLINE(&p.px, &p.py, Integer(p.n), Real(1E30L), Real(1E30L), &p.py2);
     std::vector<Real> q(p.queries.begin(), p.queries.end());
+    std::vector<Real> out(q.size());
     std::size_t i = 0;
     for (auto _ : state) {
-        Real v = SPLINEVALUE(&p.px, &p.py, &p.py2, Integer(p.n), q[i++ & 1023]);
-        benchmark::DoNotOptimize(v);
+        // Each value is stored in an array, as the callers resample a trace
+        // onto a grid.
+        out[i & 1023] = SPLINEVALUE(&p.px, &p.py, &p.py2, Integer(p.n), q[i & 1023]);
+        ++i;
+        benchmark::ClobberMemory();
     }
+    benchmark::DoNotOptimize(out.data());
 }
 
 void valueGsl(benchmark::State& state)
@@ -76,12 +81,15 @@ void valueGsl(benchmark::State& state)
     Points p(int(state.range(0)));
     gsl_spline* s = gsl_spline_alloc(gsl_interp_cspline, p.n);
     gsl_spline_init(s, p.dx.data(), p.dy.data(), p.n);
+    std::vector<double> out(p.queries.size());
     std::size_t i = 0;
     for (auto _ : state) {
         // No accelerator: a bisection per call, the same work as ours.
-        double v = gsl_spline_eval(s, p.queries[i++ & 1023], nullptr);
-        benchmark::DoNotOptimize(v);
+        out[i & 1023] = gsl_spline_eval(s, p.queries[i & 1023], nullptr);
+        ++i;
+        benchmark::ClobberMemory();
     }
+    benchmark::DoNotOptimize(out.data());
     gsl_spline_free(s);
 }
 
