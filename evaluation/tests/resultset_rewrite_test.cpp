@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -185,6 +186,19 @@ TEST_P(Rewrite, OnlyFilesWhoseBytesChangeAreReplaced)
     const SampleOutcome single = evaluateSample(folder.samples[0], one);
     ASSERT_TRUE(single.errors.empty()) << single.errors[0];
     expectStageEmpty();
+
+    // Samples evaluated on their own on several threads at once: every call
+    // returns (each waits for the removals of the others too), and the
+    // stage is empty after them.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<SampleOutcome> outs(folder.samples.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < folder.samples.size(); ++i)
+            threads.emplace_back([&, i] { outs[i] = evaluateSample(folder.samples[i], one); });
+        for (std::thread& t : threads) t.join();
+        for (const SampleOutcome& o : outs) ASSERT_TRUE(o.errors.empty()) << o.errors[0];
+        expectStageEmpty();
+    }
 }
 
 // A run killed right after it renamed its new manifest into place: the
