@@ -841,17 +841,7 @@ public:
     {
         const int rootFd = stageRoot()->fd;
         std::unique_lock<std::mutex> lock(m_);
-        while (!queue_.empty()) {
-            auto [dir, names] = std::move(queue_.front());
-            queue_.pop_front();
-            ++busy_;
-            lock.unlock();
-            removeStage(rootFd, dir, names);
-            lock.lock();
-            --busy_;
-        }
-        // Another thread may be waiting in settle for this removal.
-        if (busy_ == 0) idle_.notify_all();
+        while (!queue_.empty()) removeFirst(lock, rootFd);
         idle_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
     }
 
@@ -866,15 +856,22 @@ private:
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             work_.wait(lock, [&] { return !queue_.empty(); });
-            auto [dir, names] = std::move(queue_.front());
-            queue_.pop_front();
-            ++busy_;
-            lock.unlock();
-            removeStage(rootFd, dir, names);
-            lock.lock();
-            --busy_;
-            if (queue_.empty() && busy_ == 0) idle_.notify_all();
+            removeFirst(lock, rootFd);
         }
+    }
+    // Removes the first folder of the queue, with m_ released meanwhile
+    // (lock holds it on entry and on return), and wakes those who settle
+    // once nothing is left.
+    void removeFirst(std::unique_lock<std::mutex>& lock, int rootFd)
+    {
+        auto [dir, names] = std::move(queue_.front());
+        queue_.pop_front();
+        ++busy_;
+        lock.unlock();
+        removeStage(rootFd, dir, names);
+        lock.lock();
+        --busy_;
+        if (queue_.empty() && busy_ == 0) idle_.notify_all();
     }
     const pid_t owner_;
     std::mutex m_;
