@@ -1,8 +1,12 @@
 // Simulated samples in a temporary folder for the evaluation tests.
 #pragma once
 
-#include <string>
+#include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "evaluation/core/batch.h"
 #include "evaluation/core/evaluation.h"
 #include "evaluation/core/simulate.h"
 #include "tests/support/testsupport.h"
@@ -38,6 +42,25 @@ inline elvano::evaluation::EvaluationInput concInput(const Sample& s)
 inline elvano::evaluation::EvaluationInput lallsInput(const Sample& s)
 {
     return elvano::evaluation::inputFromSample(s.qzc, elvano::evaluation::Detector::LightScattering);
+}
+
+// Batch options of the result-set tests: the calibration kal, both detectors,
+// the signal-to-noise factor of the peak limits, two threads.
+inline elvano::evaluation::BatchOptions batchOptions(const std::string& kal, long double factor)
+{
+    elvano::evaluation::BatchOptions o;
+    o.calibrationFile = kal;
+    o.lalls = true;
+    o.snFactor = Real(factor);
+    o.threads = 2;
+    return o;
+}
+
+// Evaluates the samples as one batch; every sample must succeed.
+inline void evaluateAll(const std::vector<std::string>& samples, const elvano::evaluation::BatchOptions& o)
+{
+    for (const elvano::evaluation::SampleOutcome& out : elvano::evaluation::evaluateSamples(samples, o))
+        ASSERT_TRUE(out.errors.empty()) << out.errors[0];
 }
 
 }  // namespace evaltest

@@ -77,20 +77,8 @@ struct Folder {
     }
 };
 
-BatchOptions options(const std::string& kal, long double factor)
-{
-    BatchOptions o;
-    o.calibrationFile = kal;
-    o.lalls = true;
-    o.snFactor = Real(factor);
-    o.threads = 2;
-    return o;
-}
-
-void evaluateAll(const std::vector<std::string>& samples, const BatchOptions& o)
-{
-    for (const SampleOutcome& out : evaluateSamples(samples, o)) ASSERT_TRUE(out.errors.empty()) << out.errors[0];
-}
+using evaltest::batchOptions;
+using evaltest::evaluateAll;
 
 class Rewrite : public ::testing::TestWithParam<bool> {
 protected:
@@ -138,11 +126,11 @@ protected:
 TEST_P(Rewrite, OnlyFilesWhoseBytesChangeAreReplaced)
 {
     Folder folder(made), reference(made);
-    evaluateAll(folder.samples, options(kal, 1.5L));
+    evaluateAll(folder.samples, batchOptions(kal, 1.5L));
     std::vector<std::map<std::string, ResultFile>> first;
     for (const std::string& q : folder.samples) first.push_back(resultFiles(q));
 
-    evaluateAll(folder.samples, options(kal, 1.5L));
+    evaluateAll(folder.samples, batchOptions(kal, 1.5L));
     for (std::size_t i = 0; i < folder.samples.size(); ++i) {
         const auto again = resultFiles(folder.samples[i]);
         ASSERT_EQ(again.size(), first[i].size());
@@ -154,8 +142,8 @@ TEST_P(Rewrite, OnlyFilesWhoseBytesChangeAreReplaced)
     EXPECT_TRUE(leftovers(folder.dir.path()).empty());
     expectStageEmpty();
 
-    evaluateAll(folder.samples, options(kal, 3.0L));
-    evaluateAll(reference.samples, options(kal, 3.0L));
+    evaluateAll(folder.samples, batchOptions(kal, 3.0L));
+    evaluateAll(reference.samples, batchOptions(kal, 3.0L));
     for (std::size_t i = 0; i < folder.samples.size(); ++i) {
         const auto now = resultFiles(folder.samples[i]);
         const auto want = resultFiles(reference.samples[i]);
@@ -181,7 +169,7 @@ TEST_P(Rewrite, OnlyFilesWhoseBytesChangeAreReplaced)
     expectStageEmpty();
 
     // A sample evaluated on its own returns with its stage removed too.
-    BatchOptions one = options(kal, 1.5L);
+    BatchOptions one = batchOptions(kal, 1.5L);
     one.threads = 1;
     const SampleOutcome single = evaluateSample(folder.samples[0], one);
     ASSERT_TRUE(single.errors.empty()) << single.errors[0];
@@ -207,14 +195,14 @@ TEST_P(Rewrite, OnlyFilesWhoseBytesChangeAreReplaced)
 TEST_P(Rewrite, KilledAfterTheManifestIsCompletedWithoutTheUnchangedMembers)
 {
     Folder folder(made), reference(made);
-    evaluateAll(folder.samples, options(kal, 1.5L));
-    evaluateAll(reference.samples, options(kal, 3.0L));
+    evaluateAll(folder.samples, batchOptions(kal, 1.5L));
+    evaluateAll(reference.samples, batchOptions(kal, 3.0L));
     const std::string qzc = folder.samples[0];
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         auto writer = std::make_shared<f::ResultSetWriter>(qzc, nullptr);
-        EvaluationInput in = batchInput(qzc, options(kal, 3.0L), Detector::Concentration);
+        EvaluationInput in = batchInput(qzc, batchOptions(kal, 3.0L), Detector::Concentration);
         saveResults(evaluate(in, {}, writer), false);
         writer->stamp();
         bool temporaryOfUnchanged = false;
@@ -256,16 +244,16 @@ TEST_P(Rewrite, FullDiskKeepsTheOldSets)
         fs::copy_file(f::companionPath(s.qzc, f::ext::Settings), f::companionPath(q, f::ext::Settings));
         samples.push_back(q);
     }
-    evaluateAll(samples, options(kal, 1.5L));
+    evaluateAll(samples, batchOptions(kal, 1.5L));
     std::vector<std::map<std::string, ResultFile>> before;
     for (const std::string& q : samples) before.push_back(resultFiles(q));
 
     disk.fill();
-    for (const SampleOutcome& out : evaluateSamples(samples, options(kal, 3.0L))) {
+    for (const SampleOutcome& out : evaluateSamples(samples, batchOptions(kal, 3.0L))) {
         ASSERT_FALSE(out.errors.empty()) << "a failed write was not reported";
         EXPECT_TRUE(out.csvLines.empty());
     }
-    const std::vector<SampleOutcome> same = evaluateSamples(samples, options(kal, 1.5L));
+    const std::vector<SampleOutcome> same = evaluateSamples(samples, batchOptions(kal, 1.5L));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (GetParam()) {
             EXPECT_TRUE(same[i].errors.empty()) << same[i].errors[0];
@@ -280,7 +268,7 @@ TEST_P(Rewrite, FullDiskKeepsTheOldSets)
     expectStageEmpty();
 
     disk.free();
-    evaluateAll(samples, options(kal, 3.0L));
+    evaluateAll(samples, batchOptions(kal, 3.0L));
     for (const std::string& q : samples)
         for (auto kind : {f::ResultSetKind::Concentration, f::ResultSetKind::LightScattering})
             EXPECT_EQ(f::checkResultSet(q, kind).status, f::ResultSetState::Whole);

@@ -325,19 +325,10 @@ struct TwoRuns {
         }
         run(samples, 1.5L);
     }
-    BatchOptions options(long double factor) const
-    {
-        BatchOptions o;
-        o.calibrationFile = kal;
-        o.lalls = true;
-        o.snFactor = Real(factor);
-        o.threads = 2;
-        return o;
-    }
+    BatchOptions options(long double factor) const { return evaltest::batchOptions(kal, factor); }
     void run(const std::vector<std::string>& s, long double factor) const
     {
-        for (const SampleOutcome& out : evaluateSamples(s, options(factor)))
-            ASSERT_TRUE(out.errors.empty()) << out.errors[0];
+        evaltest::evaluateAll(s, options(factor));
     }
     // A child process evaluating all samples with the factor.
     pid_t spawn(long double factor) const

@@ -65,6 +65,7 @@ void valueOurs(benchmark::State& state)
     SPLINE(&p.px, &p.py, Integer(p.n), Real(1E30L), Real(1E30L), &p.py2);
     std::vector<Real> q(p.queries.begin(), p.queries.end());
     std::vector<Real> out(q.size());
+    benchmark::DoNotOptimize(out.data());  // escapes, so that ClobberMemory keeps the stores
     std::size_t i = 0;
     for (auto _ : state) {
         // Each value is stored in an array, as the callers resample a trace
@@ -73,7 +74,6 @@ void valueOurs(benchmark::State& state)
         ++i;
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(out.data());
 }
 
 void valueGsl(benchmark::State& state)
@@ -82,6 +82,7 @@ void valueGsl(benchmark::State& state)
     gsl_spline* s = gsl_spline_alloc(gsl_interp_cspline, p.n);
     gsl_spline_init(s, p.dx.data(), p.dy.data(), p.n);
     std::vector<double> out(p.queries.size());
+    benchmark::DoNotOptimize(out.data());
     std::size_t i = 0;
     for (auto _ : state) {
         // No accelerator: a bisection per call, the same work as ours.
@@ -89,7 +90,6 @@ void valueGsl(benchmark::State& state)
         ++i;
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(out.data());
     gsl_spline_free(s);
 }
 
